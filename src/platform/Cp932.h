@@ -1,0 +1,21 @@
+#pragma once
+// Code page 932 (Microsoft's Shift_JIS) to UTF-16, in the two steps of the system conversion:
+// first the length, then the characters.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// UTF-16 units that decoding gives for the bytes before the first NUL (or all `size` bytes),
+// counting one terminating NUL.
+std::size_t Cp932DecodedLength(const char* bytes, std::size_t size);
+
+// Decodes into `out`, which has room for `capacity` units, and terminates it with a NUL.
+// Returns the units written counting the NUL, or 0 when `capacity` is too small.
+std::size_t Cp932Decode(const char* bytes, std::size_t size, char16_t* out, std::size_t capacity);
+
+// Convenience for literals and tests: the decoded text without its NUL.
+std::u16string DecodeCp932(std::string_view bytes);
+
+}  // namespace platform

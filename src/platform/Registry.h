@@ -1,0 +1,61 @@
+#pragma once
+// The registry of named, typed values under key paths, kept in one SQLite database.
+// Key paths are relative to HKEY_CURRENT_USER, e.g. u"Software\\Mikazuki\\Tanzaku".
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+enum RegType : std::uint32_t { REG_SZ = 1, REG_BINARY = 3, REG_DWORD = 4 };
+
+class Registry {
+ public:
+  // Opens (creating when absent) the store at `path` for this process and closes any
+  // previous one. On failure the store is unavailable: keys cannot be opened or created,
+  // one line naming the file and the SQLite error goes to standard error, and an existing
+  // file is never deleted or recreated. Returns whether the store is usable.
+  static bool Open(const std::string& path);
+  static void Close();
+  static bool IsAvailable();
+  // --registry is handled by the caller; then $TANZAKU_REGISTRY, then the XDG config folder.
+  static std::string DefaultPath();
+};
+
+class RegKey {
+ public:
+  RegKey(RegKey&& other) noexcept;
+  RegKey& operator=(RegKey&& other) noexcept;
+  RegKey(const RegKey&) = delete;
+  RegKey& operator=(const RegKey&) = delete;
+  ~RegKey();
+
+  // Fails when the key does not exist.
+  static std::optional<RegKey> OpenForRead(std::u16string_view path);
+  // As OpenForRead, but the handle may also set and delete values.
+  static std::optional<RegKey> OpenFullAccess(std::u16string_view path);
+  // Creates the key and its missing parents; fails only when it cannot be made.
+  static std::optional<RegKey> CreateOrOpen(std::u16string_view path);
+
+  // `*size` is the buffer size in bytes on entry and the value's size on return. Fails when
+  // the value is absent or larger than the buffer; the buffer then is left unchanged.
+  bool QueryValue(std::u16string_view name, void* data, std::uint32_t* size,
+                  std::uint32_t* type = nullptr) const;
+  // Replaces the value as a whole; one transaction.
+  bool SetValue(std::u16string_view name, std::uint32_t type, const void* data, std::uint32_t size);
+  bool DeleteValue(std::u16string_view name);
+  // The name of the value at `index`, in the order values were first created. Fails past the
+  // last value, and when the name with its NUL needs more than `nameBufferChars` units.
+  bool EnumValue(std::uint32_t index, std::u16string* name,
+                 std::uint32_t nameBufferChars = 256) const;
+  void Close();
+
+ private:
+  RegKey(std::u16string path, bool writable);
+  std::u16string m_path;  // full path, "HKEY_CURRENT_USER\\..."
+  bool m_bWritable = false;
+  bool m_bOpen = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,29 @@
+#pragma once
+// Helpers shared by the test executables.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace testsupport {
+
+// The corpus book's path, or nullopt when the corpus is absent (tests then GTEST_SKIP()).
+std::optional<std::filesystem::path> CorpusFile(const std::string& name);
+
+// A fresh folder under the system temporary folder, removed with the object.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& Path() const { return m_path; }
+  std::filesystem::path File(const std::string& name) const { return m_path / name; }
+
+ private:
+  std::filesystem::path m_path;
+};
+
+std::string ReadBytes(const std::filesystem::path& path);
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
+
+}  // namespace testsupport
