@@ -1,0 +1,119 @@
+#include "layout/LineLayout.h"
+
+#include "layout/CharClass.h"
+#include "layout/Notation.h"
+
+namespace linelayout {
+
+int RunPass(const char16_t* text, const int length, const Rules& rules, int* lineStart) {
+  using namespace notation;
+  const int n = rules.nCharsPerLine;
+  const bool tanzaku = rules.nDocType == kTanzakuFormat;
+  const bool aozora = rules.nDocType == kAozoraBunko;
+
+  int count = 0;
+  int lineBegin = 0;  // where the current display line starts
+  int w = 0;
+  bool hidden = false;
+  bool heldLineFeed = false;
+  bool openBase = false;
+  int baseStart = 0;
+  int baseLength = 0;
+  if (lineStart) lineStart[0] = 0;
+
+  int i = 0;
+  while (i < length) {
+    const char16_t ch = text[i];
+    bool skipWidth = false;
+
+    if (tanzaku) {
+      if (ch == kBaseOpen) {
+        openBase = true;
+        baseStart = i;
+        baseLength = 0;
+        ++i;
+        continue;
+      }
+      if (ch == kBaseClose) {
+        openBase = false;
+        hidden = true;
+        ++i;
+        continue;
+      }
+      if (ch == kReadingOpen) {
+        hidden = true;
+        ++i;
+        continue;
+      }
+      if (ch == kReadingClose) {
+        hidden = false;
+        ++i;
+        skipWidth = true;  // the full-line test still runs after a reading
+      }
+    } else if (aozora) {
+      // A display line never begins with a reading or its marks: its start moves over them.
+      if (w == 0 && (hidden || ch == kAozoraReadingClose || ch == kAozoraReadingOpen)) {
+        if (lineStart) ++lineStart[count];
+        ++lineBegin;
+        ++i;
+        if (ch == kAozoraReadingClose) hidden = false;
+        if (ch == kAozoraReadingOpen) hidden = true;
+        continue;
+      }
+      if (ch == kAozoraReadingClose) {
+        hidden = false;
+        ++i;
+        continue;
+      }
+      if (ch == kAozoraBar) {
+        ++i;
+        continue;
+      }
+      if (ch == kAozoraReadingOpen) {
+        hidden = true;
+        ++i;
+        continue;
+      }
+    }
+
+    if (!skipWidth) {
+      ++i;
+      ++baseLength;
+      if (hidden) continue;
+      w += charclass::Width(ch);
+    }
+
+    if (w + 1 < 2 * n) {
+      if (ch != u'\n') continue;
+    } else {
+      // The line is full: text[i] is readable even at the end, where the second appended
+      // line feed stands.
+      const char16_t next = text[i];
+      if (rules.nKinsokuArea != 0) {
+        if (charclass::IsHanging(next)) continue;
+        if (next == u'\n') {
+          if (!heldLineFeed) {
+            heldLineFeed = true;
+            continue;
+          }
+          heldLineFeed = false;
+        }
+      }
+      if (tanzaku && openBase) {
+        if (next == kBaseClose) continue;
+        // A base shorter than a line moves to the next line whole. It always starts inside
+        // the current line then, so going back cannot repeat this line.
+        if (baseLength < n && baseStart > lineBegin) i = baseStart;
+      }
+    }
+
+    ++count;
+    if (lineStart) lineStart[count] = i;
+    lineBegin = i;
+    w = 0;
+    heldLineFeed = false;
+  }
+  return count;
+}
+
+}  // namespace linelayout

@@ -1,0 +1,19 @@
+#pragma once
+// Breaking a text buffer into display lines. One pass serves both counting and filling, so
+// the two can never disagree.
+
+namespace linelayout {
+
+struct Rules {
+  int nDocType = 0;       // notation::DocType
+  int nCharsPerLine = 0;  // line capacity in full-width characters
+  int nKinsokuArea = 0;   // non-zero lets hanging characters and one line feed join a full line
+};
+
+// Runs the layout over text[0 .. length-1], which must end with a line feed and be followed
+// by at least one more readable character. When `lineStart` is not null it receives the start
+// of every display line, entry 0 included, and needs room for the returned count + 1 entries
+// (the end mark is the caller's). Returns the number of display lines.
+int RunPass(const char16_t* text, int length, const Rules& rules, int* lineStart);
+
+}  // namespace linelayout

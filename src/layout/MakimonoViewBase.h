@@ -1,0 +1,88 @@
+#pragma once
+// The state both page views share: geometry, the display-line table, the reading position,
+// the per-document display settings and the fonts, with the operations on them.
+#include <array>
+#include <memory>
+#include <string>
+
+#include "platform/Font.h"
+#include "platform/Types.h"
+#include "platform/View.h"
+
+class CDC;
+class CMakimonoDoc;
+
+class CMakimonoViewBase : public CView {
+ public:
+  CMakimonoViewBase();
+  ~CMakimonoViewBase() override;
+
+  CMakimonoDoc* GetDocument() const;
+
+  // The operations each page view fills in; the base ones draw and move nothing.
+  virtual int DrawLine(CDC* pDC, int x, int y, int nLine);
+  virtual void UpdatePositionDisplay() {}
+  virtual void DrawTextRun(CDC* pDC, int nScreen, int x, int y, int nSize, BOOL bRuby,
+                           std::u16string strText);
+  virtual int CreateFonts() { return 0; }
+  virtual void RenderPage() {}
+  virtual void RenderNextPage() {}
+  virtual void CreateBackBuffer() {}
+  virtual void RecreateBackBuffer() {}
+  virtual void LineBack() {}
+  virtual void LineForward() {}
+  virtual void PageBack() {}
+  virtual void PageForward() {}
+
+  // Fonts, geometry and line table anew for the current settings and size; the line holding
+  // the old top line's first character stays at the top.
+  void Relayout();
+  BOOL LayoutLines();
+  int CountLines();
+  // Line feeds before the top display line: the text line number handed to an editor.
+  int GetTopTextLine() const;
+
+  BOOL LoadDocSettings(std::u16string strName);
+  void SaveDocSettings(std::u16string strName);
+
+  // No line table, no lines, top line 0: after a failed layout or load.
+  void ReleaseLineTable();
+
+  int OnCreate() override;
+  void OnSize(UINT nType, int cx, int cy) override;
+  void OnDestroy() override;
+
+  BOOL m_bSkipNextSize = FALSE;
+  std::unique_ptr<int[]> m_pLineStart;
+  int m_nCharsPerLine = 0;
+  int m_nLinesPerPage = 0;
+  int m_cxClient = 0;
+  int m_cyClient = 0;
+  int m_nLineCount = 0;
+  int m_nSpecialCharCount = 0;
+  int m_nTopLine = 0;
+  int m_nPitchFontSize = 14;
+  int m_nFontSize = 14;
+  int m_nLineSpacing = 8;
+  int m_nRubySize = 8;
+  int m_nRubyGap = 1;
+  BOOL m_bShowRuby = FALSE;
+  int m_nTapZone = 0;
+  int m_nLayout = 0;
+  int m_nDocType = 0;
+  int m_nKinsokuArea = 0;
+  BOOL m_bBold = FALSE;
+  std::u16string m_strTitle;
+  std::u16string m_strFontFace;
+  std::array<CFont, 4> m_fontBody;
+  std::array<CFont, 4> m_fontRuby;
+
+ protected:
+  // Characters per line and lines per page from the client size and the settings.
+  void RecomputeGeometry();
+  // The resume file is reopened once per run, at the first size change processed.
+  void ReopenResumeFile();
+
+ private:
+  bool m_bResumeChecked = false;
+};

@@ -1,0 +1,31 @@
+#pragma once
+// The framework's document: the open check every document open starts with, and its views.
+#include <string>
+#include <vector>
+
+#include "platform/Types.h"
+
+class CView;
+
+class CDocument {
+ public:
+  virtual ~CDocument() = default;
+
+  // The framework's document-open step: fails, with its standard message, unless the path
+  // names a regular file that can be opened for reading. Reads nothing.
+  virtual BOOL LoadDocument(const std::u16string& path);
+
+  void AddView(CView* view);
+  void RemoveView(CView* view);
+  CView* GetFirstView() const { return m_views.empty() ? nullptr : m_views.front(); }
+
+  BOOL IsModified() const { return m_bModified; }
+  void SetModifiedFlag(BOOL bModified = TRUE) { m_bModified = bModified; }
+  const std::u16string& GetPathName() const { return m_strPathName; }
+  void SetPathName(std::u16string path) { m_strPathName = std::move(path); }
+
+ private:
+  std::vector<CView*> m_views;  // borrowed: views belong to their frame
+  BOOL m_bModified = FALSE;
+  std::u16string m_strPathName;
+};

@@ -1,0 +1,7 @@
+#include "platform/View.h"
+
+#include "platform/Document.h"
+
+CView::~CView() {
+  if (m_pDocument) m_pDocument->RemoveView(this);
+}

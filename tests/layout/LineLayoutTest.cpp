@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "layout/LineLayout.h"
+#include "platform/Utf.h"
+
+namespace {
+
+// The display lines of `text` as the document buffer holds it (two line feeds appended),
+// each line the characters from its start up to the next start; the end mark closes the last,
+// so it never holds the appended line feed.
+std::vector<std::u16string> Lines(const std::u16string& text, int docType, int charsPerLine,
+                                  int kinsokuArea) {
+  const std::u16string buffer = text + u"\n\n";
+  const int length = static_cast<int>(text.size()) + 1;
+  const linelayout::Rules rules{docType, charsPerLine, kinsokuArea};
+  const int count = linelayout::RunPass(buffer.c_str(), length, rules, nullptr);
+  std::vector<int> starts(count + 1);
+  EXPECT_EQ(linelayout::RunPass(buffer.c_str(), length, rules, starts.data()), count);
+  starts[count] = length - 1;
+  std::vector<std::u16string> lines;
+  for (int i = 0; i < count; ++i)
+    lines.push_back(starts[i] < starts[i + 1] ? buffer.substr(starts[i], starts[i + 1] - starts[i])
+                                              : u"");
+  return lines;
+}
+
+struct Case {
+  const char* name;
+  std::u16string text;
+  int docType;
+  int charsPerLine;
+  int kinsokuArea;
+  std::vector<std::u16string> lines;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+const std::u16string kTen = u"一二三四五六七八九十";
+const std::u16string kEighteenHalf = u"abcdefghijklmnopqr";
+
+class LineLayoutTest : public testing::TestWithParam<Case> {};
+
+TEST_P(LineLayoutTest, BreaksAsExpected) {
+  const Case& c = GetParam();
+  const auto lines = Lines(c.text, c.docType, c.charsPerLine, c.kinsokuArea);
+  std::string shown;
+  for (const auto& line : lines) shown += "[" + platform::Utf16ToUtf8(line) + "]";
+  EXPECT_EQ(lines, c.lines) << shown;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, LineLayoutTest,
+    testing::Values(
+        Case{"EmptyFileIsOneEmptyLine", u"", 0, 10, 0, {u""}},
+        Case{"NoFinalLineFeed", u"abc", 0, 10, 0, {u"abc"}},
+        Case{"FinalLineFeedMakesEmptyLine", u"ab\n", 0, 10, 0, {u"ab\n", u""}},
+        Case{"ZeroCapacityOneCharacterEach", u"漢字\n", 0, 0, 0, {u"漢", u"字", u"\n", u""}},
+        Case{"NegativeCapacityHangsWithKinsoku", u"漢。字", 0, -2, 1, {u"漢。", u"字"}},
+        Case{"HalfAndFullWidthCapacity", u"一二三四五六七八九a十", 0, 10, 0,
+             {u"一二三四五六七八九a", u"十"}},
+        Case{"NineteenHalfWidthFill", kEighteenHalf + u"st", 0, 10, 0,
+             {kEighteenHalf + u"s", u"t"}},
+        Case{"HangingRunJoinsFullLine", kTen + u"。」次", 0, 10, 1, {kTen + u"。」", u"次"}},
+        Case{"NoHangingWithoutKinsokuArea", kTen + u"。」", 0, 10, 0, {kTen, u"。」"}},
+        Case{"LineFeedAfterFullLineWithoutKinsoku", kTen + u"\n次", 0, 10, 0,
+             {kTen, u"\n", u"次"}},
+        Case{"LineFeedAfterFullLineTakenIn", kTen + u"\n次", 0, 10, 1, {kTen + u"\n", u"次"}},
+        Case{"SecondLineFeedStillEmptyLine", kTen + u"\n\n次", 0, 10, 1,
+             {kTen + u"\n", u"\n", u"次"}},
+        Case{"CarriageReturnFillsLine", kEighteenHalf + u"\r\n", 0, 10, 0,
+             {kEighteenHalf + u"\r", u"\n", u""}},
+        Case{"CarriageReturnThenLineFeedTakenIn", kEighteenHalf + u"\r\n", 0, 10, 1,
+             {kEighteenHalf + u"\r\n", u""}},
+        Case{"TanzakuShortBaseMovesWhole", u"一二三四五六七八《四文字列》【よみ】後", 1, 10, 0,
+             {u"一二三四五六七八", u"《四文字列》【よみ】後"}},
+        Case{"TanzakuLongBaseBreaksInside", u"《" + kTen + u"十一》【よ】", 1, 10, 0,
+             {u"《" + kTen, u"十一》【よ】"}},
+        Case{"TanzakuNoBreakBeforeBaseClose", u"《" + kTen + u"》【よみ】次", 1, 10, 0,
+             {u"《" + kTen + u"》【よみ】", u"次"}},
+        Case{"TanzakuReadingWithoutBaseHidden", u"【" + kTen + u"】本文", 1, 10, 0,
+             {u"【" + kTen + u"】本文"}},
+        Case{"TanzakuHiddenLineFeedNeverBreaks", u"《字》【よ\nみ】次", 1, 10, 0,
+             {u"《字》【よ\nみ】次"}},
+        Case{"PlainTextMarkupIsText", u"漢字《かんじ》", 0, 4, 0,
+             {u"漢字《か", u"んじ》"}},
+        Case{"AozoraReadingTakesNoRoom", u"漢字《かんじ》です", 2, 5, 0,
+             {u"漢字《かんじ》です"}},
+        Case{"AozoraLeadingReadingSkipped", u"《よみ》本文", 2, 10, 0, {u"本文"}},
+        Case{"AozoraReadingStaysWithBase", kTen + u"《よみ》次", 2, 10, 0, {kTen + u"《よみ》", u"次"}},
+        Case{"AozoraBarBeforeReadingStopsStartShort", kTen + u"｜《よみ》次", 2, 10, 0,
+             {kTen + u"｜《よみ", u"》次"}}),
+    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace
