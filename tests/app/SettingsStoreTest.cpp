@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "TestSupport.h"
+#include "app/SettingsStore.h"
+#include "platform/Registry.h"
+#include "platform/Utf.h"
+
+namespace {
+
+class SettingsStoreTest : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(platform::Registry::Open(dir.File("r.sqlite3").string())); }
+  void TearDown() override { platform::Registry::Close(); }
+
+  platform::RegKey AppKey() { return std::move(*platform::RegKey::CreateOrOpen(settings::kAppKey)); }
+
+  std::vector<std::uint8_t> Stored(std::u16string_view name) {
+    std::vector<std::uint8_t> bytes(1024);
+    std::uint32_t size = bytes.size();
+    EXPECT_TRUE(AppKey().QueryValue(name, bytes.data(), &size));
+    bytes.resize(size);
+    return bytes;
+  }
+
+  testsupport::TempDir dir;
+};
+
+TEST_F(SettingsStoreTest, EmptyStoreGivesTheDefaults) {
+  EXPECT_FALSE(settings::ReadOnOff(settings::kBootResume));
+  EXPECT_FALSE(settings::ReadOnOff(settings::kAntiAlias));
+  EXPECT_FALSE(settings::ReadOnOff(settings::kOverlap));
+  EXPECT_EQ(settings::ReadColour(settings::kForeColor), 0x000000u);
+  EXPECT_EQ(settings::ReadColour(settings::kBackColor), 0xFFFFFFu);
+  EXPECT_FALSE(settings::ReadString(settings::kEditorCommand));
+  EXPECT_FALSE(settings::ReadString(settings::kResumeFile));
+}
+
+TEST_F(SettingsStoreTest, WrittenFormats) {
+  auto key = AppKey();
+  ASSERT_TRUE(settings::WriteOnOff(key, settings::kOverlap, true));
+  ASSERT_TRUE(settings::WriteColour(key, settings::kForeColor, 0x00123456));
+  ASSERT_TRUE(settings::WriteString(key, settings::kEditorCommand.name, u"ed %f"));
+  EXPECT_EQ(Stored(u"Overlap"), (std::vector<std::uint8_t>{'1', 0, 0, 0}));
+  EXPECT_EQ(Stored(u"ForeColor"), (std::vector<std::uint8_t>{0x56, 0x34, 0x12, 0}));
+  EXPECT_EQ(Stored(u"EditorCommand").size(), 12u);
+  EXPECT_TRUE(settings::ReadOnOff(settings::kOverlap));
+  EXPECT_EQ(settings::ReadColour(settings::kForeColor), 0x00123456u);
+  EXPECT_EQ(settings::ReadString(settings::kEditorCommand), u"ed %f");
+}
+
+TEST_F(SettingsStoreTest, ReadingRulesForOddValues) {
+  auto key = AppKey();
+  // A colour stored as a string is its first four bytes.
+  settings::WriteString(key, u"BackColor", u"AB");
+  EXPECT_EQ(settings::ReadColour(settings::kBackColor), 0x00420041u);
+  // A colour shorter than four bytes is absent.
+  key.SetValue(u"ForeColor", platform::REG_BINARY, "\x01\x02", 2);
+  EXPECT_EQ(settings::ReadColour(settings::kForeColor), 0u);
+  // Larger than the 512-byte read buffer: absent.
+  settings::WriteString(key, u"ResumeFile", std::u16string(300, u'a'));
+  EXPECT_FALSE(settings::ReadString(settings::kResumeFile));
+  settings::WriteString(key, u"ResumeFile", std::u16string(255, u'a'));
+  EXPECT_EQ(settings::ReadString(settings::kResumeFile)->size(), 255u);
+  // A string without its NUL, or with an odd byte count, is read up to where it ends.
+  key.SetValue(u"BootResume", platform::REG_SZ, "1", 1);
+  EXPECT_FALSE(settings::ReadOnOff(settings::kBootResume));
+  key.SetValue(u"BootResume", platform::REG_SZ, "1\0x", 3);
+  EXPECT_TRUE(settings::ReadOnOff(settings::kBootResume));
+}
+
+TEST_F(SettingsStoreTest, EnumerationNeverMeetsTheFrameworkSections) {
+  auto key = AppKey();
+  settings::WriteOnOff(key, settings::kBootResume, true);
+  auto section = platform::RegKey::CreateOrOpen(std::u16string(settings::kAppKey) + u"\\Tanzaku");
+  ASSERT_TRUE(section);
+  settings::WriteString(*section, u"WndClass", u"/run/tanzaku.sock");
+  settings::WriteString(key, u"ResumeFile", u"/a.txt");
+  std::vector<std::u16string> names;
+  std::u16string name;
+  for (std::uint32_t i = 0; key.EnumValue(i, &name); ++i) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"BootResume", u"ResumeFile"}));
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "ReaderFixture.h"
+#include "app/SettingsStore.h"
+#include "document/DocSettingsStore.h"
+
+namespace {
+
+using testsupport::ReaderFixture;
+
+std::int32_t Word(const DocSettingsRecord& r, std::size_t offset) {
+  std::int32_t v;
+  std::memcpy(&v, r.data() + offset, 4);  // the test machine is little-endian, as the record
+  return v;
+}
+
+void SetWord(DocSettingsRecord& r, std::size_t offset, std::int32_t v) {
+  std::memcpy(r.data() + offset, &v, 4);
+}
+
+DocSettings Sample() {
+  DocSettings s;
+  s.nFontSize = 20;
+  s.nRubySize = 10;
+  s.nLineSpacing = 12;
+  s.bShowRuby = 1;
+  s.nRubyGap = 2;
+  s.nTopLine = 345;
+  s.nLayout = 4;
+  s.nDocType = 2;
+  s.nKinsokuArea = 3;
+  s.bBold = 1;
+  s.strFontFace = u"IPAゴシック";
+  return s;
+}
+
+void ExpectSame(const DocSettings& a, const DocSettings& b) {
+  EXPECT_EQ(a.nFontSize, b.nFontSize);
+  EXPECT_EQ(a.nRubySize, b.nRubySize);
+  EXPECT_EQ(a.nLineSpacing, b.nLineSpacing);
+  EXPECT_EQ(a.bShowRuby, b.bShowRuby);
+  EXPECT_EQ(a.nRubyGap, b.nRubyGap);
+  EXPECT_EQ(a.nTopLine, b.nTopLine);
+  EXPECT_EQ(a.nLayout, b.nLayout);
+  EXPECT_EQ(a.nDocType, b.nDocType);
+  EXPECT_EQ(a.nKinsokuArea, b.nKinsokuArea);
+  EXPECT_EQ(a.bBold, b.bBold);
+  EXPECT_EQ(a.strFontFace, b.strFontFace);
+}
+
+TEST(DocSettingsRecord, LayoutOfAWrittenRecord) {
+  const DocSettingsRecord r = EncodeDocSettings(Sample());
+  const std::int32_t fields[] = {20, 10, 12, 1, 2, 345, 4, 2, 3, 1, 200, -1, -1, -1, -1};
+  for (std::size_t k = 0; k < std::size(fields); ++k) EXPECT_EQ(Word(r, 4 * k), fields[k]) << k;
+  const std::u16string face = u"IPAゴシック";
+  for (std::size_t k = 0; k < face.size(); ++k)
+    EXPECT_EQ(r[60 + 2 * k] | (r[61 + 2 * k] << 8), face[k]);
+  EXPECT_EQ(r[60 + 2 * face.size()], 0);
+  EXPECT_EQ(r[61 + 2 * face.size()], 0);
+}
+
+TEST(DocSettingsRecord, RoundTripKeepsEveryFieldAndAKinsokuAreaOfThree) {
+  const DocSettingsRecord r = EncodeDocSettings(Sample());
+  const auto back = DecodeDocSettings(r.data(), r.size(), platform::REG_BINARY);
+  ASSERT_TRUE(back);
+  ExpectSame(*back, Sample());
+}
+
+TEST(DocSettingsRecord, FaceNamesAreCutToSixtyThreeAndReadToSixtyFour) {
+  DocSettings s = Sample();
+  s.strFontFace = std::u16string(80, u'字');
+  DocSettingsRecord r = EncodeDocSettings(s);
+  EXPECT_EQ(DecodeDocSettings(r.data(), r.size(), platform::REG_BINARY)->strFontFace,
+            std::u16string(63, u'字'));
+  r[60 + 126] = 'Z';  // no NUL within the field: all 64 units are the name
+  EXPECT_EQ(DecodeDocSettings(r.data(), r.size(), platform::REG_BINARY)->strFontFace,
+            std::u16string(63, u'字') + u"Z");
+}
+
+TEST(DocSettingsRecord, OutOfRangeFieldsBecomeZero) {
+  struct Case {
+    std::size_t offset;
+    std::int32_t stored;
+    int DocSettings::*field;
+    int expected;
+  };
+  const Case cases[] = {
+      {24, 6, &DocSettings::nLayout, 0},       {24, -1, &DocSettings::nLayout, 0},
+      {24, 5, &DocSettings::nLayout, 5},       {28, 3, &DocSettings::nDocType, 0},
+      {28, -1, &DocSettings::nDocType, 0},     {32, 4, &DocSettings::nKinsokuArea, 0},
+      {32, -1, &DocSettings::nKinsokuArea, 0}, {32, 3, &DocSettings::nKinsokuArea, 3},
+      {36, 2, &DocSettings::bBold, 0},         {36, -1, &DocSettings::bBold, 0},
+  };
+  for (const Case& c : cases) {
+    DocSettingsRecord r = EncodeDocSettings(Sample());
+    SetWord(r, c.offset, c.stored);
+    const auto s = DecodeDocSettings(r.data(), r.size(), platform::REG_BINARY);
+    ASSERT_TRUE(s);
+    EXPECT_EQ((*s).*c.field, c.expected) << "offset " << c.offset << " value " << c.stored;
+  }
+}
+
+TEST(DocSettingsRecord, NoFaceMarkerGivesTheDefaultFace) {
+  DocSettingsRecord r = EncodeDocSettings(Sample());
+  SetWord(r, 40, -1);
+  EXPECT_EQ(DecodeDocSettings(r.data(), r.size(), platform::REG_BINARY)->strFontFace,
+            u"ＭＳ ゴシック");
+  SetWord(r, 40, 0);  // any marker but -1 means the record holds a face
+  EXPECT_EQ(DecodeDocSettings(r.data(), r.size(), platform::REG_BINARY)->strFontFace,
+            u"IPAゴシック");
+}
+
+TEST(DocSettingsRecord, UnusableRecordsAreMissing) {
+  const DocSettingsRecord good = EncodeDocSettings(Sample());
+  EXPECT_FALSE(DecodeDocSettings(good.data(), 187, platform::REG_BINARY));
+  EXPECT_FALSE(DecodeDocSettings(good.data(), 188, platform::REG_SZ));
+  EXPECT_FALSE(DecodeDocSettings(good.data(), 188, platform::REG_DWORD));
+  const std::pair<std::int32_t, std::int32_t> sizes[] = {  // font size, line spacing
+      {0, 8}, {-14, 8}, {14, -14}, {14, -20}, {INT32_MAX, INT32_MAX}};
+  for (const auto& [fontSize, spacing] : sizes) {
+    DocSettingsRecord r = good;
+    SetWord(r, 0, fontSize);
+    SetWord(r, 8, spacing);
+    const bool usable = fontSize > 0 && std::int64_t(fontSize) + spacing > 0;
+    EXPECT_EQ(DecodeDocSettings(r.data(), r.size(), platform::REG_BINARY).has_value(), usable)
+        << fontSize << " " << spacing;
+  }
+}
+
+class DocSettingsStoreTest : public ReaderFixture {};
+
+TEST_F(DocSettingsStoreTest, SavingWritesRecordDefaultAndResumeFile) {
+  StoreDocSettings(u"/books/a.txt", Sample(), u"/books/a.txt");
+  ExpectSame(*ReadDocSettings(u"/books/a.txt"), Sample());
+  ExpectSame(*ReadDocSettings(u"DefaultVal"), Sample());
+  EXPECT_EQ(settings::ReadString(settings::kResumeFile), u"/books/a.txt");
+
+  StoreDocSettings(u"", DocSettings{}, u"");  // the program ended without a document
+  EXPECT_TRUE(ReadDocSettings(u""));
+  EXPECT_EQ(ReadDocSettings(u"DefaultVal")->nFontSize, 14);
+  EXPECT_EQ(settings::ReadString(settings::kResumeFile), u"");
+}
+
+TEST_F(DocSettingsStoreTest, StoredValuesThatAreNotRecordsAreMissing) {
+  auto key = platform::RegKey::CreateOrOpen(settings::kAppKey);
+  ASSERT_TRUE(key);
+  const DocSettingsRecord good = EncodeDocSettings(Sample());
+  std::vector<std::uint8_t> longer(good.begin(), good.end());
+  longer.push_back(0);
+  key->SetValue(u"long", platform::REG_BINARY, longer.data(), longer.size());
+  key->SetValue(u"short", platform::REG_BINARY, good.data(), 100);
+  key->SetValue(u"string", platform::REG_SZ, good.data(), good.size());
+  for (const char16_t* name : {u"long", u"short", u"string", u"absent"})
+    EXPECT_FALSE(ReadDocSettings(name)) << platform::Utf16ToUtf8(name);
+}
+
+}  // namespace
