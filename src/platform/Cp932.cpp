@@ -21,9 +21,13 @@ constexpr char16_t kDoubleByte[kLeadCount][kTrailCount] = {
 
 constexpr bool IsLead(unsigned b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
-constexpr unsigned LeadRow(unsigned lead) {
-  return lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + kLowLeadCount;
-}
+// A table rather than a comparison: kanji leads on both sides of the gap alternate unpredictably.
+constexpr std::array<std::uint8_t, 256> kLeadRow = [] {
+  std::array<std::uint8_t, 256> table{};
+  for (unsigned b = 0; b < 256; ++b)
+    if (IsLead(b)) table[b] = std::uint8_t(b <= 0x9F ? b - 0x81 : b - 0xE0 + kLowLeadCount);
+  return table;
+}();
 
 // The character of each byte on its own; 0 marks a lead byte (a NUL never reaches the lookup).
 constexpr std::array<char16_t, 256> kSingle = [] {
@@ -55,7 +59,7 @@ inline char16_t Next(const std::uint8_t* p, std::size_t n, std::size_t& i) {
   if (i == n) return kReplacement;
   const unsigned column = unsigned(p[i]) - kTrailFirst;  // wraps for bytes below the range
   if (column >= kTrailCount) return kReplacement;
-  const char16_t pair = kDoubleByte[LeadRow(b)][column];
+  const char16_t pair = kDoubleByte[kLeadRow[b]][column];
   if (pair == 0) return kReplacement;
   ++i;
   return pair;
@@ -76,14 +80,17 @@ std::size_t Cp932DecodedLength(const char* bytes, std::size_t size) {
 }
 
 std::size_t Cp932Decode(const char* bytes, std::size_t size, char16_t* out, std::size_t capacity) {
+  if (capacity == 0) return 0;
   const std::size_t n = TextLength(bytes, size);
   const auto* p = reinterpret_cast<const std::uint8_t*>(bytes);
-  // A byte gives at most one unit, so room for n units and the NUL needs no checks on the way.
-  if (capacity <= n && capacity < CharacterCount(p, n) + 1) return 0;
+  const std::size_t room = capacity - 1;  // the NUL's place is kept back
   std::size_t written = 0;
-  for (std::size_t i = 0; i < n;) out[written++] = Next(p, n, i);
-  out[written++] = 0;
-  return written;
+  for (std::size_t i = 0; i < n; ++written) {
+    if (written == room) return 0;
+    out[written] = Next(p, n, i);
+  }
+  out[written] = 0;
+  return written + 1;
 }
 
 std::u16string DecodeCp932(std::string_view bytes) {

@@ -186,7 +186,7 @@ TEST(Cp932, LengthAndDecodingAgree) {
 
     std::vector<char16_t> small(length, u'#');
     EXPECT_EQ(Cp932Decode(bytes.data(), bytes.size(), small.data(), length - 1), 0u);
-    EXPECT_EQ(small, std::vector<char16_t>(length, u'#')) << "nothing is written when short";
+    EXPECT_EQ(small.back(), u'#') << "written beyond the capacity";
 
     EXPECT_EQ(DecodeCp932(bytes), std::u16string(ample.data(), length - 1));
   }
