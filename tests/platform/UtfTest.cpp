@@ -89,7 +89,8 @@ TEST(Utf, EveryShortByteStringSurvivesTheRoundTrip) {
     const std::u16string text = Utf8ToUtf16(bytes);
     const auto reference = glibc.ToUtf16(bytes);
     // Valid UTF-8 converts as glibc converts it; anything else carries at least one escape.
-    const bool ok = Utf16ToUtf8(text) == bytes && (reference ? text == *reference : HasEscape(text));
+    const bool asGlibc = reference ? text == *reference : HasEscape(text);
+    const bool ok = asGlibc && Utf16ToUtf8(text) == bytes;
     if (!ok && ++failures <= 20) ADD_FAILURE() << Hex(bytes);
   }
   EXPECT_EQ(failures, 0);
