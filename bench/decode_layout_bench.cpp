@@ -1,0 +1,190 @@
+// Decoding and line layout on the largest corpus book and on a 50 MB file made by repeating it,
+// and the peak heap of a whole load against the file size.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <new>
+#include <string>
+
+#include "document/MakimonoDoc.h"
+#include "layout/LineLayout.h"
+#include "layout/MakimonoViewBase.h"
+#include "platform/Cp932.h"
+#include "platform/Registry.h"
+#include "platform/Utf.h"
+
+// Heap accounting for the peak-memory figure: every operator new of the program goes through here.
+namespace {
+std::atomic<std::size_t> g_heapNow{0};
+std::atomic<std::size_t> g_heapPeak{0};
+
+void* CountedAlloc(std::size_t size) {
+  void* p = std::malloc(size ? size : 1);
+  if (p) {
+    const std::size_t now = g_heapNow += malloc_usable_size(p);
+    std::size_t peak = g_heapPeak.load();
+    while (now > peak && !g_heapPeak.compare_exchange_weak(peak, now)) {
+    }
+  }
+  return p;
+}
+void CountedFree(void* p) {
+  if (!p) return;
+  g_heapNow -= malloc_usable_size(p);
+  std::free(p);
+}
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (void* p = CountedAlloc(size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return CountedAlloc(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return CountedAlloc(size); }
+void operator delete(void* p) noexcept { CountedFree(p); }
+void operator delete[](void* p) noexcept { CountedFree(p); }
+void operator delete(void* p, std::size_t) noexcept { CountedFree(p); }
+void operator delete[](void* p, std::size_t) noexcept { CountedFree(p); }
+
+namespace {
+
+constexpr std::size_t kLargeSize = 50u << 20;
+
+std::filesystem::path CorpusDir() {
+  const char* overridden = std::getenv("TANZAKU_CORPUS");
+  return overridden ? overridden : TANZAKU_CORPUS_DIR;
+}
+
+// The largest Shift_JIS book of the corpus, or an empty path.
+std::filesystem::path LargestBook() {
+  std::filesystem::path best;
+  std::uintmax_t bestSize = 0;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(CorpusDir(), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find(".sjis") == std::string::npos || !entry.is_regular_file()) continue;
+    if (entry.file_size() > bestSize) {
+      bestSize = entry.file_size();
+      best = entry.path();
+    }
+  }
+  return best;
+}
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Repeated(const std::string& book, std::size_t size) {
+  std::string out;
+  out.reserve(size + book.size());
+  while (out.size() < size) out += book;
+  return out;
+}
+
+void SetPerCharacterCounters(benchmark::State& state, std::size_t bytes, std::size_t chars) {
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.counters["chars"] = static_cast<double>(chars);
+  state.counters["ns/char"] = benchmark::Counter(
+      static_cast<double>(chars) * 1e-9,
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void Decode(benchmark::State& state, const std::string* bytes) {
+  std::u16string out;
+  std::size_t chars = 0;
+  for (auto _ : state) {
+    chars = platform::Cp932DecodedLength(bytes->data(), bytes->size());
+    out.resize(chars);
+    platform::Cp932Decode(bytes->data(), bytes->size(), out.data(), out.size());
+    benchmark::DoNotOptimize(out.data());
+  }
+  SetPerCharacterCounters(state, bytes->size(), chars - 1);
+}
+
+// Both passes, as a relayout runs them, for a 240-pixel line (16 characters) in Aozora notation.
+void Layout(benchmark::State& state, const std::string* bytes) {
+  std::u16string text = platform::DecodeCp932(*bytes);
+  const int length = static_cast<int>(text.size()) + 1;
+  text += u"\n\n";
+  const linelayout::Rules rules{2, 16, 1};
+  std::vector<int> starts;
+  for (auto _ : state) {
+    const int count = linelayout::RunPass(text.data(), length, rules, nullptr);
+    starts.resize(count + 10);
+    linelayout::RunPass(text.data(), length, rules, starts.data());
+    benchmark::DoNotOptimize(starts.data());
+  }
+  SetPerCharacterCounters(state, bytes->size(), length - 1);
+}
+
+// A whole load: open, read, decode, lay out. Peak heap over the load against the file size.
+void Load(benchmark::State& state, const std::filesystem::path* file) {
+  const std::filesystem::path registry =
+      std::filesystem::temp_directory_path() / ("tanzaku-bench-" + std::to_string(getpid()) + ".sqlite3");
+  platform::Registry::Open(registry.string());
+  const std::u16string path = platform::Utf8ToUtf16(file->string());
+  const auto fileSize = std::filesystem::file_size(*file);
+  double peakRatio = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      CMakimonoDoc doc;
+      CMakimonoViewBase view;
+      doc.AddView(&view);
+      view.OnCreate();
+      view.OnSize(0, 240, 320);
+      const std::size_t before = g_heapNow.load();
+      g_heapPeak = before;
+      state.ResumeTiming();
+      doc.LoadDocument(path);
+      state.PauseTiming();
+      peakRatio = static_cast<double>(g_heapPeak.load() - before) / static_cast<double>(fileSize);
+    }
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fileSize));
+  state.counters["file MB"] = static_cast<double>(fileSize) / (1 << 20);
+  state.counters["peak/file"] = peakRatio;
+  platform::Registry::Close();
+  std::filesystem::remove(registry);
+  std::filesystem::remove(registry.string() + "-wal");
+  std::filesystem::remove(registry.string() + "-shm");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  const std::filesystem::path book = LargestBook();
+  if (book.empty()) {
+    std::printf("decode_layout_bench: corpus not found in %s; skipped\n", CorpusDir().c_str());
+    return 0;
+  }
+  static const std::string bookBytes = ReadAll(book);
+  static const std::string largeBytes = Repeated(bookBytes, kLargeSize);
+  static const std::filesystem::path bookPath = book;
+  static const std::filesystem::path largePath =
+      std::filesystem::temp_directory_path() / ("tanzaku-bench-50mb-" + std::to_string(getpid()) + ".txt");
+  std::ofstream(largePath, std::ios::binary).write(largeBytes.data(), static_cast<std::streamsize>(largeBytes.size()));
+
+  const std::string name = book.stem().string();
+  benchmark::RegisterBenchmark(("Decode/" + name).c_str(), Decode, &bookBytes)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Decode/50MB", Decode, &largeBytes)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark(("Layout/" + name).c_str(), Layout, &bookBytes)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Layout/50MB", Layout, &largeBytes)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark(("Load/" + name).c_str(), Load, &bookPath)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Load/50MB", Load, &largePath)->Unit(benchmark::kMillisecond)->Iterations(3);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::filesystem::remove(largePath);
+  return 0;
+}
