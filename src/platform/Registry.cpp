@@ -104,15 +104,16 @@ std::string MakeDatabaseFile(const std::string& file) {
   return "cannot create the file";
 }
 
-// Key paths in the store's spelling, "HKEY_CURRENT_USER\..." in UTF-8. A path the store could
-// not give back exactly (a lone surrogate that is not an escaped byte) is refused, so two names
-// can never share a row and enumeration returns what was set.
+// Key paths and value names are stored as UTF-8. Text that would not come back exactly (a lone
+// surrogate that is not an escaped byte) is refused, so two names can never share a row and
+// enumeration returns what was set.
 std::optional<std::string> StorableText(std::u16string_view text) {
   std::string bytes = Utf16ToUtf8(text);
   if (Utf8ToUtf16(bytes) != text) return std::nullopt;
   return bytes;
 }
 
+// The key's row as "HKEY_CURRENT_USER\\...".
 std::optional<std::string> StoredKeyPath(std::u16string_view subkey) {
   // Subkeys of HKEY_CURRENT_USER only: no empty path, no empty component, no NUL.
   if (subkey.empty() || subkey.find(u'\0') != std::u16string_view::npos) return std::nullopt;
