@@ -113,7 +113,7 @@ std::optional<std::string> StorableText(std::u16string_view text) {
   return bytes;
 }
 
-// The key's row as "HKEY_CURRENT_USER\\...".
+// The key's row: the subkey path after "HKEY_CURRENT_USER" and a backslash.
 std::optional<std::string> StoredKeyPath(std::u16string_view subkey) {
   // Subkeys of HKEY_CURRENT_USER only: no empty path, no empty component, no NUL.
   if (subkey.empty() || subkey.find(u'\0') != std::u16string_view::npos) return std::nullopt;
