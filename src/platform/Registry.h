@@ -36,14 +36,17 @@ class RegKey {
   // As OpenForRead, but the handle may also set and delete values.
   static std::optional<RegKey> OpenFullAccess(std::u16string_view path);
   // Creates the key and its missing parents; fails only when it cannot be made.
+  // A path names a subkey: not empty, no empty component, no NUL.
   static std::optional<RegKey> CreateOrOpen(std::u16string_view path);
 
   // `*size` is the buffer size in bytes on entry and the value's size on return. Fails when
-  // the value is absent or larger than the buffer; the buffer then is left unchanged.
+  // the value is absent or larger than the buffer; the buffer then is left unchanged (when it
+  // is larger, `*size` and `*type` still tell the value's). A null `data` asks for size and type.
   bool QueryValue(std::u16string_view name, void* data, std::uint32_t* size,
                   std::uint32_t* type = nullptr) const;
   // Replaces the value as a whole; one transaction.
   bool SetValue(std::u16string_view name, std::uint32_t type, const void* data, std::uint32_t size);
+  // Fails when the value is absent or the handle is only for reading.
   bool DeleteValue(std::u16string_view name);
   // The name of the value at `index`, in the order values were first created. Fails past the
   // last value, and when the name with its NUL needs more than `nameBufferChars` units.
@@ -53,9 +56,12 @@ class RegKey {
 
  private:
   RegKey(std::u16string path, bool writable);
-  std::u16string m_path;  // full path, "HKEY_CURRENT_USER\\..."
+  static std::optional<RegKey> OpenKey(std::u16string_view path, bool writable, bool create);
+  std::u16string m_path;  // full path, "HKEY_CURRENT_USER\\...", spelt as the key was created
   bool m_bWritable = false;
   bool m_bOpen = false;
+  std::string m_strKey;         // m_path as stored
+  std::uint64_t m_nStore = 0;   // the store the handle belongs to; it fails on any other
 };
 
 }  // namespace platform
