@@ -93,8 +93,9 @@ std::string Repeated(const std::string& book, std::size_t size) {
 void SetPerCharacterCounters(benchmark::State& state, std::size_t bytes, std::size_t chars) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
   state.counters["chars"] = static_cast<double>(chars);
-  state.counters["ns/char"] = benchmark::Counter(
-      static_cast<double>(chars) * 1e-9,
+  // Shown as seconds per character with an SI prefix (e.g. "12n" is 12 ns).
+  state.counters["time/char"] = benchmark::Counter(
+      static_cast<double>(chars),
       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 

@@ -65,10 +65,16 @@ inline char16_t Next(const std::uint8_t* p, std::size_t n, std::size_t& i) {
   return pair;
 }
 
+constexpr bool IsTrail(unsigned b) { return b >= kTrailFirst && b <= 0xFC && b != 0x7F; }
+
 // Every character, even a broken byte, is exactly one unit: no CP932 character is outside the BMP.
+// Counting needs only the byte classes, not the pair table.
 std::size_t CharacterCount(const std::uint8_t* p, std::size_t n) {
   std::size_t count = 0;
-  for (std::size_t i = 0; i < n; ++count) Next(p, n, i);
+  for (std::size_t i = 0; i < n; ++count) {
+    const unsigned b = p[i++];
+    if (kSingle[b] == 0 && i < n && IsTrail(p[i])) ++i;
+  }
   return count;
 }
 
