@@ -22,9 +22,9 @@ CMakimonoDoc* CMakimonoViewBase::GetDocument() const {
   return dynamic_cast<CMakimonoDoc*>(CView::GetDocument());
 }
 
-int CMakimonoViewBase::DrawLine(CDC*, int, int, int) { return 0; }
+int CMakimonoViewBase::DrawLine(platform::CDC*, int, int, int) { return 0; }
 
-void CMakimonoViewBase::DrawTextRun(CDC*, int, int, int, int, BOOL, std::u16string) {}
+void CMakimonoViewBase::DrawTextRun(platform::CDC*, int, int, int, int, BOOL, std::u16string) {}
 
 void CMakimonoViewBase::RecomputeGeometry() {
   const bool alongWidth = m_nLayout == 0 || m_nLayout == 4 || m_nLayout == 5;

@@ -9,7 +9,9 @@
 #include "platform/Types.h"
 #include "platform/View.h"
 
+namespace platform {
 class CDC;
+}
 class CMakimonoDoc;
 
 class CMakimonoViewBase : public CView {
@@ -20,9 +22,9 @@ class CMakimonoViewBase : public CView {
   CMakimonoDoc* GetDocument() const;
 
   // The operations each page view fills in; the base ones draw and move nothing.
-  virtual int DrawLine(CDC* pDC, int x, int y, int nLine);
+  virtual int DrawLine(platform::CDC* pDC, int x, int y, int nLine);
   virtual void UpdatePositionDisplay() {}
-  virtual void DrawTextRun(CDC* pDC, int nScreen, int x, int y, int nSize, BOOL bRuby,
+  virtual void DrawTextRun(platform::CDC* pDC, int nScreen, int x, int y, int nSize, BOOL bRuby,
                            std::u16string strText);
   virtual int CreateFonts() { return 0; }
   virtual void RenderPage() {}
@@ -74,8 +76,8 @@ class CMakimonoViewBase : public CView {
   BOOL m_bBold = FALSE;
   std::u16string m_strTitle;
   std::u16string m_strFontFace;
-  std::array<CFont, 4> m_fontBody;
-  std::array<CFont, 4> m_fontRuby;
+  std::array<platform::CFont, 4> m_fontBody;
+  std::array<platform::CFont, 4> m_fontRuby;
 
  protected:
   // Characters per line and lines per page from the client size and the settings.

@@ -34,4 +34,8 @@ int AfxMessageBox(std::u16string_view text, unsigned type) {
   return CurrentHost().MessageBox(text, AppName(), type);
 }
 
+int MessageBox(std::u16string_view text, std::u16string_view caption, unsigned type) {
+  return CurrentHost().MessageBox(text, caption, type);
+}
+
 }  // namespace platform

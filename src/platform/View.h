@@ -3,15 +3,17 @@
 #include "platform/Wnd.h"
 
 class CDocument;
+namespace platform {
+class CDC;
+}
 
 class CView : public CWnd {
  public:
   ~CView() override;
   CDocument* GetDocument() const { return m_pDocument; }
 
- protected:
-  // The drawing function; views that paint through other means leave it empty.
-  virtual void OnDraw() {}
+  // The drawing function: paints the view onto the window's surface.
+  virtual void OnDraw(platform::CDC*) {}
 
  private:
   friend class CDocument;

@@ -16,11 +16,18 @@ class HeadlessHost final : public platform::Host {
  public:
   int MessageBox(std::u16string_view text, std::u16string_view caption, unsigned type) override;
 
+  void SetCommandBarText(std::u16string_view text) override { m_barText = text; }
+  void SetWindowTitle(std::u16string_view title) override { m_title = title; }
+
   // The messages shown since the last call, oldest first.
   std::vector<RecordedMessage> TakeMessages();
+  const std::u16string& CommandBarText() const { return m_barText; }
+  const std::u16string& WindowTitle() const { return m_title; }
 
  private:
   std::vector<RecordedMessage> m_messages;
+  std::u16string m_barText;
+  std::u16string m_title;
 };
 
 }  // namespace headless

@@ -1,0 +1,43 @@
+#pragma once
+// An off-screen image of 4-bit pixels holding five grey levels, a ramp from the foreground
+// colour (level 0) to the background colour (level 4), with a surface to draw text into it.
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "platform/Gdi.h"
+#include "platform/MemorySurface.h"
+#include "platform/Palette.h"
+
+class CWnd;
+
+class CGreyBitmap {
+ public:
+  static constexpr int kLevels = 5;
+
+  // Width and height both 0 take the window's client size.
+  CGreyBitmap(CWnd* pWnd, int cx, int cy, platform::COLORREF clrFore, platform::COLORREF clrBack);
+
+  // Level k of the ramp from `fore` (k = 0) to `back` (k = 4), per channel rounded down.
+  static platform::COLORREF RampColour(platform::COLORREF fore, platform::COLORREF back, int k);
+
+  void FillAll(int nLevel);
+  // Pixels left <= x < right, top <= y < bottom; clipped to the image.
+  void FillArea(int left, int top, int right, int bottom, int nLevel);
+
+  // The drawing surface over the image; its pixels are `m_pBits`, null when the image could not
+  // be made (then nothing drawn on the surface is kept).
+  std::unique_ptr<platform::MemorySurface> m_pMemDC;
+  CWnd* m_pWnd = nullptr;  // borrowed: the view the image belongs to
+  int m_cx = 0;
+  int m_cy = 0;
+  std::uint8_t* m_pBits = nullptr;  // owned by the image in m_pMemDC
+  std::array<platform::RGBQUAD, 256> m_aColors{};
+  // The displays here have no system palette: the image's colour table gives the levels their
+  // colours, and the palette is kept only as the record of the ramp.
+  platform::CPalette m_palette;
+
+ private:
+  void BuildPalette(const std::array<platform::COLORREF, kLevels>& ramp);
+  void BuildImage(const std::array<platform::COLORREF, kLevels>& ramp);
+};

@@ -1,0 +1,32 @@
+#pragma once
+// Draws display lines with their ruby, and vertical runs glyph by glyph, for both page views:
+// at scale 1 onto the window (the direct view), at scale 2 into the drawing area of the
+// anti-aliased view's back buffer. Sizes in the view's state stay at window scale.
+#include <string>
+
+#include "platform/Types.h"
+
+namespace platform {
+class CDC;
+}
+class CMakimonoViewBase;
+
+namespace render {
+
+struct GlyphOffset {
+  int dx;  // across the column, towards the ruby side
+  int dy;  // along the column, in reading direction
+};
+
+// Where a glyph of class `glyphClass` and run size `size` stands within its cell.
+GlyphOffset OffsetOf(int glyphClass, int size, int scale);
+
+// Draws display line `nLine` from (x, y); -1 without drawing when there is no such line.
+int DrawLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int nLine, int scale);
+
+// Draws a run of body text or ruby in a vertical layout, one character a call, each turned and
+// shifted by its class. `nScreenPos` is the layout's screen position (0 to 2).
+void DrawTextRun(const CMakimonoViewBase& view, platform::CDC* pDC, int nScreenPos, int x, int y,
+                 int nSize, BOOL bRuby, const std::u16string& strText, int scale);
+
+}  // namespace render

@@ -1,0 +1,14 @@
+#pragma once
+// The reading position beside the command bar and in the window title, for both page views.
+#include <string>
+
+class CMakimonoViewBase;
+
+namespace render {
+
+// "top / count", both counted from 1.
+std::u16string PositionText(int nTopLine, int nLineCount);
+
+void ShowPosition(const CMakimonoViewBase& view);
+
+}  // namespace render
