@@ -1,0 +1,557 @@
+#include "platform/FontEngine.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include FT_SIZES_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <new>
+#include <utility>
+
+#include "platform/Utf.h"
+
+namespace platform {
+
+namespace {
+
+// Past this many cached glyphs the cache starts afresh; a book needs a few thousand per font.
+constexpr std::size_t kMaxCachedGlyphs = 60000;
+
+struct GlyphKey {
+  std::uint32_t sizeId = 0;
+  std::uint32_t glyphIndex = 0;
+  std::uint8_t quarterTurns = 0;
+  bool embolden = false;
+  friend bool operator==(const GlyphKey&, const GlyphKey&) = default;
+};
+
+struct GlyphKeyHash {
+  std::size_t operator()(const GlyphKey& k) const {
+    std::uint64_t h = (std::uint64_t(k.sizeId) << 32) | k.glyphIndex;
+    h ^= (std::uint64_t(k.quarterTurns) << 1 | std::uint64_t(k.embolden)) * 0x9E3779B97F4A7C15ULL;
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ULL;
+    h ^= h >> 32;
+    return std::size_t(h);
+  }
+};
+
+struct PatternDeleter {
+  void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+};
+using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
+
+struct FontSetDeleter {
+  void operator()(FcFontSet* s) const { FcFontSetDestroy(s); }
+};
+using FontSetPtr = std::unique_ptr<FcFontSet, FontSetDeleter>;
+
+// Lone surrogates become U+FFFD: fontconfig takes only valid UTF-8.
+std::string FaceNameToUtf8(std::u16string_view face) {
+  std::u16string clean(face);
+  for (std::size_t i = 0; i < clean.size(); ++i) {
+    const char16_t c = clean[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < clean.size() && clean[i + 1] >= 0xDC00 &&
+        clean[i + 1] <= 0xDFFF) {
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      clean[i] = 0xFFFD;
+    }
+  }
+  return Utf16ToUtf8(clean);
+}
+
+std::string PatternString(FcPattern* pattern, const char* object) {
+  FcChar8* value = nullptr;
+  if (FcPatternGetString(pattern, object, 0, &value) != FcResultMatch || value == nullptr) return {};
+  return reinterpret_cast<const char*>(value);
+}
+
+int PatternInt(FcPattern* pattern, const char* object, int fallback) {
+  int value = 0;
+  if (FcPatternGetInteger(pattern, object, 0, &value) == FcResultMatch) return value;
+  double d = 0;
+  if (FcPatternGetDouble(pattern, object, 0, &d) == FcResultMatch) return int(d);
+  return fallback;
+}
+
+// Turns the upright runs into the device runs of a quarter turn about the pen point. An ink pixel
+// whose top-left corner is (u, v) in the font's frame lands on the device pixel whose top-left
+// corner is, per turn: (u, v), (v, -u-1), (-u-1, -v-1), (-v-1, u).
+Glyph Rotate(const Glyph& upright, int quarterTurns) {
+  Glyph out;
+  out.advance = upright.advance;
+  if (upright.box.IsRectEmpty()) return out;
+  const CRect& b = upright.box;
+  CRect box;
+  switch (quarterTurns) {
+    case 1: box = CRect(b.top, -b.right, b.bottom, -b.left); break;
+    case 2: box = CRect(-b.right, -b.bottom, -b.left, -b.top); break;
+    default: box = CRect(-b.bottom, b.left, -b.top, b.right); break;
+  }
+  const int w = box.Width();
+  const int h = box.Height();
+  std::vector<std::uint8_t> mask(std::size_t(w) * std::size_t(h), 0);
+  for (const GlyphRun& r : upright.runs) {
+    for (int u = r.x0; u < r.x1; ++u) {
+      const int v = r.y;
+      int dx = 0;
+      int dy = 0;
+      switch (quarterTurns) {
+        case 1: dx = v; dy = -u - 1; break;
+        case 2: dx = -u - 1; dy = -v - 1; break;
+        default: dx = -v - 1; dy = u; break;
+      }
+      mask[std::size_t(dy - box.top) * std::size_t(w) + std::size_t(dx - box.left)] = 1;
+    }
+  }
+  for (int row = 0; row < h; ++row) {
+    const std::uint8_t* line = &mask[std::size_t(row) * std::size_t(w)];
+    for (int col = 0; col < w;) {
+      if (!line[col]) {
+        ++col;
+        continue;
+      }
+      int end = col;
+      while (end < w && line[end]) ++end;
+      out.runs.push_back({row + box.top, col + box.left, end + box.left});
+      col = end;
+    }
+  }
+  out.box = box;
+  return out;
+}
+
+}  // namespace
+
+struct Face {
+  FT_Face ftFace = nullptr;
+  int winAscent = 0;
+  int winDescent = 0;
+  int unitsPerEm = 0;
+  std::map<int, std::unique_ptr<FaceSize>> sizes;  // by cell height
+};
+
+struct FaceSize {
+  Face* pFace = nullptr;
+  FT_Size ftSize = nullptr;
+  std::uint32_t nId = 0;
+  int nCellHeight = 0;
+  int nAscent = 0;
+  int nEmboldenPixels = 1;  // synthetic bold widens stems by this many pixels
+  int nNotdefAdvance = 0;
+};
+
+struct FallbackFont {
+  std::string file;
+  int index = 0;
+  int weight = FC_WEIGHT_REGULAR;
+  FcCharSet* pCharSet = nullptr;  // owned copy
+};
+
+struct FallbackList {
+  std::vector<FallbackFont> fonts;
+  FallbackList() = default;
+  FallbackList(const FallbackList&) = delete;
+  FallbackList& operator=(const FallbackList&) = delete;
+  ~FallbackList() {
+    for (FallbackFont& f : fonts) {
+      if (f.pCharSet != nullptr) FcCharSetDestroy(f.pCharSet);
+    }
+  }
+};
+
+// The result of matching one (face name, bold) request, kept for the run.
+struct MatchResult {
+  bool bFound = false;
+  std::string file;
+  int index = 0;
+  int weight = FC_WEIGHT_REGULAR;
+  std::string family;
+  PatternPtr pSubstituted;  // the request after substitution, for the fallback sort
+  std::shared_ptr<FallbackList> pFallbacks;
+};
+
+struct FontEngine::Impl {
+  bool bReady = false;
+  FT_Library library = nullptr;
+  std::map<std::pair<std::string, int>, std::unique_ptr<Face>> faces;
+  std::map<std::pair<std::string, bool>, MatchResult> matches;
+  std::unordered_map<GlyphKey, std::unique_ptr<Glyph>, GlyphKeyHash> glyphs;
+  std::uint32_t nNextSizeId = 1;
+  std::uint64_t nNextFontId = 1;
+
+  ~Impl() {
+    for (auto& [key, face] : faces) {
+      for (auto& [height, size] : face->sizes) FT_Done_Size(size->ftSize);
+      FT_Done_Face(face->ftFace);
+    }
+    if (library != nullptr) FT_Done_FreeType(library);
+  }
+
+  Face* OpenFace(const std::string& file, int index) {
+    auto key = std::make_pair(file, index);
+    auto it = faces.find(key);
+    if (it != faces.end()) return it->second.get();
+    FT_Face ftFace = nullptr;
+    if (FT_New_Face(library, file.c_str(), index, &ftFace) != 0) {
+      faces.emplace(key, nullptr);
+      return nullptr;
+    }
+    FT_Select_Charmap(ftFace, FT_ENCODING_UNICODE);
+    auto face = std::make_unique<Face>();
+    face->ftFace = ftFace;
+    face->unitsPerEm = ftFace->units_per_EM;
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(ftFace, FT_SFNT_OS2));
+    const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(ftFace, FT_SFNT_HHEA));
+    if (os2 != nullptr && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
+      face->winAscent = os2->usWinAscent;
+      face->winDescent = os2->usWinDescent;
+    } else if (hhea != nullptr && hhea->Ascender - hhea->Descender > 0) {
+      face->winAscent = hhea->Ascender;
+      face->winDescent = -hhea->Descender;
+    } else if (FT_IS_SCALABLE(ftFace) && ftFace->ascender - ftFace->descender > 0) {
+      face->winAscent = ftFace->ascender;
+      face->winDescent = -ftFace->descender;
+    } else {
+      face->winAscent = face->unitsPerEm > 0 ? face->unitsPerEm * 4 / 5 : 4;
+      face->winDescent = face->unitsPerEm > 0 ? face->unitsPerEm - face->winAscent : 1;
+    }
+    Face* result = face.get();
+    it = faces.emplace(key, std::move(face)).first;
+    return result;
+  }
+
+  FaceSize* SizeFor(Face& face, int cellHeight) {
+    auto it = face.sizes.find(cellHeight);
+    if (it != face.sizes.end()) return it->second.get();
+    const std::int64_t sum = std::int64_t(face.winAscent) + face.winDescent;
+    const std::int64_t upem = face.unitsPerEm > 0 ? face.unitsPerEm : sum;
+    // The em in 26.6 pixels that makes the Windows ascent + descent the cell height.
+    const std::int64_t nominal = std::max<std::int64_t>(1, (std::int64_t(cellHeight) * 64 * upem + sum / 2) / sum);
+    FT_Size ftSize = nullptr;
+    if (FT_New_Size(face.ftFace, &ftSize) != 0) return nullptr;
+    FT_Activate_Size(ftSize);
+    FT_Size_RequestRec req{};
+    req.type = FT_SIZE_REQUEST_TYPE_NOMINAL;
+    req.width = 0;
+    req.height = FT_Long(nominal);
+    if (FT_Request_Size(face.ftFace, &req) != 0) {
+      FT_Done_Size(ftSize);
+      return nullptr;
+    }
+    auto size = std::make_unique<FaceSize>();
+    size->pFace = &face;
+    size->ftSize = ftSize;
+    size->nId = nNextSizeId++;
+    size->nCellHeight = cellHeight;
+    size->nAscent = int((std::int64_t(cellHeight) * face.winAscent + sum / 2) / sum);
+    size->nAscent = std::clamp(size->nAscent, 0, cellHeight);
+    const int ppem = int((nominal + 32) / 64);
+    size->nEmboldenPixels = std::max(1, (ppem + 12) / 24);
+    size->nNotdefAdvance = ppem;
+    if (FT_Load_Glyph(face.ftFace, 0, FT_LOAD_TARGET_MONO) == 0) {
+      size->nNotdefAdvance = int((face.ftFace->glyph->advance.x + 32) >> 6);
+    }
+    FaceSize* result = size.get();
+    face.sizes.emplace(cellHeight, std::move(size));
+    return result;
+  }
+
+  MatchResult& Match(const std::string& face, bool bold) {
+    auto key = std::make_pair(face, bold);
+    auto it = matches.find(key);
+    if (it != matches.end()) return it->second;
+    MatchResult& result = matches[key];
+    PatternPtr pattern(FcPatternCreate());
+    if (!pattern) return result;
+    const char* family = face.empty() ? "sans-serif" : face.c_str();
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    FcPatternAddString(pattern.get(), FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+    FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddBool(pattern.get(), FC_OUTLINE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
+    FcResult fcResult = FcResultNoMatch;
+    PatternPtr match(FcFontMatch(nullptr, pattern.get(), &fcResult));
+    if (match) {
+      result.file = PatternString(match.get(), FC_FILE);
+      result.index = PatternInt(match.get(), FC_INDEX, 0);
+      result.weight = PatternInt(match.get(), FC_WEIGHT, FC_WEIGHT_REGULAR);
+      // fontconfig's synthetic rule marks a regular face matched for bold and calls it bold.
+      FcBool embolden = FcFalse;
+      if (FcPatternGetBool(match.get(), FC_EMBOLDEN, 0, &embolden) == FcResultMatch && embolden) {
+        result.weight = FC_WEIGHT_REGULAR;
+      }
+      result.family = PatternString(match.get(), FC_FAMILY);
+      result.bFound = !result.file.empty();
+    }
+    result.pSubstituted = std::move(pattern);
+    return result;
+  }
+};
+
+FontInstance::~FontInstance() = default;
+
+const FontInstance::Entry& FontInstance::Lookup(char32_t ch) {
+  FontEngine& engine = FontEngine::Instance();
+  if (m_nGeneration != engine.m_nGeneration) {
+    m_mapEntries.clear();
+    m_nGeneration = engine.m_nGeneration;
+  }
+  auto it = m_mapEntries.find(ch);
+  if (it != m_mapEntries.end()) return it->second;
+
+  Entry entry;
+  entry.pGlyph = &m_missing;
+  const bool drawable = !(ch >= 0xD800 && ch <= 0xDFFF) && ch <= 0x10FFFF;
+  if (drawable) {
+    FT_Face primary = m_pPrimary->pFace->ftFace;
+    if (const FT_UInt gi = FT_Get_Char_Index(primary, ch); gi != 0) {
+      entry.pGlyph = engine.GetGlyph(*m_pPrimary, gi, m_nQuarterTurns, m_bSyntheticBold);
+      entry.nSource = 0;
+    } else {
+      engine.EnsureFallbacks(*this);
+      static const std::vector<FallbackFont> kNone;
+      const std::vector<FallbackFont>& fonts = m_pFallbacks ? m_pFallbacks->fonts : kNone;
+      for (std::size_t i = 0; i < fonts.size(); ++i) {
+        if (fonts[i].pCharSet == nullptr || !FcCharSetHasChar(fonts[i].pCharSet, ch)) continue;
+        if (!m_aFallbackTried[i]) {
+          m_aFallbackTried[i] = true;
+          m_aFallbackSizes[i] = engine.SizeFor(fonts[i].file, fonts[i].index, m_nCellHeight);
+        }
+        FaceSize* size = m_aFallbackSizes[i];
+        if (size == nullptr || size == m_pPrimary) continue;
+        const FT_UInt gi = FT_Get_Char_Index(size->pFace->ftFace, ch);
+        if (gi == 0) continue;
+        const bool embolden = m_bBold && fonts[i].weight < FC_WEIGHT_DEMIBOLD;
+        entry.pGlyph = engine.GetGlyph(*size, gi, m_nQuarterTurns, embolden);
+        entry.nSource = int(i) + 1;
+        break;
+      }
+    }
+    // The engine may have started its cache afresh while fetching this glyph.
+    if (m_nGeneration != engine.m_nGeneration) {
+      m_mapEntries.clear();
+      m_nGeneration = engine.m_nGeneration;
+    }
+  }
+  if (entry.pGlyph == nullptr) {
+    entry.pGlyph = &m_missing;
+    entry.nSource = -1;
+  }
+  return m_mapEntries.emplace(ch, entry).first->second;
+}
+
+const Glyph& FontInstance::GetGlyph(char32_t ch) {
+  try {
+    return *Lookup(ch).pGlyph;
+  } catch (const std::bad_alloc&) {
+    return m_missing;
+  }
+}
+
+int FontInstance::GlyphSource(char32_t ch) {
+  try {
+    return Lookup(ch).nSource;
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+}
+
+FontEngine& FontEngine::Instance() {
+  static FontEngine engine;
+  return engine;
+}
+
+FontEngine::FontEngine() : m_pImpl(std::make_unique<Impl>()) {
+  m_pImpl->bReady = FcInit() && FT_Init_FreeType(&m_pImpl->library) == 0;
+}
+
+FontEngine::~FontEngine() = default;
+
+std::size_t FontEngine::CachedGlyphCount() const { return m_pImpl->glyphs.size(); }
+
+void FontEngine::ClearGlyphCache() {
+  m_pImpl->glyphs.clear();
+  ++m_nGeneration;
+}
+
+FaceSize* FontEngine::SizeFor(const std::string& file, int index, int cellHeight) {
+  Face* face = m_pImpl->OpenFace(file, index);
+  return face != nullptr ? m_pImpl->SizeFor(*face, cellHeight) : nullptr;
+}
+
+std::shared_ptr<FontInstance> FontEngine::CreateFont(const LOGFONT& request) {
+  try {
+    return MakeFont(request);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+std::shared_ptr<FontInstance> FontEngine::MakeFont(const LOGFONT& request) {
+  if (!m_pImpl->bReady) return nullptr;
+  if (request.lfHeight < 1 || request.lfHeight > kMaxCellHeight) return nullptr;
+  if (request.lfEscapement % 900 != 0) return nullptr;
+  const bool bold = request.lfWeight >= 600;
+  const std::string face = FaceNameToUtf8(GetFaceName(request));
+  MatchResult& match = m_pImpl->Match(face, bold);
+  if (!match.bFound) return nullptr;
+  FaceSize* size = SizeFor(match.file, match.index, request.lfHeight);
+  if (size == nullptr) return nullptr;
+
+  auto font = std::make_shared<FontInstance>(FontInstance::Token{});
+  font->m_request = request;
+  font->m_nId = m_pImpl->nNextFontId++;
+  font->m_nCellHeight = request.lfHeight;
+  font->m_nAscent = size->nAscent;
+  font->m_nQuarterTurns = ((request.lfEscapement / 900) % 4 + 4) % 4;
+  font->m_bBold = bold;
+  font->m_bSyntheticBold = bold && match.weight < FC_WEIGHT_DEMIBOLD;
+  font->m_strFamily = match.family;
+  font->m_strFile = match.file;
+  font->m_pPrimary = size;
+  font->m_missing.advance = size->nNotdefAdvance;
+  font->m_nGeneration = m_nGeneration;
+  return font;
+}
+
+void FontEngine::EnsureFallbacks(FontInstance& font) {
+  if (font.m_pFallbacks) return;
+  const bool bold = font.m_bBold;
+  MatchResult& match = m_pImpl->Match(FaceNameToUtf8(GetFaceName(font.m_request)), bold);
+  if (!match.pFallbacks) {
+    auto list = std::make_shared<FallbackList>();
+    if (match.pSubstituted) {
+      FcResult fcResult = FcResultNoMatch;
+      FontSetPtr set(FcFontSort(nullptr, match.pSubstituted.get(), FcTrue, nullptr, &fcResult));
+      for (int i = 0; set && i < set->nfont; ++i) {
+        FcPattern* p = set->fonts[i];
+        FallbackFont f;
+        f.file = PatternString(p, FC_FILE);
+        f.index = PatternInt(p, FC_INDEX, 0);
+        f.weight = PatternInt(p, FC_WEIGHT, FC_WEIGHT_REGULAR);
+        FcCharSet* charset = nullptr;
+        if (f.file.empty() || FcPatternGetCharSet(p, FC_CHARSET, 0, &charset) != FcResultMatch) continue;
+        if (f.file == match.file && f.index == match.index) continue;
+        f.pCharSet = FcCharSetCopy(charset);
+        list->fonts.push_back(std::move(f));
+      }
+    }
+    match.pFallbacks = std::move(list);
+  }
+  font.m_pFallbacks = match.pFallbacks;
+  font.m_aFallbackSizes.assign(font.m_pFallbacks->fonts.size(), nullptr);
+  font.m_aFallbackTried.assign(font.m_pFallbacks->fonts.size(), false);
+}
+
+const Glyph* FontEngine::GetGlyph(FaceSize& size, unsigned glyphIndex, int quarterTurns, bool embolden) {
+  GlyphKey key{size.nId, glyphIndex, std::uint8_t(quarterTurns), embolden};
+  auto& glyphs = m_pImpl->glyphs;
+  if (auto it = glyphs.find(key); it != glyphs.end()) return it->second.get();
+  if (glyphs.size() >= kMaxCachedGlyphs) ClearGlyphCache();
+
+  if (quarterTurns != 0) {
+    const Glyph* upright = GetGlyph(size, glyphIndex, 0, embolden);
+    if (upright == nullptr) return nullptr;
+    auto turned = std::make_unique<Glyph>(Rotate(*upright, quarterTurns));
+    return glyphs.emplace(key, std::move(turned)).first->second.get();
+  }
+
+  ++m_nRasterised;
+  auto glyph = std::make_unique<Glyph>();
+  glyph->advance = size.nNotdefAdvance;
+  FT_Face face = size.pFace->ftFace;
+  FT_Activate_Size(size.ftSize);
+  if (FT_Load_Glyph(face, glyphIndex, FT_LOAD_TARGET_MONO) == 0) {
+    FT_GlyphSlot slot = face->glyph;
+    glyph->advance = int((slot->advance.x + 32) >> 6);
+    const int strength = size.nEmboldenPixels;
+    bool overstrike = false;
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+      if (embolden) {
+        // Widened by whole pixels on the right only, so hinted stems stay on the pixel grid.
+        FT_Outline_EmboldenXY(&slot->outline, strength * 64, 0);
+        FT_Outline_Translate(&slot->outline, strength * 32, 0);
+      }
+      if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) slot = nullptr;
+    } else if (slot->format == FT_GLYPH_FORMAT_BITMAP) {
+      overstrike = embolden;
+    } else {
+      slot = nullptr;
+    }
+    if (slot != nullptr) {
+      const FT_Bitmap& bm = slot->bitmap;
+      const int w = int(bm.width);
+      const int h = int(bm.rows);
+      const int extra = overstrike ? strength : 0;
+      const bool mono = bm.pixel_mode == FT_PIXEL_MODE_MONO;
+      const bool gray = bm.pixel_mode == FT_PIXEL_MODE_GRAY;
+      if ((mono || gray) && w > 0 && h > 0 && bm.buffer != nullptr) {
+        const int pitch = bm.pitch;
+        // A negative pitch means the rows run upwards from the end of the buffer.
+        const unsigned char* top = pitch >= 0 ? bm.buffer : bm.buffer - std::ptrdiff_t(pitch) * (h - 1);
+        const int threshold = gray ? std::max(1, int(bm.num_grays) / 2) : 1;
+        std::vector<std::uint8_t> line(std::size_t(w + extra));
+        int minX = 0x7FFFFFFF, maxX = -0x7FFFFFFF, minY = 0x7FFFFFFF, maxY = -0x7FFFFFFF;
+        for (int row = 0; row < h; ++row) {
+          const unsigned char* src = top + std::ptrdiff_t(pitch) * row;
+          std::fill(line.begin(), line.end(), 0);
+          for (int col = 0; col < w; ++col) {
+            const bool ink = mono ? ((src[col >> 3] >> (7 - (col & 7))) & 1) != 0 : src[col] >= threshold;
+            if (ink) {
+              for (int k = 0; k <= extra; ++k) line[std::size_t(col + k)] = 1;
+            }
+          }
+          const int y = row - slot->bitmap_top;
+          for (int col = 0; col < w + extra;) {
+            if (!line[std::size_t(col)]) {
+              ++col;
+              continue;
+            }
+            int end = col;
+            while (end < w + extra && line[std::size_t(end)]) ++end;
+            const int x0 = slot->bitmap_left + col;
+            const int x1 = slot->bitmap_left + end;
+            glyph->runs.push_back({y, x0, x1});
+            minX = std::min(minX, x0);
+            maxX = std::max(maxX, x1);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y + 1);
+            col = end;
+          }
+        }
+        if (!glyph->runs.empty()) glyph->box = CRect(minX, minY, maxX, maxY);
+      }
+    }
+  }
+  return glyphs.emplace(key, std::move(glyph)).first->second.get();
+}
+
+std::vector<std::u16string> FontEngine::FamilyList() const {
+  std::vector<std::u16string> families;
+  if (!m_pImpl->bReady) return families;
+  PatternPtr pattern(FcPatternCreate());
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+  if (pattern && objects != nullptr) {
+    FontSetPtr set(FcFontList(nullptr, pattern.get(), objects));
+    for (int i = 0; set && i < set->nfont; ++i) {
+      const std::string family = PatternString(set->fonts[i], FC_FAMILY);
+      if (!family.empty()) families.push_back(Utf8ToUtf16(family));
+    }
+  }
+  if (objects != nullptr) FcObjectSetDestroy(objects);
+  std::sort(families.begin(), families.end());
+  families.erase(std::unique(families.begin(), families.end()), families.end());
+  return families;
+}
+
+std::vector<std::u16string> EnumFontFamilies() { return FontEngine::Instance().FamilyList(); }
+
+}  // namespace platform

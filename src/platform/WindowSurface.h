@@ -1,0 +1,28 @@
+#pragma once
+// A drawing surface over a window's 32-bit framebuffer (see FrameImage for the pixel format).
+// It borrows the image, which must outlive it; the window owns its framebuffer and hands out a
+// surface for each repaint or drawing step.
+#include "platform/Dc.h"
+#include "platform/FrameImage.h"
+
+namespace platform {
+
+class WindowSurface final : public CDC {
+ public:
+  explicit WindowSurface(FrameImage& image) : m_image(image) {}
+
+  int Width() const override { return m_image.Width(); }
+  int Height() const override { return m_image.Height(); }
+  FrameImage& Image() { return m_image; }
+  const FrameImage* GetFrameImage() const override { return &m_image; }
+
+ protected:
+  void DoFillSolidRect(const CRect& rect, COLORREF color) override;
+  bool DoExtTextOut(int x, int y, const char16_t* text, int count, const int* advances) override;
+  bool DoBitBlt(int x, int y, int cx, int cy, const CDC& source, int xSrc, int ySrc) override;
+
+ private:
+  FrameImage& m_image;
+};
+
+}  // namespace platform
