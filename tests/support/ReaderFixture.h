@@ -27,7 +27,8 @@ class CountingView : public CMakimonoViewBase {
   int createFonts = 0, renderPage = 0, renderNextPage = 0, createBackBuffer = 0, updatePosition = 0;
 };
 
-class ReaderFixture : public testing::Test {
+template <class View>
+class ReaderFixtureFor : public testing::Test {
  protected:
   void SetUp() override {
     platform::SetHost(&host);
@@ -68,7 +69,9 @@ class ReaderFixture : public testing::Test {
   TempDir dir;
   headless::HeadlessHost host;
   CMakimonoDoc doc;
-  CountingView view;
+  View view;
 };
+
+using ReaderFixture = ReaderFixtureFor<CountingView>;
 
 }  // namespace testsupport

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include "host/headless/HeadlessHost.h"
+#include "platform/Host.h"
+#include "platform/Wnd.h"
+#include "render/GreyBitmap.h"
+
+namespace {
+
+using platform::RGB;
+
+TEST(GreyBitmap, RampRunsFromForegroundToBackground) {
+  const platform::COLORREF blackOnWhite[] = {RGB(0, 0, 0), RGB(63, 63, 63), RGB(127, 127, 127),
+                                             RGB(191, 191, 191), RGB(255, 255, 255)};
+  const platform::COLORREF whiteOnBlack[] = {RGB(255, 255, 255), RGB(191, 191, 191),
+                                             RGB(127, 127, 127), RGB(63, 63, 63), RGB(0, 0, 0)};
+  CGreyBitmap a(nullptr, 8, 8, RGB(0, 0, 0), RGB(255, 255, 255));
+  CGreyBitmap b(nullptr, 8, 8, RGB(255, 255, 255), RGB(0, 0, 0));
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_EQ(CGreyBitmap::RampColour(0, 0xFFFFFF, k), blackOnWhite[k]);
+    EXPECT_EQ(CGreyBitmap::RampColour(0xFFFFFF, 0, k), whiteOnBlack[k]);
+    EXPECT_EQ(platform::ToColorRef(a.m_aColors[k]), blackOnWhite[k]);
+    EXPECT_EQ(a.m_pMemDC->Bitmap().ColorOf(k), blackOnWhite[k]);
+    EXPECT_EQ(platform::ToColorRef(b.m_aColors[k]), whiteOnBlack[k]);
+  }
+  // Channels separately, rounded down: a coloured ramp.
+  EXPECT_EQ(CGreyBitmap::RampColour(RGB(10, 200, 3), RGB(250, 0, 100), 1), RGB(70, 150, 27));
+  EXPECT_EQ(a.m_aColors[0].rgbReserved, 0);
+  EXPECT_EQ(a.m_palette.GetEntryCount(), 5);
+}
+
+TEST(GreyBitmap, StrideRowsAndNibbles) {
+  CGreyBitmap five(nullptr, 5, 3, 0, 0xFFFFFF);
+  CGreyBitmap nine(nullptr, 9, 3, 0, 0xFFFFFF);
+  EXPECT_EQ(five.m_pMemDC->Bitmap().Stride(), 4);
+  EXPECT_EQ(nine.m_pMemDC->Bitmap().Stride(), 8);
+
+  nine.FillAll(0);
+  nine.FillArea(0, 0, 1, 1, 4);  // the top row is the last row in memory, x = 0 the high nibble
+  const int stride = 8;
+  for (int i = 0; i < stride * 3; ++i)
+    EXPECT_EQ(nine.m_pBits[i], i == 2 * stride ? 0x40 : 0x00) << i;
+  nine.FillArea(3, 1, 5, 2, 2);  // x = 3 low nibble of byte 1, x = 4 high nibble of byte 2
+  EXPECT_EQ(nine.m_pBits[stride + 1], 0x02);
+  EXPECT_EQ(nine.m_pBits[stride + 2], 0x20);
+  nine.FillAll(3);
+  EXPECT_EQ(nine.m_pBits[0], 0x33);
+  EXPECT_EQ(nine.m_pBits[4], 0x30);  // pixel 8 in the high nibble; past it the row's padding
+}
+
+TEST(GreyBitmap, FillsStayInsideTheImage) {
+  CGreyBitmap bitmap(nullptr, 4, 2, 0, 0xFFFFFF);
+  bitmap.FillAll(1);
+  bitmap.FillArea(-10, -10, 100, 100, 4);
+  const auto& image = bitmap.m_pMemDC->Bitmap();
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(image.GetPixel(x, y), 4);
+}
+
+TEST(GreyBitmap, ZeroSizeTakesTheClientSize) {
+  CWnd window;
+  window.OnSize(0, 30, 20);
+  CGreyBitmap bitmap(&window, 0, 0, 0, 0xFFFFFF);
+  EXPECT_EQ(bitmap.m_cx, 30);
+  EXPECT_EQ(bitmap.m_cy, 20);
+  EXPECT_NE(bitmap.m_pBits, nullptr);
+}
+
+TEST(GreyBitmap, AnImageThatCannotBeMadeIsReportedAndLeftAlone) {
+  headless::HeadlessHost host;
+  platform::SetHost(&host);
+  CWnd window;  // never sized: 0 x 0
+  CGreyBitmap bitmap(&window, 0, 0, 0, 0xFFFFFF);
+  const auto messages = host.TakeMessages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text, u"Can't Create Bitmap");
+  EXPECT_EQ(messages[0].caption, u"Error");
+  EXPECT_EQ(bitmap.m_pBits, nullptr);
+  bitmap.FillAll(4);
+  bitmap.FillArea(0, 0, 10, 10, 4);
+  bitmap.m_pMemDC->TextOut(0, 0, u"字");  // drawing has no effect, and no crash
+  platform::SetHost(nullptr);
+}
+
+}  // namespace

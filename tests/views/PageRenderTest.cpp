@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+
+#include "ReaderFixture.h"
+#include "platform/FrameImage.h"
+#include "platform/PngWriter.h"
+#include "platform/WindowSurface.h"
+#include "views/MakimonoLegacyView.h"
+#include "views/MakimonoView.h"
+
+namespace {
+
+constexpr int kWidth = 240;
+constexpr int kHeight = 320;
+const char* kSample = TANZAKU_SOURCE_DIR "/samples/tsuki-no-michi.txt";
+
+// Whether a display line leaves anything visible: body text or a reading drawn as ruby.
+bool HasInk(const CMakimonoDoc& doc, const CMakimonoViewBase& view, int line) {
+  if (line >= view.m_nLineCount) return false;
+  for (int i = view.m_pLineStart[line]; i < view.m_pLineStart[line + 1]; ++i) {
+    const char16_t ch = doc.m_pText[i];
+    if (ch != u'\r' && ch != u'\n' && ch != u' ' && ch != u'\u3000' && ch != u'｜' &&
+        ch != u'《' && ch != u'》')
+      return true;
+  }
+  return false;
+}
+
+template <class View>
+class PageRenderTest : public testsupport::ReaderFixtureFor<View> {
+ protected:
+  static constexpr bool kDoubled = std::is_same_v<View, CMakimonoView>;
+
+  // The sample's first page in `layout`, Aozora notation with ruby, as the window shows it.
+  platform::FrameImage Render(int layout) {
+    auto& v = this->view;
+    this->CreateView(kWidth, kHeight);
+    v.OnSize(0, kWidth, kHeight);
+    EXPECT_TRUE(this->doc.LoadDocument(platform::Utf8ToUtf16(kSample)));
+    v.m_nLayout = layout;
+    v.m_nDocType = 2;
+    v.m_bShowRuby = TRUE;
+    v.m_nLineSpacing = 10;  // ruby gap 1 + ruby 8 fit inside the slot
+    v.m_nTopLine = 0;
+    v.Relayout();
+    platform::FrameImage image;
+    image.Create(kWidth, kHeight, platform::RGB(255, 0, 0));
+    platform::WindowSurface surface(image);
+    v.OnDraw(&surface);
+    return image;
+  }
+
+  // With TANZAKU_EXPORT_DIR set, the six pages side by side go to NAME.png there: the
+  // pictures shown in the docs.
+  void ExportStrip(const std::vector<platform::FrameImage>& pages, const char* name) {
+    const char* dir = std::getenv("TANZAKU_EXPORT_DIR");
+    if (!dir) return;
+    platform::FrameImage strip;
+    ASSERT_TRUE(strip.Create(int(pages.size()) * (kWidth + 8) + 8, kHeight + 16, platform::RGB(96, 96, 96)));
+    platform::WindowSurface target(strip);
+    for (std::size_t k = 0; k < pages.size(); ++k) {
+      platform::FrameImage page = pages[k];
+      platform::WindowSurface source(page);
+      target.BitBlt(8 + int(k) * (kWidth + 8), 8, kWidth, kHeight, source, 0, 0);
+    }
+    std::string error;
+    EXPECT_TRUE(platform::PngWriter::Write(std::string(dir) + "/" + name + ".png", strip, &error)) << error;
+  }
+
+  // Every inked pixel lies in the band of a slot whose line has something to show, and every
+  // such slot has ink.
+  void ExpectInkInsideSlotBands(const platform::FrameImage& image, int layout) {
+    const auto& v = this->view;
+    const int s = v.m_nLineSpacing + v.m_nPitchFontSize;
+    const bool alongY = layout == 0 || layout == 4 || layout == 5;
+    const int extent = alongY ? kHeight : kWidth;
+    // The anti-aliased window shows page row y + 1 at row y.
+    const int shift = kDoubled && alongY ? -1 : 0;
+    const auto slotOf = [&](int c) -> int {
+      c -= shift;
+      int i = 0;
+      if (layout == 0 || layout == 4 || layout == 1) i = c / s;
+      else i = (extent - 1 - c) / s;  // from the right or the bottom edge
+      return (c >= 0 && c < extent && i < v.m_nLinesPerPage) ? i : -1;
+    };
+    std::set<int> inked;
+    int strays = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        if (image.GetPixel(x, y) == platform::RGB(255, 255, 255)) continue;
+        const int slot = slotOf(alongY ? y : x);
+        if (slot < 0) ++strays; else inked.insert(slot);
+      }
+    EXPECT_EQ(strays, 0) << "ink outside every slot";
+    for (int i = 0; i < v.m_nLinesPerPage; ++i)
+      EXPECT_EQ(inked.count(i) == 1, HasInk(this->doc, v, v.m_nTopLine + i)) << "slot " << i;
+  }
+};
+
+using DirectPageTest = PageRenderTest<CMakimonoLegacyView>;
+using DoublePageTest = PageRenderTest<CMakimonoView>;
+
+TEST_F(DirectPageTest, EveryLayoutKeepsItsLinesInTheirSlots) {
+  std::vector<platform::FrameImage> pages;
+  for (int layout = 0; layout < 6; ++layout) {
+    SCOPED_TRACE(layout);
+    pages.push_back(Render(layout));
+    ExpectInkInsideSlotBands(pages.back(), layout);
+  }
+  ExportStrip(pages, "sample-first-page-direct");
+}
+
+TEST_F(DoublePageTest, EveryLayoutKeepsItsLinesInTheirSlots) {
+  std::vector<platform::FrameImage> pages;
+  for (int layout = 0; layout < 6; ++layout) {
+    SCOPED_TRACE(layout);
+    pages.push_back(Render(layout));
+    const platform::FrameImage& image = pages.back();
+    ExpectInkInsideSlotBands(image, layout);
+    // Five levels at most, and grey ones among them: the reduction smooths the edges.
+    std::set<platform::COLORREF> colours;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) colours.insert(image.GetPixel(x, y));
+    EXPECT_LE(colours.size(), 5u);
+    EXPECT_GE(colours.size(), 4u);
+  }
+  ExportStrip(pages, "sample-first-page-antialiased");
+}
+
+TEST_F(DoublePageTest, ReductionMapsInkedPixelsOfABlockToLevels) {
+  this->CreateView(8, 4);
+  view.OnSize(0, 8, 4);
+  CGreyBitmap& back = *view.m_pBackBuffer;
+  ASSERT_EQ(back.m_cx, 16);
+  ASSERT_EQ(back.m_cy, 12);
+  back.FillAll(4);
+  // Block x of row 0 gets x inked pixels (x = 0 to 4).
+  for (int x = 0; x < 5; ++x)
+    for (int k = 0; k < x; ++k) back.FillArea(2 * x + k % 2, k / 2, 2 * x + k % 2 + 1, k / 2 + 1, 0);
+  view.DownsamplePage(8, 4);
+  const auto& image = back.m_pMemDC->Bitmap();
+  for (int x = 1; x < 5; ++x) EXPECT_EQ(image.GetPixel(x, 2 * 4 - 1), 4 - x) << x;
+  // The window shows page rows 1 to h: the last window row is the page's cleared row h.
+  EXPECT_EQ(image.GetPixel(0, 3 * 4 - 1), 4);
+}
+
+TEST_F(DoublePageTest, APagePaintedBeforeRenderingIsBackground) {
+  this->CreateView(20, 10);
+  view.OnSize(0, 20, 10);
+  platform::FrameImage image;
+  image.Create(20, 10, platform::RGB(255, 0, 0));
+  platform::WindowSurface surface(image);
+  view.OnDraw(&surface);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 20; ++x) ASSERT_EQ(image.GetPixel(x, y), platform::RGB(255, 255, 255));
+}
+
+}  // namespace
