@@ -20,8 +20,8 @@ TEST(Dib4, StrideIsRowsOfWholeThirtyTwoBitWords) {
     int width;
     int stride;
   };
-  const Case cases[] = {{1, 4}, {2, 4}, {5, 4}, {8, 4}, {9, 8}, {16, 8}, {17, 12}, {480, 240},
-                        {481, 244}, {2160, 1080}};
+  const Case cases[] = {{1, 4},  {2, 4},   {5, 4},     {8, 4},     {9, 8},
+                        {16, 8}, {17, 12}, {480, 240}, {481, 244}, {2160, 1080}};
   for (const Case& c : cases) {
     EXPECT_EQ(Dib4::StrideFor(c.width), c.stride) << "width " << c.width;
     Dib4 image;
@@ -64,7 +64,8 @@ TEST(Dib4, SpansAndRectanglesSetOnlyTheirPixelsAndNeverThePadding) {
       ASSERT_TRUE(image.Create(9, 2, kRamp));
       image.FillSpan(1, x0, x1, 3);
       for (int x = 0; x < 9; ++x) {
-        EXPECT_EQ(image.GetPixel(x, 1), x >= x0 && x < x1 ? 3 : 0) << x0 << ".." << x1 << " at " << x;
+        EXPECT_EQ(image.GetPixel(x, 1), x >= x0 && x < x1 ? 3 : 0)
+            << x0 << ".." << x1 << " at " << x;
         EXPECT_EQ(image.GetPixel(x, 0), 0);
       }
       EXPECT_EQ(image.RowBits(1)[4] & 0x0F, 0);
@@ -72,8 +73,11 @@ TEST(Dib4, SpansAndRectanglesSetOnlyTheirPixelsAndNeverThePadding) {
     }
   }
 
-  const CRect rects[] = {{-5, -5, 3, 1}, {7, 1, 100, 100}, {INT_MIN, INT_MIN, INT_MAX, INT_MAX},
-                         {4, 4, 2, 2}, {3, 0, 3, 2}};
+  const CRect rects[] = {{-5, -5, 3, 1},
+                         {7, 1, 100, 100},
+                         {INT_MIN, INT_MIN, INT_MAX, INT_MAX},
+                         {4, 4, 2, 2},
+                         {3, 0, 3, 2}};
   for (const CRect& r : rects) {
     Dib4 image;
     ASSERT_TRUE(image.Create(9, 2, kRamp));
@@ -98,11 +102,12 @@ TEST(Dib4, NearestColourAmongTheEntriesInUse) {
     int index;
   };
   const Case cases[] = {
-      {RGB(0, 0, 0), 0},        {RGB(255, 255, 255), 4}, {RGB(60, 60, 60), 1},
-      {RGB(100, 100, 100), 2},  {RGB(95, 95, 95), 1},     // a tie takes the lower index
-      {RGB(255, 0, 0), 1},      {RGB(200, 190, 185), 3},
+      {RGB(0, 0, 0), 0},       {RGB(255, 255, 255), 4}, {RGB(60, 60, 60), 1},
+      {RGB(100, 100, 100), 2}, {RGB(95, 95, 95), 1},  // a tie takes the lower index
+      {RGB(255, 0, 0), 1},     {RGB(200, 190, 185), 3},
   };
-  for (const Case& c : cases) EXPECT_EQ(image.NearestIndex(c.color), c.index) << std::hex << c.color;
+  for (const Case& c : cases)
+    EXPECT_EQ(image.NearestIndex(c.color), c.index) << std::hex << c.color;
 
   // The unused entries are black; a colour nearer black than any ramp entry still picks one in use.
   const COLORREF redToBlue[] = {RGB(255, 0, 0), RGB(0, 0, 255)};
@@ -121,8 +126,8 @@ TEST(Dib4, RefusesImpossibleImages) {
     int cy;
     std::size_t colors;
   };
-  const Case cases[] = {{0, 5, 5}, {5, 0, 5}, {-1, 5, 5}, {5, -1, 5}, {INT_MAX, 2, 5},
-                        {32767, 32767, 5}, {5, 5, 0}, {5, 5, 17}};
+  const Case cases[] = {{0, 5, 5},       {5, 0, 5},         {-1, 5, 5}, {5, -1, 5},
+                        {INT_MAX, 2, 5}, {32767, 32767, 5}, {5, 5, 0},  {5, 5, 17}};
   for (const Case& c : cases) {
     Dib4 image;
     EXPECT_FALSE(image.Create(c.cx, c.cy, std::span(seventeen.data(), c.colors)));

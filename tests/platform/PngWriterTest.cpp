@@ -1,6 +1,5 @@
 // PNG files written and read back with libpng.
 #include <gtest/gtest.h>
-
 #include <png.h>
 
 #include <cstring>
@@ -58,7 +57,8 @@ TEST(PngWriter, FrameImageRoundTripsAsEightBitRgb) {
   testsupport::TempDir dir;
   FrameImage image = WhiteImage(7, 5);
   for (int y = 0; y < 5; ++y) {
-    for (int x = 0; x < 7; ++x) image.SetPixel(x, y, RGB(std::uint8_t(x * 30), std::uint8_t(y * 50), 200));
+    for (int x = 0; x < 7; ++x)
+      image.SetPixel(x, y, RGB(std::uint8_t(x * 30), std::uint8_t(y * 50), 200));
   }
   const auto path = dir.File("shot.png");
   std::string error;

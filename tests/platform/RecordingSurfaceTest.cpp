@@ -78,7 +78,8 @@ TEST(RecordingSurface, MeasuresLikeTheRealSurfaces) {
   RecordingSurface recording(10, 10);
   FrameImage image = WhiteImage(1, 1);
   WindowSurface window(image);
-  for (const CFont& font : {MakeFont(15), MakeFont(30, 900, FW_BOLD), MakeFont(9, 0, 0, u"IPAMincho")}) {
+  for (const CFont& font :
+       {MakeFont(15), MakeFont(30, 900, FW_BOLD), MakeFont(9, 0, 0, u"IPAMincho")}) {
     recording.SelectObject(font);
     window.SelectObject(font);
     for (std::u16string_view text : {u"", u"1 / 100", u"漢字かなカナ", u"ｱｲｳ"}) {

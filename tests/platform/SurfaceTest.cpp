@@ -28,9 +28,16 @@ std::vector<COLORREF> Ramp() {
 }
 
 const CRect kFillCases[] = {
-    {2, 3, 5, 6},        {0, 0, 10, 8},   {-5, -5, 3, 2},       {8, 6, 100, 100},
-    {5, 5, 5, 9},        {6, 6, 2, 2},    {INT_MIN, INT_MIN, INT_MAX, INT_MAX},
-    {-100, 2, -1, 4},    {10, 0, 12, 8},  {3, 8, 4, 20},
+    {2, 3, 5, 6},
+    {0, 0, 10, 8},
+    {-5, -5, 3, 2},
+    {8, 6, 100, 100},
+    {5, 5, 5, 9},
+    {6, 6, 2, 2},
+    {INT_MIN, INT_MIN, INT_MAX, INT_MAX},
+    {-100, 2, -1, 4},
+    {10, 0, 12, 8},
+    {3, 8, 4, 20},
 };
 
 bool Inside(const CRect& r, int x, int y) {
@@ -141,7 +148,8 @@ TEST(BitBlt, MemoryToWindowMapsThroughTheColourTable) {
   for (int y = 0; y < 10; ++y) {
     for (int x = 0; x < 10; ++x) {
       const bool inside = x >= 2 && x < 7 && y >= 3 && y < 7;
-      const COLORREF expected = inside ? ramp[std::size_t((x - 2 + 1 + y - 3) % 5)] : RGB(255, 255, 255);
+      const COLORREF expected =
+          inside ? ramp[std::size_t((x - 2 + 1 + y - 3) % 5)] : RGB(255, 255, 255);
       EXPECT_EQ(image.GetPixel(x, y), expected) << x << "," << y;
     }
   }
@@ -155,8 +163,12 @@ TEST(BitBlt, CopiesAreClippedToBothSurfaces) {
   struct Case {
     int x, y, cx, cy, sx, sy;
   };
-  const Case cases[] = {{-2, -1, 5, 5, 0, 0},     {0, 0, 5, 5, -2, -3},  {6, 6, 50, 50, 0, 0},
-                        {0, 0, 50, 50, 3, 3},     {0, 0, -4, 5, 0, 0},   {0, 0, 5, 5, 100, 0},
+  const Case cases[] = {{-2, -1, 5, 5, 0, 0},
+                        {0, 0, 5, 5, -2, -3},
+                        {6, 6, 50, 50, 0, 0},
+                        {0, 0, 50, 50, 3, 3},
+                        {0, 0, -4, 5, 0, 0},
+                        {0, 0, 5, 5, 100, 0},
                         {INT_MIN, INT_MIN, INT_MAX, INT_MAX, INT_MIN, INT_MAX},
                         {INT_MAX, 0, INT_MAX, 8, 0, 0}};
   FrameImage source = WhiteImage(6, 6);
