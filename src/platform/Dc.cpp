@@ -8,9 +8,7 @@ namespace platform {
 
 namespace {
 
-int ClampToInt(std::int64_t v) {
-  return int(std::clamp<std::int64_t>(v, -0x7FFFFFFF, 0x7FFFFFFF));
-}
+int ClampToInt(std::int64_t v) { return int(std::clamp<std::int64_t>(v, -0x7FFFFFFF, 0x7FFFFFFF)); }
 
 const CFont& DefaultFont() {
   static const CFont font = [] {
@@ -75,10 +73,30 @@ CRect CDC::CellsRect(const FontInstance& font, int x, int y, std::int64_t length
   const std::int64_t h = font.CellHeight();
   std::int64_t l = 0, t = 0, r = 0, b = 0;
   switch (font.QuarterTurns()) {
-    case 0: l = x + u0; r = x + u1; t = y; b = y + h; break;
-    case 1: l = x; r = x + h; t = y - u1; b = y - u0; break;
-    case 2: l = x - u1; r = x - u0; t = y - h; b = y; break;
-    default: l = x - h; r = x; t = y + u0; b = y + u1; break;
+    case 0:
+      l = x + u0;
+      r = x + u1;
+      t = y;
+      b = y + h;
+      break;
+    case 1:
+      l = x;
+      r = x + h;
+      t = y - u1;
+      b = y - u0;
+      break;
+    case 2:
+      l = x - u1;
+      r = x - u0;
+      t = y - h;
+      b = y;
+      break;
+    default:
+      l = x - h;
+      r = x;
+      t = y + u0;
+      b = y + u1;
+      break;
   }
   return CRect(ClampToInt(l), ClampToInt(t), ClampToInt(r), ClampToInt(b));
 }

@@ -83,7 +83,9 @@ class CDC {
   CSize GetTextExtent(std::u16string_view text) const {
     return DoGetTextExtent(text.data(), int(text.size()));
   }
-  CSize GetTextExtent(const char16_t* text, int count) const { return DoGetTextExtent(text, count); }
+  CSize GetTextExtent(const char16_t* text, int count) const {
+    return DoGetTextExtent(text, count);
+  }
 
   // Copies cx x cy pixels from (xSrc, ySrc) of `source` to (x, y) of this surface, unchanged:
   // a 4-bit image reaches a 32-bit surface through its colour table, a 32-bit image reaches a

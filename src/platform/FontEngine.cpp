@@ -68,7 +68,8 @@ std::string FaceNameToUtf8(std::u16string_view face) {
 
 std::string PatternString(FcPattern* pattern, const char* object) {
   FcChar8* value = nullptr;
-  if (FcPatternGetString(pattern, object, 0, &value) != FcResultMatch || value == nullptr) return {};
+  if (FcPatternGetString(pattern, object, 0, &value) != FcResultMatch || value == nullptr)
+    return {};
   return reinterpret_cast<const char*>(value);
 }
 
@@ -90,9 +91,15 @@ Glyph Rotate(const Glyph& upright, int quarterTurns) {
   const CRect& b = upright.box;
   CRect box;
   switch (quarterTurns) {
-    case 1: box = CRect(b.top, -b.right, b.bottom, -b.left); break;
-    case 2: box = CRect(-b.right, -b.bottom, -b.left, -b.top); break;
-    default: box = CRect(-b.bottom, b.left, -b.top, b.right); break;
+    case 1:
+      box = CRect(b.top, -b.right, b.bottom, -b.left);
+      break;
+    case 2:
+      box = CRect(-b.right, -b.bottom, -b.left, -b.top);
+      break;
+    default:
+      box = CRect(-b.bottom, b.left, -b.top, b.right);
+      break;
   }
   const int w = box.Width();
   const int h = box.Height();
@@ -103,9 +110,18 @@ Glyph Rotate(const Glyph& upright, int quarterTurns) {
       int dx = 0;
       int dy = 0;
       switch (quarterTurns) {
-        case 1: dx = v; dy = -u - 1; break;
-        case 2: dx = -u - 1; dy = -v - 1; break;
-        default: dx = -v - 1; dy = u; break;
+        case 1:
+          dx = v;
+          dy = -u - 1;
+          break;
+        case 2:
+          dx = -u - 1;
+          dy = -v - 1;
+          break;
+        default:
+          dx = -v - 1;
+          dy = u;
+          break;
       }
       mask[std::size_t(dy - box.top) * std::size_t(w) + std::size_t(dx - box.left)] = 1;
     }
@@ -127,9 +143,7 @@ Glyph Rotate(const Glyph& upright, int quarterTurns) {
   return out;
 }
 
-}  // namespace
-
-struct Face {
+struct LoadedFace {
   FT_Face ftFace = nullptr;
   int winAscent = 0;
   int winDescent = 0;
@@ -137,22 +151,28 @@ struct Face {
   std::map<int, std::unique_ptr<FaceSize>> sizes;  // by cell height
 };
 
+}  // namespace
+
 struct FaceSize {
-  Face* pFace = nullptr;
+  LoadedFace* owner = nullptr;
   FT_Size ftSize = nullptr;
-  std::uint32_t nId = 0;
-  int nCellHeight = 0;
-  int nAscent = 0;
-  int nEmboldenPixels = 1;  // synthetic bold widens stems by this many pixels
-  int nNotdefAdvance = 0;
+  std::uint32_t id = 0;
+  int cellHeight = 0;
+  int ascent = 0;
+  int emboldenPixels = 1;  // synthetic bold widens stems by this many pixels
+  int notdefAdvance = 0;
 };
+
+namespace {
 
 struct FallbackFont {
   std::string file;
   int index = 0;
   int weight = FC_WEIGHT_REGULAR;
-  FcCharSet* pCharSet = nullptr;  // owned copy
+  FcCharSet* charset = nullptr;  // owned copy
 };
+
+}  // namespace
 
 struct FallbackList {
   std::vector<FallbackFont> fonts;
@@ -161,30 +181,34 @@ struct FallbackList {
   FallbackList& operator=(const FallbackList&) = delete;
   ~FallbackList() {
     for (FallbackFont& f : fonts) {
-      if (f.pCharSet != nullptr) FcCharSetDestroy(f.pCharSet);
+      if (f.charset != nullptr) FcCharSetDestroy(f.charset);
     }
   }
 };
 
+namespace {
+
 // The result of matching one (face name, bold) request, kept for the run.
 struct MatchResult {
-  bool bFound = false;
+  bool found = false;
   std::string file;
   int index = 0;
   int weight = FC_WEIGHT_REGULAR;
   std::string family;
-  PatternPtr pSubstituted;  // the request after substitution, for the fallback sort
-  std::shared_ptr<FallbackList> pFallbacks;
+  PatternPtr substituted;  // the request after substitution, for the fallback sort
+  std::shared_ptr<FallbackList> fallbacks;
 };
 
+}  // namespace
+
 struct FontEngine::Impl {
-  bool bReady = false;
+  bool ready = false;
   FT_Library library = nullptr;
-  std::map<std::pair<std::string, int>, std::unique_ptr<Face>> faces;
+  std::map<std::pair<std::string, int>, std::unique_ptr<LoadedFace>> faces;
   std::map<std::pair<std::string, bool>, MatchResult> matches;
   std::unordered_map<GlyphKey, std::unique_ptr<Glyph>, GlyphKeyHash> glyphs;
-  std::uint32_t nNextSizeId = 1;
-  std::uint64_t nNextFontId = 1;
+  std::uint32_t nextSizeId = 1;
+  std::uint64_t nextFontId = 1;
 
   ~Impl() {
     for (auto& [key, face] : faces) {
@@ -194,7 +218,7 @@ struct FontEngine::Impl {
     if (library != nullptr) FT_Done_FreeType(library);
   }
 
-  Face* OpenFace(const std::string& file, int index) {
+  LoadedFace* OpenFace(const std::string& file, int index) {
     auto key = std::make_pair(file, index);
     auto it = faces.find(key);
     if (it != faces.end()) return it->second.get();
@@ -204,7 +228,7 @@ struct FontEngine::Impl {
       return nullptr;
     }
     FT_Select_Charmap(ftFace, FT_ENCODING_UNICODE);
-    auto face = std::make_unique<Face>();
+    auto face = std::make_unique<LoadedFace>();
     face->ftFace = ftFace;
     face->unitsPerEm = ftFace->units_per_EM;
     const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(ftFace, FT_SFNT_OS2));
@@ -222,18 +246,21 @@ struct FontEngine::Impl {
       face->winAscent = face->unitsPerEm > 0 ? face->unitsPerEm * 4 / 5 : 4;
       face->winDescent = face->unitsPerEm > 0 ? face->unitsPerEm - face->winAscent : 1;
     }
-    Face* result = face.get();
+    LoadedFace* result = face.get();
     it = faces.emplace(key, std::move(face)).first;
     return result;
   }
 
-  FaceSize* SizeFor(Face& face, int cellHeight) {
+  FaceSize* SizeFor(LoadedFace& face, int cellHeight) {
     auto it = face.sizes.find(cellHeight);
     if (it != face.sizes.end()) return it->second.get();
     const std::int64_t sum = std::int64_t(face.winAscent) + face.winDescent;
     const std::int64_t upem = face.unitsPerEm > 0 ? face.unitsPerEm : sum;
-    // The em in 26.6 pixels that makes the Windows ascent + descent the cell height.
-    const std::int64_t nominal = std::max<std::int64_t>(1, (std::int64_t(cellHeight) * 64 * upem + sum / 2) / sum);
+    // The em in 26.6 pixels that makes the Windows ascent + descent the cell height; a face whose
+    // metrics claim a cell far smaller than its em is held to an em of 8 cells.
+    const std::int64_t nominal =
+        std::clamp<std::int64_t>((std::int64_t(cellHeight) * 64 * upem + sum / 2) / sum, 1,
+                                 std::int64_t(cellHeight) * 64 * 8);
     FT_Size ftSize = nullptr;
     if (FT_New_Size(face.ftFace, &ftSize) != 0) return nullptr;
     FT_Activate_Size(ftSize);
@@ -246,17 +273,17 @@ struct FontEngine::Impl {
       return nullptr;
     }
     auto size = std::make_unique<FaceSize>();
-    size->pFace = &face;
+    size->owner = &face;
     size->ftSize = ftSize;
-    size->nId = nNextSizeId++;
-    size->nCellHeight = cellHeight;
-    size->nAscent = int((std::int64_t(cellHeight) * face.winAscent + sum / 2) / sum);
-    size->nAscent = std::clamp(size->nAscent, 0, cellHeight);
+    size->id = nextSizeId++;
+    size->cellHeight = cellHeight;
+    size->ascent = int((std::int64_t(cellHeight) * face.winAscent + sum / 2) / sum);
+    size->ascent = std::clamp(size->ascent, 0, cellHeight);
     const int ppem = int((nominal + 32) / 64);
-    size->nEmboldenPixels = std::max(1, (ppem + 12) / 24);
-    size->nNotdefAdvance = ppem;
+    size->emboldenPixels = std::max(1, (ppem + 12) / 24);
+    size->notdefAdvance = ppem;
     if (FT_Load_Glyph(face.ftFace, 0, FT_LOAD_TARGET_MONO) == 0) {
-      size->nNotdefAdvance = int((face.ftFace->glyph->advance.x + 32) >> 6);
+      size->notdefAdvance = int((face.ftFace->glyph->advance.x + 32) >> 6);
     }
     FaceSize* result = size.get();
     face.sizes.emplace(cellHeight, std::move(size));
@@ -289,9 +316,9 @@ struct FontEngine::Impl {
         result.weight = FC_WEIGHT_REGULAR;
       }
       result.family = PatternString(match.get(), FC_FAMILY);
-      result.bFound = !result.file.empty();
+      result.found = !result.file.empty();
     }
-    result.pSubstituted = std::move(pattern);
+    result.substituted = std::move(pattern);
     return result;
   }
 };
@@ -308,30 +335,30 @@ const FontInstance::Entry& FontInstance::Lookup(char32_t ch) {
   if (it != m_mapEntries.end()) return it->second;
 
   Entry entry;
-  entry.pGlyph = &m_missing;
+  entry.glyph = &m_missing;
   const bool drawable = !(ch >= 0xD800 && ch <= 0xDFFF) && ch <= 0x10FFFF;
   if (drawable) {
-    FT_Face primary = m_pPrimary->pFace->ftFace;
+    FT_Face primary = m_pPrimary->owner->ftFace;
     if (const FT_UInt gi = FT_Get_Char_Index(primary, ch); gi != 0) {
-      entry.pGlyph = engine.GetGlyph(*m_pPrimary, gi, m_nQuarterTurns, m_bSyntheticBold);
-      entry.nSource = 0;
+      entry.glyph = engine.GetGlyph(*m_pPrimary, gi, m_nQuarterTurns, m_bSyntheticBold);
+      entry.source = 0;
     } else {
       engine.EnsureFallbacks(*this);
       static const std::vector<FallbackFont> kNone;
       const std::vector<FallbackFont>& fonts = m_pFallbacks ? m_pFallbacks->fonts : kNone;
       for (std::size_t i = 0; i < fonts.size(); ++i) {
-        if (fonts[i].pCharSet == nullptr || !FcCharSetHasChar(fonts[i].pCharSet, ch)) continue;
+        if (fonts[i].charset == nullptr || !FcCharSetHasChar(fonts[i].charset, ch)) continue;
         if (!m_aFallbackTried[i]) {
           m_aFallbackTried[i] = true;
           m_aFallbackSizes[i] = engine.SizeFor(fonts[i].file, fonts[i].index, m_nCellHeight);
         }
         FaceSize* size = m_aFallbackSizes[i];
         if (size == nullptr || size == m_pPrimary) continue;
-        const FT_UInt gi = FT_Get_Char_Index(size->pFace->ftFace, ch);
+        const FT_UInt gi = FT_Get_Char_Index(size->owner->ftFace, ch);
         if (gi == 0) continue;
         const bool embolden = m_bBold && fonts[i].weight < FC_WEIGHT_DEMIBOLD;
-        entry.pGlyph = engine.GetGlyph(*size, gi, m_nQuarterTurns, embolden);
-        entry.nSource = int(i) + 1;
+        entry.glyph = engine.GetGlyph(*size, gi, m_nQuarterTurns, embolden);
+        entry.source = int(i) + 1;
         break;
       }
     }
@@ -341,16 +368,16 @@ const FontInstance::Entry& FontInstance::Lookup(char32_t ch) {
       m_nGeneration = engine.m_nGeneration;
     }
   }
-  if (entry.pGlyph == nullptr) {
-    entry.pGlyph = &m_missing;
-    entry.nSource = -1;
+  if (entry.glyph == nullptr) {
+    entry.glyph = &m_missing;
+    entry.source = -1;
   }
   return m_mapEntries.emplace(ch, entry).first->second;
 }
 
 const Glyph& FontInstance::GetGlyph(char32_t ch) {
   try {
-    return *Lookup(ch).pGlyph;
+    return *Lookup(ch).glyph;
   } catch (const std::bad_alloc&) {
     return m_missing;
   }
@@ -358,7 +385,7 @@ const Glyph& FontInstance::GetGlyph(char32_t ch) {
 
 int FontInstance::GlyphSource(char32_t ch) {
   try {
-    return Lookup(ch).nSource;
+    return Lookup(ch).source;
   } catch (const std::bad_alloc&) {
     return -1;
   }
@@ -370,7 +397,7 @@ FontEngine& FontEngine::Instance() {
 }
 
 FontEngine::FontEngine() : m_pImpl(std::make_unique<Impl>()) {
-  m_pImpl->bReady = FcInit() && FT_Init_FreeType(&m_pImpl->library) == 0;
+  m_pImpl->ready = FcInit() && FT_Init_FreeType(&m_pImpl->library) == 0;
 }
 
 FontEngine::~FontEngine() = default;
@@ -383,7 +410,7 @@ void FontEngine::ClearGlyphCache() {
 }
 
 FaceSize* FontEngine::SizeFor(const std::string& file, int index, int cellHeight) {
-  Face* face = m_pImpl->OpenFace(file, index);
+  LoadedFace* face = m_pImpl->OpenFace(file, index);
   return face != nullptr ? m_pImpl->SizeFor(*face, cellHeight) : nullptr;
 }
 
@@ -396,28 +423,28 @@ std::shared_ptr<FontInstance> FontEngine::CreateFont(const LOGFONT& request) {
 }
 
 std::shared_ptr<FontInstance> FontEngine::MakeFont(const LOGFONT& request) {
-  if (!m_pImpl->bReady) return nullptr;
+  if (!m_pImpl->ready) return nullptr;
   if (request.lfHeight < 1 || request.lfHeight > kMaxCellHeight) return nullptr;
   if (request.lfEscapement % 900 != 0) return nullptr;
   const bool bold = request.lfWeight >= 600;
   const std::string face = FaceNameToUtf8(GetFaceName(request));
   MatchResult& match = m_pImpl->Match(face, bold);
-  if (!match.bFound) return nullptr;
+  if (!match.found) return nullptr;
   FaceSize* size = SizeFor(match.file, match.index, request.lfHeight);
   if (size == nullptr) return nullptr;
 
   auto font = std::make_shared<FontInstance>(FontInstance::Token{});
   font->m_request = request;
-  font->m_nId = m_pImpl->nNextFontId++;
+  font->m_nId = m_pImpl->nextFontId++;
   font->m_nCellHeight = request.lfHeight;
-  font->m_nAscent = size->nAscent;
+  font->m_nAscent = size->ascent;
   font->m_nQuarterTurns = ((request.lfEscapement / 900) % 4 + 4) % 4;
   font->m_bBold = bold;
   font->m_bSyntheticBold = bold && match.weight < FC_WEIGHT_DEMIBOLD;
   font->m_strFamily = match.family;
   font->m_strFile = match.file;
   font->m_pPrimary = size;
-  font->m_missing.advance = size->nNotdefAdvance;
+  font->m_missing.advance = size->notdefAdvance;
   font->m_nGeneration = m_nGeneration;
   return font;
 }
@@ -426,11 +453,11 @@ void FontEngine::EnsureFallbacks(FontInstance& font) {
   if (font.m_pFallbacks) return;
   const bool bold = font.m_bBold;
   MatchResult& match = m_pImpl->Match(FaceNameToUtf8(GetFaceName(font.m_request)), bold);
-  if (!match.pFallbacks) {
+  if (!match.fallbacks) {
     auto list = std::make_shared<FallbackList>();
-    if (match.pSubstituted) {
+    if (match.substituted) {
       FcResult fcResult = FcResultNoMatch;
-      FontSetPtr set(FcFontSort(nullptr, match.pSubstituted.get(), FcTrue, nullptr, &fcResult));
+      FontSetPtr set(FcFontSort(nullptr, match.substituted.get(), FcTrue, nullptr, &fcResult));
       for (int i = 0; set && i < set->nfont; ++i) {
         FcPattern* p = set->fonts[i];
         FallbackFont f;
@@ -438,21 +465,23 @@ void FontEngine::EnsureFallbacks(FontInstance& font) {
         f.index = PatternInt(p, FC_INDEX, 0);
         f.weight = PatternInt(p, FC_WEIGHT, FC_WEIGHT_REGULAR);
         FcCharSet* charset = nullptr;
-        if (f.file.empty() || FcPatternGetCharSet(p, FC_CHARSET, 0, &charset) != FcResultMatch) continue;
+        if (f.file.empty() || FcPatternGetCharSet(p, FC_CHARSET, 0, &charset) != FcResultMatch)
+          continue;
         if (f.file == match.file && f.index == match.index) continue;
-        f.pCharSet = FcCharSetCopy(charset);
+        f.charset = FcCharSetCopy(charset);
         list->fonts.push_back(std::move(f));
       }
     }
-    match.pFallbacks = std::move(list);
+    match.fallbacks = std::move(list);
   }
-  font.m_pFallbacks = match.pFallbacks;
+  font.m_pFallbacks = match.fallbacks;
   font.m_aFallbackSizes.assign(font.m_pFallbacks->fonts.size(), nullptr);
   font.m_aFallbackTried.assign(font.m_pFallbacks->fonts.size(), false);
 }
 
-const Glyph* FontEngine::GetGlyph(FaceSize& size, unsigned glyphIndex, int quarterTurns, bool embolden) {
-  GlyphKey key{size.nId, glyphIndex, std::uint8_t(quarterTurns), embolden};
+const Glyph* FontEngine::GetGlyph(FaceSize& size, unsigned glyphIndex, int quarterTurns,
+                                  bool embolden) {
+  GlyphKey key{size.id, glyphIndex, std::uint8_t(quarterTurns), embolden};
   auto& glyphs = m_pImpl->glyphs;
   if (auto it = glyphs.find(key); it != glyphs.end()) return it->second.get();
   if (glyphs.size() >= kMaxCachedGlyphs) ClearGlyphCache();
@@ -466,13 +495,13 @@ const Glyph* FontEngine::GetGlyph(FaceSize& size, unsigned glyphIndex, int quart
 
   ++m_nRasterised;
   auto glyph = std::make_unique<Glyph>();
-  glyph->advance = size.nNotdefAdvance;
-  FT_Face face = size.pFace->ftFace;
+  glyph->advance = size.notdefAdvance;
+  FT_Face face = size.owner->ftFace;
   FT_Activate_Size(size.ftSize);
   if (FT_Load_Glyph(face, glyphIndex, FT_LOAD_TARGET_MONO) == 0) {
     FT_GlyphSlot slot = face->glyph;
     glyph->advance = int((slot->advance.x + 32) >> 6);
-    const int strength = size.nEmboldenPixels;
+    const int strength = size.emboldenPixels;
     bool overstrike = false;
     if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
       if (embolden) {
@@ -496,7 +525,8 @@ const Glyph* FontEngine::GetGlyph(FaceSize& size, unsigned glyphIndex, int quart
       if ((mono || gray) && w > 0 && h > 0 && bm.buffer != nullptr) {
         const int pitch = bm.pitch;
         // A negative pitch means the rows run upwards from the end of the buffer.
-        const unsigned char* top = pitch >= 0 ? bm.buffer : bm.buffer - std::ptrdiff_t(pitch) * (h - 1);
+        const unsigned char* top =
+            pitch >= 0 ? bm.buffer : bm.buffer - std::ptrdiff_t(pitch) * (h - 1);
         const int threshold = gray ? std::max(1, int(bm.num_grays) / 2) : 1;
         std::vector<std::uint8_t> line(std::size_t(w + extra));
         int minX = 0x7FFFFFFF, maxX = -0x7FFFFFFF, minY = 0x7FFFFFFF, maxY = -0x7FFFFFFF;
@@ -504,7 +534,8 @@ const Glyph* FontEngine::GetGlyph(FaceSize& size, unsigned glyphIndex, int quart
           const unsigned char* src = top + std::ptrdiff_t(pitch) * row;
           std::fill(line.begin(), line.end(), 0);
           for (int col = 0; col < w; ++col) {
-            const bool ink = mono ? ((src[col >> 3] >> (7 - (col & 7))) & 1) != 0 : src[col] >= threshold;
+            const bool ink =
+                mono ? ((src[col >> 3] >> (7 - (col & 7))) & 1) != 0 : src[col] >= threshold;
             if (ink) {
               for (int k = 0; k <= extra; ++k) line[std::size_t(col + k)] = 1;
             }
@@ -536,7 +567,7 @@ const Glyph* FontEngine::GetGlyph(FaceSize& size, unsigned glyphIndex, int quart
 
 std::vector<std::u16string> FontEngine::FamilyList() const {
   std::vector<std::u16string> families;
-  if (!m_pImpl->bReady) return families;
+  if (!m_pImpl->ready) return families;
   PatternPtr pattern(FcPatternCreate());
   FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
   if (pattern && objects != nullptr) {

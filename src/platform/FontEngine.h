@@ -77,8 +77,8 @@ class FontInstance {
  private:
   friend class FontEngine;
   struct Entry {
-    const Glyph* pGlyph = nullptr;
-    int nSource = -1;
+    const Glyph* glyph = nullptr;
+    int source = -1;
   };
   const Entry& Lookup(char32_t ch);
 

@@ -27,7 +27,9 @@ struct RGBQUAD {
 constexpr RGBQUAD ToRgbQuad(COLORREF color) {
   return RGBQUAD{GetBValue(color), GetGValue(color), GetRValue(color), 0};
 }
-constexpr COLORREF ToColorRef(RGBQUAD quad) { return RGB(quad.rgbRed, quad.rgbGreen, quad.rgbBlue); }
+constexpr COLORREF ToColorRef(RGBQUAD quad) {
+  return RGB(quad.rgbRed, quad.rgbGreen, quad.rgbBlue);
+}
 
 struct CSize {
   int cx = 0;

@@ -12,7 +12,8 @@ void MemorySurface::DoFillSolidRect(const CRect& rect, COLORREF color) {
   m_image.FillRect(rect, m_image.NearestIndex(color));
 }
 
-bool MemorySurface::DoExtTextOut(int x, int y, const char16_t* text, int count, const int* advances) {
+bool MemorySurface::DoExtTextOut(int x, int y, const char16_t* text, int count,
+                                 const int* advances) {
   FontInstance* font = TextFont();
   if (font == nullptr || !IsValidText(text, count)) return false;
   if (m_image.Width() == 0) return true;
@@ -27,9 +28,8 @@ bool MemorySurface::DoExtTextOut(int x, int y, const char16_t* text, int count, 
   Dib4& image = m_image;
   LayOutText(*font, x, y, text, count, advances,
              [&](const Glyph& glyph, std::int64_t penX, std::int64_t penY) {
-               ForEachInkSpan(glyph, penX, penY, width, height, [&](int row, int x0, int x1) {
-                 image.FillSpan(row, x0, x1, index);
-               });
+               ForEachInkSpan(glyph, penX, penY, width, height,
+                              [&](int row, int x0, int x1) { image.FillSpan(row, x0, x1, index); });
              });
   return true;
 }

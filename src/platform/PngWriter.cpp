@@ -33,7 +33,8 @@ bool WriteRgb(const std::string& path, int width, int height, const std::vector<
   image.width = png_uint_32(width);
   image.height = png_uint_32(height);
   image.format = PNG_FORMAT_RGB;
-  const bool written = png_image_write_to_stdio(&image, file, 0, rgb.data(), 3 * width, nullptr) != 0;
+  const bool written =
+      png_image_write_to_stdio(&image, file, 0, rgb.data(), 3 * width, nullptr) != 0;
   const std::string pngMessage = image.message;
   png_image_free(&image);
   const bool flushed = std::fflush(file) == 0;

@@ -10,8 +10,16 @@
 namespace platform {
 
 struct DrawRecord {
-  enum class Kind { FillSolidRect, SetTextColor, SetBkColor, SetBkMode, SelectFont, TextOut,
-                    GetTextExtent, BitBlt };
+  enum class Kind {
+    FillSolidRect,
+    SetTextColor,
+    SetBkColor,
+    SetBkMode,
+    SelectFont,
+    TextOut,
+    GetTextExtent,
+    BitBlt
+  };
   Kind kind = Kind::FillSolidRect;
   // FillSolidRect: the rectangle as given. BitBlt: the destination (x, y, x + cx, y + cy) as given.
   CRect rect;

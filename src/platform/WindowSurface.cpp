@@ -17,10 +17,12 @@ void WindowSurface::DoFillSolidRect(const CRect& rect, COLORREF color) {
   const int bottom = std::min(rect.bottom, Height());
   if (right <= left || bottom <= top) return;
   const std::uint32_t pixel = FrameImage::ToPixel(color);
-  for (int y = top; y < bottom; ++y) std::fill(m_image.Row(y) + left, m_image.Row(y) + right, pixel);
+  for (int y = top; y < bottom; ++y)
+    std::fill(m_image.Row(y) + left, m_image.Row(y) + right, pixel);
 }
 
-bool WindowSurface::DoExtTextOut(int x, int y, const char16_t* text, int count, const int* advances) {
+bool WindowSurface::DoExtTextOut(int x, int y, const char16_t* text, int count,
+                                 const int* advances) {
   FontInstance* font = TextFont();
   if (font == nullptr || !IsValidText(text, count)) return false;
   const int width = Width();

@@ -1,8 +1,7 @@
 // Font requests: matching, the cell height rule, bold, odd requests, the glyph cache, missing
 // characters and the family list.
-#include <gtest/gtest.h>
-
 #include <ft2build.h>
+#include <gtest/gtest.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
@@ -77,7 +76,8 @@ TEST(Font, CellHeightIsTheRequestedHeightWithTheBaselineAtTheScaledWinAscent) {
       const WinMetrics m = ReadWinMetrics(font.Instance()->FilePath());
       ASSERT_GT(m.ascent + m.descent, 0);
       EXPECT_EQ(font.CellHeight(), height);
-      EXPECT_EQ(font.Ascent(), int(std::lround(double(height) * m.ascent / (m.ascent + m.descent))));
+      EXPECT_EQ(font.Ascent(),
+                int(std::lround(double(height) * m.ascent / (m.ascent + m.descent))));
 
       FrameImage probe = WhiteImage(1, 1);
       WindowSurface dc(probe);
@@ -113,9 +113,16 @@ TEST(Font, HeightsOutsideTheRangeLeaveTheFontEmpty) {
     int height;
     bool made;
   };
-  const Case cases[] = {{INT_MIN, false}, {-16, false}, {0, false}, {1, true}, {2, true},
-                        {5, true}, {48, true}, {FontEngine::kMaxCellHeight, true},
-                        {FontEngine::kMaxCellHeight + 1, false}, {INT_MAX, false}};
+  const Case cases[] = {{INT_MIN, false},
+                        {-16, false},
+                        {0, false},
+                        {1, true},
+                        {2, true},
+                        {5, true},
+                        {48, true},
+                        {FontEngine::kMaxCellHeight, true},
+                        {FontEngine::kMaxCellHeight + 1, false},
+                        {INT_MAX, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "height " << c.height);
     LOGFONT request;
@@ -138,8 +145,8 @@ TEST(Font, OnlyQuarterTurnsCanBeMade) {
     int escapement;
     int quarterTurns;  // -1: cannot be made
   };
-  const Case cases[] = {{0, 0},    {900, 1},   {1800, 2}, {2700, 3}, {3600, 0},
-                        {-900, 3}, {4500, 1},  {450, -1}, {1, -1},   {INT_MAX, -1}};
+  const Case cases[] = {{0, 0},    {900, 1},  {1800, 2}, {2700, 3}, {3600, 0},
+                        {-900, 3}, {4500, 1}, {450, -1}, {1, -1},   {INT_MAX, -1}};
   for (const Case& c : cases) {
     const CFont font = MakeFont(16, c.escapement);
     EXPECT_EQ(font.IsEmpty(), c.quarterTurns < 0) << "escapement " << c.escapement;
@@ -249,7 +256,10 @@ TEST(MissingCharacters, LoneSurrogatesAndUnknownCharactersAreEmptyCellsWithTheNo
   const Case cases[] = {
       {std::u16string(u"\xD800", 1), notdef},
       {std::u16string(u"\xDFFF", 1), notdef},
-      {std::u16string(u"a\xD800" u"b", 3), a + notdef + b},
+      {std::u16string(u"a\xD800"
+                      u"b",
+                      3),
+       a + notdef + b},
       {std::u16string(u"\xDC00\xD800", 2), 2 * notdef},
       {std::u16string(u"\xDBFF\xDBFF", 2), 2 * notdef},
       {std::u16string(u"a\xDBFF", 2), a + notdef},
