@@ -1,4 +1,5 @@
 # The two set-up commands: `make run` and `make test`. Both install what they need first.
+MAKEFLAGS += --no-print-directory
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)

@@ -1,17 +1,26 @@
-// Picks a host and runs the reader. Until the windows exist, the reader opens the book named on
-// the command line, lays it out for the client size and prints what it found.
+// Picks a host and runs the reader. Until the windows exist, the reader runs on the headless
+// host: it opens the book named on the command line, lays it out for the client size, runs a
+// script when one is given, and otherwise prints what it found.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/SettingsStore.h"
 #include "document/MakimonoDoc.h"
 #include "host/headless/HeadlessHost.h"
+#include "host/headless/ScriptRunner.h"
 #include "layout/MakimonoViewBase.h"
 #include "platform/Host.h"
 #include "platform/Registry.h"
 #include "platform/Utf.h"
+#include "views/MakimonoLegacyView.h"
+#include "views/MakimonoView.h"
 
 namespace {
 
@@ -90,14 +99,27 @@ void PrintSummary(const CMakimonoDoc& doc, const CMakimonoViewBase& view) {
   }
 }
 
+bool HasDisplay() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 && *x11) || (wayland && *wayland);
+}
+
+void PrintMessages(headless::HeadlessHost& host) {
+  for (const auto& message : host.TakeMessages())
+    std::fprintf(stderr, "%s: %s\n", platform::Utf16ToUtf8(message.caption).c_str(),
+                 platform::Utf16ToUtf8(message.text).c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const auto options = ParseOptions(argc, argv);
   if (!options) return 2;
-  if (!options->script.empty()) {
-    std::fputs("tanzaku: scripts need the windows, which this build does not have yet\n", stderr);
-    return 2;
+  if (!options->headless) {
+    std::fputs(HasDisplay() ? "tanzaku: the window is not built yet; running headless\n"
+                            : "tanzaku: no display; running headless\n",
+               stderr);
   }
 
   headless::HeadlessHost host;
@@ -107,23 +129,39 @@ int main(int argc, char** argv) {
                                                       : options->registry);
 
   CMakimonoDoc doc;
-  CMakimonoViewBase view;
-  doc.AddView(&view);
-  view.OnCreate();
-  view.OnSize(0, options->cx, options->cy);
+  std::unique_ptr<CMakimonoViewBase> view;
+  if (settings::ReadOnOff(settings::kAntiAlias)) {
+    view = std::make_unique<CMakimonoView>();
+  } else {
+    view = std::make_unique<CMakimonoLegacyView>();
+  }
+  doc.AddView(view.get());
+  view->OnCreate();
+  // The initial size, then the laid-out one, as a frame gives them.
+  view->OnSize(0, options->cx, options->cy);
+  view->OnSize(0, options->cx, options->cy);
 
   int exitCode = 0;
-  if (!options->commandLine.empty()) {
-    if (doc.LoadDocument(platform::Utf8ToUtf16(options->commandLine))) {
-      PrintSummary(doc, view);
+  if (!options->commandLine.empty() && !doc.LoadDocument(platform::Utf8ToUtf16(options->commandLine)))
+    exitCode = 1;
+  if (!options->script.empty()) {
+    headless::ScriptRunner runner(host, doc, *view, std::cout, std::cerr);
+    if (options->script == "-") {
+      exitCode = runner.Run(std::cin);
     } else {
-      exitCode = 1;
+      std::ifstream script(options->script);
+      if (!script) {
+        std::fprintf(stderr, "tanzaku: cannot read the script %s\n", options->script.c_str());
+        exitCode = 2;
+      } else {
+        exitCode = runner.Run(script);
+      }
     }
+  } else if (exitCode == 0 && doc.m_pText) {
+    PrintSummary(doc, *view);
   }
-  for (const auto& message : host.TakeMessages())
-    std::fprintf(stderr, "%s: %s\n", platform::Utf16ToUtf8(message.caption).c_str(),
-                 platform::Utf16ToUtf8(message.text).c_str());
-  view.OnDestroy();
+  PrintMessages(host);
+  view->OnDestroy();
   platform::Registry::Close();
   return exitCode;
 }

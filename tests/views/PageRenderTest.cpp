@@ -157,4 +157,45 @@ TEST_F(DoublePageTest, APagePaintedBeforeRenderingIsBackground) {
     for (int x = 0; x < 20; ++x) ASSERT_EQ(image.GetPixel(x, y), platform::RGB(255, 255, 255));
 }
 
+TEST_F(DirectPageTest, HostileSettingsAndTextDrawWithoutHarm) {
+  struct Case {
+    int fontSize, rubySize, cx, cy;
+    std::u16string face;
+  };
+  const Case cases[] = {
+      {6, 5, kWidth, kHeight, u""},
+      {24, 12, kWidth, kHeight, u"IPA明朝"},
+      {24, 12, 10, 12, u""},  // a window smaller than one character
+      {14, 8, 1, 1, std::u16string(300, u'x')},
+      {14, 8, kWidth, kHeight, u"\xD800no such face\xDFFF"},
+  };
+  // Private use, unassigned, a replacement character, a pair and lone surrogates.
+  const std::u16string text = u"\uE000\uFFFF\uFFFD\U0002B947\xDC00\xD800漢字《かんじ》\n";
+  CreateView(kWidth, kHeight);
+  for (const Case& c : cases) {
+    for (int layout = 0; layout < 6; ++layout) {
+      SCOPED_TRACE(testing::Message() << "layout " << layout << " font " << c.fontSize << " "
+                                      << c.cx << "x" << c.cy);
+      view.OnSize(0, c.cx, c.cy);
+      doc.m_nTextLength = static_cast<int>(text.size()) + 1;
+      doc.m_pText = std::make_unique<char16_t[]>(text.size() + 5);
+      std::copy(text.begin(), text.end(), doc.m_pText.get());
+      doc.m_pText[text.size()] = doc.m_pText[text.size() + 1] = u'\n';
+      view.m_nLayout = layout;
+      view.m_nDocType = 2;
+      view.m_bShowRuby = TRUE;
+      view.m_nFontSize = view.m_nPitchFontSize = c.fontSize;
+      view.m_nRubySize = c.rubySize;
+      view.m_strFontFace = c.face;
+      ASSERT_TRUE(view.LayoutLines());
+      view.Relayout();
+      platform::FrameImage image;
+      ASSERT_TRUE(image.Create(c.cx, c.cy));
+      platform::WindowSurface surface(image);
+      view.OnDraw(&surface);
+      for (int i = 0; i < view.m_nLineCount; ++i) EXPECT_EQ(view.DrawLine(&surface, 0, 0, i), 0);
+    }
+  }
+}
+
 }  // namespace
