@@ -52,46 +52,40 @@ bool WriteRgb(const std::string& path, int width, int height, const std::vector<
   return true;
 }
 
+// The image as 8-bit RGB rows, top row first; `rgbAt(x, y)` gives a pixel as 0x00RRGGBB.
+template <class RgbAt>
+bool WriteConverted(const std::string& path, int width, int height, RgbAt rgbAt, std::string* error) {
+  std::vector<png_byte> rgb;
+  try {
+    rgb.resize(std::size_t(width) * std::size_t(height) * 3);
+  } catch (const std::bad_alloc&) {
+    return Fail(error, path, "out of memory");
+  }
+  png_byte* out = rgb.data();
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t pixel = rgbAt(x, y);
+      *out++ = png_byte(pixel >> 16);
+      *out++ = png_byte(pixel >> 8);
+      *out++ = png_byte(pixel);
+    }
+  }
+  return WriteRgb(path, width, height, rgb, error);
+}
+
 }  // namespace
 
 bool PngWriter::Write(const std::string& path, const FrameImage& image, std::string* error) {
-  std::vector<png_byte> rgb;
-  try {
-    rgb.resize(std::size_t(image.Width()) * std::size_t(image.Height()) * 3);
-  } catch (const std::bad_alloc&) {
-    return Fail(error, path, "out of memory");
-  }
-  png_byte* out = rgb.data();
-  for (int y = 0; y < image.Height(); ++y) {
-    const std::uint32_t* row = image.Row(y);
-    for (int x = 0; x < image.Width(); ++x) {
-      *out++ = png_byte(row[x] >> 16);
-      *out++ = png_byte(row[x] >> 8);
-      *out++ = png_byte(row[x]);
-    }
-  }
-  return WriteRgb(path, image.Width(), image.Height(), rgb, error);
+  return WriteConverted(path, image.Width(), image.Height(),
+                        [&](int x, int y) { return image.Row(y)[x]; }, error);
 }
 
 bool PngWriter::Write(const std::string& path, const Dib4& image, std::string* error) {
-  std::vector<png_byte> rgb;
-  try {
-    rgb.resize(std::size_t(image.Width()) * std::size_t(image.Height()) * 3);
-  } catch (const std::bad_alloc&) {
-    return Fail(error, path, "out of memory");
-  }
-  png_byte* out = rgb.data();
-  for (int y = 0; y < image.Height(); ++y) {
-    const std::uint8_t* bits = image.RowBits(y);
-    for (int x = 0; x < image.Width(); ++x) {
-      const std::uint8_t b = bits[x >> 1];
-      const RGBQUAD& q = image.ColorTable()[(x & 1) ? (b & 0x0F) : (b >> 4)];
-      *out++ = q.rgbRed;
-      *out++ = q.rgbGreen;
-      *out++ = q.rgbBlue;
-    }
-  }
-  return WriteRgb(path, image.Width(), image.Height(), rgb, error);
+  return WriteConverted(path, image.Width(), image.Height(), [&](int x, int y) {
+    const std::uint8_t b = image.RowBits(y)[x >> 1];
+    const RGBQUAD& q = image.ColorTable()[(x & 1) ? (b & 0x0F) : (b >> 4)];
+    return (std::uint32_t(q.rgbRed) << 16) | (std::uint32_t(q.rgbGreen) << 8) | q.rgbBlue;
+  }, error);
 }
 
 }  // namespace platform
