@@ -1,0 +1,248 @@
+// Page drawing for both page views on the common-case corpus book: the first page with a cold
+// glyph cache, and later pages, one after the other, with a warm one.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/MakimonoDoc.h"
+#include "host/headless/HeadlessHost.h"
+#include "layout/MakimonoViewBase.h"
+#include "platform/FontEngine.h"
+#include "platform/FrameImage.h"
+#include "platform/Host.h"
+#include "platform/RecordingSurface.h"
+#include "platform/Registry.h"
+#include "platform/Utf.h"
+#include "platform/WindowSurface.h"
+#include "views/LineSlots.h"
+#include "views/MakimonoLegacyView.h"
+#include "views/MakimonoView.h"
+
+namespace {
+
+constexpr const char* kBookName = "natsume-botchan.sjis.txt";
+constexpr int kAozoraDocType = 2;
+constexpr int kColdIterations = 30;
+
+std::filesystem::path CorpusDir() {
+  const char* overridden = std::getenv("TANZAKU_CORPUS");
+  return overridden ? overridden : TANZAKU_CORPUS_DIR;
+}
+
+struct PageSize {
+  const char* name;
+  int cx;
+  int cy;
+  int fontSize;
+  int rubySize;
+};
+
+constexpr PageSize kSizes[] = {{"240x320", 240, 320, 14, 8}, {"1080x1920", 1080, 1920, 40, 20}};
+
+struct Layout {
+  const char* name;
+  int layout;
+};
+
+constexpr Layout kLayouts[] = {{"horizontal", 0}, {"vertical", 3}};
+
+// Bumped at every cache clear this program makes, so a warm run knows whether its glyphs are
+// still cached from its last run or must be drawn once more before timing.
+std::uint64_t g_nCacheEpoch = 0;
+
+std::size_t CodePoints(const std::u16string& text) {
+  std::size_t n = 0;
+  for (char16_t ch : text) n += (ch < 0xDC00 || ch > 0xDFFF) ? 1 : 0;
+  return n;
+}
+
+// A book open in one page view at one size and layout, with the window it paints into.
+class PageReader {
+ public:
+  PageReader(std::unique_ptr<CMakimonoViewBase> pView, bool bRendersPage)
+      : m_pView(std::move(pView)), m_bRendersPage(bRendersPage) {}
+
+  // False when the book cannot be opened or gives no full page after the first.
+  bool Open(const std::filesystem::path& book, const PageSize& size, int layout) {
+    CMakimonoViewBase& v = *m_pView;
+    m_doc.AddView(&v);
+    if (v.OnCreate() != 0) return false;
+    // The anti-aliased view ignores the first size change, as it does when its frame is shown.
+    v.OnSize(0, size.cx, size.cy);
+    v.OnSize(0, size.cx, size.cy);
+    if (!m_doc.LoadDocument(platform::Utf8ToUtf16(book.string()))) return false;
+    v.m_nLayout = layout;
+    v.m_nDocType = kAozoraDocType;
+    v.m_bShowRuby = TRUE;
+    v.m_nFontSize = v.m_nPitchFontSize = size.fontSize;
+    v.m_nRubySize = size.rubySize;
+    // The ruby and its gap fit inside the slot, clear of the line before.
+    v.m_nLineSpacing = size.rubySize + v.m_nRubyGap + 1;
+    v.m_nTopLine = 0;
+    v.Relayout();
+    if (!m_image.Create(size.cx, size.cy)) return false;
+    m_pSurface = std::make_unique<platform::WindowSurface>(m_image);
+    if (v.m_nLinesPerPage <= 0) return false;
+    m_nPages = v.m_nLineCount / v.m_nLinesPerPage;
+    if (m_nPages < 2) return false;
+    CountGlyphs();
+    return true;
+  }
+
+  // Paints page k as the window shows it.
+  void DrawPage(int k) {
+    m_pView->m_nTopLine = k * m_pView->m_nLinesPerPage;
+    if (m_bRendersPage) m_pView->RenderPage();
+    m_pView->OnDraw(m_pSurface.get());
+  }
+
+  // Paints every later page once unless nothing was dropped from the cache since the last
+  // time: whole pages in order, the way reading the book fills the cache.
+  void WarmCache() {
+    if (m_nWarmEpoch == g_nCacheEpoch) return;
+    for (int k = 1; k < m_nPages; ++k) DrawPage(k);
+    m_nWarmEpoch = g_nCacheEpoch;
+  }
+
+  int Pages() const { return m_nPages; }
+  std::size_t GlyphsOnPage(int k) const { return m_aGlyphs[std::size_t(k)]; }
+
+ private:
+  // The lines of page k at their window-scale slots, without background, reduction or copy.
+  void DrawLines(platform::CDC* pDC, int k) {
+    CMakimonoViewBase& v = *m_pView;
+    for (int i = 0; i < v.m_nLinesPerPage; ++i) {
+      const platform::CPoint origin = LineSlotOrigin(v, i);
+      v.DrawLine(pDC, origin.x, origin.y, k * v.m_nLinesPerPage + i);
+    }
+  }
+
+  // Every character the page's lines hand to text output, body and ruby: what the view draws.
+  void CountGlyphs() {
+    platform::RecordingSurface recording(m_image.Width(), m_image.Height());
+    m_aGlyphs.assign(std::size_t(m_nPages), 0);
+    for (int k = 0; k < m_nPages; ++k) {
+      recording.Clear();
+      DrawLines(&recording, k);
+      for (const auto& r : recording.RecordsOf(platform::DrawRecord::Kind::TextOut))
+        m_aGlyphs[std::size_t(k)] += CodePoints(r.text);
+    }
+  }
+
+  CMakimonoDoc m_doc;  // outlives its view
+  std::unique_ptr<CMakimonoViewBase> m_pView;
+  bool m_bRendersPage = false;
+  platform::FrameImage m_image;
+  std::unique_ptr<platform::WindowSurface> m_pSurface;
+  int m_nPages = 0;
+  std::vector<std::size_t> m_aGlyphs;
+  std::uint64_t m_nWarmEpoch = ~std::uint64_t(0);
+};
+
+void SetCounters(benchmark::State& state, std::size_t glyphs, std::uint64_t rasterised) {
+  const double pages = static_cast<double>(state.iterations());
+  state.counters["glyphs/page"] = static_cast<double>(glyphs) / pages;
+  state.counters["glyphs/s"] = benchmark::Counter(static_cast<double>(glyphs), benchmark::Counter::kIsRate);
+  state.counters["rasterised/page"] = static_cast<double>(rasterised) / pages;
+}
+
+// The first page, every glyph rasterised anew.
+void ColdFirstPage(benchmark::State& state, PageReader* reader) {
+  platform::FontEngine& engine = platform::FontEngine::Instance();
+  std::size_t glyphs = 0;
+  std::uint64_t rasterised = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    engine.ClearGlyphCache();
+    ++g_nCacheEpoch;
+    const std::uint64_t before = engine.RasterisedGlyphCount();
+    state.ResumeTiming();
+    reader->DrawPage(0);
+    state.PauseTiming();
+    rasterised += engine.RasterisedGlyphCount() - before;
+    glyphs += reader->GlyphsOnPage(0);
+    state.ResumeTiming();
+  }
+  SetCounters(state, glyphs, rasterised);
+}
+
+// Page after page from the second, wrapping before the last partial page, the cache warm.
+void WarmLaterPages(benchmark::State& state, PageReader* reader) {
+  platform::FontEngine& engine = platform::FontEngine::Instance();
+  reader->WarmCache();
+  std::size_t glyphs = 0;
+  const std::uint64_t before = engine.RasterisedGlyphCount();
+  int k = 1;
+  for (auto _ : state) {
+    reader->DrawPage(k);
+    glyphs += reader->GlyphsOnPage(k);
+    if (++k == reader->Pages()) k = 1;
+  }
+  SetCounters(state, glyphs, engine.RasterisedGlyphCount() - before);
+}
+
+// One reader per view, size and layout, each with its cold and its warm benchmark. False when
+// the book gives no pages in one of them.
+bool RegisterBenchmarks(const std::filesystem::path& book, std::vector<std::unique_ptr<PageReader>>& readers) {
+  for (const bool antiAliased : {false, true}) {
+    for (const PageSize& size : kSizes) {
+      for (const Layout& layout : kLayouts) {
+        auto reader = antiAliased ? std::make_unique<PageReader>(std::make_unique<CMakimonoView>(), true)
+                                  : std::make_unique<PageReader>(std::make_unique<CMakimonoLegacyView>(), false);
+        if (!reader->Open(book, size, layout.layout)) {
+          std::fprintf(stderr, "render_bench: %s gives no pages at %s %s\n", kBookName, size.name, layout.name);
+          return false;
+        }
+        const std::string name = std::string(antiAliased ? "AntiAliased/" : "Direct/") + size.name + "/" + layout.name;
+        benchmark::RegisterBenchmark((name + "/cold").c_str(), ColdFirstPage, reader.get())
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(kColdIterations);
+        // One pass over the book: every later page timed once.
+        benchmark::RegisterBenchmark((name + "/warm").c_str(), WarmLaterPages, reader.get())
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(reader->Pages() - 1);
+        readers.push_back(std::move(reader));
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  const std::filesystem::path book = CorpusDir() / kBookName;
+  if (!std::filesystem::is_regular_file(book)) {
+    std::printf("render_bench: %s not found in %s; skipped\n", kBookName, CorpusDir().c_str());
+    return 0;
+  }
+
+  static headless::HeadlessHost host;
+  platform::SetHost(&host);
+  const std::filesystem::path registry =
+      std::filesystem::temp_directory_path() / ("tanzaku-render-bench-" + std::to_string(getpid()) + ".sqlite3");
+  platform::Registry::Open(registry.string());
+
+  bool registered = false;
+  {
+    // Gone before the font engine and the host, which the views' fonts and messages use.
+    std::vector<std::unique_ptr<PageReader>> readers;
+    registered = RegisterBenchmarks(book, readers);
+    if (registered) benchmark::RunSpecifiedBenchmarks();
+  }
+  benchmark::Shutdown();
+
+  platform::Registry::Close();
+  std::filesystem::remove(registry);
+  std::filesystem::remove(registry.string() + "-wal");
+  std::filesystem::remove(registry.string() + "-shm");
+  return registered ? 0 : 1;
+}
