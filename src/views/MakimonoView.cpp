@@ -1,5 +1,9 @@
 #include "views/MakimonoView.h"
 
+#include <algorithm>
+#include <array>
+#include <vector>
+
 #include "platform/Dc.h"
 #include "render/FontSlots.h"
 #include "render/LineRenderer.h"
@@ -11,15 +15,17 @@ namespace {
 constexpr int kScale = 2;
 constexpr int kBackgroundLevel = 4;
 
-int LevelAt(const std::uint8_t* bits, int stride, int height, int x, int y) {
-  const std::uint8_t byte = bits[(height - 1 - y) * stride + x / 2];
-  return (x % 2 == 0) ? byte >> 4 : byte & 0x0F;
-}
+// The sum of the two levels a byte holds: the top or bottom half of a 2 x 2 block.
+constexpr std::array<std::uint8_t, 256> kPairSum = [] {
+  std::array<std::uint8_t, 256> sums{};
+  for (int b = 0; b < 256; ++b) sums[b] = std::uint8_t((b >> 4) + (b & 0x0F));
+  return sums;
+}();
 
-void SetLevelAt(std::uint8_t* bits, int stride, int height, int x, int y, int level) {
-  std::uint8_t& byte = bits[(height - 1 - y) * stride + x / 2];
+void SetLevel(std::uint8_t* row, int x, int level) {
+  std::uint8_t& byte = row[x / 2];
   byte = (x % 2 == 0) ? std::uint8_t((byte & 0x0F) | (level << 4))
-                      : std::uint8_t((byte & 0xF0) | (level & 0x0F));
+                      : std::uint8_t((byte & 0xF0) | level);
 }
 }  // namespace
 
@@ -73,24 +79,34 @@ void CMakimonoView::RenderPage() {
   DownsamplePage(w, h);
 }
 
+// Each page pixel's 2 x 2 block starts at an even column, so it is one byte of each of its two
+// source rows. The results are the same as reducing column by column, x outer and y inner, each
+// result stored before the next is read: only the drawing area's last row (page row 0) is both
+// written and read, and in that order only the write of page pixel (0, 0) is seen again, by page
+// pixel (0, h - 1). Reading that row from a copy taken before, patched with that one result,
+// keeps it so while the rows run in memory order.
 void CMakimonoView::DownsampleRect(int x, int y, int cx, int cy) {
   if (!m_pBackBuffer || !m_pBackBuffer->m_pBits) return;
-  std::uint8_t* bits = m_pBackBuffer->m_pBits;
-  const int width = m_pBackBuffer->m_cx;
-  const int height = m_pBackBuffer->m_cy;
-  const int stride = platform::Dib4::StrideFor(width);
+  platform::Dib4& image = m_pBackBuffer->m_pMemDC->Bitmap();
   const int h = m_cyClient;
+  const int pageRow0 = 2 * h - 1;
   // Page pixels whose block or target lies outside the image are skipped, never touched.
-  for (int px = x; px < x + cx; ++px) {
-    if (px < 0 || 2 * px + 1 >= width) continue;
-    for (int py = y; py < y + cy; ++py) {
-      const int target = 2 * h - 1 + py;
-      if (py < 0 || 2 * py + 1 >= height || target >= height) continue;
-      const int sum = LevelAt(bits, stride, height, 2 * px, 2 * py) +
-                      LevelAt(bits, stride, height, 2 * px + 1, 2 * py) +
-                      LevelAt(bits, stride, height, 2 * px, 2 * py + 1) +
-                      LevelAt(bits, stride, height, 2 * px + 1, 2 * py + 1);
-      SetLevelAt(bits, stride, height, px, target, sum / 4);
+  const int x0 = std::max(x, 0);
+  const int x1 = std::min(x + cx, image.Width() / 2);
+  const int y0 = std::max(y, 0);
+  const int y1 = std::min({y + cy, h, image.Height() - pageRow0});
+  if (x0 >= x1 || y0 >= y1 || pageRow0 < 0) return;
+
+  std::vector<std::uint8_t> seenLastRow(image.RowBits(pageRow0),
+                                        image.RowBits(pageRow0) + image.Stride());
+  for (int py = y0; py < y1; ++py) {
+    const std::uint8_t* upper = image.RowBits(2 * py);
+    const std::uint8_t* lower = 2 * py + 1 == pageRow0 ? seenLastRow.data() : image.RowBits(2 * py + 1);
+    std::uint8_t* target = image.RowBits(pageRow0 + py);
+    for (int px = x0; px < x1; ++px) {
+      const int level = (kPairSum[upper[px]] + kPairSum[lower[px]]) / 4;
+      SetLevel(target, px, level);
+      if (px == 0 && py == 0 && h > 1) SetLevel(seenLastRow.data(), 0, level);
     }
   }
 }

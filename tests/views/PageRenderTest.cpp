@@ -146,6 +146,41 @@ TEST_F(DoublePageTest, ReductionMapsInkedPixelsOfABlockToLevels) {
   EXPECT_EQ(image.GetPixel(0, 3 * 4 - 1), 4);
 }
 
+// The reduction as it is defined: column by column, each result stored before the next pixel
+// is read.
+void ReduceColumnByColumn(platform::Dib4& image, int h, int x, int y, int cx, int cy) {
+  for (int px = x; px < x + cx; ++px)
+    for (int py = y; py < y + cy; ++py) {
+      const int sum = image.GetPixel(2 * px, 2 * py) + image.GetPixel(2 * px + 1, 2 * py) +
+                      image.GetPixel(2 * px, 2 * py + 1) + image.GetPixel(2 * px + 1, 2 * py + 1);
+      image.SetPixel(px, 2 * h - 1 + py, sum / 4);
+    }
+}
+
+TEST_F(DoublePageTest, ReductionAgreesWithTheColumnOrderEvenWhereItReadsItsOwnResults) {
+  struct Case {
+    int w, h, x, y, cx, cy;
+  };
+  const Case cases[] = {{8, 4, 0, 0, 8, 4}, {9, 5, 0, 0, 9, 5}, {7, 1, 0, 0, 7, 1},
+                        {1, 1, 0, 0, 1, 1}, {1, 6, 0, 0, 1, 6}, {12, 6, 3, 1, 5, 5},
+                        {12, 6, 0, 2, 4, 4}};
+  std::srand(7);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " rect " << c.x << "," << c.y);
+    this->CreateView(c.w, c.h);
+    view.OnSize(0, c.w, c.h);
+    platform::Dib4& image = view.m_pBackBuffer->m_pMemDC->Bitmap();
+    for (int yy = 0; yy < image.Height(); ++yy)
+      for (int xx = 0; xx < image.Width(); ++xx) image.SetPixel(xx, yy, std::rand() % 5);
+    platform::Dib4 expected = image;
+    ReduceColumnByColumn(expected, c.h, c.x, c.y, c.cx, c.cy);
+    view.DownsampleRect(c.x, c.y, c.cx, c.cy);
+    for (int yy = 0; yy < image.Height(); ++yy)
+      for (int xx = 0; xx < image.Width(); ++xx)
+        ASSERT_EQ(image.GetPixel(xx, yy), expected.GetPixel(xx, yy)) << xx << "," << yy;
+  }
+}
+
 TEST_F(DoublePageTest, APagePaintedBeforeRenderingIsBackground) {
   this->CreateView(20, 10);
   view.OnSize(0, 20, 10);
