@@ -1,5 +1,6 @@
 #include "render/LineRenderer.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "document/MakimonoDoc.h"
