@@ -59,12 +59,15 @@ void CMakimonoViewBase::Relayout() {
   RenderNextPage();
 }
 
+linelayout::Rules CMakimonoViewBase::LayoutRules() const {
+  return {m_nDocType, m_nCharsPerLine, m_nKinsokuArea};
+}
+
 int CMakimonoViewBase::CountLines() {
   m_nLineCount = 0;
   const CMakimonoDoc* doc = GetDocument();
   if (!doc || !doc->m_pText || doc->m_nTextLength <= 0) return 0;
-  const linelayout::Rules rules{m_nDocType, m_nCharsPerLine, m_nKinsokuArea};
-  m_nLineCount = linelayout::RunPass(doc->m_pText.get(), doc->m_nTextLength, rules, nullptr);
+  m_nLineCount = linelayout::RunPass(doc->m_pText.get(), doc->m_nTextLength, LayoutRules(), nullptr);
   return m_nLineCount;
 }
 
@@ -85,8 +88,8 @@ BOOL CMakimonoViewBase::LayoutLines() {
     ReleaseLineTable();
     return FALSE;
   }
-  const linelayout::Rules rules{m_nDocType, m_nCharsPerLine, m_nKinsokuArea};
-  m_nLineCount = linelayout::RunPass(doc->m_pText.get(), doc->m_nTextLength, rules, m_pLineStart.get());
+  m_nLineCount =
+      linelayout::RunPass(doc->m_pText.get(), doc->m_nTextLength, LayoutRules(), m_pLineStart.get());
   m_pLineStart[m_nLineCount] = doc->m_nTextLength - 1;
   return TRUE;
 }

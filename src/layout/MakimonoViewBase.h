@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "layout/LineLayout.h"
 #include "platform/Font.h"
 #include "platform/Types.h"
 #include "platform/View.h"
@@ -86,5 +87,7 @@ class CMakimonoViewBase : public CView {
   void ReopenResumeFile();
 
  private:
+  linelayout::Rules LayoutRules() const;
+
   bool m_bResumeChecked = false;
 };
