@@ -67,11 +67,18 @@ bool WindowSurface::DoBitBlt(int x, int y, int cx, int cy, const CDC& source, in
     for (int row = 0; row < cy; ++row) {
       const std::uint8_t* bits = src->RowBits(ySrc + row);
       std::uint32_t* out = m_image.Row(y + row) + x;
-      for (int col = 0; col < cx; ++col) {
-        const int sx = xSrc + col;
-        const std::uint8_t b = bits[sx >> 1];
-        out[col] = colors[(sx & 1) ? (b & 0x0F) : (b >> 4)];
+      int col = 0;
+      if (xSrc & 1) {
+        out[col] = colors[bits[xSrc >> 1] & 0x0F];
+        ++col;
       }
+      // From an even source column on, each byte gives two pixels.
+      const std::uint8_t* pair = bits + ((xSrc + col) >> 1);
+      for (; col + 1 < cx; col += 2, ++pair) {
+        out[col] = colors[*pair >> 4];
+        out[col + 1] = colors[*pair & 0x0F];
+      }
+      if (col < cx) out[col] = colors[*pair >> 4];
     }
     return true;
   }

@@ -99,14 +99,21 @@ void CMakimonoView::DownsampleRect(int x, int y, int cx, int cy) {
 
   std::vector<std::uint8_t> seenLastRow(image.RowBits(pageRow0),
                                         image.RowBits(pageRow0) + image.Stride());
+  const auto levelAt = [](const std::uint8_t* upper, const std::uint8_t* lower, int px) {
+    return (kPairSum[upper[px]] + kPairSum[lower[px]]) >> 2;
+  };
   for (int py = y0; py < y1; ++py) {
     const std::uint8_t* upper = image.RowBits(2 * py);
     const std::uint8_t* lower = 2 * py + 1 == pageRow0 ? seenLastRow.data() : image.RowBits(2 * py + 1);
     std::uint8_t* target = image.RowBits(pageRow0 + py);
-    for (int px = x0; px < x1; ++px) {
-      const int level = (kPairSum[upper[px]] + kPairSum[lower[px]]) / 4;
-      SetLevel(target, px, level);
-      if (px == 0 && py == 0 && h > 1) SetLevel(seenLastRow.data(), 0, level);
+    int px = x0;
+    if (px % 2 == 1) {
+      SetLevel(target, px, levelAt(upper, lower, px));
+      ++px;
     }
+    for (; px + 1 < x1; px += 2)  // two page pixels make one target byte
+      target[px / 2] = std::uint8_t((levelAt(upper, lower, px) << 4) | levelAt(upper, lower, px + 1));
+    if (px < x1) SetLevel(target, px, levelAt(upper, lower, px));
+    if (py == 0 && x0 == 0 && h > 1) SetLevel(seenLastRow.data(), 0, target[0] >> 4);
   }
 }

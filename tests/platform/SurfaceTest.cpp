@@ -142,17 +142,24 @@ TEST(BitBlt, MemoryToWindowMapsThroughTheColourTable) {
   for (int y = 0; y < 5; ++y) {
     for (int x = 0; x < 7; ++x) memory.Bitmap().SetPixel(x, y, (x + y) % 5);
   }
-  FrameImage image = WhiteImage(10, 10);
-  WindowSurface window(image);
-  EXPECT_TRUE(window.BitBlt(2, 3, 5, 4, memory, 1, 0));
-  for (int y = 0; y < 10; ++y) {
-    for (int x = 0; x < 10; ++x) {
-      const bool inside = x >= 2 && x < 7 && y >= 3 && y < 7;
-      const COLORREF expected =
-          inside ? ramp[std::size_t((x - 2 + 1 + y - 3) % 5)] : RGB(255, 255, 255);
-      EXPECT_EQ(image.GetPixel(x, y), expected) << x << "," << y;
+  // Odd and even first source columns and widths: pixels come two to a byte.
+  for (int sx : {0, 1, 2}) {
+    for (int cx : {1, 2, 4, 5}) {
+      FrameImage image = WhiteImage(10, 10);
+      WindowSurface window(image);
+      EXPECT_TRUE(window.BitBlt(2, 3, cx, 4, memory, sx, 0));
+      for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 10; ++x) {
+          const bool inside = x >= 2 && x < 2 + cx && y >= 3 && y < 7;
+          const COLORREF expected =
+              inside ? ramp[std::size_t((x - 2 + sx + y - 3) % 5)] : RGB(255, 255, 255);
+          EXPECT_EQ(image.GetPixel(x, y), expected) << x << "," << y << " from " << sx << " wide " << cx;
+        }
+      }
     }
   }
+  FrameImage image = WhiteImage(10, 10);
+  WindowSurface window(image);
   // The colour table as it is at the copy, including direct edits.
   memory.Bitmap().ColorTable()[0] = ToRgbQuad(RGB(1, 2, 3));
   window.BitBlt(0, 0, 1, 1, memory, 0, 0);
