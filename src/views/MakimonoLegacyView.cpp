@@ -8,9 +8,8 @@
 #include "views/PageColours.h"
 
 void CMakimonoLegacyView::OnDraw(platform::CDC* pDC) {
-  const PageColours colours = StoredPageColours();
-  pDC->FillSolidRect(platform::CRect(0, 0, m_cxClient, m_cyClient), colours.clrBack);
-  pDC->SetTextColor(colours.clrFore);
+  pDC->FillSolidRect(platform::CRect(0, 0, m_cxClient, m_cyClient), m_colours.clrBack);
+  pDC->SetTextColor(m_colours.clrFore);
   if (!m_pLineStart) return;
   for (int i = 0; i < m_nLinesPerPage; ++i) {
     const platform::CPoint origin = LineSlotOrigin(*this, i);
@@ -33,4 +32,9 @@ void CMakimonoLegacyView::DrawTextRun(platform::CDC* pDC, int nScreenPos, int x,
 int CMakimonoLegacyView::CreateFonts() {
   render::CreateFontSlots(*this, 1);
   return 0;
+}
+
+int CMakimonoLegacyView::OnCreate() {
+  m_colours = StoredPageColours();
+  return CMakimonoViewBase::OnCreate();
 }

@@ -68,7 +68,7 @@ void CMakimonoView::RenderPage() {
   m_pBackBuffer->FillArea(0, 0, 2 * w, 2 * h, kBackgroundLevel);
   m_pBackBuffer->FillArea(0, 2 * h, w, 3 * h, kBackgroundLevel);
   platform::CDC* pDC = m_pBackBuffer->m_pMemDC.get();
-  pDC->SetTextColor(StoredPageColours().clrFore);
+  pDC->SetTextColor(m_colours.clrFore);
   if (m_pLineStart) {
     for (int i = 0; i < m_nLinesPerPage; ++i) {
       const platform::CPoint origin = LineSlotOrigin(*this, i);
@@ -116,4 +116,9 @@ void CMakimonoView::DownsampleRect(int x, int y, int cx, int cy) {
     if (px < x1) SetLevel(target, px, levelAt(upper, lower, px));
     if (py == 0 && x0 == 0 && h > 1) SetLevel(seenLastRow.data(), 0, target[0] >> 4);
   }
+}
+
+int CMakimonoView::OnCreate() {
+  m_colours = StoredPageColours();
+  return CMakimonoViewBase::OnCreate();
 }
