@@ -1,13 +1,31 @@
 #pragma once
 // What the platform needs from the program that shows it: a Qt window system or the headless host.
 // The reader reaches the host only through the platform.
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/Types.h"
+
+class CWnd;
+class CDialog;
 
 namespace platform {
 
 enum MessageBoxType : unsigned { MB_OK = 0x0, MB_ICONWARNING = 0x30, MB_ICONINFORMATION = 0x40 };
 enum DialogResult : int { IDOK = 1, IDCANCEL = 2 };
+
+// The framework's file dialog, set up for opening.
+struct FileOpenRequest {
+  std::u16string title;
+  // (name, pattern) pairs, in order.
+  std::vector<std::pair<std::u16string, std::u16string>> filters;
+  std::u16string initialFolder;  // empty: the dialog's own default
+  bool fileMustExist = true;
+  bool hideReadOnly = true;
+};
 
 class Host {
  public:
@@ -17,6 +35,29 @@ class Host {
   // The text at the right of the command bar (the reading position) and the window title.
   virtual void SetCommandBarText(std::u16string_view) {}
   virtual void SetWindowTitle(std::u16string_view) {}
+
+  // The width of the screen in pixels.
+  virtual int ScreenWidth() const { return 480; }
+  // Whether Shift is held down at the message being handled.
+  virtual bool IsShiftDown() const { return false; }
+
+  // A window timer: OnTimer(id) on `wnd` every `elapseMs` until killed. Setting an existing id
+  // of the same window restarts it.
+  virtual void SetTimer(CWnd* /*wnd*/, UINT /*id*/, UINT /*elapseMs*/) {}
+  virtual void KillTimer(CWnd* /*wnd*/, UINT /*id*/) {}
+
+  // Runs a dialog modally: shows its controls, lets the user work them, and returns the result
+  // the dialog ended with (see CDialog).
+  virtual int DoModal(CDialog& /*dialog*/) { return IDCANCEL; }
+  // The file-open dialog: the chosen path, or nothing when cancelled.
+  virtual std::optional<std::u16string> GetOpenFileName(const FileOpenRequest&) { return std::nullopt; }
+
+  // The main window is to be shown; the host lays it out and sends the view its laid-out size.
+  virtual void ShowMainWindow(CWnd& /*frame*/) {}
+  // A window's framebuffer changed; the host shows it again.
+  virtual void FramebufferChanged(CWnd& /*wnd*/) {}
+  // Ends the message loop with this exit code.
+  virtual void PostQuit(int /*exitCode*/) {}
 };
 
 // The host in use; without one, message boxes go to standard error.
