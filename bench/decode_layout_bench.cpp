@@ -142,7 +142,7 @@ void Load(benchmark::State& state, const std::filesystem::path* file) {
       CMakimonoViewBase view;
       doc.AddView(&view);
       view.OnCreate();
-      view.OnSize(0, 240, 320);
+      view.SetClientSize(240, 320);
       const std::size_t before = g_heapNow.load();
       g_heapPeak = before;
       state.ResumeTiming();

@@ -75,8 +75,8 @@ class PageReader {
     m_doc.AddView(&v);
     if (v.OnCreate() != 0) return false;
     // The anti-aliased view ignores the first size change, as it does when its frame is shown.
-    v.OnSize(0, size.cx, size.cy);
-    v.OnSize(0, size.cx, size.cy);
+    v.SetClientSize(size.cx, size.cy);
+    v.SetClientSize(size.cx, size.cy);
     if (!m_doc.LoadDocument(platform::Utf8ToUtf16(book.string()))) return false;
     v.m_nLayout = layout;
     v.m_nDocType = kAozoraDocType;

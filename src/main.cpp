@@ -138,8 +138,8 @@ int main(int argc, char** argv) {
   doc.AddView(view.get());
   view->OnCreate();
   // The initial size, then the laid-out one, as a frame gives them.
-  view->OnSize(0, options->cx, options->cy);
-  view->OnSize(0, options->cx, options->cy);
+  view->SetClientSize(options->cx, options->cy);
+  view->SetClientSize(options->cx, options->cy);
 
   int exitCode = 0;
   if (!options->commandLine.empty() && !doc.LoadDocument(platform::Utf8ToUtf16(options->commandLine)))

@@ -12,6 +12,8 @@ class CView : public CWnd {
   ~CView() override;
   CDocument* GetDocument() const { return m_pDocument; }
 
+  // Painting draws the view with OnDraw onto the window's framebuffer.
+  void OnPaint() override;
   // The drawing function: paints the view onto the window's surface.
   virtual void OnDraw(platform::CDC*) {}
 

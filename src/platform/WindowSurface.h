@@ -7,7 +7,7 @@
 
 namespace platform {
 
-class WindowSurface final : public CDC {
+class WindowSurface : public CDC {
  public:
   explicit WindowSurface(FrameImage& image) : m_image(image) {}
 

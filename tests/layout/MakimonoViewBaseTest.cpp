@@ -67,7 +67,7 @@ TEST_F(MakimonoViewBaseTest, GeometryFollowsTheLayout) {
   for (const Case& c : cases) {
     view.m_nLayout = c.layout;
     view.m_nKinsokuArea = c.kinsoku;
-    view.OnSize(0, c.cx, c.cy);
+    view.SetClientSize(c.cx, c.cy);
     EXPECT_EQ(view.m_nCharsPerLine, c.chars) << "layout " << c.layout << " " << c.cx << "x" << c.cy;
     EXPECT_EQ(view.m_nLinesPerPage, c.lines) << "layout " << c.layout << " " << c.cx << "x" << c.cy;
   }
@@ -116,12 +116,12 @@ TEST_F(MakimonoViewBaseTest, AnIgnoredSizeChangeChangesNothing) {
   SetResume(u"1", Lines(3));
   ASSERT_EQ(view.OnCreate(), 0);
   view.m_bSkipNextSize = TRUE;
-  view.OnSize(0, 240, 320);
+  view.SetClientSize(240, 320);
   EXPECT_FALSE(view.m_bSkipNextSize);
   EXPECT_EQ(view.m_cxClient, 0);
   EXPECT_EQ(view.createBackBuffer, 0);
   EXPECT_TRUE(doc.m_strFilePath.empty());  // no resume check either
-  view.OnSize(0, 240, 320);
+  view.SetClientSize(240, 320);
   EXPECT_EQ(view.m_cxClient, 240);
   EXPECT_EQ(view.createBackBuffer, 1);
   EXPECT_FALSE(doc.m_strFilePath.empty());
@@ -134,7 +134,7 @@ TEST_F(MakimonoViewBaseTest, ResumeFileIsReopenedOnceAtTheFirstSizeChange) {
   CreateView();
   EXPECT_EQ(doc.m_strFilePath, first);
   ASSERT_TRUE(doc.LoadDocument(second));  // ResumeFile now names the document left
-  view.OnSize(0, 320, 240);
+  view.SetClientSize(320, 240);
   EXPECT_EQ(doc.m_strFilePath, second);  // a later size change never switches
 }
 
@@ -150,7 +150,7 @@ TEST_F(MakimonoViewBaseTest, BootResumeCountsAsOnOnlyWithALeadingOne) {
     const auto book = WriteBook("resume.txt", "text\n");
     SetResume(value, book);
     ASSERT_EQ(v.OnCreate(), 0);
-    v.OnSize(0, 240, 320);
+    v.SetClientSize(240, 320);
     EXPECT_EQ(d.m_strFilePath == book, on) << platform::Utf16ToUtf8(value);
   }
 }

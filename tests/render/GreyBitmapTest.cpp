@@ -59,7 +59,7 @@ TEST(GreyBitmap, FillsStayInsideTheImage) {
 
 TEST(GreyBitmap, ZeroSizeTakesTheClientSize) {
   CWnd window;
-  window.OnSize(0, 30, 20);
+  window.SetClientSize(30, 20);
   CGreyBitmap bitmap(&window, 0, 0, 0, 0xFFFFFF);
   EXPECT_EQ(bitmap.m_cx, 30);
   EXPECT_EQ(bitmap.m_cy, 20);

@@ -47,7 +47,7 @@ class ReaderFixtureFor : public testing::Test {
   // The view as the frame makes it: created, then sized.
   void CreateView(int cx = 240, int cy = 320) {
     ASSERT_EQ(view.OnCreate(), 0);
-    view.OnSize(0, cx, cy);
+    view.SetClientSize(cx, cy);
   }
 
   // A file in the temporary folder with these Shift_JIS bytes; returns its path as UTF-16.

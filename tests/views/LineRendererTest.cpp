@@ -28,7 +28,7 @@ class RendererTest : public testsupport::ReaderFixtureFor<View> {
   void SetUp() override {
     testsupport::ReaderFixtureFor<View>::SetUp();
     this->CreateView(240, 320);
-    this->view.OnSize(0, 240, 320);  // the anti-aliased view ignores its first
+    this->view.SetClientSize(240, 320);  // the anti-aliased view ignores its first
   }
 
   // Puts `text` into the document as a load would leave it, with these settings.

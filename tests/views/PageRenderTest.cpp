@@ -37,7 +37,7 @@ class PageRenderTest : public testsupport::ReaderFixtureFor<View> {
   platform::FrameImage Render(int layout) {
     auto& v = this->view;
     this->CreateView(kWidth, kHeight);
-    v.OnSize(0, kWidth, kHeight);
+    v.SetClientSize(kWidth, kHeight);
     EXPECT_TRUE(this->doc.LoadDocument(platform::Utf8ToUtf16(kSample)));
     v.m_nLayout = layout;
     v.m_nDocType = 2;
@@ -131,7 +131,7 @@ TEST_F(DoublePageTest, EveryLayoutKeepsItsLinesInTheirSlots) {
 
 TEST_F(DoublePageTest, ReductionMapsInkedPixelsOfABlockToLevels) {
   this->CreateView(8, 4);
-  view.OnSize(0, 8, 4);
+  view.SetClientSize(8, 4);
   CGreyBitmap& back = *view.m_pBackBuffer;
   ASSERT_EQ(back.m_cx, 16);
   ASSERT_EQ(back.m_cy, 12);
@@ -168,7 +168,7 @@ TEST_F(DoublePageTest, ReductionAgreesWithTheColumnOrderEvenWhereItReadsItsOwnRe
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " rect " << c.x << "," << c.y);
     this->CreateView(c.w, c.h);
-    view.OnSize(0, c.w, c.h);
+    view.SetClientSize(c.w, c.h);
     platform::Dib4& image = view.m_pBackBuffer->m_pMemDC->Bitmap();
     for (int yy = 0; yy < image.Height(); ++yy)
       for (int xx = 0; xx < image.Width(); ++xx) image.SetPixel(xx, yy, std::rand() % 5);
@@ -183,7 +183,7 @@ TEST_F(DoublePageTest, ReductionAgreesWithTheColumnOrderEvenWhereItReadsItsOwnRe
 
 TEST_F(DoublePageTest, APagePaintedBeforeRenderingIsBackground) {
   this->CreateView(20, 10);
-  view.OnSize(0, 20, 10);
+  view.SetClientSize(20, 10);
   platform::FrameImage image;
   image.Create(20, 10, platform::RGB(255, 0, 0));
   platform::WindowSurface surface(image);
@@ -211,7 +211,7 @@ TEST_F(DirectPageTest, HostileSettingsAndTextDrawWithoutHarm) {
     for (int layout = 0; layout < 6; ++layout) {
       SCOPED_TRACE(testing::Message() << "layout " << layout << " font " << c.fontSize << " "
                                       << c.cx << "x" << c.cy);
-      view.OnSize(0, c.cx, c.cy);
+      view.SetClientSize(c.cx, c.cy);
       doc.m_nTextLength = static_cast<int>(text.size()) + 1;
       doc.m_pText = std::make_unique<char16_t[]>(text.size() + 5);
       std::copy(text.begin(), text.end(), doc.m_pText.get());

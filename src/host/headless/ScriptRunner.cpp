@@ -61,7 +61,7 @@ bool ScriptRunner::Execute(const std::string& command, const std::string& rest, 
       *error = "size needs a width and a height from 1 to 16384";
       return false;
     }
-    m_view.OnSize(0, cx, cy);
+    m_view.SetClientSize(cx, cy);
     return true;
   }
   if (command == "open") {
