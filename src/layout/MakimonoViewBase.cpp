@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/MainFrame.h"
 #include "app/SettingsStore.h"
 #include "document/DocSettingsStore.h"
 #include "document/MakimonoDoc.h"
@@ -13,6 +14,32 @@ namespace {
 constexpr int kLineMargin = 5;        // pixels before the first character of a line
 constexpr int kSpareLineEntries = 10;
 constexpr int kVerticalGlyphTableSearched = 54;
+constexpr UINT kRepeatTimer = 1;
+constexpr UINT kRepeatPeriodMs = 300;
+
+// Tap zones and what they do.
+enum Zone { kNoZone = 0, kPageBack = 1, kLineBack = 2, kLineForward = 3, kPageForward = 4 };
+
+// The zone of a tap at `position` along an extent, quarter by quarter from its start.
+int QuarterZone(int position, int extent, bool reversed) {
+  const int quarter = extent / 4;
+  int zone = position < quarter ? 1 : position < 2 * quarter ? 2 : position < 3 * quarter ? 3 : 4;
+  return reversed ? 5 - zone : zone;
+}
+
+// The zone each direction key means, per layout: up, down, left, right.
+struct DirectionZones {
+  int up, down, left, right;
+};
+DirectionZones DirectionZonesOf(int layout) {
+  switch (layout) {
+    case 1: return {kPageForward, kPageBack, kLineBack, kLineForward};
+    case 2:
+    case 3: return {kPageBack, kPageForward, kLineForward, kLineBack};
+    case 5: return {kLineForward, kLineBack, kPageForward, kPageBack};
+    default: return {kLineBack, kLineForward, kPageBack, kPageForward};  // 0 and 4
+  }
+}
 }  // namespace
 
 CMakimonoViewBase::CMakimonoViewBase() = default;
@@ -146,6 +173,7 @@ void CMakimonoViewBase::SaveDocSettings(std::u16string strName) {
 
 int CMakimonoViewBase::OnCreate() {
   if (CView::OnCreate() == -1) return -1;
+  if (!dynamic_cast<const CMainFrame*>(GetParent())) m_standaloneSettings = ReadDisplaySettings();
   LoadDocSettings(std::u16string(settings::kDefaultValName));
   m_nSpecialCharCount = kVerticalGlyphTableSearched;
   return 0;
@@ -167,6 +195,8 @@ void CMakimonoViewBase::OnSize(UINT nType, int cx, int cy) {
 void CMakimonoViewBase::ReopenResumeFile() {
   if (m_bResumeChecked) return;
   m_bResumeChecked = true;
+  // A document opened before the first processed size (the command line's) wins.
+  if (const CMakimonoDoc* open = GetDocument(); open && !open->m_strFilePath.empty()) return;
   std::optional<std::u16string> path;
   {
     const auto key = platform::RegKey::OpenForRead(settings::kAppKey);
@@ -181,4 +211,117 @@ void CMakimonoViewBase::OnDestroy() {
   CView::OnDestroy();
   const CMakimonoDoc* doc = GetDocument();
   SaveDocSettings(doc ? doc->m_strFilePath : std::u16string());
+}
+
+DisplaySettings CMakimonoViewBase::GetDisplaySettings() const {
+  if (const auto* frame = dynamic_cast<const CMainFrame*>(GetParent())) return frame->GetDisplaySettings();
+  return m_standaloneSettings;
+}
+
+int CMakimonoViewBase::NextPageTop(int t) const {
+  const int next = t + m_nLinesPerPage - GetDisplaySettings().nOverlap;
+  if (next + m_nLinesPerPage > m_nLineCount) return std::max(m_nLineCount - m_nLinesPerPage, 0);
+  return next;
+}
+
+int CMakimonoViewBase::JumpToLine(int n) {
+  if (n < 0) {
+    m_nTopLine = 0;
+  } else if (n > m_nLineCount) {
+    m_nTopLine = std::max(m_nLineCount - m_nLinesPerPage, 0);
+  } else {
+    m_nTopLine = n;
+  }
+  RenderPage();
+  Invalidate(TRUE);
+  RenderNextPage();
+  return 0;
+}
+
+int CMakimonoViewBase::Find(const std::u16string& s, int k) {
+  const CMakimonoDoc* doc = GetDocument();
+  const char16_t* text = doc && doc->m_pText ? doc->m_pText.get() : nullptr;
+  const int length = text ? doc->m_nTextLength : 0;
+  int found = -1;
+  for (int i = std::max(k, 0); i < length && found < 0; ++i) {
+    std::size_t j = 0;
+    // The buffer ends in a NUL, which no search text holds: the comparison stops there.
+    while (j < s.size() && text[i + j] != u'\0' && text[i + j] == s[j]) ++j;
+    if (j == s.size()) found = i;
+  }
+  if (found < 0) {
+    platform::AfxMessageBox(u"検索対象が見つかりません");
+    return k;
+  }
+  const int* begin = m_pLineStart.get();
+  const int* at = begin ? std::lower_bound(begin, begin + m_nLineCount, found) : nullptr;
+  if (!begin || at == begin + m_nLineCount) {
+    m_nTopLine = std::max(m_nLineCount - 1, 0);
+  } else {
+    const int j = static_cast<int>(at - begin);
+    m_nTopLine = j > 0 ? j - 1 : 0;
+  }
+  RenderPage();
+  Invalidate(TRUE);
+  RenderNextPage();
+  return found + static_cast<int>(s.size());
+}
+
+void CMakimonoViewBase::Step(int nZone) {
+  switch (nZone) {
+    case kPageBack: PageBack(); break;
+    case kLineBack: LineBack(); break;
+    case kLineForward: LineForward(); break;
+    case kPageForward: PageForward(); break;
+    default: break;
+  }
+}
+
+void CMakimonoViewBase::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  const bool shift = GetKeyState(VK_SHIFT) < 0;
+  const DirectionZones zones = DirectionZonesOf(m_nLayout);
+  switch (nChar) {
+    case VK_RETURN:
+    case VK_SPACE: shift ? PageBack() : PageForward(); break;
+    case VK_PRIOR: PageBack(); break;
+    case VK_NEXT: PageForward(); break;
+    case VK_ESCAPE:
+      if (!shift) OnDestroy();
+      platform::CurrentHost().PostQuit(0);
+      break;
+    case VK_UP: case 'E': case VK_OEM_PLUS: Step(zones.up); break;
+    case VK_DOWN: case 'X': case VK_OEM_7: Step(zones.down); break;
+    case VK_LEFT: case 'S': case VK_OEM_4: Step(zones.left); break;
+    case VK_RIGHT: case 'D': case VK_OEM_6: Step(zones.right); break;
+    default: break;
+  }
+  CView::OnKeyDown(nChar, nRepCnt, nFlags);
+}
+
+void CMakimonoViewBase::OnLButtonDown(UINT nFlags, platform::CPoint point) {
+  SetCapture();
+  SetTimer(kRepeatTimer, kRepeatPeriodMs);
+  int zone = kNoZone;
+  switch (m_nLayout) {
+    case 1: zone = QuarterZone(point.x, m_cxClient, false); break;
+    case 2:
+    case 3: zone = QuarterZone(point.x, m_cxClient, true); break;
+    case 5: zone = QuarterZone(point.y, m_cyClient, true); break;
+    default: zone = QuarterZone(point.y, m_cyClient, false); break;  // 0 and 4
+  }
+  Step(zone);
+  m_nTapZone = zone;
+  CView::OnLButtonDown(nFlags, point);
+}
+
+void CMakimonoViewBase::OnLButtonUp(UINT nFlags, platform::CPoint point) {
+  m_nTapZone = kNoZone;
+  KillTimer(kRepeatTimer);
+  ReleaseCapture();
+  CView::OnLButtonUp(nFlags, point);
+}
+
+void CMakimonoViewBase::OnTimer(UINT nIDEvent) {
+  if (nIDEvent == kRepeatTimer && (m_nTapZone == kLineBack || m_nTapZone == kLineForward)) Step(m_nTapZone);
+  CView::OnTimer(nIDEvent);
 }

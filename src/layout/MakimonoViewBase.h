@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "app/DisplaySettings.h"
 #include "layout/LineLayout.h"
 #include "platform/Font.h"
 #include "platform/Types.h"
@@ -45,6 +46,19 @@ class CMakimonoViewBase : public CView {
   // Line feeds before the top display line: the text line number handed to an editor.
   int GetTopTextLine() const;
 
+  // The top line a forward page turn from top line t gives: t + L - overlap, but never beyond
+  // the end position N - L (0 when that is negative).
+  int NextPageTop(int t) const;
+  // Shows display line n at the top, clamped to the document.
+  int JumpToLine(int n);
+  // Searches forward from index k for s; moves the page to the match and returns the index the
+  // next search starts at, or k unchanged after the "not found" message.
+  int Find(const std::u16string& s, int k);
+
+  // The overlap and colours as the main frame holds them; when the view stands alone, as the
+  // frame would read them.
+  DisplaySettings GetDisplaySettings() const;
+
   BOOL LoadDocSettings(std::u16string strName);
   void SaveDocSettings(std::u16string strName);
 
@@ -54,6 +68,10 @@ class CMakimonoViewBase : public CView {
   int OnCreate() override;
   void OnSize(UINT nType, int cx, int cy) override;
   void OnDestroy() override;
+  void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+  void OnLButtonDown(UINT nFlags, platform::CPoint point) override;
+  void OnLButtonUp(UINT nFlags, platform::CPoint point) override;
+  void OnTimer(UINT nIDEvent) override;
 
   BOOL m_bSkipNextSize = FALSE;
   std::unique_ptr<int[]> m_pLineStart;
@@ -88,6 +106,9 @@ class CMakimonoViewBase : public CView {
 
  private:
   linelayout::Rules LayoutRules() const;
+  // The step a direction key or tap zone means in the current layout.
+  void Step(int nZone);
 
   bool m_bResumeChecked = false;
+  DisplaySettings m_standaloneSettings;
 };

@@ -23,9 +23,12 @@ class CDocument {
   void SetModifiedFlag(BOOL bModified = TRUE) { m_bModified = bModified; }
   const std::u16string& GetPathName() const { return m_strPathName; }
   void SetPathName(std::u16string path) { m_strPathName = std::move(path); }
+  const std::u16string& GetTitle() const { return m_strTitle; }
+  void SetTitle(std::u16string title) { m_strTitle = std::move(title); }
 
  private:
   std::vector<CView*> m_views;  // borrowed: views belong to their frame
   BOOL m_bModified = FALSE;
   std::u16string m_strPathName;
+  std::u16string m_strTitle;
 };

@@ -52,10 +52,15 @@ class Host {
   // The file-open dialog: the chosen path, or nothing when cancelled.
   virtual std::optional<std::u16string> GetOpenFileName(const FileOpenRequest&) { return std::nullopt; }
 
+  // The client size a view is created with, before the frame is laid out.
+  virtual int InitialViewWidth() const { return 240; }
+  virtual int InitialViewHeight() const { return 320; }
   // The main window is to be shown; the host lays it out and sends the view its laid-out size.
   virtual void ShowMainWindow(CWnd& /*frame*/) {}
   // A window's framebuffer changed; the host shows it again.
   virtual void FramebufferChanged(CWnd& /*wnd*/) {}
+  // Runs the message loop until PostQuit; returns the exit code it was given.
+  virtual int RunMessageLoop() { return 0; }
   // Ends the message loop with this exit code.
   virtual void PostQuit(int /*exitCode*/) {}
 };

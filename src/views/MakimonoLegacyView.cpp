@@ -5,11 +5,11 @@
 #include "render/LineRenderer.h"
 #include "render/PositionDisplay.h"
 #include "views/LineSlots.h"
-#include "views/PageColours.h"
 
 void CMakimonoLegacyView::OnDraw(platform::CDC* pDC) {
-  pDC->FillSolidRect(platform::CRect(0, 0, m_cxClient, m_cyClient), m_colours.clrBack);
-  pDC->SetTextColor(m_colours.clrFore);
+  const DisplaySettings display = GetDisplaySettings();
+  pDC->FillSolidRect(platform::CRect(0, 0, m_cxClient, m_cyClient), display.clrBack);
+  pDC->SetTextColor(display.clrFore);
   if (!m_pLineStart) return;
   for (int i = 0; i < m_nLinesPerPage; ++i) {
     const platform::CPoint origin = LineSlotOrigin(*this, i);
@@ -32,9 +32,4 @@ void CMakimonoLegacyView::DrawTextRun(platform::CDC* pDC, int nScreenPos, int x,
 int CMakimonoLegacyView::CreateFonts() {
   render::CreateFontSlots(*this, 1);
   return 0;
-}
-
-int CMakimonoLegacyView::OnCreate() {
-  m_colours = StoredPageColours();
-  return CMakimonoViewBase::OnCreate();
 }

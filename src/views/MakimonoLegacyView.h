@@ -1,7 +1,6 @@
 #pragma once
 // The direct page view: draws the page straight onto the window.
 #include "layout/MakimonoViewBase.h"
-#include "views/PageColours.h"
 
 class CMakimonoLegacyView : public CMakimonoViewBase {
  public:
@@ -13,9 +12,5 @@ class CMakimonoLegacyView : public CMakimonoViewBase {
   void DrawTextRun(platform::CDC* pDC, int nScreenPos, int x, int y, int nSize, BOOL bRuby,
                    std::u16string strText) override;
   int CreateFonts() override;
-  int OnCreate() override;
 
-  // The colours text and background are drawn in, read once when the window is made, as the
-  // main frame reads them.
-  PageColours m_colours{};
 };

@@ -9,7 +9,7 @@
 #include "render/LineRenderer.h"
 #include "render/PositionDisplay.h"
 #include "views/LineSlots.h"
-#include "views/PageColours.h"
+#include "app/SettingsStore.h"
 
 namespace {
 constexpr int kScale = 2;
@@ -54,10 +54,15 @@ int CMakimonoView::CreateFonts() {
 }
 
 void CMakimonoView::CreateBackBuffer() {
-  const PageColours colours = StoredPageColours();
+  platform::COLORREF clrFore = settings::kForeColor.defaultValue;
+  platform::COLORREF clrBack = settings::kBackColor.defaultValue;
+  if (const auto key = platform::RegKey::OpenForRead(settings::kAppKey)) {
+    clrFore = settings::ReadColour(*key, settings::kForeColor);
+    clrBack = settings::ReadColour(*key, settings::kBackColor);
+  }
   m_pBackBuffer.reset();
   m_pBackBuffer = std::make_unique<CGreyBitmap>(this, 2 * m_cxClient, 3 * m_cyClient,
-                                                colours.clrFore, colours.clrBack);
+                                                clrFore, clrBack);
   m_pBackBuffer->FillAll(kBackgroundLevel);
 }
 
@@ -68,7 +73,7 @@ void CMakimonoView::RenderPage() {
   m_pBackBuffer->FillArea(0, 0, 2 * w, 2 * h, kBackgroundLevel);
   m_pBackBuffer->FillArea(0, 2 * h, w, 3 * h, kBackgroundLevel);
   platform::CDC* pDC = m_pBackBuffer->m_pMemDC.get();
-  pDC->SetTextColor(m_colours.clrFore);
+  pDC->SetTextColor(GetDisplaySettings().clrFore);
   if (m_pLineStart) {
     for (int i = 0; i < m_nLinesPerPage; ++i) {
       const platform::CPoint origin = LineSlotOrigin(*this, i);
@@ -116,9 +121,4 @@ void CMakimonoView::DownsampleRect(int x, int y, int cx, int cy) {
     if (px < x1) SetLevel(target, px, levelAt(upper, lower, px));
     if (py == 0 && x0 == 0 && h > 1) SetLevel(seenLastRow.data(), 0, target[0] >> 4);
   }
-}
-
-int CMakimonoView::OnCreate() {
-  m_colours = StoredPageColours();
-  return CMakimonoViewBase::OnCreate();
 }

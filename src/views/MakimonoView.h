@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "layout/MakimonoViewBase.h"
-#include "views/PageColours.h"
 #include "render/GreyBitmap.h"
 
 class CMakimonoView : public CMakimonoViewBase {
@@ -19,7 +18,6 @@ class CMakimonoView : public CMakimonoViewBase {
   void DrawTextRun(platform::CDC* pDC, int nScreenPos, int x, int y, int nSize, BOOL bRuby,
                    std::u16string strText) override;
   int CreateFonts() override;
-  int OnCreate() override;
   void RenderPage() override;
   void CreateBackBuffer() override;
 
@@ -32,6 +30,4 @@ class CMakimonoView : public CMakimonoViewBase {
   // in columns 0 to w, the next-page image beside it.
   std::unique_ptr<CGreyBitmap> m_pBackBuffer;
   int m_nNextPageSteps = 0;
-  // The colours text is drawn in, read once when the window is made, as the main frame reads them.
-  PageColours m_colours{};
 };

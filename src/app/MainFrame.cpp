@@ -1,0 +1,68 @@
+#include "app/MainFrame.h"
+
+#include "app/SettingsStore.h"
+#include "layout/MakimonoViewBase.h"
+#include "platform/Host.h"
+#include "platform/WinApp.h"
+#include "resources/CommandTable.h"
+
+namespace {
+constexpr int kNarrowScreen = 240;  // a screen this wide has no room for toolbar buttons
+}
+
+int CMainFrame::OnCreate() {
+  if (CFrameWnd::OnCreate() == -1) return -1;
+  CommandBar().InsertMenuBar(resources::MainMenu());
+  LoadAccelTable(resources::MainAccelerators());
+  if (platform::CurrentHost().ScreenWidth() != kNarrowScreen) {
+    if (!CommandBar().AddBitmap(resources::IDR_MAINFRAME, resources::kToolbarImages) ||
+        !CommandBar().AddButtons(resources::MainToolbar()))
+      return -1;
+  }
+  if (!CommandBar().AddAdornments()) return -1;
+
+  const DisplaySettings display = ReadDisplaySettings();
+  m_bBootResume = settings::ReadOnOff(settings::kBootResume) ? TRUE : FALSE;
+  m_nOverlap = display.nOverlap;
+  m_clrFore = display.clrFore;
+  m_clrBack = display.clrBack;
+
+  if (CWinApp* app = AfxGetApp()) app->WriteProfileString(u"Tanzaku", u"WndClass", GetClassName());
+  return 0;
+}
+
+// The handheld showed its system task bar again here; a desktop has none to bring back.
+void CMainFrame::OnDestroy() { CFrameWnd::OnDestroy(); }
+
+CMakimonoViewBase* CMainFrame::GetPageView() const {
+  return dynamic_cast<CMakimonoViewBase*>(GetActiveView());
+}
+
+void CMainFrame::PostPaintToView() {
+  if (CMakimonoViewBase* view = GetPageView()) view->PostMessage(WM_PAINT);
+}
+
+BOOL CMainFrame::OnCmdMsg(UINT nID) {
+  switch (nID) {
+    case resources::ID_EDIT_FIND: OnFind(); return TRUE;
+    case resources::ID_JUMP_FIRST: OnJumpFirst(); return TRUE;
+    case resources::ID_JUMP_LINE: OnJump(); return TRUE;
+    case resources::ID_DOC_SETTINGS: OnDocSettings(); return TRUE;
+    case resources::ID_DELETE_SETTINGS: OnDeleteSettings(); return TRUE;
+    case resources::ID_EDITOR: OnEditor(); return TRUE;
+    case resources::ID_APP_SETTINGS: OnAppSettings(); return TRUE;
+    default: return FALSE;
+  }
+}
+
+void CMainFrame::OnFind() { PostPaintToView(); }
+
+void CMainFrame::OnJumpFirst() {
+  if (CMakimonoViewBase* view = GetPageView()) view->JumpToLine(0);
+}
+
+void CMainFrame::OnJump() { PostPaintToView(); }
+void CMainFrame::OnDocSettings() { PostPaintToView(); }
+void CMainFrame::OnDeleteSettings() { PostPaintToView(); }
+void CMainFrame::OnEditor() {}
+void CMainFrame::OnAppSettings() { PostPaintToView(); }

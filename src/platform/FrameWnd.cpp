@@ -1,0 +1,48 @@
+#include "platform/FrameWnd.h"
+
+#include "platform/Document.h"
+#include "platform/Host.h"
+#include "platform/WinApp.h"
+
+namespace {
+std::u16string g_className;
+}
+
+CFrameWnd::~CFrameWnd() = default;
+
+BOOL CFrameWnd::CreateView(std::unique_ptr<CView> view, CDocument* pDoc) {
+  if (pDoc) pDoc->AddView(view.get());
+  if (!view->Create(this)) {
+    if (pDoc) pDoc->RemoveView(view.get());
+    return FALSE;
+  }
+  m_pView = std::move(view);
+  const platform::Host& host = platform::CurrentHost();
+  m_pView->SetClientSize(host.InitialViewWidth(), host.InitialViewHeight());
+  return TRUE;
+}
+
+std::u16string CFrameWnd::GetClassName() { return g_className; }
+void CFrameWnd::SetClassName(std::u16string name) { g_className = std::move(name); }
+
+void CFrameWnd::ShowWindow() { platform::CurrentHost().ShowMainWindow(*this); }
+
+void CFrameWnd::LayOut(int cxView, int cyView) {
+  if (m_pView) m_pView->SetClientSize(cxView, cyView);
+}
+
+BOOL CFrameWnd::OnCommand(UINT nID) {
+  if (m_pView && m_pView->OnCommand(nID)) return TRUE;
+  if (OnCmdMsg(nID)) return TRUE;
+  CWinApp* app = AfxGetApp();
+  return app && app->OnCmdMsg(nID);
+}
+
+void CFrameWnd::OnPostDestroy() {
+  if (m_pView) m_pView->DestroyWindow();
+  CWinApp* app = AfxGetApp();
+  if (app && app->m_pMainWnd == this) {
+    app->m_pMainWnd = nullptr;
+    platform::CurrentHost().PostQuit(0);
+  }
+}

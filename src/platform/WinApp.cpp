@@ -1,0 +1,122 @@
+#include "platform/WinApp.h"
+
+#include <vector>
+
+#include "platform/Host.h"
+#include "platform/Registry.h"
+
+namespace {
+
+CWinApp* g_app = nullptr;
+
+std::optional<std::u16string> QueryString(const platform::RegKey& key, std::u16string_view name) {
+  std::vector<std::uint8_t> buffer(4096);
+  std::uint32_t size = std::uint32_t(buffer.size());
+  std::uint32_t type = 0;
+  if (!key.QueryValue(name, buffer.data(), &size, &type) || type != platform::REG_SZ) return std::nullopt;
+  std::u16string text;
+  for (std::uint32_t i = 0; i + 1 < size; i += 2) {
+    const char16_t ch = char16_t(buffer[i] | (buffer[i + 1] << 8));
+    if (ch == 0) break;
+    text += ch;
+  }
+  return text;
+}
+
+}  // namespace
+
+CWinApp::CWinApp(std::u16string strAppName) : m_strAppName(std::move(strAppName)) {
+  g_app = this;
+  platform::SetAppName(m_strAppName);
+}
+
+CWinApp::~CWinApp() {
+  m_pDocTemplate.reset();
+  if (g_app == this) g_app = nullptr;
+}
+
+CWinApp* AfxGetApp() { return g_app; }
+
+std::u16string CWinApp::GetAppKeyPath() const {
+  return u"Software\\" + m_strRegistryKey + u"\\" + m_strAppName;
+}
+
+std::u16string CWinApp::GetProfileString(std::u16string_view section, std::u16string_view entry,
+                                         std::u16string_view defaultValue) {
+  // Reading a section makes its key, as the framework does.
+  const auto key = platform::RegKey::CreateOrOpen(GetAppKeyPath() + u"\\" + std::u16string(section));
+  if (!key) return std::u16string(defaultValue);
+  return QueryString(*key, entry).value_or(std::u16string(defaultValue));
+}
+
+BOOL CWinApp::WriteProfileString(std::u16string_view section, std::u16string_view entry,
+                                 std::u16string_view value) {
+  auto key = platform::RegKey::CreateOrOpen(GetAppKeyPath() + u"\\" + std::u16string(section));
+  if (!key) return FALSE;
+  std::vector<std::uint8_t> bytes;
+  for (char16_t ch : value) {
+    bytes.push_back(std::uint8_t(ch & 0xFF));
+    bytes.push_back(std::uint8_t(ch >> 8));
+  }
+  bytes.insert(bytes.end(), {0, 0});
+  return key->SetValue(entry, platform::REG_SZ, bytes.data(), std::uint32_t(bytes.size())) ? TRUE : FALSE;
+}
+
+BOOL CWinApp::DeleteProfileEntry(std::u16string_view section, std::u16string_view entry) {
+  auto key = platform::RegKey::OpenFullAccess(GetAppKeyPath() + u"\\" + std::u16string(section));
+  return key && key->DeleteValue(entry) ? TRUE : FALSE;
+}
+
+void CWinApp::LoadStdProfileSettings(int nMaxMRU) {
+  m_pRecentFileList = std::make_unique<CRecentFileList>(u"Recent File List", u"File%d", nMaxMRU);
+  m_pRecentFileList->ReadList(*this);
+}
+
+int CWinApp::EndApplication() {
+  if (m_pRecentFileList) m_pRecentFileList->WriteList(*this);
+  return m_nExitCode;
+}
+
+CDocument* CWinApp::OpenDocumentFile(const std::u16string& path) {
+  return m_pDocTemplate ? m_pDocTemplate->OpenDocumentFile(&path) : nullptr;
+}
+
+void CWinApp::OnFileNew() {
+  if (m_pDocTemplate) m_pDocTemplate->OpenDocumentFile(nullptr);
+}
+
+void CWinApp::AddToRecentFileList(const std::u16string& path) {
+  if (m_pRecentFileList) m_pRecentFileList->Add(path);
+}
+
+BOOL CWinApp::ProcessShellCommand(const std::u16string& commandLine) {
+  if (!m_pDocTemplate) return FALSE;
+  if (commandLine.empty()) return m_pDocTemplate->OpenDocumentFile(nullptr) ? TRUE : FALSE;
+  return OpenDocumentFile(commandLine) ? TRUE : FALSE;
+}
+
+BOOL CWinApp::OnCmdMsg(UINT nID) {
+  if (nID == ID_FILE_NEW) {
+    OnFileNew();
+    return TRUE;
+  }
+  if (nID >= ID_FILE_MRU_FILE1 && nID <= ID_FILE_MRU_LAST) {
+    const int index = int(nID - ID_FILE_MRU_FILE1);
+    if (!m_pRecentFileList || index >= m_pRecentFileList->GetCount()) return TRUE;
+    // A copy: opening reorders the list.
+    const std::u16string path = (*m_pRecentFileList)[index];
+    if (!OpenDocumentFile(path)) m_pRecentFileList->Remove(index);
+    return TRUE;
+  }
+  if (nID == ID_APP_EXIT) {
+    if (m_pMainWnd) m_pMainWnd->DestroyWindow();
+    return TRUE;
+  }
+  return FALSE;
+}
+
+int AfxWinMain(CWinApp& app) {
+  if (!app.StartApplication()) return app.EndApplication();
+  app.m_nExitCode = platform::CurrentHost().RunMessageLoop();
+  return app.EndApplication();
+}

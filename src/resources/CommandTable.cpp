@@ -1,0 +1,86 @@
+#include "resources/CommandTable.h"
+
+#include "platform/Wnd.h"
+
+namespace resources {
+
+const std::vector<CommandInfo>& Commands() {
+  static const std::vector<CommandInfo> commands = {
+      {ID_FILE_OPEN, "open", u"既存のﾌｧｲﾙを開く\n開く"},
+      {ID_EDITOR, "editor", u"外部エディタを起動\nエディタ起動"},
+      {ID_FILE_MRU_FILE1, "", u"指定のﾌｧｲﾙを開く"},
+      {ID_APP_EXIT, "exit", u"ｱﾌﾟﾘｹｰｼｮﾝを終了し、ﾌｧｲﾙの保存を指示\n終了"},
+      {ID_EDIT_FIND, "find", u"指定した文字列の検索\n検索"},
+      {ID_JUMP_FIRST, "firstline", u"文書の先頭にジャンプ\n先頭行へ"},
+      {ID_JUMP_LINE, "jump", u"入力された行番号にジャンプ\n行番号でジャンプ"},
+      {ID_DOC_SETTINGS, "docsettings", u"フォントや表示形式の設定\nプロパティ"},
+      {ID_DELETE_SETTINGS, "stalesettings", u"フォントや表示形式の設定削除\nプロパティ削除"},
+      {ID_APP_SETTINGS, "appsettings", u"Tanzaku設定\n設定"},
+      {ID_FILE_NEW, "new", u""},
+  };
+  return commands;
+}
+
+UINT CommandByName(std::string_view name) {
+  for (const CommandInfo& c : Commands())
+    if (!c.name.empty() && c.name == name) return c.nID;
+  return 0;
+}
+
+const CommandInfo* FindCommand(UINT nID) {
+  for (const CommandInfo& c : Commands())
+    if (c.nID == nID) return &c;
+  return nullptr;
+}
+
+std::vector<platform::Menu> MainMenu() {
+  return {
+      {u"ﾌｧｲﾙ(&F)",
+       {{ID_FILE_OPEN, u"開く(&O)...\tCtrl+O"},
+        {ID_EDITOR, u"エディタ起動(&E)\tCtrl+E"},
+        {0, u""},
+        {ID_FILE_MRU_FILE1, u"最新のﾌｧｲﾙ", true},
+        {0, u""},
+        {ID_APP_EXIT, u"ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)"}}},
+      {u"表示（&V）",
+       {{ID_EDIT_FIND, u"検索(&F)...\tCtrl+F"},
+        {0, u""},
+        {ID_JUMP_FIRST, u"先頭行にジャンプ\tCtrl+Home"},
+        {ID_JUMP_LINE, u"指定行にジャンプ(&J)..."},
+        {0, u""},
+        {ID_DOC_SETTINGS, u"文書設定(&P)...\tCtrl+P"},
+        {ID_DELETE_SETTINGS, u"文書設定削除(&D)..."},
+        {ID_APP_SETTINGS, u"Tanzaku設定(&S)..."}}},
+  };
+}
+
+std::vector<platform::ToolbarButton> MainToolbar() {
+  return {{0, -1}, {ID_FILE_OPEN, 0}, {0, -1}, {ID_EDIT_FIND, 1},
+          {0, -1}, {ID_DOC_SETTINGS, 2}, {0, -1}};
+}
+
+std::vector<platform::Accelerator> MainAccelerators() {
+  const auto ctrl = [](UINT key, UINT command) { return platform::Accelerator{key, true, false, false, command}; };
+  const auto shift = [](UINT key, UINT command) { return platform::Accelerator{key, false, true, false, command}; };
+  return {
+      ctrl('C', ID_EDIT_COPY),
+      ctrl('E', ID_EDITOR),
+      ctrl('F', ID_EDIT_FIND),
+      ctrl('N', ID_FILE_NEW),
+      ctrl('O', ID_FILE_OPEN),
+      ctrl('P', ID_DOC_SETTINGS),
+      ctrl('S', ID_FILE_SAVE),
+      ctrl('V', ID_EDIT_PASTE),
+      {VK_BACK, false, false, true, ID_EDIT_UNDO},
+      shift(VK_DELETE, ID_EDIT_CUT),
+      {VK_F6, false, false, false, ID_NEXT_PANE},
+      shift(VK_F6, ID_PREV_PANE),
+      ctrl(VK_HOME, ID_JUMP_FIRST),
+      ctrl(VK_INSERT, ID_EDIT_COPY),
+      shift(VK_INSERT, ID_EDIT_PASTE),
+      ctrl('X', ID_EDIT_CUT),
+      ctrl('Z', ID_EDIT_UNDO),
+  };
+}
+
+}  // namespace resources
