@@ -1,6 +1,5 @@
-// Picks a host and runs the reader. Until the windows exist, the reader runs on the headless
-// host: it opens the book named on the command line, lays it out for the client size, runs a
-// script when one is given, and otherwise prints what it found.
+// Picks a host and runs the application object on it. The headless host's message loop is a
+// script, or without one a summary of the first page.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/SettingsStore.h"
+#include "app/TanzakuApp.h"
 #include "document/MakimonoDoc.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/headless/ScriptRunner.h"
@@ -19,8 +18,6 @@
 #include "platform/Host.h"
 #include "platform/Registry.h"
 #include "platform/Utf.h"
-#include "views/MakimonoLegacyView.h"
-#include "views/MakimonoView.h"
 
 namespace {
 
@@ -83,16 +80,23 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
   return o;
 }
 
-void PrintSummary(const CMakimonoDoc& doc, const CMakimonoViewBase& view) {
-  std::printf("title: %s\n", platform::Utf16ToUtf8(view.m_strTitle).c_str());
-  std::printf("characters: %d\n", doc.m_nTextLength - 1);
+// Without a script the headless run prints what the first page holds, then closes.
+void PrintSummary() {
+  const CWinApp* app = AfxGetApp();
+  const auto* view = app && app->m_pMainWnd
+                         ? dynamic_cast<const CMakimonoViewBase*>(app->m_pMainWnd->GetActiveView())
+                         : nullptr;
+  const CMakimonoDoc* doc = view ? view->GetDocument() : nullptr;
+  if (!doc || !doc->m_pText) return;
+  std::printf("title: %s\n", platform::Utf16ToUtf8(view->m_strTitle).c_str());
+  std::printf("characters: %d\n", doc->m_nTextLength - 1);
   std::printf("display lines: %d (%d characters a line, %d lines a page, layout %d, type %d)\n",
-              view.m_nLineCount, view.m_nCharsPerLine, view.m_nLinesPerPage, view.m_nLayout,
-              view.m_nDocType);
+              view->m_nLineCount, view->m_nCharsPerLine, view->m_nLinesPerPage, view->m_nLayout,
+              view->m_nDocType);
   std::printf("first page:\n");
-  for (int i = view.m_nTopLine; i < view.m_nLineCount && i < view.m_nTopLine + view.m_nLinesPerPage; ++i) {
-    std::u16string line(doc.m_pText.get() + view.m_pLineStart[i],
-                        doc.m_pText.get() + view.m_pLineStart[i + 1]);
+  for (int i = view->m_nTopLine; i < view->m_nLineCount && i < view->m_nTopLine + view->m_nLinesPerPage; ++i) {
+    std::u16string line(doc->m_pText.get() + view->m_pLineStart[i],
+                        doc->m_pText.get() + view->m_pLineStart[i + 1]);
     std::erase(line, u'\r');
     std::erase(line, u'\n');
     std::printf("  %s\n", platform::Utf16ToUtf8(line).c_str());
@@ -123,45 +127,42 @@ int main(int argc, char** argv) {
   }
 
   headless::HeadlessHost host;
+  host.SetViewSize(options->cx, options->cy);
+  host.SetScreenWidth(options->screenWidth);
   platform::SetHost(&host);
-  platform::SetAppName(u"Tanzaku");
   platform::Registry::Open(options->registry.empty() ? platform::Registry::DefaultPath()
                                                       : options->registry);
 
-  CMakimonoDoc doc;
-  std::unique_ptr<CMakimonoViewBase> view;
-  if (settings::ReadOnOff(settings::kAntiAlias)) {
-    view = std::make_unique<CMakimonoView>();
-  } else {
-    view = std::make_unique<CMakimonoLegacyView>();
+  int scriptResult = 0;
+  std::ifstream scriptFile;
+  std::istream* script = nullptr;
+  if (options->script == "-") {
+    script = &std::cin;
+  } else if (!options->script.empty()) {
+    scriptFile.open(options->script);
+    if (!scriptFile) {
+      std::fprintf(stderr, "tanzaku: cannot read the script %s\n", options->script.c_str());
+      platform::Registry::Close();
+      return 2;
+    }
+    script = &scriptFile;
   }
-  doc.AddView(view.get());
-  view->OnCreate();
-  // The initial size, then the laid-out one, as a frame gives them.
-  view->SetClientSize(options->cx, options->cy);
-  view->SetClientSize(options->cx, options->cy);
+  host.SetMessageLoop([&] {
+    if (script) {
+      headless::ScriptRunner runner(host, std::cout, std::cerr);
+      scriptResult = runner.Run(*script);
+    } else {
+      PrintSummary();
+    }
+  });
 
   int exitCode = 0;
-  if (!options->commandLine.empty() && !doc.LoadDocument(platform::Utf8ToUtf16(options->commandLine)))
-    exitCode = 1;
-  if (!options->script.empty()) {
-    headless::ScriptRunner runner(host, doc, *view, std::cout, std::cerr);
-    if (options->script == "-") {
-      exitCode = runner.Run(std::cin);
-    } else {
-      std::ifstream script(options->script);
-      if (!script) {
-        std::fprintf(stderr, "tanzaku: cannot read the script %s\n", options->script.c_str());
-        exitCode = 2;
-      } else {
-        exitCode = runner.Run(script);
-      }
-    }
-  } else if (exitCode == 0 && doc.m_pText) {
-    PrintSummary(doc, *view);
+  {
+    CTanzakuApp app(platform::Utf8ToUtf16(options->commandLine));
+    exitCode = AfxWinMain(app);
+    if (!app.Started() && !app.IsSecondCopy()) exitCode = 1;
+    PrintMessages(host);
   }
-  PrintMessages(host);
-  view->OnDestroy();
   platform::Registry::Close();
-  return exitCode;
+  return scriptResult != 0 ? scriptResult : exitCode;
 }

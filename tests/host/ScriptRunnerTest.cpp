@@ -2,26 +2,55 @@
 
 #include <sstream>
 
-#include "ReaderFixture.h"
+#include "TestSupport.h"
+#include "app/TanzakuApp.h"
+#include "host/headless/HeadlessHost.h"
 #include "host/headless/ScriptRunner.h"
-#include "views/MakimonoLegacyView.h"
+#include "platform/Host.h"
+#include "platform/Registry.h"
+#include "platform/Utf.h"
 
 namespace {
 
-class ScriptRunnerTest : public testsupport::ReaderFixtureFor<CMakimonoLegacyView> {
+// The whole reader on the headless host, its message loop a script.
+class ScriptRunnerTest : public testing::Test {
  protected:
-  int Run(const std::string& script) {
-    headless::ScriptRunner runner(host, doc, view, out, err);
-    std::istringstream in(script);
-    return runner.Run(in);
+  void SetUp() override {
+    platform::SetHost(&host);
+    ASSERT_TRUE(platform::Registry::Open(dir.File("registry.sqlite3").string()));
   }
+  void TearDown() override {
+    platform::Registry::Close();
+    platform::SetHost(nullptr);
+  }
+
+  int Run(const std::string& script, const std::string& commandLine = "") {
+    out.str("");
+    err.str("");
+    int result = 0;
+    std::istringstream in(script);
+    host.SetMessageLoop([&] {
+      headless::ScriptRunner runner(host, out, err);
+      result = runner.Run(in);
+    });
+    CTanzakuApp app(platform::Utf8ToUtf16(commandLine));
+    AfxWinMain(app);
+    return result;
+  }
+
+  std::string Book(const std::string& name, const std::string& bytes) {
+    testsupport::WriteBytes(dir.File(name), bytes);
+    return dir.File(name).string();
+  }
+
+  testsupport::TempDir dir;
+  headless::HeadlessHost host;
   std::ostringstream out;
   std::ostringstream err;
 };
 
 TEST_F(ScriptRunnerTest, OpensSizesAndReportsWhatTheUserSees) {
-  CreateView();
-  const auto book = platform::Utf16ToUtf8(WriteBook("本.txt", "a\nb\nc\n"));
+  const std::string book = Book("本.txt", "a\nb\nc\n");
   const std::string shot = dir.File("page.png").string();
   EXPECT_EQ(Run("# a comment\n\nopen " + book + "\nsize 200 100\nbar\nopen " +
                 dir.File("missing.txt").string() + "\nmessages\nshot " + shot + "\nquit\nbar\n"),
@@ -29,7 +58,6 @@ TEST_F(ScriptRunnerTest, OpensSizesAndReportsWhatTheUserSees) {
   EXPECT_EQ(out.str(),
             "position: 1 / 5\ntitle: 本 （1 / 5）\n"
             "Tanzaku\tFailed to open document.\n");
-  EXPECT_EQ(view.m_cxClient, 200);
   const std::string png = testsupport::ReadBytes(shot);
   ASSERT_GT(png.size(), 24u);
   EXPECT_EQ(png.substr(1, 3), "PNG");
@@ -37,20 +65,23 @@ TEST_F(ScriptRunnerTest, OpensSizesAndReportsWhatTheUserSees) {
 }
 
 TEST_F(ScriptRunnerTest, ErrorsNameTheirLine) {
-  CreateView();
   const std::pair<std::string, std::string> cases[] = {
       {"bar\nfly away\n", "script:2: unknown command: fly\n"},
       {"size 0 10\n", "script:1: size needs a width and a height from 1 to 16384\n"},
       {"size 10\n", "script:1: size needs a width and a height from 1 to 16384\n"},
       {"size 10 10 10\n", "script:1: size needs a width and a height from 1 to 16384\n"},
       {"shot\n", "script:1: shot needs a file name\n"},
+      {"\n# x\ncommand fly\n", "script:3: unknown command name or id: fly\n"},
+      {"dialog ok\n", "script:1: a dialog answer without a command before it\n"},
+      {"key Tab\n", "script:1: key needs a key name and optionally shift\n"},
+      {"key Up ctrl\n", "script:1: key needs a key name and optionally shift\n"},
+      {"tap 1\n", "script:1: tap needs X Y and optionally the milliseconds it is held\n"},
+      {"tap 1 2 -5\n", "script:1: tap needs X Y and optionally the milliseconds it is held\n"},
   };
   for (const auto& [script, message] : cases) {
-    err.str("");
     EXPECT_EQ(Run(script), 2) << script;
     EXPECT_EQ(err.str(), message);
   }
-  err.str("");
   EXPECT_EQ(Run("shot " + dir.File("no/such/folder/x.png").string() + "\n"), 2);
   EXPECT_NE(err.str().find("script:1: "), std::string::npos);
 }

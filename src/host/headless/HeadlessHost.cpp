@@ -1,6 +1,10 @@
 #include "host/headless/HeadlessHost.h"
 
+#include <algorithm>
 #include <utility>
+
+#include "platform/FrameWnd.h"
+#include "platform/WinApp.h"
 
 namespace headless {
 
@@ -10,5 +14,62 @@ int HeadlessHost::MessageBox(std::u16string_view text, std::u16string_view capti
 }
 
 std::vector<RecordedMessage> HeadlessHost::TakeMessages() { return std::exchange(m_messages, {}); }
+
+void HeadlessHost::SetTimer(CWnd* wnd, UINT id, UINT elapseMs) {
+  KillTimer(wnd, id);
+  m_timers.push_back({wnd, id, std::max<UINT>(elapseMs, 1), m_now + std::max<UINT>(elapseMs, 1)});
+}
+
+void HeadlessHost::KillTimer(CWnd* wnd, UINT id) {
+  std::erase_if(m_timers, [&](const Timer& t) { return t.wnd == wnd && t.id == id; });
+}
+
+void HeadlessHost::AdvanceClock(std::uint64_t ms) {
+  const std::uint64_t end = m_now + ms;
+  for (;;) {
+    auto next = std::min_element(m_timers.begin(), m_timers.end(),
+                                 [](const Timer& a, const Timer& b) { return a.due < b.due; });
+    if (next == m_timers.end() || next->due > end) break;
+    m_now = next->due;
+    next->due += next->period;
+    CWnd* wnd = next->wnd;
+    const UINT id = next->id;
+    wnd->OnTimer(id);  // may kill or set timers
+    Idle();
+  }
+  m_now = end;
+}
+
+std::optional<std::u16string> HeadlessHost::GetOpenFileName(const platform::FileOpenRequest& request) {
+  m_lastFileDialog = request;
+  return std::exchange(m_fileAnswer, std::nullopt);
+}
+
+void HeadlessHost::ShowMainWindow(CWnd& frame) {
+  if (auto* f = dynamic_cast<CFrameWnd*>(&frame)) f->LayOut(m_nViewWidth, m_nViewHeight);
+}
+
+void HeadlessHost::Idle() {
+  platform::DispatchPostedMessages();
+  if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd)
+    if (CView* view = app->m_pMainWnd->GetActiveView()) view->UpdateWindow();
+}
+
+int HeadlessHost::RunMessageLoop() {
+  m_bQuit = false;
+  m_nQuitCode = 0;
+  Idle();
+  if (m_loop && !m_bQuit) m_loop();
+  // A loop that ends without a quit message closes the main window, as a user would.
+  if (!m_bQuit)
+    if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd) app->m_pMainWnd->DestroyWindow();
+  return m_nQuitCode;
+}
+
+void HeadlessHost::PostQuit(int exitCode) {
+  if (m_bQuit) return;
+  m_bQuit = true;
+  m_nQuitCode = exitCode;
+}
 
 }  // namespace headless

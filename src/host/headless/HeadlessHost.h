@@ -1,5 +1,10 @@
 #pragma once
-// A host without a display: message boxes are recorded and answered OK.
+// A host without a display: message boxes are recorded and answered OK, the file dialog takes
+// the answer it is given, timers run on a virtual clock, and the message loop is a function
+// (a script, or an export) that drives the windows.
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,9 +20,39 @@ struct RecordedMessage {
 class HeadlessHost final : public platform::Host {
  public:
   int MessageBox(std::u16string_view text, std::u16string_view caption, unsigned type) override;
-
   void SetCommandBarText(std::u16string_view text) override { m_barText = text; }
   void SetWindowTitle(std::u16string_view title) override { m_title = title; }
+
+  int ScreenWidth() const override { return m_nScreenWidth; }
+  bool IsShiftDown() const override { return m_bShift; }
+  void SetTimer(CWnd* wnd, UINT id, UINT elapseMs) override;
+  void KillTimer(CWnd* wnd, UINT id) override;
+  std::optional<std::u16string> GetOpenFileName(const platform::FileOpenRequest& request) override;
+  int InitialViewWidth() const override { return m_nViewWidth; }
+  int InitialViewHeight() const override { return m_nViewHeight; }
+  void ShowMainWindow(CWnd& frame) override;
+  int RunMessageLoop() override;
+  void PostQuit(int exitCode) override;
+
+  // Set-up before the run.
+  void SetScreenWidth(int width) { m_nScreenWidth = width; }
+  void SetViewSize(int cx, int cy) {
+    m_nViewWidth = cx;
+    m_nViewHeight = cy;
+  }
+  // What the message loop does; it returns when done or when QuitPosted() turns true.
+  void SetMessageLoop(std::function<void()> loop) { m_loop = std::move(loop); }
+
+  // Driving the run.
+  void SetShiftDown(bool down) { m_bShift = down; }
+  // The next file dialog's answer: a path, or nothing to cancel.
+  void AnswerFileDialog(std::optional<std::u16string> path) { m_fileAnswer = std::move(path); }
+  const std::optional<platform::FileOpenRequest>& LastFileDialog() const { return m_lastFileDialog; }
+  // Runs timers due within the next `ms` milliseconds of virtual time, in order.
+  void AdvanceClock(std::uint64_t ms);
+  // What a message loop does between two messages: posted messages, then painting.
+  void Idle();
+  bool QuitPosted() const { return m_bQuit; }
 
   // The messages shown since the last call, oldest first.
   std::vector<RecordedMessage> TakeMessages();
@@ -25,9 +60,27 @@ class HeadlessHost final : public platform::Host {
   const std::u16string& WindowTitle() const { return m_title; }
 
  private:
+  struct Timer {
+    CWnd* wnd;
+    UINT id;
+    UINT period;
+    std::uint64_t due;
+  };
+
   std::vector<RecordedMessage> m_messages;
   std::u16string m_barText;
   std::u16string m_title;
+  int m_nScreenWidth = 480;
+  int m_nViewWidth = 240;
+  int m_nViewHeight = 320;
+  bool m_bShift = false;
+  std::vector<Timer> m_timers;
+  std::uint64_t m_now = 0;
+  std::optional<std::u16string> m_fileAnswer;
+  std::optional<platform::FileOpenRequest> m_lastFileDialog;
+  std::function<void()> m_loop;
+  bool m_bQuit = false;
+  int m_nQuitCode = 0;
 };
 
 }  // namespace headless

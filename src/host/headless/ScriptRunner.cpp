@@ -1,71 +1,190 @@
 #include "host/headless/ScriptRunner.h"
 
+#include <cctype>
+#include <charconv>
 #include <sstream>
 
-#include "document/MakimonoDoc.h"
 #include "layout/MakimonoViewBase.h"
-#include "platform/FrameImage.h"
+#include "platform/FrameWnd.h"
 #include "platform/PngWriter.h"
 #include "platform/Utf.h"
-#include "platform/WindowSurface.h"
+#include "platform/WinApp.h"
+#include "resources/CommandTable.h"
 
 namespace headless {
 namespace {
 
 constexpr int kMaxSide = 16384;
 
-bool ParseSide(const std::string& text, int* value) {
-  std::size_t used = 0;
-  try {
-    *value = std::stoi(text, &used);
-  } catch (...) {
-    return false;
+bool ParseInt(const std::string& text, long long low, long long high, long long* value) {
+  long long v = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, v);
+  if (ec != std::errc() || ptr != end || v < low || v > high) return false;
+  *value = v;
+  return true;
+}
+
+std::vector<std::string> Words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+// A key name of the script: a named key, one letter, or a code such as 0xBB.
+std::optional<UINT> KeyCode(const std::string& name) {
+  static const std::pair<const char*, UINT> kNamed[] = {
+      {"Enter", VK_RETURN}, {"Space", VK_SPACE}, {"PageUp", VK_PRIOR}, {"PageDown", VK_NEXT},
+      {"Escape", VK_ESCAPE}, {"Up", VK_UP}, {"Down", VK_DOWN}, {"Left", VK_LEFT}, {"Right", VK_RIGHT}};
+  for (const auto& [keyName, code] : kNamed)
+    if (name == keyName) return code;
+  if (name.size() == 1 && std::isalpha(static_cast<unsigned char>(name[0])))
+    return UINT(std::toupper(static_cast<unsigned char>(name[0])));
+  if (name.size() > 2 && name[0] == '0' && (name[1] == 'x' || name[1] == 'X')) {
+    unsigned code = 0;
+    const char* end = name.data() + name.size();
+    const auto [ptr, ec] = std::from_chars(name.data() + 2, end, code, 16);
+    if (ec == std::errc() && ptr == end && code > 0 && code < 0x100) return code;
   }
-  return used == text.size() && *value > 0 && *value <= kMaxSide;
+  return std::nullopt;
 }
 
 }  // namespace
 
-ScriptRunner::ScriptRunner(HeadlessHost& host, CMakimonoDoc& doc, CMakimonoViewBase& view,
-                           std::ostream& out, std::ostream& err)
-    : m_host(host), m_doc(doc), m_view(view), m_out(out), m_err(err) {}
+ScriptRunner::ScriptRunner(HeadlessHost& host, std::ostream& out, std::ostream& err)
+    : m_host(host), m_out(out), m_err(err) {}
+
+CFrameWnd* ScriptRunner::Frame() const {
+  CWinApp* app = AfxGetApp();
+  return app ? app->m_pMainWnd : nullptr;
+}
+
+CMakimonoViewBase* ScriptRunner::View() const {
+  CFrameWnd* frame = Frame();
+  return frame ? dynamic_cast<CMakimonoViewBase*>(frame->GetActiveView()) : nullptr;
+}
+
+std::optional<ScriptRunner::Line> ScriptRunner::NextLine(std::istream& script) {
+  if (m_pushedBack) return std::exchange(m_pushedBack, std::nullopt);
+  std::string text;
+  while (std::getline(script, text)) {
+    ++m_nLineNumber;
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    const std::size_t start = text.find_first_not_of(" \t");
+    if (start == std::string::npos || text[start] == '#') continue;
+    const std::size_t end = text.find_first_of(" \t", start);
+    Line line;
+    line.number = m_nLineNumber;
+    line.command = text.substr(start, end == std::string::npos ? end : end - start);
+    if (end != std::string::npos) {
+      const std::size_t restStart = text.find_first_not_of(" \t", end);
+      if (restStart != std::string::npos) line.rest = text.substr(restStart);
+    }
+    return line;
+  }
+  return std::nullopt;
+}
 
 int ScriptRunner::Run(std::istream& script) {
-  std::string line;
-  for (int number = 1; !m_bQuit && std::getline(script, line); ++number) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::size_t start = line.find_first_not_of(" \t");
-    if (start == std::string::npos || line[start] == '#') continue;
-    const std::size_t end = line.find_first_of(" \t", start);
-    const std::string command = line.substr(start, end == std::string::npos ? end : end - start);
-    std::string rest;
-    if (end != std::string::npos) {
-      const std::size_t restStart = line.find_first_not_of(" \t", end);
-      if (restStart != std::string::npos) rest = line.substr(restStart);
+  while (!m_bQuit && !m_host.QuitPosted()) {
+    std::optional<Line> line = NextLine(script);
+    if (!line) break;
+    std::vector<Line> answers;
+    if (line->command == "command") {
+      while (std::optional<Line> next = NextLine(script)) {
+        if (next->command != "dialog") {
+          m_pushedBack = std::move(next);
+          break;
+        }
+        answers.push_back(std::move(*next));
+      }
     }
     std::string error;
-    if (!Execute(command, rest, &error)) {
-      m_err << "script:" << number << ": " << error << "\n";
+    if (!Execute(*line, answers, &error)) {
+      m_err << "script:" << line->number << ": " << error << "\n";
       return 2;
     }
+    m_host.Idle();
   }
   return 0;
 }
 
-bool ScriptRunner::Execute(const std::string& command, const std::string& rest, std::string* error) {
+bool ScriptRunner::Execute(const Line& line, const std::vector<Line>& answers, std::string* error) {
+  const std::string& command = line.command;
+  const std::string& rest = line.rest;
+  CFrameWnd* frame = Frame();
+  CMakimonoViewBase* view = View();
+  if (!frame || !view) {
+    *error = "the main window is closed";
+    return false;
+  }
   if (command == "size") {
-    std::istringstream words(rest);
-    std::string w, h, extra;
-    int cx = 0, cy = 0;
-    if (!(words >> w >> h) || (words >> extra) || !ParseSide(w, &cx) || !ParseSide(h, &cy)) {
+    const auto words = Words(rest);
+    long long cx = 0, cy = 0;
+    if (words.size() != 2 || !ParseInt(words[0], 1, kMaxSide, &cx) || !ParseInt(words[1], 1, kMaxSide, &cy)) {
       *error = "size needs a width and a height from 1 to 16384";
       return false;
     }
-    m_view.SetClientSize(cx, cy);
+    frame->LayOut(int(cx), int(cy));
     return true;
   }
   if (command == "open") {
-    if (!rest.empty()) m_doc.LoadDocument(platform::Utf8ToUtf16(rest));
+    m_host.AnswerFileDialog(rest.empty() ? std::nullopt : std::optional(platform::Utf8ToUtf16(rest)));
+    frame->OnCommand(resources::ID_FILE_OPEN);
+    m_host.AnswerFileDialog(std::nullopt);
+    return true;
+  }
+  if (command == "command") {
+    long long id = 0;
+    UINT nID = resources::CommandByName(rest);
+    if (nID == 0 && ParseInt(rest, 1, 0xFFFF, &id)) nID = UINT(id);
+    if (nID == 0) {
+      *error = "unknown command name or id: " + rest;
+      return false;
+    }
+    if (!answers.empty()) {
+      *error = "dialog answers are not supported yet";
+      return false;
+    }
+    frame->OnCommand(nID);
+    return true;
+  }
+  if (command == "dialog") {
+    *error = "a dialog answer without a command before it";
+    return false;
+  }
+  if (command == "key") {
+    const auto words = Words(rest);
+    const std::optional<UINT> code = words.empty() ? std::nullopt : KeyCode(words[0]);
+    if (!code || words.size() > 2 || (words.size() == 2 && words[1] != "shift")) {
+      *error = "key needs a key name and optionally shift";
+      return false;
+    }
+    m_host.SetShiftDown(words.size() == 2);
+    view->OnKeyDown(*code, 1, 0);
+    m_host.SetShiftDown(false);
+    return true;
+  }
+  if (command == "tap") {
+    const auto words = Words(rest);
+    long long x = 0, y = 0, ms = 0;
+    if (words.size() < 2 || words.size() > 3 || !ParseInt(words[0], INT32_MIN, INT32_MAX, &x) ||
+        !ParseInt(words[1], INT32_MIN, INT32_MAX, &y) ||
+        (words.size() == 3 && !ParseInt(words[2], 0, 24LL * 3600 * 1000, &ms))) {
+      *error = "tap needs X Y and optionally the milliseconds it is held";
+      return false;
+    }
+    // A tap outside the client area reaches some other window, never this one.
+    if (x < 0 || y < 0 || x >= view->ClientWidth() || y >= view->ClientHeight()) return true;
+    const platform::CPoint point{int(x), int(y)};
+    view->OnLButtonDown(0, point);
+    m_host.Idle();
+    m_host.AdvanceClock(std::uint64_t(ms));
+    if (CMakimonoViewBase* still = View()) {
+      CWnd* target = CWnd::GetCapture() ? CWnd::GetCapture() : still;
+      target->OnLButtonUp(0, point);
+    }
     return true;
   }
   if (command == "bar") {
@@ -83,9 +202,10 @@ bool ScriptRunner::Execute(const std::string& command, const std::string& rest, 
       *error = "shot needs a file name";
       return false;
     }
-    return Shot(m_view, rest, error);
+    return Shot(rest, error);
   }
   if (command == "quit") {
+    frame->DestroyWindow();
     m_bQuit = true;
     return true;
   }
@@ -93,15 +213,14 @@ bool ScriptRunner::Execute(const std::string& command, const std::string& rest, 
   return false;
 }
 
-bool ScriptRunner::Shot(CMakimonoViewBase& view, const std::string& path, std::string* error) {
-  platform::FrameImage image;
-  if (!image.Create(view.m_cxClient, view.m_cyClient)) {
+bool ScriptRunner::Shot(const std::string& path, std::string* error) {
+  m_host.Idle();
+  const CMakimonoViewBase* view = View();
+  if (view->ClientWidth() <= 0 || view->ClientHeight() <= 0) {
     *error = "the view has no client area to write";
     return false;
   }
-  platform::WindowSurface surface(image);
-  view.OnDraw(&surface);
-  return platform::PngWriter::Write(path, image, error);
+  return platform::PngWriter::Write(path, view->Framebuffer(), error);
 }
 
 }  // namespace headless

@@ -1,38 +1,48 @@
 #pragma once
-// Runs a script of headless commands against the reader: one command a line, UTF-8, "#" starts
-// a comment line. Commands the reader cannot carry out yet are script errors.
+// Runs a script of headless commands against the running reader: one command a line, UTF-8,
+// "#" starts a comment line. The `dialog` lines right after a command answer the modal dialogs
+// it opens, in order.
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "host/headless/HeadlessHost.h"
 
-class CMakimonoDoc;
+class CFrameWnd;
 class CMakimonoViewBase;
 
 namespace headless {
 
 class ScriptRunner {
  public:
-  ScriptRunner(HeadlessHost& host, CMakimonoDoc& doc, CMakimonoViewBase& view, std::ostream& out,
-               std::ostream& err);
+  ScriptRunner(HeadlessHost& host, std::ostream& out, std::ostream& err);
 
-  // 0 when the script ran to its end or to "quit"; 2 after a script error, reported on `err`
-  // as "script:LINE: what".
+  // 0 when the script ran to its end, to "quit" or to a quit message; 2 after a script error,
+  // reported on `err` as "script:LINE: what".
   int Run(std::istream& script);
 
-  // Writes the view's client area, as painting shows it, as a PNG file.
-  static bool Shot(CMakimonoViewBase& view, const std::string& path, std::string* error);
-
  private:
-  // Carries out one line; false with `error` set for a script error.
-  bool Execute(const std::string& command, const std::string& rest, std::string* error);
+  struct Line {
+    int number = 0;
+    std::string command;
+    std::string rest;
+  };
+  // The next command line, skipping blanks and comments; nullopt at the end.
+  std::optional<Line> NextLine(std::istream& script);
+  // Carries out one command with the dialog answers that follow it; false with `error` set for
+  // a script error.
+  bool Execute(const Line& line, const std::vector<Line>& answers, std::string* error);
+  bool Shot(const std::string& path, std::string* error);
+  CFrameWnd* Frame() const;
+  CMakimonoViewBase* View() const;
 
   HeadlessHost& m_host;
-  CMakimonoDoc& m_doc;
-  CMakimonoViewBase& m_view;
   std::ostream& m_out;
   std::ostream& m_err;
+  std::optional<Line> m_pushedBack;
+  int m_nLineNumber = 0;
   bool m_bQuit = false;
 };
 

@@ -1,0 +1,71 @@
+#include "app/TanzakuApp.h"
+
+#include "app/MainFrame.h"
+#include "app/SettingsStore.h"
+#include "document/MakimonoDoc.h"
+#include "platform/Cp932.h"
+#include "platform/Host.h"
+#include "resources/CommandTable.h"
+#include "views/MakimonoLegacyView.h"
+#include "views/MakimonoView.h"
+
+std::u16string CTanzakuApp::s_strLastFolder;
+
+namespace {
+
+constexpr int kRecentFiles = 6;
+
+// The filter's name is kept as Shift_JIS bytes and turned into text like a document.
+std::u16string TextFileFilterName() {
+  return platform::DecodeCp932("\xC3\xB7\xBD\xC4\xCC\xA7\xB2\xD9");  // ﾃｷｽﾄﾌｧｲﾙ
+}
+
+}  // namespace
+
+CTanzakuApp::CTanzakuApp(std::u16string commandLine)
+    : CWinApp(std::u16string(resources::kAppName)), m_strCommandLine(std::move(commandLine)) {}
+
+CTanzakuApp::~CTanzakuApp() = default;
+
+BOOL CTanzakuApp::StartApplication() {
+  SetRegistryKey(u"Mikazuki");
+  LoadStdProfileSettings(kRecentFiles);
+
+  const bool antiAlias = settings::ReadOnOff(settings::kAntiAlias);
+  AddDocTemplate(std::make_unique<CSingleDocTemplate>(
+      resources::IDR_MAINFRAME, std::u16string(resources::kDocTemplateString),
+      [] { return std::make_unique<CMakimonoDoc>(); },
+      [] { return std::make_unique<CMainFrame>(); },
+      [antiAlias]() -> std::unique_ptr<CView> {
+        if (antiAlias) return std::make_unique<CMakimonoView>();
+        return std::make_unique<CMakimonoLegacyView>();
+      }));
+
+  if (!ProcessShellCommand(m_strCommandLine)) return FALSE;
+  m_pMainWnd->ShowWindow();
+  if (CView* view = m_pMainWnd->GetActiveView()) view->UpdateWindow();
+  m_bStarted = true;
+  return TRUE;
+}
+
+int CTanzakuApp::EndApplication() { return CWinApp::EndApplication(); }
+
+BOOL CTanzakuApp::OnCmdMsg(UINT nID) {
+  if (nID == resources::ID_FILE_OPEN) {
+    OnFileOpen();
+    return TRUE;
+  }
+  return CWinApp::OnCmdMsg(nID);
+}
+
+void CTanzakuApp::OnFileOpen() {
+  platform::FileOpenRequest request;
+  request.title = std::u16string(resources::kOpenTitle);
+  request.filters = {{TextFileFilterName(), u"*.txt"}, {std::u16string(resources::kAllFilesFilter), u"*.*"}};
+  request.initialFolder = s_strLastFolder;
+  const auto path = platform::CurrentHost().GetOpenFileName(request);
+  if (!path) return;
+  OpenDocumentFile(*path);
+  const std::size_t slash = path->rfind(u'/');
+  s_strLastFolder = slash == std::u16string::npos ? std::u16string() : path->substr(0, slash);
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The application object: one running copy, the page view chosen by "AntiAlias", the document
+// template, the command line, and File-Open.
+#include <string>
+
+#include "platform/WinApp.h"
+
+class CTanzakuApp : public CWinApp {
+ public:
+  // `commandLine` is the whole command line: the path of a file to open, unaltered.
+  explicit CTanzakuApp(std::u16string commandLine);
+  ~CTanzakuApp() override;
+
+  BOOL StartApplication() override;
+  int EndApplication() override;
+  BOOL OnCmdMsg(UINT nID) override;
+
+  void OnFileOpen();
+
+  // Whether start-up got as far as showing the main window.
+  bool Started() const { return m_bStarted; }
+  // Whether this copy found another one running and handed over to it.
+  bool IsSecondCopy() const { return m_bSecondCopy; }
+
+  // The folder of the file chosen last in the File-Open dialog during this run.
+  static std::u16string s_strLastFolder;
+
+ private:
+  std::u16string m_strCommandLine;
+  bool m_bSecondCopy = false;
+  bool m_bStarted = false;
+};
