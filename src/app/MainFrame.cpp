@@ -1,6 +1,8 @@
 #include "app/MainFrame.h"
 
+#include "app/EditorLaunch.h"
 #include "app/SettingsStore.h"
+#include "document/MakimonoDoc.h"
 #include "layout/MakimonoViewBase.h"
 #include "platform/Host.h"
 #include "platform/WinApp.h"
@@ -64,5 +66,10 @@ void CMainFrame::OnJumpFirst() {
 void CMainFrame::OnJump() { PostPaintToView(); }
 void CMainFrame::OnDocSettings() { PostPaintToView(); }
 void CMainFrame::OnDeleteSettings() { PostPaintToView(); }
-void CMainFrame::OnEditor() {}
+void CMainFrame::OnEditor() {
+  const CMakimonoViewBase* view = GetPageView();
+  const CMakimonoDoc* doc = view ? view->GetDocument() : nullptr;
+  m_strEditorCommand = LaunchEditor(m_strEditorCommand, doc ? doc->m_strFilePath : std::u16string(),
+                                    view ? view->GetTopTextLine() : 0);
+}
 void CMainFrame::OnAppSettings() { PostPaintToView(); }

@@ -4,7 +4,11 @@
 #include "app/SettingsStore.h"
 #include "document/MakimonoDoc.h"
 #include "platform/Cp932.h"
+#include <cstdio>
+
 #include "platform/Host.h"
+#include "platform/Registry.h"
+#include "platform/Utf.h"
 #include "resources/CommandTable.h"
 #include "views/MakimonoLegacyView.h"
 #include "views/MakimonoView.h"
@@ -29,6 +33,23 @@ CTanzakuApp::~CTanzakuApp() = default;
 
 BOOL CTanzakuApp::StartApplication() {
   SetRegistryKey(u"Mikazuki");
+
+  // Copies on one settings store never run side by side: the second hands over and ends.
+  m_hInstanceMutex = platform::InstanceGuard::Create(platform::Registry::Path());
+  if (m_hInstanceMutex.AlreadyExisted()) {
+    const std::u16string wndClass = GetProfileString(u"Tanzaku", u"WndClass", u"");
+    m_hInstanceMutex.Release();
+    platform::RequestActivation(platform::Utf16ToUtf8(wndClass));
+    m_bSecondCopy = true;
+    return FALSE;
+  }
+  if (!m_hInstanceMutex.Error().empty())
+    std::fprintf(stderr, "tanzaku: no single-instance guard: %s\n", m_hInstanceMutex.Error().c_str());
+  if (m_hInstanceMutex.IsHeld() && m_hInstanceMutex.Listen()) {
+    CFrameWnd::SetClassName(platform::Utf8ToUtf16(m_hInstanceMutex.SocketPath()));
+    platform::CurrentHost().WatchActivation(m_hInstanceMutex.ListenFd(), [this] { OnActivationRequest(); });
+  }
+
   LoadStdProfileSettings(kRecentFiles);
 
   const bool antiAlias = settings::ReadOnOff(settings::kAntiAlias);
@@ -48,7 +69,15 @@ BOOL CTanzakuApp::StartApplication() {
   return TRUE;
 }
 
-int CTanzakuApp::EndApplication() { return CWinApp::EndApplication(); }
+int CTanzakuApp::EndApplication() {
+  m_hInstanceMutex.Release();
+  return CWinApp::EndApplication();
+}
+
+void CTanzakuApp::OnActivationRequest() {
+  if (m_hInstanceMutex.TakeActivationRequests() == 0 || !m_pMainWnd) return;
+  platform::CurrentHost().ActivateMainWindow(!m_pMainWnd->IsWindowEnabled());
+}
 
 BOOL CTanzakuApp::OnCmdMsg(UINT nID) {
   if (nID == resources::ID_FILE_OPEN) {

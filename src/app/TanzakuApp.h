@@ -3,6 +3,7 @@
 // template, the command line, and File-Open.
 #include <string>
 
+#include "platform/InstanceGuard.h"
 #include "platform/WinApp.h"
 
 class CTanzakuApp : public CWinApp {
@@ -16,11 +17,16 @@ class CTanzakuApp : public CWinApp {
   BOOL OnCmdMsg(UINT nID) override;
 
   void OnFileOpen();
+  // Another copy asked for the window.
+  void OnActivationRequest();
 
   // Whether start-up got as far as showing the main window.
   bool Started() const { return m_bStarted; }
   // Whether this copy found another one running and handed over to it.
   bool IsSecondCopy() const { return m_bSecondCopy; }
+
+  // The single-instance guard, held from start-up to the end.
+  platform::InstanceGuard m_hInstanceMutex;
 
   // The folder of the file chosen last in the File-Open dialog during this run.
   static std::u16string s_strLastFolder;

@@ -1,6 +1,7 @@
 #pragma once
 // What the platform needs from the program that shows it: a Qt window system or the headless host.
 // The reader reaches the host only through the platform.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,6 +60,12 @@ class Host {
   virtual void ShowMainWindow(CWnd& /*frame*/) {}
   // A window's framebuffer changed; the host shows it again.
   virtual void FramebufferChanged(CWnd& /*wnd*/) {}
+  // Calls `onReadable` from the message loop whenever `fd` has data: how another copy of the
+  // program reaches this one.
+  virtual void WatchActivation(int /*fd*/, std::function<void()> /*onReadable*/) {}
+  // Brings the main window to the foreground, or with `normalOnly` (a modal dialog is open)
+  // only shows it in its normal state.
+  virtual void ActivateMainWindow(bool /*normalOnly*/) {}
   // Runs the message loop until PostQuit; returns the exit code it was given.
   virtual int RunMessageLoop() { return 0; }
   // Ends the message loop with this exit code.

@@ -401,6 +401,7 @@ std::optional<std::string> Store::NameAt(const std::string& key, std::uint32_t i
 
 // Only the user-interface thread uses the registry.
 std::unique_ptr<Store> g_pStore;
+std::string g_strPath;
 // Counts the stores opened, so a handle never reaches a store other than the one it came from.
 std::uint64_t g_nGeneration = 0;
 
@@ -412,6 +413,9 @@ Store* StoreOf(std::uint64_t generation) {
 
 bool Registry::Open(const std::string& path) {
   Close();
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::weakly_canonical(path, ec);
+  g_strPath = ec ? path : absolute.string();
   try {
     g_pStore = Store::Open(path);
   } catch (...) {
@@ -426,6 +430,8 @@ void Registry::Close() {
 }
 
 bool Registry::IsAvailable() { return g_pStore != nullptr; }
+
+const std::string& Registry::Path() { return g_strPath; }
 
 std::string Registry::DefaultPath() {
   const auto env = [](const char* name) -> std::string {

@@ -1,6 +1,9 @@
 #include "host/headless/HeadlessHost.h"
 
+#include <poll.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 #include "platform/FrameWnd.h"
@@ -49,7 +52,22 @@ void HeadlessHost::ShowMainWindow(CWnd& frame) {
   if (auto* f = dynamic_cast<CFrameWnd*>(&frame)) f->LayOut(m_nViewWidth, m_nViewHeight);
 }
 
+void HeadlessHost::WatchActivation(int fd, std::function<void()> onReadable) {
+  m_nActivationFd = fd;
+  m_onActivation = std::move(onReadable);
+}
+
+// There is no window to raise; saying so lets scripts and tests see the hand-over.
+void HeadlessHost::ActivateMainWindow(bool normalOnly) {
+  std::fprintf(stderr, "tanzaku: another copy asked for the window (%s)\n",
+               normalOnly ? "shown normally" : "brought forward");
+}
+
 void HeadlessHost::Idle() {
+  if (m_nActivationFd >= 0) {
+    pollfd p{m_nActivationFd, POLLIN, 0};
+    if (::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) && m_onActivation) m_onActivation();
+  }
   platform::DispatchPostedMessages();
   if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd)
     if (CView* view = app->m_pMainWnd->GetActiveView()) view->UpdateWindow();
@@ -63,6 +81,8 @@ int HeadlessHost::RunMessageLoop() {
   // A loop that ends without a quit message closes the main window, as a user would.
   if (!m_bQuit)
     if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd) app->m_pMainWnd->DestroyWindow();
+  m_nActivationFd = -1;
+  m_onActivation = nullptr;
   return m_nQuitCode;
 }
 

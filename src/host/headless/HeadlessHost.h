@@ -31,6 +31,8 @@ class HeadlessHost final : public platform::Host {
   int InitialViewWidth() const override { return m_nViewWidth; }
   int InitialViewHeight() const override { return m_nViewHeight; }
   void ShowMainWindow(CWnd& frame) override;
+  void WatchActivation(int fd, std::function<void()> onReadable) override;
+  void ActivateMainWindow(bool normalOnly) override;
   int RunMessageLoop() override;
   void PostQuit(int exitCode) override;
 
@@ -79,6 +81,8 @@ class HeadlessHost final : public platform::Host {
   std::optional<std::u16string> m_fileAnswer;
   std::optional<platform::FileOpenRequest> m_lastFileDialog;
   std::function<void()> m_loop;
+  int m_nActivationFd = -1;
+  std::function<void()> m_onActivation;
   bool m_bQuit = false;
   int m_nQuitCode = 0;
 };
