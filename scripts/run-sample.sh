@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# `make run`: the reader on the sample book. Until the window exists the reader runs headless:
-# it prints the first page and writes it as a PNG file.
+# `make run`: the reader on the sample book, in its window when there is a display. Without one
+# the reader runs headless: it prints the first page and writes it as a PNG file.
 set -euo pipefail
 build=$1 sample=$2
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  exec "$build/tanzaku" "$sample"
+fi
 out=out
 mkdir -p "$out"
-if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  echo "No display: the sample's first page goes to $out/page-1.png."
-fi
+echo "No display: the sample's first page goes to $out/page-1.png."
 "$build/tanzaku" --headless "$sample"
 "$build/tanzaku" --headless --script - "$sample" <<SCRIPT
 shot $out/page-1.png
