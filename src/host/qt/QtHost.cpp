@@ -24,6 +24,8 @@ namespace qthost {
 
 QtHost::QtHost(QtHostOptions options) : m_options(options) {
   InitHostResources();
+  // The framework ends the run (the frame's destruction posts the quit), not Qt's last window.
+  QGuiApplication::setQuitOnLastWindowClosed(false);
   m_options.viewWidth = std::max(1, m_options.viewWidth);
   m_options.viewHeight = std::max(1, m_options.viewHeight);
 }
@@ -204,16 +206,22 @@ void QtHost::OpenDroppedFile(const std::u16string& path) {
 
 int QtHost::RunMessageLoop() {
   Idle();
-  const int code = m_bQuitPosted ? m_nQuitCode : QApplication::exec();
+  if (!m_bQuitPosted) {
+    m_bInLoop = true;
+    QApplication::exec();
+    m_bInLoop = false;
+  }
   EndWindow();
-  return code;
+  return m_nQuitCode;
 }
 
 void QtHost::PostQuit(int exitCode) {
   if (m_bQuitPosted) return;
   m_bQuitPosted = true;
   m_nQuitCode = exitCode;
-  QCoreApplication::exit(exitCode);
+  // Only a running loop is told: Qt's exit outside one would make every later modal run (a
+  // message box at the end, say) return at once.
+  if (m_bInLoop) QCoreApplication::exit(exitCode);
 }
 
 // After the message loop no event may reach the framework's windows again.

@@ -104,6 +104,7 @@ class QtHost final : public platform::Host {
   std::optional<Qt::KeyboardModifiers> m_eventModifiers;
   std::map<std::pair<CWnd*, UINT>, std::unique_ptr<QTimer>> m_timers;
   std::unique_ptr<QSocketNotifier> m_activation;
+  bool m_bInLoop = false;
   bool m_bQuitPosted = false;
   int m_nQuitCode = 0;
 };
