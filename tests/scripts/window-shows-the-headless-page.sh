@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# On a real X server the window shows, pixel for pixel, the page the headless host draws for the
+# same start, key and tap; the title is the same too. Skips (77) without Xvfb and the X tools, or
+# when the program was built without its window.
+set -euo pipefail
+tanzaku=$1 sample=$2
+cx=300 cy=400
+tapX=150 tapY=380  # the bottom quarter of the page: a page turn, never a repeating line step
+
+for tool in Xvfb xdotool xwd xwdtopnm pamcut pngtopnm; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+
+dir=$(mktemp -d)
+xvfb="" reader=""
+cleanup() {
+  [ -n "$reader" ] && kill "$reader" 2>/dev/null || true
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  rm -rf "$dir"
+}
+trap cleanup EXIT
+export XDG_RUNTIME_DIR=$dir/run
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM QT_SCALE_FACTOR
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$dir/display" 2> "$dir/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$dir/display" ] && break; kill -0 "$xvfb" 2>/dev/null || break; sleep 0.05; done
+[ -s "$dir/display" ] || { echo "skipped: Xvfb could not start"; cat "$dir/xvfb.log"; exit 77; }
+export DISPLAY=:$(tr -d '\n' < "$dir/display")
+
+"$tanzaku" --size ${cx}x${cy} --registry "$dir/window.sqlite3" "$sample" > "$dir/out" 2> "$dir/err" &
+reader=$!
+window=""
+for _ in $(seq 200); do
+  window=$(xdotool search --name 'tsuki-no-michi' 2>/dev/null | head -n 1 || true)
+  [ -n "$window" ] && break
+  if ! kill -0 "$reader" 2>/dev/null; then break; fi
+  sleep 0.05
+done
+if grep -q 'running headless' "$dir/err"; then echo "skipped: $(cat "$dir/err")"; exit 77; fi
+[ -n "$window" ] || { echo "no window appeared:"; cat "$dir/out" "$dir/err"; exit 1; }
+
+eval "$(xdotool getwindowgeometry --shell "$window")"  # WIDTH HEIGHT
+[ "$WIDTH" -eq "$cx" ] || { echo "the window is $WIDTH wide, the page should be $cx"; exit 1; }
+pageTop=$((HEIGHT - cy))  # the page fills the window below the menu and the toolbar
+
+xdotool windowfocus --sync "$window"
+xdotool key Next
+xdotool mousemove --window "$window" $tapX $((pageTop + tapY)) click 1
+
+"$tanzaku" --headless --size ${cx}x${cy} --screen-width 1024 --registry "$dir/headless.sqlite3" \
+  --script - "$sample" > "$dir/headless.out" <<SCRIPT
+key PageDown
+tap $tapX $tapY
+shot $dir/headless.png
+bar
+quit
+SCRIPT
+pngtopnm "$dir/headless.png" > "$dir/expected.ppm"
+expectedTitle=$(sed -n 's/^title: //p' "$dir/headless.out")
+
+# The window repaints in its own time: look again until it matches or time runs out.
+same=no
+for _ in $(seq 50); do
+  xwd -silent -id "$window" > "$dir/window.xwd"
+  xwdtopnm "$dir/window.xwd" 2>/dev/null | pamcut -left 0 -top $pageTop -width $cx -height $cy > "$dir/shown.ppm"
+  if cmp -s "$dir/shown.ppm" "$dir/expected.ppm" && [ "$(xdotool getwindowname "$window")" = "$expectedTitle" ]; then
+    same=yes
+    break
+  fi
+  sleep 0.1
+done
+if [ $same != yes ]; then
+  echo "the window differs from the headless page:"
+  echo "  title: '$(xdotool getwindowname "$window")', headless: '$expectedTitle'"
+  cmp "$dir/shown.ppm" "$dir/expected.ppm" || true
+  exit 1
+fi
+
+# Escape ends the reader as a user would.
+xdotool key Escape
+for _ in $(seq 100); do kill -0 "$reader" 2>/dev/null || break; sleep 0.05; done
+if kill -0 "$reader" 2>/dev/null; then echo "Escape did not end the reader"; exit 1; fi
+wait "$reader" || { echo "the reader ended with $?"; cat "$dir/err"; exit 1; }
+reader=""
+echo "ok"
