@@ -124,12 +124,12 @@ TEST_F(QtHostTest, ViewGetsItsInitialThenItsLaidOutSizeOnceAndNeverNothing) {
     EXPECT_EQ(cx, std::max(1, int(std::lround(logical.width() * dpr)))) << logical.width();
     EXPECT_EQ(cy, std::max(1, int(std::lround(logical.height() * dpr)))) << logical.height();
   }
-  // The same size again is no size change.
+  // One resize, one size change: a resize is passed on at once, not gathered up.
   const std::size_t before = View().sizes.size();
-  Page().resize(120, 1);
-  Page().resize(120, 0);
+  Page().resize(130, 0);
   qttest::Pump();
-  EXPECT_LE(View().sizes.size(), before + 1);
+  EXPECT_EQ(View().sizes.size(), before + 1);
+  EXPECT_EQ(View().sizes.back().second, 1);
 }
 
 TEST_F(QtHostTest, PageShowsTheFramebufferOneToOneInDevicePixels) {

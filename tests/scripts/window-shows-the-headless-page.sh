@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # On a real X server the window shows, pixel for pixel, the page the headless host draws for the
-# same start, key and tap; the title is the same too. Skips (77) without Xvfb and the X tools, or
-# when the program was built without its window.
+# same start, key and tap; the title is the same too. A second copy hands over to the window, and
+# Escape ends it. Skips (77) without Xvfb and the X tools, or when the program was built without
+# its window.
 set -euo pipefail
 tanzaku=$1 sample=$2
 cx=300 cy=400
@@ -77,6 +78,14 @@ if [ $same != yes ]; then
   cmp "$dir/shown.ppm" "$dir/expected.ppm" || true
   exit 1
 fi
+
+# A second copy on the same store hands over to this window and ends at once, its book unopened.
+cp "$sample" "$dir/other.txt"
+timeout 20 "$tanzaku" --registry "$dir/window.sqlite3" "$dir/other.txt" > "$dir/out2" 2> "$dir/err2" ||
+  { echo "the second copy failed:"; cat "$dir/err2"; exit 1; }
+sleep 0.3
+kill -0 "$reader" 2>/dev/null || { echo "the first copy ended:"; cat "$dir/err"; exit 1; }
+[ "$(xdotool getwindowname "$window")" = "$expectedTitle" ] || { echo "the first copy switched books"; exit 1; }
 
 # Escape ends the reader as a user would.
 xdotool key Escape

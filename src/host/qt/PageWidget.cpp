@@ -59,6 +59,13 @@ void PageWidget::resizeEvent(QResizeEvent* event) {
   if (deviceSize != m_sent) SendSize(deviceSize);
 }
 
+bool PageWidget::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  if (event->type() == QEvent::ScreenChangeInternal && m_bLaidOut && DeviceSize(size()) != m_sent)
+    SendSize(DeviceSize(size()));
+  return handled;
+}
+
 void PageWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const CView* view = m_host.View();

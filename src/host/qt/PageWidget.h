@@ -31,6 +31,8 @@ class PageWidget final : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // Moved to a screen of another pixel density: the same logical size is another device size.
+  bool event(QEvent* event) override;
   // Tab is a key like any other here, not focus movement.
   bool focusNextPrevChild(bool) override { return false; }
 
