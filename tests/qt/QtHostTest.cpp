@@ -280,6 +280,10 @@ TEST_F(QtHostTest, CommandBarBecomesMenusToolbarPositionAndCloseBox) {
   host->SetCommandBarText(u"12 / 345");
   host->SetWindowTitle(u"本 （12 / 345）");
   EXPECT_EQ(window.PositionLabel()->text(), QStringLiteral("12 / 345"));
+  host->SetCommandBarText(u"12345 / 67890");
+  qttest::Pump();
+  EXPECT_GE(window.PositionLabel()->width(), window.PositionLabel()->sizeHint().width()) << "a longer text has the room";
+  EXPECT_LE(window.PositionLabel()->mapTo(&window, QPoint(window.PositionLabel()->width(), 0)).x(), window.width());
   EXPECT_TRUE(window.PositionLabel()->alignment() & Qt::AlignRight);
   EXPECT_EQ(window.windowTitle(), QStringLiteral("本 （12 / 345）"));
   EXPECT_NE(window.findChild<QWidget*>("closeBox"), nullptr);

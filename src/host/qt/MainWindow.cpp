@@ -168,10 +168,13 @@ void MainWindow::BuildCorner(const platform::CCommandBar& bar) {
 
 void MainWindow::SetPositionText(const QString& text) {
   m_position->setText(text);
-  // The corner widget is laid out once; a longer text needs the room.
-  if (QWidget* corner = menuBar()->cornerWidget(Qt::TopRightCorner)) corner->adjustSize();
-  menuBar()->adjustSize();
-  menuBar()->updateGeometry();
+  // The menu bar places its corner only when the corner is shown; a text that needs more room
+  // than it has is placed anew that way.
+  QWidget* corner = menuBar()->cornerWidget(Qt::TopRightCorner);
+  if (corner && corner->isVisible() && m_position->sizeHint().width() > m_position->width()) {
+    corner->hide();
+    corner->show();
+  }
 }
 
 void MainWindow::ShowFirst(QSize viewSize) {

@@ -1,5 +1,6 @@
 #include "host/qt/PageWidget.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "host/qt/KeyMap.h"
 #include "host/qt/QtHost.h"
@@ -46,7 +46,7 @@ void PageWidget::SendSize(QSize deviceSize) {
   if (!frame) return;
   m_sent = deviceSize;
   {
-    QtHost::EventScope scope(m_host, Qt::NoModifier);
+    QtHost::EventScope scope(m_host, QGuiApplication::keyboardModifiers());
     frame->LayOut(deviceSize.width(), deviceSize.height());
   }
   update();

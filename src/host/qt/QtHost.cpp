@@ -3,13 +3,13 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 #include "host/qt/MainWindow.h"
 #include "host/qt/PageWidget.h"

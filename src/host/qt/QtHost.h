@@ -2,7 +2,6 @@
 // The Qt 6 Widgets host: a real main window showing the frame's command bar and the view's
 // framebuffer, Qt message boxes and file dialog, real timers, and Qt's event loop as the
 // message loop. It carries events to the framework's windows and nothing of the reader.
-#include <QPointer>
 #include <Qt>
 
 #include <functional>
