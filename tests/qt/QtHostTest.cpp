@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QTest>
 #include <QToolBar>
 
@@ -272,6 +273,10 @@ TEST_F(QtHostTest, CommandBarBecomesMenusToolbarPositionAndCloseBox) {
   EXPECT_EQ(buttons, (std::vector<UINT>{resources::ID_FILE_OPEN, resources::ID_EDIT_FIND, resources::ID_DOC_SETTINGS}));
   EXPECT_EQ(window.ToolBar()->actions().front(), window.findChild<QAction*>("open"));
   EXPECT_EQ(window.ToolBar()->actions().front()->toolTip(), QStringLiteral("開く"));
+  // The images of our own, for desktops whose theme has none.
+  for (const char* image : {":/tanzaku/open.xpm", ":/tanzaku/find.xpm", ":/tanzaku/properties.xpm"})
+    EXPECT_EQ(QPixmap(QString::fromLatin1(image)).size(), QSize(16, 16)) << image;
+  EXPECT_FALSE(window.windowIcon().isNull());
 
   // Triggering an action gives the frame its command.
   window.findChild<QAction*>("jump")->trigger();
