@@ -27,7 +27,9 @@ std::u16string TextFileFilterName() {
 }  // namespace
 
 CTanzakuApp::CTanzakuApp(std::u16string commandLine)
-    : CWinApp(std::u16string(resources::kAppName)), m_strCommandLine(std::move(commandLine)) {}
+    : CWinApp(std::u16string(resources::kAppName)), m_strCommandLine(std::move(commandLine)) {
+  s_strLastFolder.clear();  // one application object a run
+}
 
 CTanzakuApp::~CTanzakuApp() = default;
 
