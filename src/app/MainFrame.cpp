@@ -3,6 +3,8 @@
 #include "app/EditorLaunch.h"
 #include "app/SettingsStore.h"
 #include "document/MakimonoDoc.h"
+#include "layout/FindDlg.h"
+#include "layout/JumpDlg.h"
 #include "layout/MakimonoViewBase.h"
 #include "platform/Host.h"
 #include "platform/WinApp.h"
@@ -57,13 +59,27 @@ BOOL CMainFrame::OnCmdMsg(UINT nID) {
   }
 }
 
-void CMainFrame::OnFind() { PostPaintToView(); }
+void CMainFrame::OnFind() {
+  PostPaintToView();
+  CFindDlg dlg;
+  dlg.m_strFindWhat = m_strFindWhat;
+  if (dlg.DoModal() != platform::IDOK) return;
+  if (dlg.m_strFindWhat != m_strFindWhat) m_nFindStart = 0;
+  m_strFindWhat = dlg.m_strFindWhat;
+  if (CMakimonoViewBase* view = GetPageView()) m_nFindStart = view->Find(m_strFindWhat, m_nFindStart);
+}
 
 void CMainFrame::OnJumpFirst() {
   if (CMakimonoViewBase* view = GetPageView()) view->JumpToLine(0);
 }
 
-void CMainFrame::OnJump() { PostPaintToView(); }
+void CMainFrame::OnJump() {
+  PostPaintToView();
+  CJumpDlg dlg;
+  dlg.m_nLine = 0;
+  if (dlg.DoModal() != platform::IDOK) return;
+  if (CMakimonoViewBase* view = GetPageView()) view->JumpToLine(dlg.m_nLine);
+}
 void CMainFrame::OnDocSettings() { PostPaintToView(); }
 void CMainFrame::OnDeleteSettings() { PostPaintToView(); }
 void CMainFrame::OnEditor() {

@@ -9,7 +9,9 @@
 #include "platform/Host.h"
 #include "platform/Registry.h"
 #include "platform/Utf.h"
+#include "platform/DialogTemplate.h"
 #include "resources/CommandTable.h"
+#include "resources/DialogTemplates.h"
 #include "views/MakimonoLegacyView.h"
 #include "views/MakimonoView.h"
 
@@ -35,6 +37,7 @@ CTanzakuApp::~CTanzakuApp() = default;
 
 BOOL CTanzakuApp::StartApplication() {
   SetRegistryKey(u"Mikazuki");
+  platform::SetDialogTemplateFinder(&resources::FindDialogTemplate);
 
   // Copies on one settings store never run side by side: the second hands over and ends.
   m_hInstanceMutex = platform::InstanceGuard::Create(platform::Registry::Path());
