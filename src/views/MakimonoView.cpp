@@ -153,12 +153,10 @@ void CMakimonoView::DownsampleRect(int x, int y, int cx, int cy) {
   }
 }
 
-// The same results as reducing column by column with each result stored before the next pixel
-// is read. Only the drawing area's last row is both read and written: the results of page row 0
-// land in it, and page row h - 1 reads them there. Row by row, all of page row 0 is stored
-// before row h - 1 reads it, which is what the column order gives, since every pixel of row
-// h - 1 reads only results of columns at or before its own. A page one row high reads its own
-// row as it writes it, so it goes pixel by pixel.
+// The next-page image holds the pixels the page image would get for that page. Its results of
+// page row 0 land in the drawing area's last row, right of the page image's; its page row h - 1
+// reads that row as it was drawn, not those results, except that column 0 holds the page image's
+// own first result, as it does when the page image is reduced.
 void CMakimonoView::DownsampleNextPage() {
   if (!HasPageImage()) return;
   platform::Dib4& image = m_pBackBuffer->m_pMemDC->Bitmap();
@@ -166,17 +164,21 @@ void CMakimonoView::DownsampleNextPage() {
   const int h = m_cyClient;
   if (w <= 0 || h <= 0 || image.Width() < 2 * w || image.Height() < 3 * h) return;
   const int pageRow0 = 2 * h - 1;
-  const bool bytePairs = w % 2 == 0 && h > 1;  // two results make one target byte
+  std::vector<std::uint8_t> drawnLastRow(image.RowBits(pageRow0), image.RowBits(pageRow0) + image.Stride());
+  const auto levelAt = [](const std::uint8_t* upper, const std::uint8_t* lower, int px) {
+    return (kPairSum[upper[px]] + kPairSum[lower[px]]) >> 2;
+  };
+  if (h > 1) SetLevel(drawnLastRow.data(), 0, levelAt(image.RowBits(0), image.RowBits(1), 0));
   for (int py = 0; py < h; ++py) {
     const std::uint8_t* upper = image.RowBits(2 * py);
-    const std::uint8_t* lower = image.RowBits(2 * py + 1);
+    const std::uint8_t* lower = py == h - 1 ? drawnLastRow.data() : image.RowBits(2 * py + 1);
     std::uint8_t* target = image.RowBits(pageRow0 + py);
-    const auto levelAt = [&](int px) { return (kPairSum[upper[px]] + kPairSum[lower[px]]) >> 2; };
-    if (bytePairs) {
+    if (w % 2 == 0) {  // two results make one target byte
       std::uint8_t* next = target + w / 2;
-      for (int px = 0; px < w; px += 2) next[px / 2] = std::uint8_t((levelAt(px) << 4) | levelAt(px + 1));
+      for (int px = 0; px < w; px += 2)
+        next[px / 2] = std::uint8_t((levelAt(upper, lower, px) << 4) | levelAt(upper, lower, px + 1));
     } else {
-      for (int px = 0; px < w; ++px) SetLevel(target, w + px, levelAt(px));
+      for (int px = 0; px < w; ++px) SetLevel(target, w + px, levelAt(upper, lower, px));
     }
   }
 }
@@ -237,7 +239,7 @@ void CMakimonoView::LineBack() {
 
   const linesteps::Metrics metrics = linesteps::MetricsOf(*this);
   const linesteps::DoubleBackStep step = linesteps::DoubleLineBack(metrics, m_nLayout);
-  const linesteps::Scroll scroll = linesteps::DirectLineBack(metrics, m_nLayout).scroll;
+  const linesteps::Scroll& scroll = step.scroll;
   platform::CDC& back = *m_pBackBuffer->m_pMemDC;
   CClientDC dc(this);
   m_pBackBuffer->FillArea(step.clear.left, step.clear.top, step.clear.right, step.clear.bottom,
@@ -280,7 +282,7 @@ void CMakimonoView::LineForward() {
 
   const linesteps::Metrics metrics = linesteps::MetricsOf(*this);
   const linesteps::DoubleForwardStep step = linesteps::DoubleLineForward(metrics, m_nLayout, k);
-  const linesteps::Scroll scroll = linesteps::DirectLineForward(metrics, m_nLayout).scroll;
+  const linesteps::Scroll& scroll = step.scroll;
   platform::CDC& back = *m_pBackBuffer->m_pMemDC;
   {
     CClientDC dc(this);
