@@ -1,8 +1,11 @@
 #include "app/MainFrame.h"
 
+#include "app/AppSettingsCommand.h"
 #include "app/EditorLaunch.h"
 #include "app/SettingsStore.h"
 #include "document/MakimonoDoc.h"
+#include "document/StaleSettingsCommand.h"
+#include "layout/DocSettingsCommand.h"
 #include "layout/FindDlg.h"
 #include "layout/JumpDlg.h"
 #include "layout/MakimonoViewBase.h"
@@ -80,12 +83,12 @@ void CMainFrame::OnJump() {
   if (dlg.DoModal() != platform::IDOK) return;
   if (CMakimonoViewBase* view = GetPageView()) view->JumpToLine(dlg.m_nLine);
 }
-void CMainFrame::OnDocSettings() { PostPaintToView(); }
-void CMainFrame::OnDeleteSettings() { PostPaintToView(); }
+void CMainFrame::OnDocSettings() { RunDocSettingsCommand(*this); }
+void CMainFrame::OnDeleteSettings() { RunStaleSettingsCommand(*this); }
 void CMainFrame::OnEditor() {
   const CMakimonoViewBase* view = GetPageView();
   const CMakimonoDoc* doc = view ? view->GetDocument() : nullptr;
   m_strEditorCommand = LaunchEditor(m_strEditorCommand, doc ? doc->m_strFilePath : std::u16string(),
                                     view ? view->GetTopTextLine() : 0);
 }
-void CMainFrame::OnAppSettings() { PostPaintToView(); }
+void CMainFrame::OnAppSettings() { RunAppSettingsCommand(*this); }
