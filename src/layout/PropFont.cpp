@@ -49,7 +49,7 @@ BOOL CPropFont::OnInitDialog() {
 }
 
 void CPropFont::FillFaceList() {
-  // Built for each opening, so a font installed meanwhile is offered.
+  // Made anew each time the page opens; nothing else needs the list.
   const std::vector<std::u16string> faceNames = platform::EnumFontFamilies();
   for (const std::u16string& name : faceNames) {
     // "@" names are the vertical variants of a family, not faces of their own.
