@@ -1,5 +1,6 @@
-// Picks a host and runs the application object on it. The headless host's message loop is a
-// script, or without one a summary of the first page.
+// Picks a host and runs the application object on it: the Qt window when a display can be
+// reached, else the headless host, whose message loop is a script, or without one a summary of
+// the first page.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,10 @@
 #include "platform/Registry.h"
 #include "platform/Utf.h"
 
+#if TANZAKU_WITH_QT
+#include "host/qt/QtMain.h"
+#endif
+
 namespace {
 
 constexpr const char* kUsage =
@@ -30,6 +35,8 @@ struct Options {
   int cx = 240;
   int cy = 320;
   int screenWidth = 480;
+  bool sizeGiven = false;         // the window keeps its own default size otherwise
+  bool screenWidthGiven = false;  // the window asks the real screen otherwise
   std::string registry;
   std::string script;
   std::string commandLine;  // the FILE words joined by one blank
@@ -58,9 +65,11 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
     } else if (arg == "--headless") {
       o.headless = true;
     } else if (arg == "--size" && hasValue && ParseSize(argv[i + 1], &o.cx, &o.cy)) {
+      o.sizeGiven = true;
       ++i;
     } else if (arg == "--screen-width" && hasValue && std::atoi(argv[i + 1]) > 0) {
       o.screenWidth = std::atoi(argv[++i]);
+      o.screenWidthGiven = true;
     } else if (arg == "--registry" && hasValue) {
       o.registry = argv[++i];
     } else if (arg == "--script" && hasValue) {
@@ -103,46 +112,36 @@ void PrintSummary() {
   }
 }
 
-bool HasDisplay() {
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (x11 && *x11) || (wayland && *wayland);
-}
-
 void PrintMessages(headless::HeadlessHost& host) {
   for (const auto& message : host.TakeMessages())
     std::fprintf(stderr, "%s: %s\n", platform::Utf16ToUtf8(message.caption).c_str(),
                  platform::Utf16ToUtf8(message.text).c_str());
 }
 
-}  // namespace
+// The application object's run on whichever host is installed; 1 when start-up failed.
+int RunApplication(const Options& options) {
+  CTanzakuApp app(platform::Utf8ToUtf16(options.commandLine));
+  int exitCode = AfxWinMain(app);
+  if (!app.Started() && !app.IsSecondCopy()) exitCode = 1;
+  return exitCode;
+}
 
-int main(int argc, char** argv) {
-  const auto options = ParseOptions(argc, argv);
-  if (!options) return 2;
-  if (!options->headless) {
-    std::fputs(HasDisplay() ? "tanzaku: the window is not built yet; running headless\n"
-                            : "tanzaku: no display; running headless\n",
-               stderr);
-  }
-
+int RunHeadless(const Options& options) {
   headless::HeadlessHost host;
-  host.SetViewSize(options->cx, options->cy);
-  host.SetScreenWidth(options->screenWidth);
+  host.SetViewSize(options.cx, options.cy);
+  host.SetScreenWidth(options.screenWidth);
   platform::SetHost(&host);
-  platform::Registry::Open(options->registry.empty() ? platform::Registry::DefaultPath()
-                                                      : options->registry);
 
   int scriptResult = 0;
   std::ifstream scriptFile;
   std::istream* script = nullptr;
-  if (options->script == "-") {
+  if (options.script == "-") {
     script = &std::cin;
-  } else if (!options->script.empty()) {
-    scriptFile.open(options->script);
+  } else if (!options.script.empty()) {
+    scriptFile.open(options.script);
     if (!scriptFile) {
-      std::fprintf(stderr, "tanzaku: cannot read the script %s\n", options->script.c_str());
-      platform::Registry::Close();
+      std::fprintf(stderr, "tanzaku: cannot read the script %s\n", options.script.c_str());
+      platform::SetHost(nullptr);
       return 2;
     }
     script = &scriptFile;
@@ -156,13 +155,47 @@ int main(int argc, char** argv) {
     }
   });
 
+  const int exitCode = RunApplication(options);
+  PrintMessages(host);
+  platform::SetHost(nullptr);
+  return scriptResult != 0 ? scriptResult : exitCode;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto options = ParseOptions(argc, argv);
+  if (!options) return 2;
+  // A script drives the headless host; without one the window is the default.
+  bool headless = options->headless || !options->script.empty();
+#if TANZAKU_WITH_QT
+  if (!headless && !qthost::DisplayAvailable()) {
+    std::fputs("tanzaku: no display; running headless\n", stderr);
+    headless = true;
+  }
+#else
+  if (!headless) {
+    std::fputs("tanzaku: built without the window; running headless\n", stderr);
+    headless = true;
+  }
+#endif
+
+  platform::Registry::Open(options->registry.empty() ? platform::Registry::DefaultPath()
+                                                      : options->registry);
   int exitCode = 0;
-  {
-    CTanzakuApp app(platform::Utf8ToUtf16(options->commandLine));
-    exitCode = AfxWinMain(app);
-    if (!app.Started() && !app.IsSecondCopy()) exitCode = 1;
-    PrintMessages(host);
+  if (headless) {
+    exitCode = RunHeadless(*options);
+  } else {
+#if TANZAKU_WITH_QT
+    qthost::QtHostOptions qtOptions;
+    if (options->sizeGiven) {
+      qtOptions.viewWidth = options->cx;
+      qtOptions.viewHeight = options->cy;
+    }
+    if (options->screenWidthGiven) qtOptions.screenWidth = options->screenWidth;
+    exitCode = qthost::Run(argv[0], qtOptions, [&] { return RunApplication(*options); });
+#endif
   }
   platform::Registry::Close();
-  return scriptResult != 0 ? scriptResult : exitCode;
+  return exitCode;
 }

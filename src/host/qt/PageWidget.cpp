@@ -1,0 +1,136 @@
+#include "host/qt/PageWidget.h"
+
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QResizeEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "host/qt/KeyMap.h"
+#include "host/qt/QtHost.h"
+#include "platform/FrameWnd.h"
+
+namespace qthost {
+
+PageWidget::PageWidget(QtHost& host, QWidget* parent) : QWidget(parent), m_host(host) {
+  setObjectName(QStringLiteral("page"));
+  setFocusPolicy(Qt::StrongFocus);
+  // Every pixel comes from the framebuffer; Qt need not clear first.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+QSize PageWidget::sizeHint() const {
+  if (!m_wanted.isValid()) return QWidget::sizeHint();
+  const qreal dpr = devicePixelRatioF();
+  return QSize(int(std::ceil(m_wanted.width() / dpr)), int(std::ceil(m_wanted.height() / dpr)));
+}
+
+QSize PageWidget::DeviceSize(QSize logical) const {
+  const qreal dpr = devicePixelRatioF();
+  return QSize(std::max(1, int(std::lround(logical.width() * dpr))),
+               std::max(1, int(std::lround(logical.height() * dpr))));
+}
+
+void PageWidget::LayOutView() {
+  m_bLaidOut = true;
+  SendSize(DeviceSize(size()));
+}
+
+void PageWidget::SendSize(QSize deviceSize) {
+  CFrameWnd* frame = m_host.Frame();
+  if (!frame) return;
+  m_sent = deviceSize;
+  {
+    QtHost::EventScope scope(m_host, Qt::NoModifier);
+    frame->LayOut(deviceSize.width(), deviceSize.height());
+  }
+  update();
+}
+
+void PageWidget::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (!m_bLaidOut) return;
+  const QSize deviceSize = DeviceSize(event->size());
+  if (deviceSize != m_sent) SendSize(deviceSize);
+}
+
+void PageWidget::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  const CView* view = m_host.View();
+  const int w = view ? view->ClientWidth() : 0;
+  const int h = view ? view->ClientHeight() : 0;
+  if (w > 0 && h > 0) {
+    // The framebuffer's top byte is 0; Qt's 32-bit RGB wants it 0xFF.
+    QImage image(w, h, QImage::Format_RGB32);
+    const platform::FrameImage& frame = view->Framebuffer();
+    for (int y = 0; y < h; ++y) {
+      const std::uint32_t* src = frame.Row(y);
+      auto* dst = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+      for (int x = 0; x < w; ++x) dst[x] = src[x] | 0xFF000000u;
+    }
+    image.setDevicePixelRatio(devicePixelRatioF());
+    painter.drawImage(QPointF(0, 0), image);
+  }
+  // Beyond the framebuffer (a size the view has not taken yet) the page is blank.
+  const QRegion rest = QRegion(event->rect()) - QRect(QPoint(0, 0), QSizeF(w / devicePixelRatioF(), h / devicePixelRatioF()).toSize());
+  for (const QRect& r : rest) painter.fillRect(r, Qt::white);
+}
+
+void PageWidget::keyPressEvent(QKeyEvent* event) {
+  const UINT vk = VirtualKeyOf(event->key());
+  CFrameWnd* frame = m_host.Frame();
+  CView* view = m_host.View();
+  if (vk == 0 || !frame || !view) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  const Qt::KeyboardModifiers mods = event->modifiers();
+  QtHost::EventScope scope(m_host, mods);
+  // Accelerators come first, as the message loop translates them before the view sees a key.
+  const UINT command = platform::TranslateAccelerator(frame->Accelerators(), vk, mods & Qt::ControlModifier,
+                                                      mods & Qt::ShiftModifier, mods & Qt::AltModifier);
+  if (command != 0) {
+    frame->OnCommand(command);
+    return;
+  }
+  view->OnKeyDown(vk, 1, 0);
+}
+
+namespace {
+
+platform::CPoint DevicePoint(const QMouseEvent& event, qreal dpr) {
+  const QPointF p = event.position() * dpr;
+  return platform::CPoint{int(std::floor(p.x())), int(std::floor(p.y()))};
+}
+
+}  // namespace
+
+void PageWidget::mousePressEvent(QMouseEvent* event) {
+  CView* view = m_host.View();
+  if (event->button() != Qt::LeftButton || !view || !m_bLaidOut) {
+    QWidget::mousePressEvent(event);
+    return;
+  }
+  setFocus(Qt::MouseFocusReason);
+  QtHost::EventScope scope(m_host, event->modifiers());
+  view->OnLButtonDown(0, DevicePoint(*event, devicePixelRatioF()));
+}
+
+void PageWidget::mouseReleaseEvent(QMouseEvent* event) {
+  CView* view = m_host.View();
+  if (event->button() != Qt::LeftButton || !view || !m_bLaidOut) {
+    QWidget::mouseReleaseEvent(event);
+    return;
+  }
+  QtHost::EventScope scope(m_host, event->modifiers());
+  // The release goes to the window holding the capture, wherever the pointer is.
+  CWnd* target = CWnd::GetCapture() ? CWnd::GetCapture() : view;
+  target->OnLButtonUp(0, DevicePoint(*event, devicePixelRatioF()));
+}
+
+}  // namespace qthost

@@ -1,0 +1,46 @@
+#pragma once
+// The view's client area on screen. Painting only copies the view's framebuffer, 1:1 in device
+// pixels; keys, stylus presses and sizes go to the framework's windows in device pixels.
+#include <QSize>
+#include <QWidget>
+
+namespace qthost {
+
+class QtHost;
+
+class PageWidget final : public QWidget {
+  Q_OBJECT
+
+ public:
+  PageWidget(QtHost& host, QWidget* parent);
+
+  // The size the window is first laid out for, in device pixels.
+  void SetWantedSize(QSize deviceSize) { m_wanted = deviceSize; }
+  QSize sizeHint() const override;
+
+  // Gives the view this widget's size: the first call is the laid-out size the view gets when
+  // the frame is shown; after it every resize that changes the size does the same.
+  void LayOutView();
+  bool IsLaidOut() const { return m_bLaidOut; }
+  // A logical size in device pixels, never below 1 x 1: a view is never sized to nothing.
+  QSize DeviceSize(QSize logical) const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  // Tab is a key like any other here, not focus movement.
+  bool focusNextPrevChild(bool) override { return false; }
+
+ private:
+  void SendSize(QSize deviceSize);
+
+  QtHost& m_host;
+  QSize m_wanted;
+  QSize m_sent;
+  bool m_bLaidOut = false;
+};
+
+}  // namespace qthost

@@ -1,0 +1,235 @@
+#include "host/qt/QtHost.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <algorithm>
+
+#include "host/qt/MainWindow.h"
+#include "host/qt/PageWidget.h"
+#include "host/qt/QtText.h"
+#include "platform/FrameWnd.h"
+#include "platform/WinApp.h"
+
+// The icons live in a static library; naming the resource keeps it linked in.
+static void InitHostResources() { Q_INIT_RESOURCE(icons); }
+
+namespace qthost {
+
+QtHost::QtHost(QtHostOptions options) : m_options(options) {
+  InitHostResources();
+  // The framework ends the run (the frame's destruction posts the quit), not Qt's last window.
+  QGuiApplication::setQuitOnLastWindowClosed(false);
+  m_options.viewWidth = std::max(1, m_options.viewWidth);
+  m_options.viewHeight = std::max(1, m_options.viewHeight);
+}
+
+QtHost::~QtHost() {
+  m_timers.clear();
+  m_activation.reset();
+  m_window.reset();
+}
+
+CFrameWnd* QtHost::Frame() const {
+  if (!m_pFrame) return nullptr;
+  // With an application object the frame is shown only while it is the main window: once the
+  // framework has let it go, no event reaches it.
+  if (const CWinApp* app = AfxGetApp(); app && app->m_pMainWnd != m_pFrame) return nullptr;
+  return m_pFrame;
+}
+
+CView* QtHost::View() const {
+  CFrameWnd* frame = Frame();
+  return frame ? frame->GetActiveView() : nullptr;
+}
+
+QtHost::EventScope::EventScope(QtHost& host, Qt::KeyboardModifiers modifiers)
+    : m_host(host), m_saved(host.m_eventModifiers) {
+  host.m_eventModifiers = modifiers;
+}
+
+QtHost::EventScope::~EventScope() {
+  m_host.m_eventModifiers = m_saved;
+  m_host.Idle();
+}
+
+QtHost::ModalScope::ModalScope(QtHost& host) : m_pFrame(host.Frame()), m_bWasEnabled(false) {
+  if (!m_pFrame) return;
+  m_bWasEnabled = m_pFrame->IsWindowEnabled();
+  m_pFrame->EnableWindow(FALSE);
+}
+
+QtHost::ModalScope::~ModalScope() {
+  if (m_pFrame && m_bWasEnabled) m_pFrame->EnableWindow(TRUE);
+}
+
+void QtHost::Idle() {
+  platform::DispatchPostedMessages();
+  if (CView* view = View(); view && view->IsCreated()) view->UpdateWindow();
+}
+
+int QtHost::MessageBox(std::u16string_view text, std::u16string_view caption, unsigned type) {
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  if ((type & 0xF0) == platform::MB_ICONWARNING) icon = QMessageBox::Warning;
+  if ((type & 0xF0) == platform::MB_ICONINFORMATION) icon = QMessageBox::Information;
+  QMessageBox box(icon, ToQString(caption), ToQString(text), QMessageBox::Ok, m_window.get());
+  box.setObjectName(QStringLiteral("messageBox"));
+  ModalScope modal(*this);
+  box.exec();
+  return platform::IDOK;
+}
+
+void QtHost::SetCommandBarText(std::u16string_view text) {
+  m_barText = text;
+  if (m_window) m_window->SetPositionText(ToQString(m_barText));
+}
+
+void QtHost::SetWindowTitle(std::u16string_view title) {
+  m_title = title;
+  if (m_window) m_window->setWindowTitle(ToQString(m_title));
+}
+
+int QtHost::ScreenWidth() const {
+  if (m_options.screenWidth > 0) return m_options.screenWidth;
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return 480;
+  return int(std::lround(screen->geometry().width() * screen->devicePixelRatio()));
+}
+
+bool QtHost::IsShiftDown() const {
+  const Qt::KeyboardModifiers mods = m_eventModifiers ? *m_eventModifiers : QGuiApplication::keyboardModifiers();
+  return mods.testFlag(Qt::ShiftModifier);
+}
+
+void QtHost::SetTimer(CWnd* wnd, UINT id, UINT elapseMs) {
+  if (!wnd) return;
+  std::unique_ptr<QTimer>& timer = m_timers[{wnd, id}];
+  if (!timer) {
+    // Kept once made: a timer killed from its own tick must not be deleted under it.
+    timer = std::make_unique<QTimer>();
+    QObject::connect(timer.get(), &QTimer::timeout, timer.get(), [this, wnd, id] {
+      if (!wnd->IsCreated()) return;
+      EventScope scope(*this, QGuiApplication::keyboardModifiers());
+      wnd->OnTimer(id);
+    });
+  }
+  timer->start(int(std::clamp<UINT>(elapseMs, 1, 0x7FFFFFFF)));
+}
+
+void QtHost::KillTimer(CWnd* wnd, UINT id) {
+  if (auto it = m_timers.find({wnd, id}); it != m_timers.end()) it->second->stop();
+}
+
+// Modal dialogs are built from their templates by the dialog framework, which runs them
+// through this call; this host has no dialog builder, so every dialog ends as cancelled at once.
+int QtHost::DoModal(CDialog& /*dialog*/) { return platform::IDCANCEL; }
+
+std::optional<std::u16string> QtHost::GetOpenFileName(const platform::FileOpenRequest& request) {
+  QFileDialog dialog(m_window.get(), ToQString(request.title));
+  dialog.setObjectName(QStringLiteral("fileDialog"));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(request.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  QStringList filters;
+  for (const auto& [name, pattern] : request.filters) {
+    // "*.*" would leave out every file without a dot; here it means all files.
+    QString patterns = ToQString(pattern);
+    patterns.replace(u';', u' ');
+    if (patterns == QLatin1String("*.*")) patterns = QStringLiteral("*");
+    filters << ToQString(name) + QStringLiteral(" (") + patterns + u')';
+  }
+  dialog.setNameFilters(filters);
+  if (!request.initialFolder.empty()) dialog.setDirectory(PathToQt(request.initialFolder));
+  ModalScope modal(*this);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList files = dialog.selectedFiles();
+  if (files.isEmpty()) return std::nullopt;
+  return PathFromQt(files.front());
+}
+
+void QtHost::ShowMainWindow(CWnd& frame) {
+  auto* f = dynamic_cast<CFrameWnd*>(&frame);
+  if (!f) return;
+  m_pFrame = f;
+  m_window = std::make_unique<MainWindow>(*this, *f);
+  m_window->setWindowTitle(m_title.empty() ? ToQString(AfxGetApp() ? AfxGetApp()->AppName() : u"Tanzaku")
+                                           : ToQString(m_title));
+  m_window->SetPositionText(ToQString(m_barText));
+  m_window->ShowFirst(QSize(m_options.viewWidth, m_options.viewHeight));
+}
+
+void QtHost::FramebufferChanged(CWnd& wnd) {
+  if (m_window && &wnd == View()) m_window->Page()->update();
+}
+
+void QtHost::WatchActivation(int fd, std::function<void()> onReadable) {
+  m_activation.reset();
+  if (fd < 0 || !onReadable) return;
+  m_activation = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+  QObject::connect(m_activation.get(), &QSocketNotifier::activated, m_activation.get(),
+                   [this, onReadable = std::move(onReadable)] {
+                     EventScope scope(*this, QGuiApplication::keyboardModifiers());
+                     onReadable();
+                   });
+}
+
+void QtHost::ActivateMainWindow(bool normalOnly) {
+  if (!m_window) return;
+  if (normalOnly) {
+    m_window->showNormal();
+    return;
+  }
+  if (m_window->isMinimized()) m_window->showNormal();
+  m_window->show();
+  m_window->raise();
+  m_window->activateWindow();
+}
+
+void QtHost::RunCommand(UINT nID) {
+  CFrameWnd* frame = Frame();
+  if (!frame || !frame->IsCreated()) return;
+  EventScope scope(*this, QGuiApplication::keyboardModifiers());
+  frame->OnCommand(nID);
+}
+
+void QtHost::OpenDroppedFile(const std::u16string& path) {
+  CWinApp* app = AfxGetApp();
+  if (!app || !Frame()) return;
+  EventScope scope(*this, QGuiApplication::keyboardModifiers());
+  app->OpenDocumentFile(path);
+}
+
+int QtHost::RunMessageLoop() {
+  Idle();
+  if (!m_bQuitPosted) {
+    m_bInLoop = true;
+    QApplication::exec();
+    m_bInLoop = false;
+  }
+  EndWindow();
+  return m_nQuitCode;
+}
+
+void QtHost::PostQuit(int exitCode) {
+  if (m_bQuitPosted) return;
+  m_bQuitPosted = true;
+  m_nQuitCode = exitCode;
+  // Only a running loop is told: Qt's exit outside one would make every later modal run (a
+  // message box at the end, say) return at once.
+  if (m_bInLoop) QCoreApplication::exit(exitCode);
+}
+
+// After the message loop no event may reach the framework's windows again.
+void QtHost::EndWindow() {
+  for (auto& [key, timer] : m_timers) timer->stop();
+  m_activation.reset();
+  m_window.reset();
+  m_pFrame = nullptr;
+}
+
+}  // namespace qthost

@@ -1,0 +1,373 @@
+// The reader in the Qt window: the same pages as on the headless host, the command bar, the
+// accelerators, the message boxes and the file dialog, dropped files, and the end of the run.
+#include <gtest/gtest.h>
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QTest>
+#include <QToolBar>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "QtTestSupport.h"
+#include "TestSupport.h"
+#include "app/SettingsStore.h"
+#include "app/TanzakuApp.h"
+#include "document/MakimonoDoc.h"
+#include "host/headless/HeadlessHost.h"
+#include "host/headless/ScriptRunner.h"
+#include "host/qt/MainWindow.h"
+#include "host/qt/PageWidget.h"
+#include "host/qt/QtHost.h"
+#include "layout/MakimonoViewBase.h"
+#include "platform/Registry.h"
+#include "platform/Utf.h"
+#include "resources/CommandTable.h"
+
+namespace {
+
+// Enough lines for several pages at any size used here.
+std::string ManyLines() {
+  std::string text;
+  for (int i = 0; i < 120; ++i) text += "\x82\xA0\x82\xA2\x82\xA4 line " + std::to_string(i) + "\r\n";  // あいう
+  return text;
+}
+
+void TurnAntiAliasOn() {
+  auto key = platform::RegKey::CreateOrOpen(settings::kAppKey);
+  ASSERT_TRUE(key);
+  ASSERT_TRUE(settings::WriteOnOff(*key, settings::kAntiAlias, true));
+}
+
+struct Shown {
+  platform::FrameImage framebuffer;
+  std::u16string bar;
+  std::u16string title;
+  int topLine = -1;
+};
+
+class QtReaderTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    qttest::Application();
+    book = Book("book.txt", ManyLines());
+  }
+  void TearDown() override { Stop(); }
+
+  std::string Book(const std::string& name, const std::string& bytes) {
+    testsupport::WriteBytes(dir.File(name), bytes);
+    return dir.File(name).string();
+  }
+
+  // The reader in its window, on a fresh settings store.
+  void Start(const std::string& commandLine, int cx = 240, int cy = 320, int screenWidth = 800,
+             bool antiAlias = false) {
+    host = std::make_unique<qthost::QtHost>(qthost::QtHostOptions{cx, cy, screenWidth});
+    platform::SetHost(host.get());
+    ASSERT_TRUE(platform::Registry::Open(dir.File("qt-" + std::to_string(++stores) + ".sqlite3").string()));
+    if (antiAlias) TurnAntiAliasOn();
+    app = std::make_unique<CTanzakuApp>(platform::Utf8ToUtf16(commandLine));
+    ASSERT_TRUE(app->StartApplication());
+    ASSERT_NE(host->Window(), nullptr);
+    qttest::Pump();
+  }
+
+  void Stop() {
+    if (app) {
+      if (app->m_pMainWnd) app->m_pMainWnd->DestroyWindow();
+      app->EndApplication();
+      app.reset();
+    }
+    host.reset();
+    platform::Registry::Close();
+    platform::SetHost(nullptr);
+  }
+
+  // The same start and script on the headless host: what its view shows at the end.
+  Shown Headless(const std::string& commandLine, int cx, int cy, bool antiAlias, const std::string& script) {
+    headless::HeadlessHost headlessHost;
+    headlessHost.SetViewSize(cx, cy);
+    headlessHost.SetScreenWidth(800);
+    platform::SetHost(&headlessHost);
+    EXPECT_TRUE(platform::Registry::Open(dir.File("headless-" + std::to_string(++stores) + ".sqlite3").string()));
+    if (antiAlias) TurnAntiAliasOn();
+    Shown shown;
+    headlessHost.SetMessageLoop([&] {
+      std::istringstream in(script);
+      std::ostringstream out, err;
+      headless::ScriptRunner runner(headlessHost, out, err);
+      EXPECT_EQ(runner.Run(in), 0) << err.str();
+      headlessHost.Idle();
+      const auto* view = dynamic_cast<CMakimonoViewBase*>(AfxGetApp()->m_pMainWnd->GetActiveView());
+      shown = {view->Framebuffer(), headlessHost.CommandBarText(), headlessHost.WindowTitle(), view->m_nTopLine};
+    });
+    {
+      CTanzakuApp headlessApp(platform::Utf8ToUtf16(commandLine));
+      AfxWinMain(headlessApp);
+    }
+    platform::Registry::Close();
+    platform::SetHost(nullptr);
+    return shown;
+  }
+
+  CMakimonoViewBase& View() { return *dynamic_cast<CMakimonoViewBase*>(app->m_pMainWnd->GetActiveView()); }
+  const CMakimonoDoc& Doc() { return *View().GetDocument(); }
+  qthost::MainWindow& Window() { return *host->Window(); }
+  qthost::PageWidget& Page() { return *host->Window()->Page(); }
+  std::string Title() { return Window().windowTitle().toStdString(); }
+  std::string Difference() { return qttest::Difference(qttest::Grab(Page()), View().Framebuffer()); }
+
+  void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::keyClick(&Page(), key, mods);
+    qttest::Pump();
+  }
+  // Resizes the window so that the page takes this size.
+  void PageSize(int cx, int cy) {
+    Window().resize(Window().size() + QSize(cx, cy) - Page().size());
+    qttest::Pump();
+    ASSERT_EQ(Page().size(), QSize(cx, cy));
+  }
+
+  testsupport::TempDir dir;
+  std::string book;
+  int stores = 0;
+  // The host goes after the application object whose windows it shows.
+  std::unique_ptr<qthost::QtHost> host;
+  std::unique_ptr<CTanzakuApp> app;
+};
+
+TEST_F(QtReaderTest, WindowShowsWhatTheHeadlessHostShowsAfterKeysTapsAndAResize) {
+  for (const bool antiAlias : {false, true}) {
+    SCOPED_TRACE(antiAlias ? "anti-aliased view" : "direct view");
+    const Shown expected = Headless(book, 240, 320, antiAlias,
+                                    "key PageDown\nkey Down\ntap 120 300\nkey Space shift\nsize 300 260\nkey Right\n");
+    Start(book, 240, 320, 800, antiAlias);
+    if (Page().devicePixelRatioF() != 1.0) GTEST_SKIP() << "compared at one device pixel a pixel";
+    ASSERT_EQ(Page().size(), QSize(240, 320));
+    EXPECT_EQ(Difference(), "") << "at start";
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"PageDown", [&] { Key(Qt::Key_PageDown); }},
+        {"Down", [&] { Key(Qt::Key_Down); }},
+        {"tap", [&] { QTest::mouseClick(&Page(), Qt::LeftButton, Qt::NoModifier, QPoint(120, 300)); qttest::Pump(); }},
+        {"Shift+Space", [&] { Key(Qt::Key_Space, Qt::ShiftModifier); }},
+        {"resize", [&] { PageSize(300, 260); }},
+        {"Right", [&] { Key(Qt::Key_Right); }},
+    };
+    for (const auto& [name, step] : steps) {
+      step();
+      EXPECT_EQ(Difference(), "") << "after " << name;
+    }
+    EXPECT_EQ(qttest::Difference(qttest::Grab(Page()), expected.framebuffer), "") << "the headless page";
+    EXPECT_EQ(View().m_nTopLine, expected.topLine);
+    EXPECT_EQ(Window().PositionLabel()->text().toStdU16String(), expected.bar);
+    EXPECT_EQ(Window().windowTitle().toStdU16String(), expected.title);
+    Stop();
+  }
+}
+
+TEST_F(QtReaderTest, MenuHoldsEveryEntryAndTheRecentFilesTakeThePlaceholdersPlace) {
+  Start("");
+  QMenu* fileMenu = Window().menuBar()->actions().front()->menu();
+  const auto ids = [&] {
+    std::vector<UINT> list;
+    for (QAction* a : fileMenu->actions()) list.push_back(a->isSeparator() ? 0 : a->data().toUInt());
+    return list;
+  };
+  const auto menus = resources::MainMenu();
+  std::vector<UINT> expected;
+  for (const auto& item : menus.front().items) expected.push_back(item.nID);
+  emit fileMenu->aboutToShow();
+  EXPECT_EQ(ids(), expected) << "no recent files: the greyed placeholder";
+  QAction* placeholder = fileMenu->actions()[3];
+  EXPECT_FALSE(placeholder->isEnabled());
+  EXPECT_EQ(placeholder->text(), QStringLiteral("最新のﾌｧｲﾙ"));
+
+  const std::string other = Book("a&b.txt", "x\r\ny\r\n");
+  app->OpenDocumentFile(platform::Utf8ToUtf16(book));
+  app->OpenDocumentFile(platform::Utf8ToUtf16(other));
+  emit fileMenu->aboutToShow();
+  expected.erase(expected.begin() + 3);
+  expected.insert(expected.begin() + 3, {resources::ID_FILE_MRU_FILE1, resources::ID_FILE_MRU_FILE1 + 1});
+  EXPECT_EQ(ids(), expected);
+  QAction* first = fileMenu->actions()[3];
+  QAction* second = fileMenu->actions()[4];
+  EXPECT_TRUE(first->isEnabled());
+  EXPECT_TRUE(first->text().startsWith(QStringLiteral("&1 ")));
+  EXPECT_TRUE(first->text().endsWith(QStringLiteral("a&&b.txt"))) << first->text().toStdString();
+  EXPECT_EQ(second->objectName(), QString::number(resources::ID_FILE_MRU_FILE1 + 1));
+
+  second->trigger();
+  qttest::Pump();
+  EXPECT_EQ(Doc().m_strFilePath, platform::Utf8ToUtf16(book));
+  EXPECT_EQ(Title().rfind("book （1 / ", 0), 0u) << Title();
+  EXPECT_EQ(Difference(), "");
+}
+
+TEST_F(QtReaderTest, ToolbarFollowsTheScreenWidth) {
+  Start(book, 240, 320, 240);
+  EXPECT_EQ(Window().ToolBar(), nullptr);
+  EXPECT_EQ(Window().menuBar()->actions().size(), 2);
+  Stop();
+  Start(book, 240, 320, 480);
+  ASSERT_NE(Window().ToolBar(), nullptr);
+  int buttons = 0;
+  for (QAction* a : Window().ToolBar()->actions()) buttons += a->isSeparator() ? 0 : 1;
+  EXPECT_EQ(buttons, 3);
+}
+
+TEST_F(QtReaderTest, CtrlSDoesNothingAndCtrlHomeJumpsToTheFirstLine) {
+  Start(book);
+  const std::string bytes = testsupport::ReadBytes(book);
+  View().JumpToLine(10);
+  host->Idle();  // called from here, not from an event the host delivered
+  ASSERT_EQ(View().m_nTopLine, 10);
+  const std::string titleAt10 = Title();
+  {
+    qttest::ModalAnswer anyBox([](QWidget& modal) { modal.close(); });
+    Key(Qt::Key_S, Qt::ControlModifier);
+    Key(Qt::Key_C, Qt::ControlModifier);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    qttest::Pump(20);
+    EXPECT_FALSE(anyBox.Answered()) << "no message, no dialog";
+  }
+  EXPECT_EQ(View().m_nTopLine, 10);
+  EXPECT_EQ(Title(), titleAt10);
+  EXPECT_EQ(testsupport::ReadBytes(book), bytes) << "the book is never written";
+
+  Key(Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(View().m_nTopLine, 0);
+  EXPECT_EQ(Title().rfind("book （1 / ", 0), 0u) << Title();
+  EXPECT_EQ(Window().PositionLabel()->text().left(4), QStringLiteral("1 / "));
+  EXPECT_EQ(Difference(), "");
+}
+
+TEST_F(QtReaderTest, FailedLoadShowsItsMessageBoxAndKeepsTheBook) {
+  Start(book);
+  QString caption, text;
+  qttest::ModalAnswer answer([&](QWidget& modal) {
+    auto* box = qobject_cast<QMessageBox*>(&modal);
+    ASSERT_NE(box, nullptr);
+    caption = box->windowTitle();
+    text = box->text();
+    box->accept();
+  });
+  app->OpenDocumentFile(platform::Utf8ToUtf16(dir.File("missing.txt").string()));
+  qttest::Pump();
+  ASSERT_TRUE(answer.Answered());
+  EXPECT_EQ(caption, QStringLiteral("Tanzaku"));
+  EXPECT_FALSE(text.isEmpty());
+  EXPECT_EQ(Doc().m_strFilePath, platform::Utf8ToUtf16(book));
+  EXPECT_TRUE(app->m_pMainWnd->IsWindowEnabled());
+}
+
+TEST_F(QtReaderTest, FileOpenDialogHasTheFiltersAndStartsInTheFolderChosenLast) {
+  CTanzakuApp::s_strLastFolder.clear();
+  Start(book);
+  std::filesystem::create_directories(dir.File("shelf"));
+  const std::string other = Book("shelf/other.txt", "\x82\xA8\r\n");
+
+  QStringList filters;
+  QFileDialog::FileMode mode = QFileDialog::AnyFile;
+  QString title;
+  {
+    qttest::ModalAnswer answer([&](QWidget& modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(&modal);
+      ASSERT_NE(dialog, nullptr);
+      filters = dialog->nameFilters();
+      mode = dialog->fileMode();
+      title = dialog->windowTitle();
+      dialog->selectFile(QString::fromStdString(other));
+      static_cast<QDialog*>(dialog)->accept();  // public on the base, as a user's OK
+    });
+    Key(Qt::Key_O, Qt::ControlModifier);  // the accelerator reaches the application's File-Open
+    ASSERT_TRUE(answer.Answered());
+  }
+  EXPECT_EQ(filters, (QStringList{QStringLiteral("ﾃｷｽﾄﾌｧｲﾙ (*.txt)"), QStringLiteral("All Files (*.*) (*)")}));
+  EXPECT_EQ(mode, QFileDialog::ExistingFile);
+  EXPECT_EQ(title, QStringLiteral("Open"));
+  EXPECT_EQ(Doc().m_strFilePath, platform::Utf8ToUtf16(other));
+  EXPECT_EQ(CTanzakuApp::s_strLastFolder, platform::Utf8ToUtf16(dir.File("shelf").string()));
+  EXPECT_EQ(Title().rfind("other （1 / ", 0), 0u) << Title();
+
+  // From the toolbar the next time: it opens in that folder; cancelled, nothing changes.
+  QString folder;
+  {
+    qttest::ModalAnswer answer([&](QWidget& modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(&modal);
+      ASSERT_NE(dialog, nullptr);
+      folder = dialog->directory().absolutePath();
+      dialog->reject();
+    });
+    Window().findChild<QAction*>("open")->trigger();
+    ASSERT_TRUE(answer.Answered());
+  }
+  EXPECT_EQ(folder.toStdString(), dir.File("shelf").string());
+  EXPECT_EQ(Doc().m_strFilePath, platform::Utf8ToUtf16(other));
+  CTanzakuApp::s_strLastFolder.clear();
+}
+
+TEST_F(QtReaderTest, OneDroppedFileOpensAndAnythingElseIsNotTaken) {
+  CTanzakuApp::s_strLastFolder.clear();
+  Start(book);
+  const std::string other = Book("dropped.txt", "\x82\xA8\r\n");
+  const std::string third = Book("third.txt", "z\r\n");
+  std::filesystem::create_directories(dir.File("folder"));
+  struct Case {
+    const char* what;
+    QList<QUrl> urls;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"a folder", {QUrl::fromLocalFile(QString::fromStdString(dir.File("folder").string()))}, false},
+      {"two files", {QUrl::fromLocalFile(QString::fromStdString(other)), QUrl::fromLocalFile(QString::fromStdString(third))}, false},
+      {"a web page", {QUrl(QStringLiteral("https://example.org/book.txt"))}, false},
+      {"a missing file", {QUrl::fromLocalFile(QString::fromStdString(dir.File("gone.txt").string()))}, false},
+      {"one file", {QUrl::fromLocalFile(QString::fromStdString(other))}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QMimeData data;
+    data.setUrls(c.urls);
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Window(), &enter);
+    EXPECT_EQ(enter.isAccepted(), c.taken);
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Window(), &drop);
+    qttest::Pump();
+    EXPECT_EQ(Doc().m_strFilePath, platform::Utf8ToUtf16(c.taken ? other : book));
+  }
+  EXPECT_EQ(Title().rfind("dropped （1 / ", 0), 0u) << Title();
+  EXPECT_EQ(Difference(), "");
+  // Not chosen in the File-Open dialog: its folder is left alone.
+  EXPECT_TRUE(CTanzakuApp::s_strLastFolder.empty());
+  // Opened through the framework, so it heads the recent files.
+  ASSERT_NE(app->GetRecentFileList(), nullptr);
+  EXPECT_EQ((*app->GetRecentFileList())[0], platform::Utf8ToUtf16(other));
+}
+
+TEST_F(QtReaderTest, ExitAndEscapeEndTheMessageLoop) {
+  Start(book);
+  QTimer::singleShot(0, &Window(), [&] { Window().findChild<QAction*>("exit")->trigger(); });
+  EXPECT_EQ(host->RunMessageLoop(), 0);
+  EXPECT_EQ(app->m_pMainWnd, nullptr);
+  EXPECT_EQ(host->Window(), nullptr);
+  Stop();
+
+  Start(book);
+  QTimer::singleShot(0, &Window(), [&] { QTest::keyClick(&Page(), Qt::Key_Escape); });
+  EXPECT_EQ(host->RunMessageLoop(), 0);
+  EXPECT_EQ(host->Window(), nullptr);
+}
+
+}  // namespace
