@@ -1,8 +1,13 @@
 #include "app/MainFrame.h"
 
+#include "app/AppSettingsCommand.h"
 #include "app/EditorLaunch.h"
 #include "app/SettingsStore.h"
 #include "document/MakimonoDoc.h"
+#include "document/StaleSettingsCommand.h"
+#include "layout/DocSettingsCommand.h"
+#include "layout/FindDlg.h"
+#include "layout/JumpDlg.h"
 #include "layout/MakimonoViewBase.h"
 #include "platform/Host.h"
 #include "platform/WinApp.h"
@@ -57,19 +62,33 @@ BOOL CMainFrame::OnCmdMsg(UINT nID) {
   }
 }
 
-void CMainFrame::OnFind() { PostPaintToView(); }
+void CMainFrame::OnFind() {
+  PostPaintToView();
+  CFindDlg dlg;
+  dlg.m_strFindWhat = m_strFindWhat;
+  if (dlg.DoModal() != platform::IDOK) return;
+  if (dlg.m_strFindWhat != m_strFindWhat) m_nFindStart = 0;
+  m_strFindWhat = dlg.m_strFindWhat;
+  if (CMakimonoViewBase* view = GetPageView()) m_nFindStart = view->Find(m_strFindWhat, m_nFindStart);
+}
 
 void CMainFrame::OnJumpFirst() {
   if (CMakimonoViewBase* view = GetPageView()) view->JumpToLine(0);
 }
 
-void CMainFrame::OnJump() { PostPaintToView(); }
-void CMainFrame::OnDocSettings() { PostPaintToView(); }
-void CMainFrame::OnDeleteSettings() { PostPaintToView(); }
+void CMainFrame::OnJump() {
+  PostPaintToView();
+  CJumpDlg dlg;
+  dlg.m_nLine = 0;
+  if (dlg.DoModal() != platform::IDOK) return;
+  if (CMakimonoViewBase* view = GetPageView()) view->JumpToLine(dlg.m_nLine);
+}
+void CMainFrame::OnDocSettings() { RunDocSettingsCommand(*this); }
+void CMainFrame::OnDeleteSettings() { RunStaleSettingsCommand(*this); }
 void CMainFrame::OnEditor() {
   const CMakimonoViewBase* view = GetPageView();
   const CMakimonoDoc* doc = view ? view->GetDocument() : nullptr;
   m_strEditorCommand = LaunchEditor(m_strEditorCommand, doc ? doc->m_strFilePath : std::u16string(),
                                     view ? view->GetTopTextLine() : 0);
 }
-void CMainFrame::OnAppSettings() { PostPaintToView(); }
+void CMainFrame::OnAppSettings() { RunAppSettingsCommand(*this); }

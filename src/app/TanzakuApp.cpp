@@ -9,7 +9,9 @@
 #include "platform/Host.h"
 #include "platform/Registry.h"
 #include "platform/Utf.h"
+#include "platform/DialogTemplate.h"
 #include "resources/CommandTable.h"
+#include "resources/DialogTemplates.h"
 #include "views/MakimonoLegacyView.h"
 #include "views/MakimonoView.h"
 
@@ -27,12 +29,15 @@ std::u16string TextFileFilterName() {
 }  // namespace
 
 CTanzakuApp::CTanzakuApp(std::u16string commandLine)
-    : CWinApp(std::u16string(resources::kAppName)), m_strCommandLine(std::move(commandLine)) {}
+    : CWinApp(std::u16string(resources::kAppName)), m_strCommandLine(std::move(commandLine)) {
+  s_strLastFolder.clear();  // one application object a run
+}
 
 CTanzakuApp::~CTanzakuApp() = default;
 
 BOOL CTanzakuApp::StartApplication() {
   SetRegistryKey(u"Mikazuki");
+  platform::SetDialogTemplateFinder(&resources::FindDialogTemplate);
 
   // Copies on one settings store never run side by side: the second hands over and ends.
   m_hInstanceMutex = platform::InstanceGuard::Create(platform::Registry::Path());

@@ -1,9 +1,11 @@
 #include "platform/WinApp.h"
 
+#include <filesystem>
 #include <vector>
 
 #include "platform/Host.h"
 #include "platform/Registry.h"
+#include "platform/Utf.h"
 
 namespace {
 
@@ -21,6 +23,16 @@ std::optional<std::u16string> QueryString(const platform::RegKey& key, std::u16s
     text += ch;
   }
   return text;
+}
+
+// The framework names documents by their full path: relative to the working folder, with "."
+// and ".." taken out, links left as they are.
+std::u16string FullPath(const std::u16string& path) {
+  if (path.empty()) return path;
+  std::error_code ec;
+  const std::filesystem::path full = std::filesystem::absolute(platform::Utf16ToUtf8(path), ec);
+  if (ec) return path;
+  return platform::Utf8ToUtf16(full.lexically_normal().string());
 }
 
 }  // namespace
@@ -78,7 +90,9 @@ int CWinApp::EndApplication() {
 }
 
 CDocument* CWinApp::OpenDocumentFile(const std::u16string& path) {
-  return m_pDocTemplate ? m_pDocTemplate->OpenDocumentFile(&path) : nullptr;
+  if (!m_pDocTemplate) return nullptr;
+  const std::u16string fullPath = FullPath(path);
+  return m_pDocTemplate->OpenDocumentFile(&fullPath);
 }
 
 void CWinApp::OnFileNew() {

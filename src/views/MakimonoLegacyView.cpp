@@ -5,6 +5,7 @@
 #include "render/LineRenderer.h"
 #include "render/PositionDisplay.h"
 #include "views/LineSlots.h"
+#include "views/TopLine.h"
 
 void CMakimonoLegacyView::OnDraw(platform::CDC* pDC) {
   const DisplaySettings display = GetDisplaySettings();
@@ -32,4 +33,59 @@ void CMakimonoLegacyView::DrawTextRun(platform::CDC* pDC, int nScreenPos, int x,
 int CMakimonoLegacyView::CreateFonts() {
   render::CreateFontSlots(*this, 1);
   return 0;
+}
+
+void CMakimonoLegacyView::PageBack() {
+  if (m_nTopLine == 0) return;
+  m_nTopLine = topline::AfterPageBack(*this);
+  UpdatePositionDisplay();
+  Invalidate(TRUE);
+}
+
+void CMakimonoLegacyView::PageForward() {
+  if (m_nTopLine == topline::EndPosition(*this)) return;
+  m_nTopLine = topline::AfterPageForward(*this);
+  UpdatePositionDisplay();
+  Invalidate(TRUE);
+}
+
+void CMakimonoLegacyView::LineBack() {
+  if (m_nTopLine == 0) return;
+  --m_nTopLine;
+  UpdatePositionDisplay();
+  ScrollInLine(linesteps::DirectLineBack(linesteps::MetricsOf(*this), m_nLayout), 0);
+}
+
+void CMakimonoLegacyView::LineForward() {
+  if (m_nTopLine == topline::EndPosition(*this)) return;
+  ++m_nTopLine;
+  if (m_nTopLine + m_nLinesPerPage > m_nLineCount) {
+    // Past the end (after a jump, or a document shorter than a page): the end page anew.
+    m_nTopLine = topline::BackToEnd(*this);
+    UpdatePositionDisplay();
+    Invalidate(TRUE);
+    return;
+  }
+  UpdatePositionDisplay();
+  ScrollInLine(linesteps::DirectLineForward(linesteps::MetricsOf(*this), m_nLayout),
+               m_nLinesPerPage - 1);
+}
+
+void CMakimonoLegacyView::ScrollInLine(const linesteps::DirectStep& step, int nSlot) {
+  // A page too low for one slot shows no line; a repaint shows it as it is.
+  if (m_nLinesPerPage < 1) {
+    Invalidate(TRUE);
+    return;
+  }
+  const DisplaySettings display = GetDisplaySettings();
+  CClientDC dc(this);
+  dc.SetTextColor(display.clrFore);
+  // A repaint still pending covers the whole window and draws the new top line; the scroll
+  // must not cancel it.
+  const bool repaintPending = IsInvalid();
+  ScrollWindow(step.scroll.dx, step.scroll.dy, step.scroll.clip);
+  if (!repaintPending) Validate();
+  dc.FillSolidRect(step.fill, display.clrBack);
+  const platform::CPoint origin = LineSlotOrigin(*this, nSlot);
+  DrawLine(&dc, origin.x, origin.y, m_nTopLine + nSlot);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The direct page view: draws the page straight onto the window.
 #include "layout/MakimonoViewBase.h"
+#include "views/LineSteps.h"
 
 class CMakimonoLegacyView : public CMakimonoViewBase {
  public:
@@ -13,4 +14,14 @@ class CMakimonoLegacyView : public CMakimonoViewBase {
                    std::u16string strText) override;
   int CreateFonts() override;
 
+  // A page turn repaints the whole page; a line step scrolls the window and draws the one line
+  // that comes into view.
+  void LineBack() override;
+  void LineForward() override;
+  void PageBack() override;
+  void PageForward() override;
+
+ private:
+  // Scrolls by the step's row of the table, fills its strip and draws the line of slot `nSlot`.
+  void ScrollInLine(const linesteps::DirectStep& step, int nSlot);
 };

@@ -8,8 +8,10 @@
 #include "render/FontSlots.h"
 #include "render/LineRenderer.h"
 #include "render/PositionDisplay.h"
-#include "views/LineSlots.h"
 #include "app/SettingsStore.h"
+#include "views/LineSlots.h"
+#include "views/LineSteps.h"
+#include "views/TopLine.h"
 
 namespace {
 constexpr int kScale = 2;
@@ -66,6 +68,13 @@ void CMakimonoView::CreateBackBuffer() {
   m_pBackBuffer->FillAll(kBackgroundLevel);
 }
 
+void CMakimonoView::RecreateBackBuffer() {
+  const DisplaySettings display = GetDisplaySettings();
+  m_pBackBuffer.reset();
+  m_pBackBuffer = std::make_unique<CGreyBitmap>(this, 2 * m_cxClient, 3 * m_cyClient,
+                                                display.clrFore, display.clrBack);
+}
+
 void CMakimonoView::RenderPage() {
   if (!m_pBackBuffer) return;
   const int w = m_cxClient;
@@ -82,6 +91,27 @@ void CMakimonoView::RenderPage() {
     UpdatePositionDisplay();
   }
   DownsamplePage(w, h);
+}
+
+void CMakimonoView::RenderNextPage() {
+  if (!m_pBackBuffer) return;
+  const int w = m_cxClient;
+  const int h = m_cyClient;
+  m_pBackBuffer->FillArea(0, 0, 2 * w, 2 * h, kBackgroundLevel);
+  m_pBackBuffer->FillArea(w, 2 * h, 2 * w, 3 * h, kBackgroundLevel);
+  platform::CDC* pDC = m_pBackBuffer->m_pMemDC.get();
+  pDC->SetTextColor(GetDisplaySettings().clrFore);
+  m_nNextPageSteps = 0;
+  // At the end no page follows: the image stays blank.
+  if (m_nTopLine == topline::EndPosition(*this)) return;
+  const int next = NextPageTop(m_nTopLine);
+  if (m_pLineStart && m_nLinesPerPage > 0) {
+    for (int i = 0; i < m_nLinesPerPage; ++i) {
+      const platform::CPoint origin = LineSlotOrigin(*this, i);
+      DrawLine(pDC, kScale * origin.x, kScale * origin.y, next + i);
+    }
+  }
+  DownsampleNextPage();
 }
 
 // Each page pixel's 2 x 2 block starts at an even column, so it is one byte of each of its two
@@ -121,4 +151,147 @@ void CMakimonoView::DownsampleRect(int x, int y, int cx, int cy) {
     if (px < x1) SetLevel(target, px, levelAt(upper, lower, px));
     if (py == 0 && x0 == 0 && h > 1) SetLevel(seenLastRow.data(), 0, target[0] >> 4);
   }
+}
+
+// The next-page image holds the pixels the page image would get for that page. Its results of
+// page row 0 land in the drawing area's last row, right of the page image's; its page row h - 1
+// reads that row as it was drawn, not those results, except that column 0 holds the page image's
+// own first result, as it does when the page image is reduced.
+void CMakimonoView::DownsampleNextPage() {
+  if (!HasPageImage()) return;
+  platform::Dib4& image = m_pBackBuffer->m_pMemDC->Bitmap();
+  const int w = m_cxClient;
+  const int h = m_cyClient;
+  if (w <= 0 || h <= 0 || image.Width() < 2 * w || image.Height() < 3 * h) return;
+  const int pageRow0 = 2 * h - 1;
+  std::vector<std::uint8_t> drawnLastRow(image.RowBits(pageRow0), image.RowBits(pageRow0) + image.Stride());
+  const auto levelAt = [](const std::uint8_t* upper, const std::uint8_t* lower, int px) {
+    return (kPairSum[upper[px]] + kPairSum[lower[px]]) >> 2;
+  };
+  if (h > 1) SetLevel(drawnLastRow.data(), 0, levelAt(image.RowBits(0), image.RowBits(1), 0));
+  for (int py = 0; py < h; ++py) {
+    const std::uint8_t* upper = image.RowBits(2 * py);
+    const std::uint8_t* lower = py == h - 1 ? drawnLastRow.data() : image.RowBits(2 * py + 1);
+    std::uint8_t* target = image.RowBits(pageRow0 + py);
+    if (w % 2 == 0) {  // two results make one target byte
+      std::uint8_t* next = target + w / 2;
+      for (int px = 0; px < w; px += 2)
+        next[px / 2] = std::uint8_t((levelAt(upper, lower, px) << 4) | levelAt(upper, lower, px + 1));
+    } else {
+      for (int px = 0; px < w; ++px) SetLevel(target, w + px, levelAt(upper, lower, px));
+    }
+  }
+}
+
+void CMakimonoView::MoveWithoutPageImage(int nTopLine) {
+  m_nTopLine = nTopLine;
+  m_nNextPageSteps = -1;
+  UpdatePositionDisplay();
+  // Painting copies nothing without an image: the window shows the erased background rather
+  // than a page that no longer belongs to the top line.
+  Invalidate(TRUE);
+}
+
+void CMakimonoView::ShowFreshPage() {
+  RenderPage();
+  UpdatePositionDisplay();
+  Invalidate(FALSE);
+  RenderNextPage();
+}
+
+void CMakimonoView::PageBack() {
+  if (m_nTopLine == 0) return;
+  if (!HasPageImage()) return MoveWithoutPageImage(topline::AfterPageBack(*this));
+  m_nTopLine = topline::AfterPageBack(*this);
+  m_nNextPageSteps = -1;
+  RenderPage();
+  UpdatePositionDisplay();
+  Invalidate(FALSE);
+}
+
+void CMakimonoView::PageForward() {
+  if (!HasPageImage()) {
+    if (m_nTopLine != topline::EndPosition(*this)) MoveWithoutPageImage(topline::AfterPageForward(*this));
+    return;
+  }
+  if (m_nNextPageSteps != 0) RenderNextPage();
+  if (m_nTopLine == topline::EndPosition(*this)) return;
+  const int w = m_cxClient;
+  const int h = m_cyClient;
+  platform::CDC& back = *m_pBackBuffer->m_pMemDC;
+  {
+    CClientDC dc(this);
+    dc.BitBlt(0, 0, w, h, back, w, 2 * h);
+  }  // the host shows the new page now, before anything else is done
+  m_nTopLine = topline::AfterPageForward(*this);
+  UpdatePositionDisplay();
+  back.BitBlt(0, 2 * h, w, h, back, w, 2 * h);
+  RenderNextPage();
+}
+
+void CMakimonoView::LineBack() {
+  if (m_nTopLine == 0) return;
+  if (!HasPageImage()) return MoveWithoutPageImage(m_nTopLine - 1);
+  --m_nTopLine;
+  m_nNextPageSteps = -1;
+  UpdatePositionDisplay();
+  if (m_nLinesPerPage < 1) return ShowFreshPage();  // no slot to draw the line in
+
+  const linesteps::Metrics metrics = linesteps::MetricsOf(*this);
+  const linesteps::DoubleBackStep step = linesteps::DoubleLineBack(metrics, m_nLayout);
+  const linesteps::Scroll& scroll = step.scroll;
+  platform::CDC& back = *m_pBackBuffer->m_pMemDC;
+  CClientDC dc(this);
+  m_pBackBuffer->FillArea(step.clear.left, step.clear.top, step.clear.right, step.clear.bottom,
+                          kBackgroundLevel);
+  back.SetTextColor(GetDisplaySettings().clrFore);
+  const platform::CPoint origin = LineSlotOrigin(*this, 0);
+  DrawLine(&back, kScale * origin.x, kScale * origin.y, m_nTopLine);
+  linesteps::Move(back, step.move);
+  DownsampleRect(step.reduce.x, step.reduce.y, step.reduce.cx, step.reduce.cy);
+  // A repaint still pending covers the whole window; the scroll must not cancel it.
+  const bool repaintPending = IsInvalid();
+  ScrollWindow(scroll.dx, scroll.dy, scroll.clip);
+  if (!repaintPending) Validate();
+  linesteps::Copy(dc, step.show, back);
+}
+
+void CMakimonoView::LineForward() {
+  if (m_nTopLine == topline::EndPosition(*this)) return;
+  if (!HasPageImage()) {
+    const int top = m_nTopLine + 1;
+    return MoveWithoutPageImage(top + m_nLinesPerPage > m_nLineCount ? topline::BackToEnd(*this) : top);
+  }
+  if (m_nNextPageSteps == -1) RenderNextPage();
+  ++m_nTopLine;
+  ++m_nNextPageSteps;
+  if (m_nTopLine + m_nLinesPerPage > m_nLineCount) {
+    // Past the end (after a jump, or a document shorter than a page): the end page anew.
+    m_nTopLine = topline::BackToEnd(*this);
+    RenderPage();
+    Invalidate(TRUE);
+    return;
+  }
+  UpdatePositionDisplay();
+
+  // The line that comes into view, in the slot of the next-page image that holds it.
+  const int L = m_nLinesPerPage;
+  const int k = m_nTopLine + L - 1 - NextPageTop(m_nTopLine - m_nNextPageSteps);
+  // Outside the image (one line a page with overlap, or no slot at all): render it afresh.
+  if (k < 0 || k >= L) return ShowFreshPage();
+
+  const linesteps::Metrics metrics = linesteps::MetricsOf(*this);
+  const linesteps::DoubleForwardStep step = linesteps::DoubleLineForward(metrics, m_nLayout, k);
+  const linesteps::Scroll& scroll = step.scroll;
+  platform::CDC& back = *m_pBackBuffer->m_pMemDC;
+  {
+    CClientDC dc(this);
+    const bool repaintPending = IsInvalid();
+    ScrollWindow(scroll.dx, scroll.dy, scroll.clip);
+    if (!repaintPending) Validate();
+    linesteps::Copy(dc, step.show, back);
+    linesteps::Move(back, step.move);
+    linesteps::Copy(back, step.keep, back);
+  }
+  if (m_nNextPageSteps >= L - 1) RenderNextPage();
 }

@@ -19,15 +19,39 @@ class CMakimonoView : public CMakimonoViewBase {
                    std::u16string strText) override;
   int CreateFonts() override;
   void RenderPage() override;
+  // Renders the page a forward page turn would show into the next-page image.
+  void RenderNextPage() override;
   void CreateBackBuffer() override;
+  // Made anew, unfilled, in the colours the main frame holds; a Relayout follows.
+  void RecreateBackBuffer() override;
+
+  // A forward page turn shows the next-page image at once and renders the following one after;
+  // a turn back renders afresh; line steps move the window and the page image one line pitch
+  // and produce only the new line: drawn and reduced going back, copied from the next-page
+  // image going forward.
+  void LineBack() override;
+  void LineForward() override;
+  void PageBack() override;
+  void PageForward() override;
 
   // Reduces page pixels x to x + cx - 1 by y to y + cy - 1 from the drawing area into the
   // page image.
   void DownsampleRect(int x, int y, int cx, int cy);
   void DownsamplePage(int cx, int cy) { DownsampleRect(0, 0, cx, cy); }
+  // Reduces every page pixel from the drawing area into the next-page image.
+  void DownsampleNextPage();
 
   // Back buffer of 2w x 3h: the drawing area (0, 0, 2w, 2h), the page image from row 2h - 1
   // in columns 0 to w, the next-page image beside it.
   std::unique_ptr<CGreyBitmap> m_pBackBuffer;
+  // -1: the next-page image follows no top line; k >= 0: it was rendered k line steps forward
+  // ago.
   int m_nNextPageSteps = 0;
+
+ private:
+  // A back buffer with pixels: without one the steps only move the top line and repaint.
+  bool HasPageImage() const { return m_pBackBuffer && m_pBackBuffer->m_pBits; }
+  void MoveWithoutPageImage(int nTopLine);
+  // Both images for the current top line, and the window repainted from the page image.
+  void ShowFreshPage();
 };

@@ -2,52 +2,11 @@
 
 #include <sstream>
 
-#include "TestSupport.h"
-#include "app/TanzakuApp.h"
-#include "host/headless/HeadlessHost.h"
-#include "host/headless/ScriptRunner.h"
-#include "platform/Host.h"
-#include "platform/Registry.h"
-#include "platform/Utf.h"
+#include "AppFixture.h"
 
 namespace {
 
-// The whole reader on the headless host, its message loop a script.
-class ScriptRunnerTest : public testing::Test {
- protected:
-  void SetUp() override {
-    platform::SetHost(&host);
-    ASSERT_TRUE(platform::Registry::Open(dir.File("registry.sqlite3").string()));
-  }
-  void TearDown() override {
-    platform::Registry::Close();
-    platform::SetHost(nullptr);
-  }
-
-  int Run(const std::string& script, const std::string& commandLine = "") {
-    out.str("");
-    err.str("");
-    int result = 0;
-    std::istringstream in(script);
-    host.SetMessageLoop([&] {
-      headless::ScriptRunner runner(host, out, err);
-      result = runner.Run(in);
-    });
-    CTanzakuApp app(platform::Utf8ToUtf16(commandLine));
-    AfxWinMain(app);
-    return result;
-  }
-
-  std::string Book(const std::string& name, const std::string& bytes) {
-    testsupport::WriteBytes(dir.File(name), bytes);
-    return dir.File(name).string();
-  }
-
-  testsupport::TempDir dir;
-  headless::HeadlessHost host;
-  std::ostringstream out;
-  std::ostringstream err;
-};
+using ScriptRunnerTest = testsupport::AppFixture;
 
 TEST_F(ScriptRunnerTest, OpensSizesAndReportsWhatTheUserSees) {
   const std::string book = Book("本.txt", "a\nb\nc\n");

@@ -1,13 +1,15 @@
 #pragma once
 // A host without a display: message boxes are recorded and answered OK, the file dialog takes
-// the answer it is given, timers run on a virtual clock, and the message loop is a function
-// (a script, or an export) that drives the windows.
+// the answer it is given, timers run on a virtual clock, modal dialogs take the scripted
+// answers waiting, and the message loop is a function (a script, or an export) that drives the
+// windows.
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "host/headless/DialogAnswers.h"
 #include "platform/Host.h"
 
 namespace headless {
@@ -22,6 +24,7 @@ class HeadlessHost final : public platform::Host {
   int MessageBox(std::u16string_view text, std::u16string_view caption, unsigned type) override;
   void SetCommandBarText(std::u16string_view text) override { m_barText = text; }
   void SetWindowTitle(std::u16string_view title) override { m_title = title; }
+  int DoModal(CDialog& dialog) override { return m_dialogAnswers.RunModal(dialog); }
 
   int ScreenWidth() const override { return m_nScreenWidth; }
   bool IsShiftDown() const override { return m_bShift; }
@@ -60,6 +63,8 @@ class HeadlessHost final : public platform::Host {
   std::vector<RecordedMessage> TakeMessages();
   const std::u16string& CommandBarText() const { return m_barText; }
   const std::u16string& WindowTitle() const { return m_title; }
+  // The scripted answers for modal dialogs.
+  DialogAnswers& Dialogs() { return m_dialogAnswers; }
 
  private:
   struct Timer {
@@ -85,6 +90,7 @@ class HeadlessHost final : public platform::Host {
   std::function<void()> m_onActivation;
   bool m_bQuit = false;
   int m_nQuitCode = 0;
+  DialogAnswers m_dialogAnswers;
 };
 
 }  // namespace headless

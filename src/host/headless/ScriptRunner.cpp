@@ -4,6 +4,7 @@
 #include <charconv>
 #include <sstream>
 
+#include "host/headless/DialogAnswer.h"
 #include "layout/MakimonoViewBase.h"
 #include "platform/FrameWnd.h"
 #include "platform/PngWriter.h"
@@ -143,11 +144,27 @@ bool ScriptRunner::Execute(const Line& line, const std::vector<Line>& answers, s
       *error = "unknown command name or id: " + rest;
       return false;
     }
-    if (!answers.empty()) {
-      *error = "dialog answers are not supported yet";
-      return false;
+    DialogAnswers& dialogs = m_host.Dialogs();
+    dialogs.Clear();
+    for (const Line& answer : answers) {
+      std::string parseError;
+      auto parsed = ParseDialogAnswer(answer.rest, &parseError);
+      if (!parsed) {
+        *error = "line " + std::to_string(answer.number) + ": " + parseError;
+        return false;
+      }
+      dialogs.Push(std::move(*parsed));
     }
     frame->OnCommand(nID);
+    if (dialogs.HasError()) {
+      *error = dialogs.TakeError();
+      return false;
+    }
+    if (dialogs.Pending() > 0) {
+      *error = std::to_string(dialogs.Pending()) + " dialog answer(s) left with no dialog to answer";
+      dialogs.Clear();
+      return false;
+    }
     return true;
   }
   if (command == "dialog") {

@@ -1,0 +1,32 @@
+#include "app/AppSettingsDlg.h"
+
+#include "app/ColorSettingsDlg.h"
+#include "resources/DialogTemplates.h"
+
+namespace res = resources;
+
+CAppSettingsDlg::CAppSettingsDlg() : CDialog(res::IDD_APP_SETTINGS) {}
+
+void CAppSettingsDlg::DoDataExchange(CDataExchange* pDX) {
+  DDX_Text(pDX, res::IDC_EDITOR_COMMAND, m_strEditorCommand);
+  DDV_MaxChars(pDX, m_strEditorCommand, kMaxEditorCommandChars);
+  DDX_Check(pDX, res::IDC_BOOT_RESUME, m_bBootResume);
+  DDX_Check(pDX, res::IDC_ANTI_ALIAS, m_bAntiAlias);
+  DDX_Check(pDX, res::IDC_OVERLAP, m_bOverlap);
+}
+
+BOOL CAppSettingsDlg::OnCommand(UINT nID, UINT nCode) {
+  if (nID == res::IDC_COLOR_BUTTON && nCode == platform::BN_CLICKED) {
+    OnColorButton();
+    return TRUE;
+  }
+  return CDialog::OnCommand(nID, nCode);
+}
+
+void CAppSettingsDlg::OnColorButton() {
+  CColorSettingsDlg dlg;
+  dlg.SetColors(m_clrFore, m_clrBack);
+  if (dlg.DoModal() != platform::IDOK) return;
+  m_clrFore = dlg.GetForeColor();
+  m_clrBack = dlg.GetBackColor();
+}

@@ -1,0 +1,11 @@
+#include "document/StaleSettingsCommand.h"
+
+#include "app/MainFrame.h"
+#include "document/StaleSettingsDlg.h"
+#include "layout/MakimonoViewBase.h"
+
+void RunStaleSettingsCommand(CMainFrame& frame) {
+  CStaleSettingsDlg dlg;
+  if (CMakimonoViewBase* view = frame.GetPageView()) view->PostMessage(WM_PAINT);
+  dlg.DoModal();
+}

@@ -1,0 +1,83 @@
+#include "document/StaleSettingsDlg.h"
+
+#include <cstdint>
+
+#include "app/SettingsStore.h"
+#include "platform/File.h"
+#include "platform/Host.h"
+#include "platform/Registry.h"
+#include "resources/DialogTemplates.h"
+
+namespace res = resources;
+
+namespace {
+
+constexpr std::u16string_view kReservedNames[] = {
+    u"Default",
+    settings::kDefaultValName,
+    settings::kEditorCommand.name,
+    settings::kBootResume.name,
+    settings::kResumeFile.name,
+    settings::kAntiAlias.name,
+    settings::kOverlap.name,
+    settings::kForeColor.name,
+    settings::kBackColor.name,
+};
+
+// Records are named by full paths, and a path here may be far longer than the handheld's
+// 256-unit names: every name is read whole, so no record hides the ones after it.
+constexpr std::uint32_t kAnyNameLength = UINT32_MAX;
+
+}  // namespace
+
+CStaleSettingsDlg::CStaleSettingsDlg() : CDialog(res::IDD_STALE_SETTINGS) {}
+
+bool CStaleSettingsDlg::IsReservedName(std::u16string_view name) {
+  for (std::u16string_view reserved : kReservedNames) {
+    if (name == reserved) return true;
+  }
+  return false;
+}
+
+void CStaleSettingsDlg::DoDataExchange(CDataExchange* pDX) {
+  DDX_Control(pDX, res::IDC_STALE_LIST, m_listStale);
+}
+
+BOOL CStaleSettingsDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  auto key = platform::RegKey::OpenForRead(settings::kAppKey);
+  if (!key) return TRUE;
+  std::u16string name;
+  for (std::uint32_t index = 0; key->EnumValue(index, &name, kAnyNameLength); ++index) {
+    if (IsReservedName(name)) continue;
+    if (!platform::PathExists(name)) m_listStale.AddString(name);
+  }
+  key->Close();
+  return TRUE;
+}
+
+void CStaleSettingsDlg::OnOK() {
+  const int count = m_listStale.GetCount();
+  if (count > 0) {
+    if (auto key = platform::RegKey::OpenFullAccess(settings::kAppKey)) {
+      // A value that cannot be deleted is left; the others still go.
+      for (int i = 0; i < count; ++i) key->DeleteValue(m_listStale.GetText(i));
+      key->Close();
+    }
+  }
+  CDialog::OnOK();
+}
+
+BOOL CStaleSettingsDlg::OnCommand(UINT nID, UINT nCode) {
+  if (nID == res::IDC_STALE_LIST && nCode == platform::LBN_DBLCLK) {
+    OnDblClkList();
+    return TRUE;
+  }
+  return CDialog::OnCommand(nID, nCode);
+}
+
+void CStaleSettingsDlg::OnDblClkList() {
+  const int selected = m_listStale.GetCurSel();
+  if (selected < 0) return;
+  platform::AfxMessageBox(m_listStale.GetText(selected), platform::MB_OK);
+}

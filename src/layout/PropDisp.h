@@ -1,0 +1,25 @@
+#pragma once
+// The display page (表示) of the document-settings sheet: writing direction and screen
+// orientation (together the layout code), document type and kinsoku area.
+#include "platform/DialogControls.h"
+#include "platform/PropertySheet.h"
+
+class CPropDisp : public CPropertyPage {
+ public:
+  static constexpr int kMaxKinsokuArea = 3;
+
+  CPropDisp();
+
+  BOOL OnInitDialog() override;
+  void DoDataExchange(CDataExchange* pDX) override;
+  // The combo boxes are read back here, on OK and on Cancel alike; the caller decides.
+  void OnDestroy() override;
+
+  int m_nLayout = 0;
+  int m_nDocType = 0;
+  CComboBox m_comboOrientation;
+  CComboBox m_comboDirection;
+  CSpinButtonCtrl m_spinKinsokuArea;
+  CComboBox m_comboDocType;
+  int m_nKinsokuArea = 0;
+};

@@ -1,0 +1,34 @@
+#pragma once
+// The font page (フォント) of the document-settings sheet: body face, size and weight, line
+// spacing and the ruby settings. Every size is a number of pixels, whatever the labels say.
+#include <string>
+
+#include "platform/DialogControls.h"
+#include "platform/PropertySheet.h"
+
+class CPropFont : public CPropertyPage {
+ public:
+  CPropFont();
+
+  BOOL OnInitDialog() override;
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL OnCommand(UINT nID, UINT nCode) override;
+
+  std::u16string m_strFontFace;
+  CComboBox m_comboFace;
+  CStatic m_staticFontInfo;  // bound and never written
+  CSpinButtonCtrl m_spinLineSpacing;
+  CSpinButtonCtrl m_spinRubySize;
+  CSpinButtonCtrl m_spinRubyGap;
+  CSpinButtonCtrl m_spinFontSize;
+  BOOL m_bBold = FALSE;
+  int m_nLineSpacing = 0;
+  int m_nFontSize = 0;
+  BOOL m_bShowRuby = FALSE;
+  int m_nRubySize = 0;
+  int m_nRubyGap = 0;
+
+ private:
+  // Fills the face list with the installed families and shows the face the page stands for.
+  void FillFaceList();
+};

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include "AppFixture.h"
+#include "app/MainFrame.h"
+#include "app/SettingsStore.h"
+#include "document/DocSettingsStore.h"
+#include "document/MakimonoDoc.h"
+#include "platform/CommandBar.h"
+#include "resources/CommandTable.h"
+#include "views/MakimonoLegacyView.h"
+#include "views/MakimonoView.h"
+
+namespace {
+
+class TanzakuAppTest : public testsupport::AppFixture {
+ protected:
+  void SetSetting(std::u16string_view name, std::u16string_view value) {
+    auto key = platform::RegKey::CreateOrOpen(settings::kAppKey);
+    ASSERT_TRUE(key);
+    settings::WriteString(*key, name, value);
+  }
+  std::optional<std::u16string> Setting(std::u16string_view name) { return settings::ReadString({name, settings::Kind::String, 0}); }
+  static CMainFrame* Frame() { return dynamic_cast<CMainFrame*>(AfxGetApp()->m_pMainWnd); }
+  static CMakimonoViewBase* View() { return Frame()->GetPageView(); }
+};
+
+TEST_F(TanzakuAppTest, AntiAliasChoosesTheViewForTheRun) {
+  const std::pair<std::optional<std::u16string>, bool> cases[] = {
+      {std::nullopt, false}, {u"1", true}, {u"10", true}, {u"1x", true},
+      {u"0", false}, {u"", false}, {u" 1", false}, {u"x1", false}};
+  for (const auto& [value, antiAliased] : cases) {
+    if (value) SetSetting(settings::kAntiAlias.name, *value);
+    bool sawAntiAliased = false;
+    onLoopEnd = [&] { sawAntiAliased = dynamic_cast<CMakimonoView*>(View()) != nullptr; };
+    Run("");
+    EXPECT_EQ(sawAntiAliased, antiAliased) << (value ? platform::Utf16ToUtf8(*value) : "absent");
+  }
+}
+
+TEST_F(TanzakuAppTest, ClosingAndEscapeStoreTheDocumentShiftEscapeDoesNot) {
+  const std::string book = Book("book.txt", std::string(3000, 'a') + "\n");
+  const std::u16string path = platform::Utf8ToUtf16(book);
+  const struct {
+    const char* ending;
+    bool stored;
+  } cases[] = {{"quit\n", true}, {"key Escape\nbar\n", true}, {"key Escape shift\nbar\n", false}, {"", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ending);
+    auto key = platform::RegKey::CreateOrOpen(settings::kAppKey);
+    key->DeleteValue(path);
+    key->DeleteValue(settings::kResumeFile.name);
+    onLoopEnd = nullptr;
+    EXPECT_EQ(Run(std::string("command 32774\n") + c.ending, book), 0);
+    EXPECT_EQ(out.str(), "");  // a quit ends the script: "bar" never runs
+    EXPECT_EQ(ReadDocSettings(path).has_value(), c.stored);
+    EXPECT_EQ(Setting(settings::kResumeFile.name).has_value(), c.stored);
+  }
+}
+
+TEST_F(TanzakuAppTest, EachStartRecordsItsWindowClassAndRecentFiles) {
+  const std::string first = Book("first.txt", "one\n");
+  const std::string second = Book("second.txt", "two\n");
+  Run("", first);
+  Run("open " + second + "\n");
+  const auto wndClass = [] {
+    const auto key = platform::RegKey::OpenForRead(std::u16string(settings::kAppKey) + u"\\Tanzaku");
+    return key ? settings::ReadString(*key, u"WndClass") : std::nullopt;
+  }();
+  ASSERT_TRUE(wndClass);
+  EXPECT_NE(wndClass->find(u"Tanzaku_Yugure-"), std::u16string::npos);
+  const auto recent = platform::RegKey::OpenForRead(std::u16string(settings::kAppKey) + u"\\Recent File List");
+  ASSERT_TRUE(recent);
+  EXPECT_EQ(settings::ReadString(*recent, u"File1"), platform::Utf8ToUtf16(second));
+  EXPECT_EQ(settings::ReadString(*recent, u"File2"), platform::Utf8ToUtf16(first));
+  EXPECT_FALSE(settings::ReadString(*recent, u"File3"));
+}
+
+TEST_F(TanzakuAppTest, ACommandLineThatIsNoFileEndsTheProgram) {
+  for (const std::string& commandLine :
+       {dir.Path().string(), "\"" + Book("quoted.txt", "x\n") + "\"", dir.File("missing.txt").string()}) {
+    bool looped = false;
+    onLoopEnd = [&] { looped = true; };
+    Run("", commandLine);
+    EXPECT_FALSE(started) << commandLine;
+    EXPECT_FALSE(looped);
+    const auto messages = host.TakeMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, u"Failed to open document.");
+  }
+}
+
+TEST_F(TanzakuAppTest, FileOpenRemembersTheFolderForTheRun) {
+  const std::string book = Book("book.txt", "x\n");
+  std::vector<std::u16string> folders;
+  onLoopEnd = [&] {
+    host.AnswerFileDialog(std::nullopt);
+    AfxGetApp()->m_pMainWnd->OnCommand(resources::ID_FILE_OPEN);
+    folders.push_back(host.LastFileDialog()->initialFolder);
+  };
+  Run("open\n");  // cancelled: nothing changes
+  EXPECT_EQ(folders.back(), u"");
+  Run("open " + book + "\n");
+  EXPECT_EQ(folders.back(), platform::Utf8ToUtf16(dir.Path().string()));
+  Run("open nofolder.txt\n");  // no "/" at all: the folder is forgotten, the load fails
+  EXPECT_EQ(folders.back(), u"");
+  const platform::FileOpenRequest& request = *host.LastFileDialog();
+  EXPECT_EQ(request.title, u"Open");
+  ASSERT_EQ(request.filters.size(), 2u);
+  EXPECT_EQ(request.filters[0], (std::pair<std::u16string, std::u16string>{u"ﾃｷｽﾄﾌｧｲﾙ", u"*.txt"}));
+  EXPECT_EQ(request.filters[1], (std::pair<std::u16string, std::u16string>{u"All Files (*.*)", u"*.*"}));
+}
+
+TEST_F(TanzakuAppTest, NarrowScreensHaveNoToolbarButtons) {
+  for (int width : {240, 239, 480}) {
+    std::size_t buttons = 0;
+    bool closeBox = false;
+    onLoopEnd = [&] {
+      buttons = Frame()->CommandBar().Buttons().size();
+      closeBox = Frame()->CommandBar().HasCloseBox();
+      EXPECT_EQ(Frame()->CommandBar().Menus().size(), 2u);
+    };
+    host.SetScreenWidth(width);
+    Run("");
+    EXPECT_EQ(buttons, width == 240 ? 0u : 7u) << width;
+    EXPECT_TRUE(closeBox);
+  }
+}
+
+TEST_F(TanzakuAppTest, NewDocumentKeepsThePageAndTheDocument) {
+  const std::string first = Book("first.txt", "one\n");
+  const std::string second = Book("second.txt", "two\n");
+  std::u16string shownPath;
+  onLoopEnd = [&] { shownPath = View()->GetDocument()->m_strFilePath; };
+  Run("command new\nbar\ncommand 57603\ncommand 57634\nopen " + second + "\n", first);
+  EXPECT_EQ(out.str(), "position: 1 / 3\ntitle: first （1 / 3）\n");
+  EXPECT_EQ(shownPath, platform::Utf8ToUtf16(second));
+  EXPECT_TRUE(ReadDocSettings(platform::Utf8ToUtf16(first)));  // stored when it was left
+  EXPECT_EQ(testsupport::ReadBytes(first), "one\n");            // never written
+}
+
+TEST(AcceleratorTest, TheTableTranslatesExactModifiers) {
+  const auto table = resources::MainAccelerators();
+  const struct {
+    UINT key;
+    bool ctrl, shift, alt;
+    UINT command;
+  } cases[] = {
+      {'O', true, false, false, resources::ID_FILE_OPEN}, {'O', false, false, false, 0},
+      {'O', true, true, false, 0}, {VK_HOME, true, false, false, resources::ID_JUMP_FIRST},
+      {VK_INSERT, false, true, false, resources::ID_EDIT_PASTE}, {VK_BACK, false, false, true, resources::ID_EDIT_UNDO},
+      {VK_F6, false, false, false, resources::ID_NEXT_PANE}, {'S', true, false, false, resources::ID_FILE_SAVE},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(platform::TranslateAccelerator(table, c.key, c.ctrl, c.shift, c.alt), c.command) << c.key;
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ReaderFixture.h"
+#include "platform/Wnd.h"
+
+namespace {
+
+// Records the steps the input handlers ask for.
+class StepView : public testsupport::CountingView {
+ public:
+  void LineBack() override { steps += "LB "; }
+  void LineForward() override { steps += "LF "; }
+  void PageBack() override { steps += "PB "; }
+  void PageForward() override { steps += "PF "; }
+  std::string steps;
+};
+
+class NavigationTest : public testsupport::ReaderFixtureFor<StepView> {
+ protected:
+  std::string Steps() { return std::exchange(view.steps, ""); }
+  // A book of `count` short lines: one display line each.
+  std::u16string Lines(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += "line" + std::to_string(i) + "\n";
+    return WriteBook("lines.txt", text);
+  }
+};
+
+// Direction keys and tap quarters, per layout: what each means.
+struct LayoutMap {
+  int layout;
+  const char* up;
+  const char* down;
+  const char* left;
+  const char* right;
+  const char* quarters;  // taps in the four quarters along the measured side, from its start
+};
+
+const LayoutMap kMaps[] = {
+    {0, "LB ", "LF ", "PB ", "PF ", "PB LB LF PF "},
+    {4, "LB ", "LF ", "PB ", "PF ", "PB LB LF PF "},
+    {1, "PF ", "PB ", "LB ", "LF ", "PB LB LF PF "},
+    {2, "PB ", "PF ", "LF ", "LB ", "PF LF LB PB "},
+    {3, "PB ", "PF ", "LF ", "LB ", "PF LF LB PB "},
+    {5, "LF ", "LB ", "PF ", "PB ", "PF LF LB PB "},
+};
+
+TEST_F(NavigationTest, KeysAndTapsFollowTheLayout) {
+  CreateView(200, 400);
+  for (const LayoutMap& m : kMaps) {
+    SCOPED_TRACE(m.layout);
+    view.m_nLayout = m.layout;
+    const std::pair<std::vector<UINT>, const char*> keys[] = {
+        {{VK_UP, 'E', VK_OEM_PLUS}, m.up},
+        {{VK_DOWN, 'X', VK_OEM_7}, m.down},
+        {{VK_LEFT, 'S', VK_OEM_4}, m.left},
+        {{VK_RIGHT, 'D', VK_OEM_6}, m.right},
+    };
+    for (const auto& [codes, step] : keys) {
+      for (UINT code : codes) {
+        view.OnKeyDown(code, 1, 0);
+        EXPECT_EQ(Steps(), step) << "key " << code;
+      }
+    }
+    // Layouts 0, 4 and 5 measure the height, the others the width; quarters truncate.
+    const bool byHeight = m.layout == 0 || m.layout == 4 || m.layout == 5;
+    const int extent = byHeight ? 400 : 200;
+    std::string taps;
+    for (int position : {0, extent / 4, extent / 2, 3 * (extent / 4)}) {
+      const platform::CPoint point = byHeight ? platform::CPoint{10, position} : platform::CPoint{position, 10};
+      view.OnLButtonDown(0, point);
+      view.OnLButtonUp(0, point);
+    }
+    EXPECT_EQ(Steps(), m.quarters);
+    // Just before each boundary the earlier zone still holds.
+    const int last = 3 * (extent / 4) - 1;
+    const platform::CPoint point = byHeight ? platform::CPoint{10, last} : platform::CPoint{last, 10};
+    view.OnLButtonDown(0, point);
+    view.OnLButtonUp(0, point);
+    EXPECT_EQ(Steps(), std::string(m.quarters).substr(6, 3));
+  }
+}
+
+TEST_F(NavigationTest, PagingKeysAndShift) {
+  CreateView();
+  const std::pair<UINT, const char*> plain[] = {
+      {VK_RETURN, "PF "}, {VK_SPACE, "PF "}, {VK_PRIOR, "PB "}, {VK_NEXT, "PF "}, {'A', ""}, {0xBA, ""}};
+  for (const auto& [code, step] : plain) {
+    view.OnKeyDown(code, 1, 0);
+    EXPECT_EQ(Steps(), step) << code;
+  }
+  host.SetShiftDown(true);
+  view.OnKeyDown(VK_SPACE, 1, 0);
+  view.OnKeyDown(VK_RETURN, 1, 0);
+  EXPECT_EQ(Steps(), "PB PB ");
+  host.SetShiftDown(false);
+}
+
+TEST_F(NavigationTest, AHeldTapRepeatsLineStepsEvery300Ms) {
+  CreateView(240, 400);  // layout 0: quarters of 100 rows
+  view.OnLButtonDown(0, {10, 150});  // second quarter: line back
+  EXPECT_EQ(view.m_nTapZone, 2);
+  EXPECT_EQ(CWnd::GetCapture(), &view);
+  host.AdvanceClock(299);
+  EXPECT_EQ(Steps(), "LB ");
+  host.AdvanceClock(1);
+  host.AdvanceClock(650);
+  EXPECT_EQ(Steps(), "LB LB LB ");  // at 300, 600 and 900 ms
+  view.OnLButtonUp(0, {10, 150});
+  EXPECT_EQ(view.m_nTapZone, 0);
+  EXPECT_EQ(CWnd::GetCapture(), nullptr);
+  host.AdvanceClock(1000);
+  EXPECT_EQ(Steps(), "");
+
+  view.OnLButtonDown(0, {10, 10});  // first quarter: exactly one page however long
+  host.AdvanceClock(2000);
+  view.OnLButtonUp(0, {10, 10});
+  EXPECT_EQ(Steps(), "PB ");
+}
+
+TEST_F(NavigationTest, JumpClampsEveryInteger) {
+  CreateView(240, 320);
+  ASSERT_TRUE(doc.LoadDocument(Lines(100)));
+  const int n = view.m_nLineCount;
+  const int l = view.m_nLinesPerPage;
+  ASSERT_GT(n, l);
+  const std::pair<int, int> jumps[] = {{-5, 0}, {INT32_MIN, 0}, {0, 0}, {7, 7}, {n, n}, {n + 1, n - l}, {INT32_MAX, n - l}};
+  for (const auto& [to, top] : jumps) {
+    view.Validate();
+    EXPECT_EQ(view.JumpToLine(to), 0);
+    EXPECT_EQ(view.m_nTopLine, top) << to;
+    EXPECT_TRUE(view.IsInvalid() && view.EraseRequested());
+  }
+  ASSERT_TRUE(doc.LoadDocument(Lines(3)));  // fewer lines than a page
+  view.JumpToLine(1000);
+  EXPECT_EQ(view.m_nTopLine, 0);
+}
+
+TEST_F(NavigationTest, FindMovesToTheLineBeforeAMatchAtALineStart) {
+  CreateView(240, 320);
+  ASSERT_TRUE(doc.LoadDocument(WriteBook("f.txt", "alpha\nbeta\ngamma beta\nend\n")));
+  // Display lines: "alpha\n" 0, "beta\n" 6, "gamma beta\n" 11, "end\n" 22.
+  view.m_nTopLine = 3;
+  EXPECT_EQ(view.Find(u"alpha", 0), 5);  // only at the very start: line 0 at the top
+  EXPECT_EQ(view.m_nTopLine, 0);
+  EXPECT_EQ(view.Find(u"beta", 5), 10);  // at the start of line 1: the line before it
+  EXPECT_EQ(view.m_nTopLine, 0);
+  EXPECT_EQ(view.Find(u"beta", 10), 21);  // inside line 2: that line
+  EXPECT_EQ(view.m_nTopLine, 2);
+  EXPECT_EQ(view.Find(u"nd", 0), 25);  // inside the last display line: it comes to the top
+  EXPECT_EQ(view.m_nTopLine, 3);
+  EXPECT_EQ(view.Find(u"", 13), 13);  // an empty text matches where it starts
+  EXPECT_EQ(view.m_nTopLine, 2);
+  EXPECT_TRUE(Messages().empty());
+
+  view.m_nTopLine = 1;
+  const std::pair<std::u16string, int> misses[] = {
+      {u"Beta", 0}, {u"beta", 22}, {u"end\n\n\n\n", 0}, {std::u16string(40, u'あ'), 0}, {u"", 1000}, {u"a", 26}};
+  for (const auto& [text, start] : misses) {
+    EXPECT_EQ(view.Find(text, start), start);
+    EXPECT_EQ(Messages(), std::vector<std::u16string>{u"検索対象が見つかりません"});
+    EXPECT_EQ(view.m_nTopLine, 1);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The settings dialog with its colour dialog applies overlap and colours at once and stores the
+# six values; the cleanup lists the record of a file that is gone, shows it on a double click,
+# deletes it on OK, and keeps the records of files that exist.
+set -euo pipefail
+tanzaku=$1 sample=$2
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+export XDG_RUNTIME_DIR=$dir
+store=$dir/registry.sqlite3
+run() { "$tanzaku" --headless --registry "$store" --script - "$@"; }
+query() {
+  sqlite3 "$store" "SELECT $1 FROM (SELECT * FROM vals ORDER BY rowid)
+                    WHERE key = 'HKEY_CURRENT_USER\\Software\\Mikazuki\\Tanzaku' $2"
+}
+
+cp "$sample" "$dir/gone.txt"
+printf 'open %s\nquit\n' "$dir/gone.txt" | run > /dev/null
+rm "$dir/gone.txt"
+
+cat > "$dir/script" <<SCRIPT
+command appsettings
+dialog cancel 1038=1
+key Space
+bar
+command appsettings
+dialog ok 1038=1 1031=press
+dialog ok 1035=255 1050=0
+key Space shift
+key Space shift
+key Space
+bar
+command stalesettings
+dialog cancel
+command stalesettings
+dialog ok 1012=0 1012=press
+messages
+quit
+SCRIPT
+run "$sample" < "$dir/script" > "$dir/out"
+cat > "$dir/expected" <<EXPECTED
+position: 15 / 104
+title: tsuki-no-michi （15 / 104）
+position: 14 / 104
+title: tsuki-no-michi （14 / 104）
+Tanzaku	$dir/gone.txt
+EXPECTED
+diff -u "$dir/expected" "$dir/out"
+
+[ "$(query "group_concat(name, ' ')" "AND type != 3 AND name != 'ResumeFile'")" = \
+  "EditorCommand BootResume AntiAlias Overlap ForeColor BackColor" ] || { echo "values or order:"; query name ""; exit 1; }
+[ "$(query "hex(data)" "AND name IN ('ForeColor', 'BackColor') ORDER BY name DESC")" = $'FF000000\nFFFF0000' ] ||
+  { echo "colours not stored"; exit 1; }
+[ -z "$(query name "AND name = '$dir/gone.txt'")" ] || { echo "the stale record stayed"; exit 1; }
+[ -n "$(query name "AND name LIKE '%tsuki-no-michi.txt'")" ] || { echo "a live record went"; exit 1; }
+echo "ok"

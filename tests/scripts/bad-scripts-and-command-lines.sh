@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# A script error stops the run with exit code 2 and its line number; a folder or a missing file
+# on the command line is refused with the framework's message and exit code 1.
+set -euo pipefail
+tanzaku=$1 sample=$2
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+export XDG_RUNTIME_DIR=$dir
+run() { "$tanzaku" --headless --registry "$dir/registry.sqlite3" "$@"; }
+
+set +e
+printf 'bar\n\n# fine so far\nfly to the moon\nbar\n' | run --script - "$sample" > "$dir/out" 2> "$dir/err"
+code=$?
+set -e
+[ $code -eq 2 ] || { echo "unknown command: exit $code"; exit 1; }
+grep -qx 'script:4: unknown command: fly' "$dir/err" || { echo "no line number:"; cat "$dir/err"; exit 1; }
+[ "$(grep -c '^position' "$dir/out")" -eq 1 ] || { echo "the script went on:"; cat "$dir/out"; exit 1; }
+
+set +e
+run --script /nonexistent/script "$sample" > /dev/null 2> "$dir/err"; code=$?
+set -e
+[ $code -eq 2 ] || { echo "unreadable script: exit $code"; exit 1; }
+
+for bad in "$dir" "$dir/missing.txt"; do
+  set +e
+  run "$bad" > "$dir/out" 2> "$dir/err"; code=$?
+  set -e
+  [ $code -eq 1 ] || { echo "$bad: exit $code"; exit 1; }
+  grep -qx 'Tanzaku: Failed to open document.' "$dir/err" || { echo "$bad:"; cat "$dir/err"; exit 1; }
+done
+echo "ok"
