@@ -338,14 +338,20 @@ TEST_F(QtHostTest, AnotherCopyIsHeardAndTheWindowComesBack) {
   ::close(fds[1]);
 }
 
-TEST_F(QtHostTest, ModalWindowsDisableTheFrameWhileTheyRun) {
+TEST_F(QtHostTest, ModalWindowsRunPostedPaintsFirstAndDisableTheFrameWhileTheyRun) {
   Show();
+  // What a command does before its dialog: the page is to be painted when the message runs.
+  View().Invalidate(FALSE);
+  View().PostMessage(WM_PAINT);
+  const int paintsBefore = View().paints;
+  int paintsWhenShown = -1;
   bool disabledMeanwhile = false;
   QString caption, text;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   qttest::ModalAnswer answer([&](QWidget& modal) {
     auto* box = qobject_cast<QMessageBox*>(&modal);
     ASSERT_NE(box, nullptr);
+    paintsWhenShown = View().paints;
     disabledMeanwhile = !frame.IsWindowEnabled();
     caption = box->windowTitle();
     text = box->text();
@@ -355,6 +361,7 @@ TEST_F(QtHostTest, ModalWindowsDisableTheFrameWhileTheyRun) {
   EXPECT_EQ(platform::MessageBox(u"Can't Create Bitmap", u"Error", platform::MB_OK | platform::MB_ICONINFORMATION),
             platform::IDOK);
   EXPECT_TRUE(answer.Answered());
+  EXPECT_EQ(paintsWhenShown, paintsBefore + 1);
   EXPECT_TRUE(disabledMeanwhile);
   EXPECT_TRUE(frame.IsWindowEnabled());
   EXPECT_EQ(caption, QStringLiteral("Error"));

@@ -60,6 +60,8 @@ QtHost::EventScope::~EventScope() {
 }
 
 QtHost::ModalScope::ModalScope(QtHost& host) : m_pFrame(host.Frame()), m_bWasEnabled(false) {
+  // A modal loop first dispatches what is waiting: the paint a command posts before its dialog.
+  host.Idle();
   if (!m_pFrame) return;
   m_bWasEnabled = m_pFrame->IsWindowEnabled();
   m_pFrame->EnableWindow(FALSE);

@@ -76,7 +76,9 @@ class QtHost final : public platform::Host {
   };
 
   // While a modal window of the host runs, the main frame is disabled, as an owner is under
-  // its modal dialog; a second copy then only shows the window normally.
+  // its modal dialog; a second copy then only shows the window normally. Messages posted
+  // before it (the view's paint) run first, as a modal loop dispatches them. A dialog builder
+  // runs its dialogs inside one too.
   class ModalScope {
    public:
     explicit ModalScope(QtHost& host);
