@@ -11,6 +11,7 @@
 #include "layout/MakimonoViewBase.h"
 #include "platform/Dc.h"
 #include "platform/Gdi.h"
+#include "platform/Wnd.h"
 
 namespace linesteps {
 
@@ -155,6 +156,15 @@ inline DoubleForwardStep DoubleLineForward(const Metrics& m, int layout, int k) 
               {{0, 2 * h + s, w, 2 * h + L * s - 1}, {0, 2 * h}},
               {{0, 2 * h - 1 + (L - 1) * s, w, 2 * h - 1 + L * s}, {w, 2 * h - 1 + k * s}}};
   }
+}
+
+// Scrolls the window and marks it valid, so that nothing repaints the uncovered part: the step
+// paints it itself. A repaint already pending covers the whole window and shows the new top
+// line; the scroll must not cancel it.
+inline void ScrollAndValidate(CWnd& wnd, const Scroll& s) {
+  const bool repaintPending = wnd.IsInvalid();
+  wnd.ScrollWindow(s.dx, s.dy, s.clip);
+  if (!repaintPending) wnd.Validate();
 }
 
 // Copies into `target` from `source`; the two may be the same surface.
