@@ -574,6 +574,30 @@ TYPED_TEST(PageSteps, APageWithoutSlotsStaysBlankAndNeverGoesBelowTheFirstLine) 
   }
 }
 
+// "Overlap" comes from the settings store, where anything may stand. A value beyond 0 and 1
+// turns pages by other amounts, but every step still shows the page of its top line, which
+// stays within the document.
+TYPED_TEST(PageSteps, AnyStoredOverlapStillShowsTheRightPages) {
+  const std::u16string book = this->WriteBook("lines100.txt", ShortLines(100));
+  for (const char16_t* stored : {u"7", u"12", u"-5"}) {
+    SCOPED_TRACE(testing::Message() << "overlap " << platform::Utf16ToUtf8(stored));
+    SetAppString(settings::kOverlap.name, stored);
+    auto r = OpenReader<TypeParam>(&book, 240, 230, kPlain);
+    auto ref = OpenReader<TypeParam>(&book, 240, 230, kPlain);
+    auto& v = r->view;
+    using enum Op;
+    for (const Move m : {Move{Jump, 40}, {PageForward}, {LineForward}, {LineForward}, {PageBack},
+                         {LineBack}, {LineForward}, {PageForward}, {JumpFromEnd, 12}, {PageForward},
+                         {LineForward}}) {
+      SCOPED_TRACE(NameOf(m.op));
+      Apply(v, m);
+      EXPECT_GE(v.m_nTopLine, 0);
+      EXPECT_LE(v.m_nTopLine, 90);
+      ExpectShowsFreshPage(*r, *ref);
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The anti-aliased view's back buffer
 
