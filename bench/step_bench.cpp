@@ -261,8 +261,8 @@ bool RegisterBenchmarks(const std::filesystem::path& book, const std::filesystem
         std::fprintf(stderr, "step_bench: %s gives no pages at %s\n", largest.filename().c_str(), size.name);
         return false;
       }
-      benchmark::RegisterBenchmark((viewName + size.name + "/relayout-font-size/" + largest.filename().string()).c_str(),
-                                   RelayoutAfterFontSize, reader.get())
+      const std::string name = viewName + size.name + "/relayout-font-size/" + largest.filename().string();
+      benchmark::RegisterBenchmark(name.c_str(), RelayoutAfterFontSize, reader.get())
           ->Unit(benchmark::kMillisecond);
       readers.push_back(std::move(reader));
     }
@@ -282,7 +282,8 @@ int main(int argc, char** argv) {
 
   platform::SetHost(&g_screen);
   const std::filesystem::path registry =
-      std::filesystem::temp_directory_path() / ("tanzaku-step-bench-" + std::to_string(getpid()) + ".sqlite3");
+      std::filesystem::temp_directory_path() /
+      ("tanzaku-step-bench-" + std::to_string(getpid()) + ".sqlite3");
   platform::Registry::Open(registry.string());
 
   bool registered = false;

@@ -367,7 +367,8 @@ TYPED_TEST(PageSteps, StepsGoWhereTheyShouldAndNowhereAtTheEnds) {
     auto& v = r->view;
     for (const Case& c : cases) {
       if (c.overlap != overlap) continue;
-      SCOPED_TRACE(testing::Message() << "overlap " << c.overlap << ", " << NameOf(c.op) << " from " << c.from);
+      SCOPED_TRACE(testing::Message() << "overlap " << c.overlap << ", " << NameOf(c.op)
+                                      << " from " << c.from);
       // Arrive by line steps as well as by a jump, so the next-page state varies.
       for (const bool byLines : {false, true}) {
         this->Place(v, byLines ? std::max(c.from - 3, 0) : c.from);
@@ -458,7 +459,8 @@ TYPED_TEST(PageSteps, StepsKeepAColouredBackground) {
     auto& v = r->view;
     ASSERT_EQ(v.GetDisplaySettings().clrBack, back);
     using enum Op;
-    for (const Move m : {Move{Jump, 20}, {LineBack}, {LineBack}, {LineForward}, {LineBack}, {PageForward}, {LineBack}}) {
+    for (const Move m : {Move{Jump, 20}, {LineBack}, {LineBack}, {LineForward}, {LineBack},
+                         {PageForward}, {LineBack}}) {
       SCOPED_TRACE(NameOf(m.op));
       Apply(v, m);
       ExpectShowsFreshPage(*r, *ref);
@@ -544,10 +546,14 @@ TYPED_TEST(PageSteps, OneLinePagesStepLineByLine) {
       ASSERT_EQ(v.m_nLinesPerPage, 1);
       int expected = 0;
       using enum Op;
-      for (const Op op : {LineForward, LineForward, PageForward, LineForward, PageForward, LineBack, PageBack, LineForward}) {
+      for (const Op op : {LineForward, LineForward, PageForward, LineForward, PageForward, LineBack,
+                          PageBack, LineForward}) {
         SCOPED_TRACE(NameOf(op));
         Apply(v, {op});
-        expected += op == LineForward ? 1 : op == LineBack ? -1 : op == PageForward ? 1 - overlap : overlap - 1;
+        expected += op == LineForward  ? 1
+                    : op == LineBack   ? -1
+                    : op == PageForward ? 1 - overlap
+                                        : overlap - 1;
         EXPECT_EQ(v.m_nTopLine, expected);
         ExpectShowsFreshPage(*r, *ref);
       }
@@ -658,8 +664,10 @@ TEST_F(BackBuffer, RendersAheadOnlyWhenItMustAndAfterTheNewPageIsShown) {
   EXPECT_EQ(v.pages, 0);
   EXPECT_EQ(v.nextPages, 1);
   EXPECT_FALSE(v.IsInvalid()) << "shown by the copy, no repaint needed";
-  const PixelDiff atRenderAhead = Compare(v.windowAtRenderAhead, FreshWindow(ref->view, 20 + L), [](int) { return false; });
-  EXPECT_EQ(atRenderAhead.count, 0) << "the new page was not yet on the screen, first at " << atRenderAhead.first;
+  const PixelDiff atRenderAhead =
+      Compare(v.windowAtRenderAhead, FreshWindow(ref->view, 20 + L), [](int) { return false; });
+  EXPECT_EQ(atRenderAhead.count, 0) << "the new page was not yet on the screen, first at "
+                                    << atRenderAhead.first;
 
   v.Reset();
   v.PageBack();
@@ -781,10 +789,12 @@ TEST_F(BackBuffer, RecreateTakesTheHeldColoursAndCreateTheStoredOnes) {
   EXPECT_EQ(view.m_pBackBuffer->m_cx, 60);
   EXPECT_EQ(view.m_pBackBuffer->m_cy, 60);
   for (int k = 0; k < CGreyBitmap::kLevels; ++k)
-    EXPECT_EQ(platform::ToColorRef(view.m_pBackBuffer->m_aColors[k]), CGreyBitmap::RampColour(heldFore, heldBack, k));
+    EXPECT_EQ(platform::ToColorRef(view.m_pBackBuffer->m_aColors[k]),
+              CGreyBitmap::RampColour(heldFore, heldBack, k));
   view.CreateBackBuffer();
   for (int k = 0; k < CGreyBitmap::kLevels; ++k)
-    EXPECT_EQ(platform::ToColorRef(view.m_pBackBuffer->m_aColors[k]), CGreyBitmap::RampColour(storedFore, storedBack, k));
+    EXPECT_EQ(platform::ToColorRef(view.m_pBackBuffer->m_aColors[k]),
+              CGreyBitmap::RampColour(storedFore, storedBack, k));
 }
 
 }  // namespace
