@@ -11,6 +11,7 @@
 #include "layout/MakimonoViewBase.h"
 #include "platform/Dc.h"
 #include "platform/Gdi.h"
+#include "platform/Wnd.h"
 
 namespace linesteps {
 
@@ -82,8 +83,9 @@ inline DirectStep DirectLineForward(const Metrics& m, int layout) {
 
 // The anti-aliased view shows page row j of its page image (back-buffer row 2h - 1 + j) at
 // window row j - 1. Its rows below keep that offset throughout: a page row moves to the page row
-// one pitch on, window row h - 1 shows page row h and stays background, and page row 0, which
-// is also the drawing area's last row, is never read as page content nor moved into.
+// one pitch on, window row h - 1 shows page row h and stays background, and the moves of the
+// page image leave out its row 0, which is also the drawing area's last row and holds whatever
+// was drawn there last.
 
 // Anti-aliased step back, in order: clear the drawing area's strip, draw the new line there at
 // twice its slot origin, move the page image one pitch on, reduce the strip into it, scroll the
@@ -108,7 +110,8 @@ inline DoubleBackStep DoubleLineBack(const Metrics& m, int layout) {
               {w - s, 0, s, h}, {{r, 0, w, h}, -s, 0}, {{w - s, 0, w, h}, {w - s, 2 * h}}};
     case 5: {
       const int t = std::max(r, 1);  // the first page row the move may write
-      return {{0, 2 * h - 2 * s, 2 * w, 2 * h}, {{0, 2 * h - 1 + t + s, w, 3 * h - 1}, {0, 2 * h - 1 + t}},
+      return {{0, 2 * h - 2 * s, 2 * w, 2 * h},
+              {{0, 2 * h - 1 + t + s, w, 3 * h - 1}, {0, 2 * h - 1 + t}},
               {0, h - s, w, s}, {{0, std::max(r - 1, 0), w, h - 1}, 0, -s},
               {{0, h - s - 1, w, h - 1}, {0, 3 * h - 1 - s}}};
     }
@@ -155,6 +158,15 @@ inline DoubleForwardStep DoubleLineForward(const Metrics& m, int layout, int k) 
               {{0, 2 * h + s, w, 2 * h + L * s - 1}, {0, 2 * h}},
               {{0, 2 * h - 1 + (L - 1) * s, w, 2 * h - 1 + L * s}, {w, 2 * h - 1 + k * s}}};
   }
+}
+
+// Scrolls the window and marks it valid, so that nothing repaints the uncovered part: the step
+// paints it itself. A repaint already pending covers the whole window and shows the new top
+// line; the scroll must not cancel it.
+inline void ScrollAndValidate(CWnd& wnd, const Scroll& s) {
+  const bool repaintPending = wnd.IsInvalid();
+  wnd.ScrollWindow(s.dx, s.dy, s.clip);
+  if (!repaintPending) wnd.Validate();
 }
 
 // Copies into `target` from `source`; the two may be the same surface.

@@ -80,11 +80,7 @@ void CMakimonoLegacyView::ScrollInLine(const linesteps::DirectStep& step, int nS
   const DisplaySettings display = GetDisplaySettings();
   CClientDC dc(this);
   dc.SetTextColor(display.clrFore);
-  // A repaint still pending covers the whole window and draws the new top line; the scroll
-  // must not cancel it.
-  const bool repaintPending = IsInvalid();
-  ScrollWindow(step.scroll.dx, step.scroll.dy, step.scroll.clip);
-  if (!repaintPending) Validate();
+  linesteps::ScrollAndValidate(*this, step.scroll);
   dc.FillSolidRect(step.fill, display.clrBack);
   const platform::CPoint origin = LineSlotOrigin(*this, nSlot);
   DrawLine(&dc, origin.x, origin.y, m_nTopLine + nSlot);

@@ -201,7 +201,10 @@ void CMakimonoView::ShowFreshPage() {
 
 void CMakimonoView::PageBack() {
   if (m_nTopLine == 0) return;
-  if (!HasPageImage()) return MoveWithoutPageImage(topline::AfterPageBack(*this));
+  if (!HasPageImage()) {
+    MoveWithoutPageImage(topline::AfterPageBack(*this));
+    return;
+  }
   m_nTopLine = topline::AfterPageBack(*this);
   m_nNextPageSteps = -1;
   RenderPage();
@@ -231,15 +234,20 @@ void CMakimonoView::PageForward() {
 
 void CMakimonoView::LineBack() {
   if (m_nTopLine == 0) return;
-  if (!HasPageImage()) return MoveWithoutPageImage(m_nTopLine - 1);
+  if (!HasPageImage()) {
+    MoveWithoutPageImage(m_nTopLine - 1);
+    return;
+  }
   --m_nTopLine;
   m_nNextPageSteps = -1;
   UpdatePositionDisplay();
-  if (m_nLinesPerPage < 1) return ShowFreshPage();  // no slot to draw the line in
+  if (m_nLinesPerPage < 1) {  // no slot to draw the line in
+    ShowFreshPage();
+    return;
+  }
 
   const linesteps::Metrics metrics = linesteps::MetricsOf(*this);
   const linesteps::DoubleBackStep step = linesteps::DoubleLineBack(metrics, m_nLayout);
-  const linesteps::Scroll& scroll = step.scroll;
   platform::CDC& back = *m_pBackBuffer->m_pMemDC;
   CClientDC dc(this);
   m_pBackBuffer->FillArea(step.clear.left, step.clear.top, step.clear.right, step.clear.bottom,
@@ -249,10 +257,7 @@ void CMakimonoView::LineBack() {
   DrawLine(&back, kScale * origin.x, kScale * origin.y, m_nTopLine);
   linesteps::Move(back, step.move);
   DownsampleRect(step.reduce.x, step.reduce.y, step.reduce.cx, step.reduce.cy);
-  // A repaint still pending covers the whole window; the scroll must not cancel it.
-  const bool repaintPending = IsInvalid();
-  ScrollWindow(scroll.dx, scroll.dy, scroll.clip);
-  if (!repaintPending) Validate();
+  linesteps::ScrollAndValidate(*this, step.scroll);
   linesteps::Copy(dc, step.show, back);
 }
 
@@ -260,7 +265,8 @@ void CMakimonoView::LineForward() {
   if (m_nTopLine == topline::EndPosition(*this)) return;
   if (!HasPageImage()) {
     const int top = m_nTopLine + 1;
-    return MoveWithoutPageImage(top + m_nLinesPerPage > m_nLineCount ? topline::BackToEnd(*this) : top);
+    MoveWithoutPageImage(top + m_nLinesPerPage > m_nLineCount ? topline::BackToEnd(*this) : top);
+    return;
   }
   if (m_nNextPageSteps == -1) RenderNextPage();
   ++m_nTopLine;
@@ -278,17 +284,17 @@ void CMakimonoView::LineForward() {
   const int L = m_nLinesPerPage;
   const int k = m_nTopLine + L - 1 - NextPageTop(m_nTopLine - m_nNextPageSteps);
   // Outside the image (one line a page with overlap, or no slot at all): render it afresh.
-  if (k < 0 || k >= L) return ShowFreshPage();
+  if (k < 0 || k >= L) {
+    ShowFreshPage();
+    return;
+  }
 
   const linesteps::Metrics metrics = linesteps::MetricsOf(*this);
   const linesteps::DoubleForwardStep step = linesteps::DoubleLineForward(metrics, m_nLayout, k);
-  const linesteps::Scroll& scroll = step.scroll;
   platform::CDC& back = *m_pBackBuffer->m_pMemDC;
   {
     CClientDC dc(this);
-    const bool repaintPending = IsInvalid();
-    ScrollWindow(scroll.dx, scroll.dy, scroll.clip);
-    if (!repaintPending) Validate();
+    linesteps::ScrollAndValidate(*this, step.scroll);
     linesteps::Copy(dc, step.show, back);
     linesteps::Move(back, step.move);
     linesteps::Copy(back, step.keep, back);

@@ -1,13 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ReaderFixture.h"
 #include "app/SettingsStore.h"
 #include "platform/FrameImage.h"
+#include "render/GreyBitmap.h"
 #include "render/PositionDisplay.h"
 #include "views/MakimonoLegacyView.h"
 #include "views/MakimonoView.h"
@@ -15,6 +17,121 @@
 namespace {
 
 const char* kSample = TANZAKU_SOURCE_DIR "/samples/tsuki-no-michi.txt";
+
+// ---------------------------------------------------------------------------------------------
+// Readers, fresh pages and comparisons
+
+struct Look {
+  int layout = 0;
+  int docType = 2;
+  BOOL showRuby = TRUE;
+  int lineSpacing = 10;  // ruby gap 1 + ruby 8 fit inside the slot
+};
+
+// Plain text without ruby, the default line pitch of 22.
+constexpr Look kPlain{0, 0, FALSE, 8};
+
+template <class View>
+struct Reader {
+  Reader() { doc.AddView(&view); }
+  CMakimonoDoc doc;  // outlives its view
+  View view;
+};
+
+// A reader made as the frame makes its view (application settings read at creation), sized
+// and showing `book` from its first line. Null `book` leaves it without a document.
+template <class View>
+std::unique_ptr<Reader<View>> OpenReader(const std::u16string* book, int cx, int cy, const Look& look) {
+  auto r = std::make_unique<Reader<View>>();
+  CMakimonoViewBase& v = r->view;
+  EXPECT_EQ(v.OnCreate(), 0);
+  v.SetClientSize(cx, cy);
+  v.SetClientSize(cx, cy);  // the anti-aliased view ignores its first
+  if (book) {
+    EXPECT_TRUE(r->doc.LoadDocument(*book));
+  }
+  v.m_nLayout = look.layout;
+  v.m_nDocType = look.docType;
+  v.m_bShowRuby = look.showRuby;
+  v.m_nLineSpacing = look.lineSpacing;
+  v.m_nTopLine = 0;
+  v.Relayout();
+  v.UpdateWindow();
+  return r;
+}
+
+// The window of a view that only ever paints whole fresh pages, at top line `top`.
+const platform::FrameImage& FreshWindow(CMakimonoViewBase& ref, int top) {
+  ref.m_nTopLine = top;
+  ref.RenderPage();
+  ref.Invalidate(TRUE);
+  ref.UpdateWindow();
+  return ref.Framebuffer();
+}
+
+struct PixelDiff {
+  int count = 0;
+  std::string first;
+};
+
+PixelDiff Compare(const platform::FrameImage& got, const platform::FrameImage& want,
+                  const std::function<bool(int)>& skipRow) {
+  PixelDiff d;
+  if (got.Width() != want.Width() || got.Height() != want.Height()) return {1, "size"};
+  for (int y = 0; y < got.Height(); ++y) {
+    if (skipRow(y)) continue;
+    for (int x = 0; x < got.Width(); ++x) {
+      if (got.GetPixel(x, y) == want.GetPixel(x, y)) continue;
+      if (d.count++ == 0) d.first = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    }
+  }
+  return d;
+}
+
+// The window rows a stepped page may show differently from a fresh one. The direct view's
+// scroll in layouts 0 and 4 stops one row above the slots' end and its forward strip starts one
+// row above its slot: each slot's last row, j * s - 1, may keep what it had or come out blank.
+// In the anti-aliased view, layout 5 with a height of whole pitches puts the last slot's top
+// row on page row 0, which the window never shows and the page image does not keep; a line
+// forward brings it into view as the slot before's top row: window rows j * s - 1 again.
+template <class View>
+constexpr bool kAntiAliased = std::is_base_of_v<CMakimonoView, View>;
+
+template <class View>
+std::function<bool(int)> RowsThatMayDiffer(const View& v) {
+  const int s = v.m_nLineSpacing + v.m_nPitchFontSize;
+  const int L = v.m_nLinesPerPage;
+  const int layout = v.m_nLayout;
+  bool rowOffsets = false;
+  int lastSlot = L;
+  if constexpr (kAntiAliased<View>) {
+    rowOffsets = layout == 5 && v.m_cyClient % s == 0;
+    lastSlot = L - 1;
+  } else {
+    rowOffsets = layout == 0 || layout == 4;
+  }
+  return [=](int y) { return rowOffsets && (y + 1) % s == 0 && (y + 1) / s >= 1 && (y + 1) / s <= lastSlot; };
+}
+
+// The stepped window, once any pending paint has run, against a fresh page at its top line;
+// for the anti-aliased view also a repaint from its page image.
+template <class View, class RefView>
+void ExpectShowsFreshPage(Reader<View>& stepped, Reader<RefView>& ref) {
+  View& v = stepped.view;
+  const auto skip = RowsThatMayDiffer(v);
+  v.UpdateWindow();
+  const PixelDiff shown = Compare(v.Framebuffer(), FreshWindow(ref.view, v.m_nTopLine), skip);
+  EXPECT_EQ(shown.count, 0) << "window first differs at " << shown.first;
+  if constexpr (kAntiAliased<View>) {
+    v.Invalidate(FALSE);
+    v.UpdateWindow();
+    const PixelDiff repainted = Compare(v.Framebuffer(), FreshWindow(ref.view, v.m_nTopLine), skip);
+    EXPECT_EQ(repainted.count, 0) << "repaint first differs at " << repainted.first;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Moves
 
 enum class Op { LineBack, LineForward, PageBack, PageForward, Jump, JumpFromEnd };
 
@@ -81,31 +198,16 @@ std::vector<Scenario> Scenarios() {
   };
 }
 
-struct PixelDiff {
-  int count = 0;
-  std::string first;
-};
+// ---------------------------------------------------------------------------------------------
+// Settings and books
 
-// Pixels that differ, leaving out the rows `mayDiffer` allows.
-PixelDiff Compare(const platform::FrameImage& got, const platform::FrameImage& want,
-                  const std::function<bool(int)>& mayDiffer = nullptr) {
-  PixelDiff d;
-  if (got.Width() != want.Width() || got.Height() != want.Height()) return {1, "size"};
-  for (int y = 0; y < got.Height(); ++y) {
-    if (mayDiffer && mayDiffer(y)) continue;
-    for (int x = 0; x < got.Width(); ++x) {
-      if (got.GetPixel(x, y) == want.GetPixel(x, y)) continue;
-      if (d.count++ == 0) d.first = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
-    }
-  }
-  return d;
-}
-
-void SetAppValue(std::u16string_view name, std::u16string_view value) {
+void SetAppString(std::u16string_view name, std::u16string_view value) {
   auto key = platform::RegKey::CreateOrOpen(settings::kAppKey);
   ASSERT_TRUE(key);
   ASSERT_TRUE(settings::WriteString(*key, name, value));
 }
+
+void SetOverlap(int overlap) { SetAppString(settings::kOverlap.name, overlap ? u"1" : u"0"); }
 
 void SetColours(platform::COLORREF fore, platform::COLORREF back) {
   auto key = platform::RegKey::CreateOrOpen(settings::kAppKey);
@@ -114,81 +216,31 @@ void SetColours(platform::COLORREF fore, platform::COLORREF back) {
   ASSERT_TRUE(settings::WriteColour(*key, settings::kBackColor, back));
 }
 
-// A book of `lines` short ASCII lines, each one display line.
+constexpr platform::COLORREF kPoison = platform::RGB(255, 0, 255);
+
+// Paints the window in a colour no page has and marks it valid: whatever a step leaves of it,
+// the step did not paint.
+void Poison(CWnd& w) {
+  CClientDC dc(&w);
+  dc.FillSolidRect(platform::CRect(0, 0, w.ClientWidth(), w.ClientHeight()), kPoison);
+  w.Validate();
+}
+
+int PoisonedPixels(const CWnd& w) {
+  const platform::FrameImage& f = w.Framebuffer();
+  return int(std::count(f.Pixels(), f.Pixels() + std::size_t(f.Width()) * f.Height(),
+                        platform::FrameImage::ToPixel(kPoison)));
+}
+
+// `lines` short ASCII lines: exactly `lines` display lines.
 std::string ShortLines(int lines) {
   std::string bytes;
-  for (int i = 0; i < lines; ++i) bytes += "line " + std::to_string(i) + "\r\n";
+  for (int i = 0; i < lines; ++i) bytes += (i ? "\r\n" : "") + std::string("line ") + std::to_string(i);
   return bytes;
 }
 
-// A view that steps and a second one on the same book that only ever paints a fresh page: what
-// the window must show for the first one's top line.
-template <class View>
-class StepsTest : public testsupport::ReaderFixtureFor<View> {
- protected:
-  static constexpr bool kAntiAliased = std::is_same_v<View, CMakimonoView>;
-
-  void SetUp() override {
-    testsupport::ReaderFixtureFor<View>::SetUp();
-    refDoc.AddView(&ref);
-  }
-
-  struct Look {
-    int layout = 0;
-    int docType = 2;
-    BOOL showRuby = TRUE;
-    int lineSpacing = 10;  // ruby gap 1 + ruby 8 fit inside the slot
-  };
-
-  // Both views made as the frame makes them (settings read at creation), sized, on `book`.
-  void Open(const std::u16string& book, int cx, int cy, const Look& look) {
-    for (CMakimonoViewBase* v : {static_cast<CMakimonoViewBase*>(&this->view), static_cast<CMakimonoViewBase*>(&ref)}) {
-      ASSERT_EQ(v->OnCreate(), 0);
-      v->SetClientSize(cx, cy);
-      v->SetClientSize(cx, cy);  // the anti-aliased view ignores its first
-      CMakimonoDoc* d = v == &ref ? &refDoc : &this->doc;
-      ASSERT_TRUE(d->LoadDocument(book));
-      v->m_nLayout = look.layout;
-      v->m_nDocType = look.docType;
-      v->m_bShowRuby = look.showRuby;
-      v->m_nLineSpacing = look.lineSpacing;
-      v->m_nTopLine = 0;
-      v->Relayout();
-      v->UpdateWindow();
-    }
-  }
-
-  void OpenSample(int cx, int cy, int layout) { Open(platform::Utf8ToUtf16(kSample), cx, cy, {layout}); }
-
-  // The window of a fresh view at top line `top`.
-  const platform::FrameImage& Fresh(int top) {
-    ref.m_nTopLine = top;
-    ref.RenderPage();
-    ref.Invalidate(TRUE);
-    ref.UpdateWindow();
-    return ref.Framebuffer();
-  }
-
-  // The window as the steps left it, once any pending paint has run.
-  const platform::FrameImage& Shown() {
-    this->view.UpdateWindow();
-    return this->view.Framebuffer();
-  }
-
-  const platform::FrameImage& Repainted() {
-    this->view.Invalidate(FALSE);
-    return Shown();
-  }
-
-  std::u16string Bar() const { return this->host.CommandBarText(); }
-  void ClearBar() { this->host.SetCommandBarText(u"-"); }
-
-  CMakimonoDoc refDoc;
-  View ref;
-};
-
-using DirectSteps = StepsTest<CMakimonoLegacyView>;
-using DoubleSteps = StepsTest<CMakimonoView>;
+// ---------------------------------------------------------------------------------------------
+// The key invariant: every layout, both overlaps, with and without a remainder band
 
 struct StepCase {
   int layout;
@@ -202,8 +254,7 @@ std::string CaseName(const testing::TestParamInfo<StepCase>& info) {
          std::to_string(c.cx) + "x" + std::to_string(c.cy);
 }
 
-// Every layout with both overlaps; at 250 x 330 no extent is a whole number of line pitches,
-// at 240 x 312 both are (no remainder band).
+// At 250 x 330 neither extent is a whole number of line pitches; at 240 x 312 both are.
 std::vector<StepCase> AllCases() {
   std::vector<StepCase> cases;
   for (const auto& [cx, cy] : {std::pair{250, 330}, std::pair{240, 312}})
@@ -213,81 +264,537 @@ std::vector<StepCase> AllCases() {
 }
 
 template <class View>
-class StepInvariant : public StepsTest<View>, public testing::WithParamInterface<StepCase> {
- protected:
-  void SetUp() override {
-    StepsTest<View>::SetUp();
-    SetAppValue(settings::kOverlap.name, GetParam().overlap ? u"1" : u"0");
-  }
-
-  // Runs every scenario from the first page, checking the window after each move.
-  void RunScenarios(const std::function<void(int)>& check) {
-    const StepCase& c = GetParam();
-    this->OpenSample(c.cx, c.cy, c.layout);
-    auto& v = this->view;
-    ASSERT_EQ(v.GetDisplaySettings().nOverlap, c.overlap);
-    ASSERT_GT(v.m_nLineCount, 3 * v.m_nLinesPerPage) << "the sample must be several pages long";
-    for (const Scenario& s : Scenarios()) {
-      v.JumpToLine(0);
-      for (std::size_t i = 0; i < s.moves.size(); ++i) {
-        Apply(v, s.moves[i]);
-        SCOPED_TRACE(testing::Message() << s.name << ", move " << i << " (" << NameOf(s.moves[i].op)
-                                        << "), top line " << v.m_nTopLine);
-        ASSERT_GE(v.m_nTopLine, 0);
-        ASSERT_LE(v.m_nTopLine, std::max(v.m_nLineCount - v.m_nLinesPerPage, 0) +
-                                    (s.moves[i].op == Op::Jump || s.moves[i].op == Op::JumpFromEnd ? v.m_nLinesPerPage : 0));
-        check(v.m_nTopLine);
-        if (testing::Test::HasFatalFailure()) return;
-      }
-    }
-  }
-};
+class StepInvariant : public testsupport::ReaderFixtureFor<View>,
+                      public testing::WithParamInterface<StepCase> {};
 
 using DoubleStepInvariant = StepInvariant<CMakimonoView>;
 using DirectStepInvariant = StepInvariant<CMakimonoLegacyView>;
 
-// The window after every step is the page a fresh render shows, pixel for pixel, and so is a
-// repaint from the page image (a dialog closing over the window). One exception: in layout 5 with
-// a height of whole line pitches, the last slot's top row is page row 0, which the window never
-// shows and the page image does not keep; a line forward brings it into view as the top row of
-// the slot before, so the slots' top rows, window rows j * s - 1, may differ there.
-TEST_P(DoubleStepInvariant, EveryStepShowsWhatAFreshRenderShows) {
-  const int layout = GetParam().layout;
-  RunScenarios([&](int top) {
-    const auto& v = this->view;
-    const int s = v.m_nLineSpacing + v.m_nPitchFontSize;
-    const int L = v.m_nLinesPerPage;
-    const bool lostRow = layout == 5 && v.m_cyClient % s == 0;
-    const auto slotsTopRow = [&](int y) {
-      return lostRow && (y + 1) % s == 0 && (y + 1) / s >= 1 && (y + 1) / s <= L - 1;
-    };
-    const PixelDiff shown = Compare(Shown(), Fresh(top), slotsTopRow);
-    EXPECT_EQ(shown.count, 0) << "window first differs at " << shown.first;
-    const PixelDiff repainted = Compare(Repainted(), Fresh(top), slotsTopRow);
-    EXPECT_EQ(repainted.count, 0) << "repaint first differs at " << repainted.first;
-    if (shown.count || repainted.count) FAIL();
-  });
+// Runs every scenario from the first page of the sample, checking the window after each move.
+template <class View>
+void RunScenarios(const StepCase& c) {
+  SetOverlap(c.overlap);
+  const std::u16string book = platform::Utf8ToUtf16(kSample);
+  const Look look{c.layout};
+  auto stepped = OpenReader<View>(&book, c.cx, c.cy, look);
+  auto ref = OpenReader<View>(&book, c.cx, c.cy, look);
+  View& v = stepped->view;
+  ASSERT_EQ(v.GetDisplaySettings().nOverlap, c.overlap);
+  ASSERT_GT(v.m_nLineCount, 3 * v.m_nLinesPerPage) << "the sample must be several pages long";
+  for (const Scenario& s : Scenarios()) {
+    v.JumpToLine(0);
+    for (std::size_t i = 0; i < s.moves.size(); ++i) {
+      Apply(v, s.moves[i]);
+      SCOPED_TRACE(testing::Message() << s.name << ", move " << i << " (" << NameOf(s.moves[i].op)
+                                      << "), top line " << v.m_nTopLine);
+      const bool jumped = s.moves[i].op == Op::Jump || s.moves[i].op == Op::JumpFromEnd;
+      ASSERT_GE(v.m_nTopLine, 0);
+      if (!jumped) {
+        ASSERT_LE(v.m_nTopLine, std::max(v.m_nLineCount - v.m_nLinesPerPage, 0));
+      }
+      ExpectShowsFreshPage(*stepped, *ref);
+      if (testing::Test::HasFailure()) return;
+    }
+  }
 }
 
-// The direct view scrolls its own pixels: in layouts 0 and 4 the scroll stops one row above the
-// slots' end and the forward strip starts one row above its slot, so each slot's last row, j * s
-// - 1, may keep what it had or come out blank. Nothing else may differ from a full repaint.
+// The window after every step is the page a fresh render shows, pixel for pixel, and so is a
+// repaint from the page image (a dialog closing over the window): in layouts 2 and 3 too, where
+// a line back followed by a repaint must not change the page.
+TEST_P(DoubleStepInvariant, EveryStepShowsWhatAFreshRenderShows) { RunScenarios<CMakimonoView>(GetParam()); }
+
+// The direct view's window after every step is what a full repaint paints, but for the slots'
+// last rows in layouts 0 and 4.
 TEST_P(DirectStepInvariant, EveryStepShowsWhatAFullRepaintShows) {
-  const int layout = GetParam().layout;
-  RunScenarios([&](int top) {
-    const auto& v = this->view;
-    const int s = v.m_nLineSpacing + v.m_nPitchFontSize;
-    const int L = v.m_nLinesPerPage;
-    const auto slotsLastRow = [&](int y) {
-      return (layout == 0 || layout == 4) && (y + 1) % s == 0 && (y + 1) / s >= 1 && (y + 1) / s <= L;
-    };
-    const PixelDiff shown = Compare(Shown(), Fresh(top), slotsLastRow);
-    EXPECT_EQ(shown.count, 0) << "window first differs at " << shown.first;
-    if (shown.count) FAIL();
-  });
+  RunScenarios<CMakimonoLegacyView>(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLayouts, DoubleStepInvariant, testing::ValuesIn(AllCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(AllLayouts, DirectStepInvariant, testing::ValuesIn(AllCases()), CaseName);
+
+// ---------------------------------------------------------------------------------------------
+// Edge cases, both views
+
+template <class View>
+class PageSteps : public testsupport::ReaderFixtureFor<View> {
+ protected:
+  // A book of exactly `lines` display lines at 240 x 230: ten lines a page.
+  std::unique_ptr<Reader<View>> OpenLines(int lines, int overlap) {
+    SetOverlap(overlap);
+    const std::u16string book = this->WriteBook("lines" + std::to_string(lines) + ".txt", ShortLines(lines));
+    auto r = OpenReader<View>(&book, 240, 230, kPlain);
+    EXPECT_EQ(r->view.m_nLinesPerPage, 10);
+    EXPECT_EQ(r->view.m_nLineCount, lines);
+    return r;
+  }
+
+  // Puts the view at `top` as a jump does, painted.
+  static void Place(View& v, int top) {
+    v.JumpToLine(top);
+    v.UpdateWindow();
+  }
+
+  std::u16string Bar() const { return this->host.CommandBarText(); }
+  void ClearBar() { this->host.SetCommandBarText(u"-"); }
+};
+
+using ViewTypes = testing::Types<CMakimonoLegacyView, CMakimonoView>;
+TYPED_TEST_SUITE(PageSteps, ViewTypes);
+
+// Where a step goes from where, with L = 10 and N = 100 (end position 90); `moves` false means
+// nothing at all happens: no repaint, the window unchanged, no position update.
+TYPED_TEST(PageSteps, StepsGoWhereTheyShouldAndNowhereAtTheEnds) {
+  struct Case {
+    int overlap;
+    int from;
+    Op op;
+    int to;
+    bool moves;
+  };
+  const Case cases[] = {
+      {0, 0, Op::PageForward, 10, true},  {1, 0, Op::PageForward, 9, true},
+      {1, 9, Op::PageBack, 0, true},      {0, 5, Op::PageBack, 0, true},
+      {1, 5, Op::PageBack, 0, true},      {0, 30, Op::PageBack, 20, true},
+      {1, 30, Op::PageBack, 21, true},    {1, 81, Op::PageForward, 90, true},
+      {1, 82, Op::PageForward, 90, true}, {0, 85, Op::PageForward, 90, true},
+      {0, 90, Op::PageForward, 90, false}, {1, 90, Op::PageForward, 90, false},
+      {0, 90, Op::LineForward, 90, false}, {1, 89, Op::LineForward, 90, true},
+      {0, 0, Op::PageBack, 0, false},     {0, 0, Op::LineBack, 0, false},
+      {1, 1, Op::LineBack, 0, true},
+  };
+  for (int overlap = 0; overlap < 2; ++overlap) {
+    auto r = this->OpenLines(100, overlap);
+    auto& v = r->view;
+    for (const Case& c : cases) {
+      if (c.overlap != overlap) continue;
+      SCOPED_TRACE(testing::Message() << "overlap " << c.overlap << ", " << NameOf(c.op)
+                                      << " from " << c.from);
+      // Arrive by line steps as well as by a jump, so the next-page state varies.
+      for (const bool byLines : {false, true}) {
+        this->Place(v, byLines ? std::max(c.from - 3, 0) : c.from);
+        while (v.m_nTopLine < c.from) v.LineForward();
+        Poison(v);
+        this->ClearBar();
+        Apply(v, {c.op});
+        EXPECT_EQ(v.m_nTopLine, c.to);
+        if (c.moves) {
+          EXPECT_EQ(this->Bar(), render::PositionText(c.to, 100));
+          if (c.op == Op::PageForward || c.op == Op::PageBack) {
+            v.UpdateWindow();
+            EXPECT_EQ(PoisonedPixels(v), 0) << "the whole page is shown anew";
+          }
+        } else {
+          EXPECT_EQ(this->Bar(), u"-") << "no position update";
+          EXPECT_FALSE(v.IsInvalid()) << "no repaint";
+          EXPECT_EQ(PoisonedPixels(v), 240 * 230) << "the window untouched";
+        }
+      }
+    }
+  }
+}
+
+// A document shorter than a page (N < L, the end position negative) and none at all: page
+// forward stays at 0 and shows the page anew, line forward comes back to 0 and shows it anew;
+// the steps back do nothing.
+TYPED_TEST(PageSteps, ShortAndMissingDocumentsStayOnTheirOnlyPage) {
+  SetOverlap(1);
+  const std::u16string book = this->WriteBook("short.txt", ShortLines(3));
+  for (const std::u16string* opened : {&book, static_cast<const std::u16string*>(nullptr)}) {
+    SCOPED_TRACE(opened ? "three lines" : "no document");
+    auto r = OpenReader<TypeParam>(opened, 240, 230, kPlain);
+    auto ref = OpenReader<TypeParam>(opened, 240, 230, kPlain);
+    auto& v = r->view;
+    ASSERT_EQ(v.m_nLineCount, opened ? 3 : 0);
+    for (const Op op : {Op::PageForward, Op::LineForward, Op::LineForward, Op::PageForward}) {
+      SCOPED_TRACE(NameOf(op));
+      Poison(v);
+      Apply(v, {op});
+      EXPECT_EQ(v.m_nTopLine, 0);
+      v.UpdateWindow();
+      EXPECT_EQ(PoisonedPixels(v), 0);
+      ExpectShowsFreshPage(*r, *ref);
+    }
+    for (const Op op : {Op::LineBack, Op::PageBack}) {
+      Poison(v);
+      this->ClearBar();
+      Apply(v, {op});
+      EXPECT_EQ(v.m_nTopLine, 0);
+      EXPECT_FALSE(v.IsInvalid());
+      EXPECT_EQ(PoisonedPixels(v), 240 * 230);
+      EXPECT_EQ(this->Bar(), u"-");
+    }
+  }
+}
+
+// After a jump to the last display line (T > E) the next forward step shows the page at E and
+// says so.
+TYPED_TEST(PageSteps, AForwardStepAfterAJumpBeyondTheEndShowsTheEndPage) {
+  for (const Op op : {Op::LineForward, Op::PageForward}) {
+    SCOPED_TRACE(NameOf(op));
+    auto r = this->OpenLines(100, 1);
+    const std::u16string book = this->WriteBook("lines100.txt", ShortLines(100));
+    auto ref = OpenReader<TypeParam>(&book, 240, 230, kPlain);
+    auto& v = r->view;
+    this->Place(v, 99);
+    ASSERT_EQ(v.m_nTopLine, 99);
+    this->ClearBar();
+    Apply(v, {op});
+    EXPECT_EQ(v.m_nTopLine, 90);
+    EXPECT_EQ(this->Bar(), render::PositionText(90, 100));
+    ExpectShowsFreshPage(*r, *ref);
+  }
+}
+
+// With colours other than black on white every strip a step clears takes the background colour;
+// in layout 5 the new line of a step back stands exactly where a fresh page has it.
+TYPED_TEST(PageSteps, StepsKeepAColouredBackground) {
+  const platform::COLORREF fore = platform::RGB(40, 20, 90);
+  const platform::COLORREF back = platform::RGB(250, 240, 200);
+  SetColours(fore, back);
+  const std::u16string book = platform::Utf8ToUtf16(kSample);
+  for (int layout = 0; layout < 6; ++layout) {
+    SCOPED_TRACE(testing::Message() << "layout " << layout);
+    auto r = OpenReader<TypeParam>(&book, 250, 330, {layout});
+    auto ref = OpenReader<TypeParam>(&book, 250, 330, {layout});
+    auto& v = r->view;
+    ASSERT_EQ(v.GetDisplaySettings().clrBack, back);
+    using enum Op;
+    for (const Move m : {Move{Jump, 20}, {LineBack}, {LineBack}, {LineForward}, {LineBack},
+                         {PageForward}, {LineBack}}) {
+      SCOPED_TRACE(NameOf(m.op));
+      Apply(v, m);
+      ExpectShowsFreshPage(*r, *ref);
+      const platform::FrameImage& f = v.Framebuffer();
+      EXPECT_EQ(std::count(f.Pixels(), f.Pixels() + std::size_t(f.Width()) * f.Height(),
+                           platform::FrameImage::ToPixel(platform::RGB(255, 255, 255))),
+                0)
+          << "no white left";
+    }
+  }
+}
+
+// A line step while a repaint is still pending (a page turn not yet painted) leaves that repaint
+// to come: the window then shows the page of the new top line, not the old one scrolled.
+TYPED_TEST(PageSteps, ALineStepDoesNotCancelAPendingRepaint) {
+  const std::u16string book = platform::Utf8ToUtf16(kSample);
+  for (const int layout : {0, 3, 5}) {
+    SCOPED_TRACE(testing::Message() << "layout " << layout);
+    auto r = OpenReader<TypeParam>(&book, 250, 330, {layout});
+    auto ref = OpenReader<TypeParam>(&book, 250, 330, {layout});
+    auto& v = r->view;
+    this->Place(v, 30);
+    for (const std::vector<Op>& moves : {std::vector{Op::PageForward, Op::LineForward},
+                                         std::vector{Op::PageBack, Op::LineBack},
+                                         std::vector{Op::PageBack, Op::LineForward, Op::LineBack}}) {
+      v.Invalidate(TRUE);  // a dialog closed over the window, not yet painted
+      for (const Op op : moves) Apply(v, {op});
+      ExpectShowsFreshPage(*r, *ref);
+    }
+  }
+}
+
+// In layouts 2 and 3 lines run down the height; with lines of box-drawing bars that fill it (a
+// glyph stops two rows short of its cell), a line back followed by a repaint shows the same page
+// over the whole height.
+TYPED_TEST(PageSteps, LinesReachingTheBottomSurviveALineBackAndARepaint) {
+  constexpr int kChars = 22;
+  constexpr int kHeight = 5 + kChars * 14;  // the last cell ends on the last row
+  std::string bytes;
+  for (int i = 0; i < 40; ++i) {
+    for (int k = 0; k < kChars; ++k) bytes += i % 2 ? "\x84\xa0" : "\x84\x9f";  // │ or ─
+    bytes += "\r\n";
+  }
+  const std::u16string book = this->WriteBook("bars.txt", bytes);
+  for (const int layout : {2, 3}) {
+    SCOPED_TRACE(testing::Message() << "layout " << layout);
+    Look look = kPlain;
+    look.layout = layout;
+    auto r = OpenReader<TypeParam>(&book, 250, kHeight, look);
+    auto ref = OpenReader<TypeParam>(&book, 250, kHeight, look);
+    auto& v = r->view;
+    ASSERT_EQ(v.m_nCharsPerLine, kChars);
+    this->Place(v, 10);
+    const platform::FrameImage& fresh = FreshWindow(ref->view, 10);
+    const int nearBottom = kHeight - 3 - (kAntiAliased<TypeParam> ? 1 : 0);
+    int inked = 0;
+    for (int x = 0; x < 250; ++x) inked += fresh.GetPixel(x, nearBottom) != platform::RGB(255, 255, 255);
+    ASSERT_GT(inked, 0) << "the bars must reach the bottom";
+    for (const Op op : {Op::LineBack, Op::LineBack, Op::LineForward, Op::LineBack}) {
+      SCOPED_TRACE(NameOf(op));
+      Apply(v, {op});
+      ExpectShowsFreshPage(*r, *ref);
+    }
+  }
+}
+
+// One line a page: with overlap 1 a forward page turn stays where it is, and the anti-aliased
+// line forward, which finds its line in no slot of the next-page image, renders the page afresh.
+TYPED_TEST(PageSteps, OneLinePagesStepLineByLine) {
+  const std::u16string book = this->WriteBook("lines30.txt", ShortLines(30));
+  for (int overlap = 0; overlap < 2; ++overlap) {
+    SetOverlap(overlap);
+    for (int layout = 0; layout < 6; ++layout) {
+      SCOPED_TRACE(testing::Message() << "overlap " << overlap << ", layout " << layout);
+      const bool stackedDown = layout == 0 || layout == 4 || layout == 5;
+      const int cx = stackedDown ? 240 : 30;
+      const int cy = stackedDown ? 30 : 240;
+      Look look = kPlain;
+      look.layout = layout;
+      auto r = OpenReader<TypeParam>(&book, cx, cy, look);
+      auto ref = OpenReader<TypeParam>(&book, cx, cy, look);
+      auto& v = r->view;
+      ASSERT_EQ(v.m_nLinesPerPage, 1);
+      int expected = 0;
+      using enum Op;
+      for (const Op op : {LineForward, LineForward, PageForward, LineForward, PageForward, LineBack,
+                          PageBack, LineForward}) {
+        SCOPED_TRACE(NameOf(op));
+        Apply(v, {op});
+        expected += op == LineForward  ? 1
+                    : op == LineBack   ? -1
+                    : op == PageForward ? 1 - overlap
+                                        : overlap - 1;
+        EXPECT_EQ(v.m_nTopLine, expected);
+        ExpectShowsFreshPage(*r, *ref);
+      }
+    }
+  }
+}
+
+// A window lower than one line pitch has no slot: with overlap 1 a page turn forward would
+// subtract the overlap, yet the top line never goes below 0, and no step draws a line the page
+// has no room for.
+TYPED_TEST(PageSteps, APageWithoutSlotsStaysBlankAndNeverGoesBelowTheFirstLine) {
+  SetOverlap(1);
+  const std::u16string book = this->WriteBook("lines30.txt", ShortLines(30));
+  auto r = OpenReader<TypeParam>(&book, 240, 15, kPlain);
+  auto ref = OpenReader<TypeParam>(&book, 240, 15, kPlain);
+  auto& v = r->view;
+  ASSERT_EQ(v.m_nLinesPerPage, 0);
+  using enum Op;
+  for (const Op op : {PageForward, LineForward, LineForward, PageForward, LineBack, PageBack, PageForward}) {
+    SCOPED_TRACE(NameOf(op));
+    Apply(v, {op});
+    EXPECT_GE(v.m_nTopLine, 0);
+    ExpectShowsFreshPage(*r, *ref);
+  }
+}
+
+// "Overlap" comes from the settings store, where anything may stand. A value beyond 0 and 1
+// turns pages by other amounts, but every step still shows the page of its top line, which
+// stays within the document.
+TYPED_TEST(PageSteps, AnyStoredOverlapStillShowsTheRightPages) {
+  const std::u16string book = this->WriteBook("lines100.txt", ShortLines(100));
+  for (const char16_t* stored : {u"7", u"12", u"-5"}) {
+    SCOPED_TRACE(testing::Message() << "overlap " << platform::Utf16ToUtf8(stored));
+    SetAppString(settings::kOverlap.name, stored);
+    auto r = OpenReader<TypeParam>(&book, 240, 230, kPlain);
+    auto ref = OpenReader<TypeParam>(&book, 240, 230, kPlain);
+    auto& v = r->view;
+    using enum Op;
+    for (const Move m : {Move{Jump, 40}, {PageForward}, {LineForward}, {LineForward}, {PageBack},
+                         {LineBack}, {LineForward}, {PageForward}, {JumpFromEnd, 12}, {PageForward},
+                         {LineForward}}) {
+      SCOPED_TRACE(NameOf(m.op));
+      Apply(v, m);
+      EXPECT_GE(v.m_nTopLine, 0);
+      EXPECT_LE(v.m_nTopLine, 90);
+      ExpectShowsFreshPage(*r, *ref);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The anti-aliased view's back buffer
+
+// Counts the renders and keeps the window as it was when the following page began to render.
+class WatchedView : public CMakimonoView {
+ public:
+  void RenderPage() override {
+    ++pages;
+    CMakimonoView::RenderPage();
+  }
+  void RenderNextPage() override {
+    ++nextPages;
+    windowAtRenderAhead = Framebuffer();
+    CMakimonoView::RenderNextPage();
+  }
+  void Reset() { pages = nextPages = 0; }
+  int pages = 0;
+  int nextPages = 0;
+  platform::FrameImage windowAtRenderAhead;
+};
+
+using BackBuffer = testsupport::ReaderFixtureFor<CMakimonoView>;
+
+// Line steps never render a whole page; the following page is rendered after every L - 1 line
+// steps forward, after the first one that follows a step back, and after a forward page turn,
+// once the new page is on the screen.
+TEST_F(BackBuffer, RendersAheadOnlyWhenItMustAndAfterTheNewPageIsShown) {
+  SetOverlap(0);
+  const std::u16string book = platform::Utf8ToUtf16(kSample);
+  auto r = OpenReader<WatchedView>(&book, 240, 320, {0});
+  auto ref = OpenReader<CMakimonoView>(&book, 240, 320, {0});
+  WatchedView& v = r->view;
+  const int L = v.m_nLinesPerPage;
+  ASSERT_GE(L, 3);
+  v.JumpToLine(0);
+  EXPECT_EQ(v.m_nNextPageSteps, 0);
+  v.Reset();
+  for (int i = 1; i < L - 1; ++i) {
+    v.LineForward();
+    EXPECT_EQ(v.m_nNextPageSteps, i);
+  }
+  EXPECT_EQ(v.nextPages, 0);
+  v.LineForward();
+  EXPECT_EQ(v.nextPages, 1) << "after L - 1 steps";
+  EXPECT_EQ(v.m_nNextPageSteps, 0);
+  v.LineBack();
+  EXPECT_EQ(v.m_nNextPageSteps, -1);
+  v.LineForward();
+  EXPECT_EQ(v.nextPages, 2) << "the first step forward after a step back";
+  EXPECT_EQ(v.m_nNextPageSteps, 1);
+  EXPECT_EQ(v.pages, 0) << "line steps render no page";
+
+  v.JumpToLine(20);
+  v.UpdateWindow();
+  v.Reset();
+  v.PageForward();
+  EXPECT_EQ(v.m_nTopLine, 20 + L);
+  EXPECT_EQ(v.pages, 0);
+  EXPECT_EQ(v.nextPages, 1);
+  EXPECT_FALSE(v.IsInvalid()) << "shown by the copy, no repaint needed";
+  const PixelDiff atRenderAhead =
+      Compare(v.windowAtRenderAhead, FreshWindow(ref->view, 20 + L), [](int) { return false; });
+  EXPECT_EQ(atRenderAhead.count, 0) << "the new page was not yet on the screen, first at "
+                                    << atRenderAhead.first;
+
+  v.Reset();
+  v.PageBack();
+  EXPECT_EQ(v.pages, 1);
+  EXPECT_EQ(v.nextPages, 0);
+  EXPECT_EQ(v.m_nNextPageSteps, -1);
+  v.Reset();
+  v.PageForward();
+  EXPECT_EQ(v.nextPages, 2) << "once for the page shown, once for the one after";
+}
+
+// Before its first processed size change, and when its image cannot be made, the view has no
+// back buffer to draw in: the steps still move the top line and say so, and the window shows the
+// erased background rather than a page of another line; a later size change shows the page.
+TEST_F(BackBuffer, StepsWithoutABackBufferMoveAndRepaintBlank) {
+  const std::u16string book = platform::Utf8ToUtf16(kSample);
+  Reader<CMakimonoView> r;
+  CMakimonoView& v = r.view;
+  ASSERT_EQ(v.OnCreate(), 0);
+  v.SetClientSize(250, 330);  // ignored: no geometry, no back buffer yet
+  ASSERT_TRUE(r.doc.LoadDocument(book));
+  ASSERT_FALSE(v.m_pBackBuffer);
+  v.UpdateWindow();
+  v.LineForward();
+  EXPECT_EQ(v.m_nTopLine, 1);
+  EXPECT_EQ(host.CommandBarText(), render::PositionText(1, v.m_nLineCount));
+  EXPECT_TRUE(v.IsInvalid() && v.EraseRequested());
+  Poison(v);
+  v.Invalidate(TRUE);
+  v.UpdateWindow();
+  EXPECT_EQ(PoisonedPixels(v), 0);
+  v.LineForward();
+  v.LineBack();
+  EXPECT_EQ(v.m_nTopLine, 1);
+  EXPECT_EQ(v.m_nNextPageSteps, -1);
+
+  v.SetClientSize(250, 330);
+  ASSERT_TRUE(v.m_pBackBuffer);
+  auto ref = OpenReader<CMakimonoView>(&book, 250, 330, {});
+  ref->view.m_nLayout = v.m_nLayout;
+  ref->view.m_nDocType = v.m_nDocType;
+  ref->view.m_bShowRuby = v.m_bShowRuby;
+  ref->view.m_nLineSpacing = v.m_nLineSpacing;
+  ref->view.Relayout();
+  ExpectShowsFreshPage(r, *ref);
+  const int top = v.m_nTopLine;
+  v.LineForward();
+  EXPECT_EQ(v.m_nTopLine, top + 1);
+  ExpectShowsFreshPage(r, *ref);
+
+  // Twice 20000 columns is more than an image may have.
+  auto wide = OpenReader<CMakimonoView>(&book, 20000, 40, kPlain);
+  ASSERT_TRUE(wide->view.m_pBackBuffer);
+  EXPECT_EQ(wide->view.m_pBackBuffer->m_pBits, nullptr);
+  EXPECT_EQ(Messages(), (std::vector<std::u16string>{u"Can't Create Bitmap"}));
+  CMakimonoView& w = wide->view;
+  const int L = w.m_nLinesPerPage;
+  ASSERT_EQ(L, 1);
+  using enum Op;
+  const std::pair<Op, int> steps[] = {{LineForward, 1}, {PageForward, 2}, {PageBack, 1}, {LineBack, 0}};
+  for (const auto& [op, top] : steps) {
+    SCOPED_TRACE(NameOf(op));
+    w.UpdateWindow();
+    Apply(w, {op});
+    EXPECT_EQ(w.m_nTopLine, top);
+    EXPECT_TRUE(w.IsInvalid());
+  }
+}
+
+// The reduction as it is defined for the page image: column by column, each result stored before
+// the next pixel is read.
+void ReduceColumnByColumn(platform::Dib4& image, int w, int h) {
+  for (int px = 0; px < w; ++px)
+    for (int py = 0; py < h; ++py) {
+      const int sum = image.GetPixel(2 * px, 2 * py) + image.GetPixel(2 * px + 1, 2 * py) +
+                      image.GetPixel(2 * px, 2 * py + 1) + image.GetPixel(2 * px + 1, 2 * py + 1);
+      image.SetPixel(px, 2 * h - 1 + py, sum / 4);
+    }
+}
+
+// The next-page image gets the very pixels the page image gets from the same drawing, though
+// its first row's results land in the drawing area's last row, which its last row reads; and
+// nothing outside the next-page image changes.
+TEST_F(BackBuffer, TheNextPageImageIsWhatThePageImageGetsFromTheSameDrawing) {
+  const std::pair<int, int> sizes[] = {{8, 4}, {9, 5}, {7, 1}, {1, 1}, {1, 6}, {12, 6}, {2, 2}, {40, 30}};
+  std::srand(11);
+  CreateView(8, 4);
+  for (const auto& [w, h] : sizes) {
+    SCOPED_TRACE(testing::Message() << w << " x " << h);
+    view.SetClientSize(w, h);
+    platform::Dib4& image = view.m_pBackBuffer->m_pMemDC->Bitmap();
+    ASSERT_EQ(image.Width(), 2 * w);
+    for (int y = 0; y < image.Height(); ++y)
+      for (int x = 0; x < image.Width(); ++x) image.SetPixel(x, y, std::rand() % 5);
+    platform::Dib4 asPage = image;
+    ReduceColumnByColumn(asPage, w, h);
+    const platform::Dib4 before = image;
+    view.DownsampleNextPage();
+    for (int y = 0; y < image.Height(); ++y)
+      for (int x = 0; x < image.Width(); ++x) {
+        const bool next = x >= w && y >= 2 * h - 1 && y < 3 * h - 1;  // page rows 0 to h - 1
+        const int want = next ? asPage.GetPixel(x - w, y) : before.GetPixel(x, y);
+        ASSERT_EQ(image.GetPixel(x, y), want) << x << "," << y;
+      }
+  }
+}
+
+// Made anew after the settings dialog, the back buffer takes the colours the frame holds, not
+// the ones stored since; a size change reads the stored ones.
+TEST_F(BackBuffer, RecreateTakesTheHeldColoursAndCreateTheStoredOnes) {
+  const platform::COLORREF heldFore = platform::RGB(0, 0, 128), heldBack = platform::RGB(255, 255, 224);
+  const platform::COLORREF storedFore = platform::RGB(255, 255, 255), storedBack = platform::RGB(0, 0, 0);
+  SetColours(heldFore, heldBack);
+  CreateView(30, 20);
+  view.SetClientSize(30, 20);
+  SetColours(storedFore, storedBack);
+  view.RecreateBackBuffer();
+  ASSERT_TRUE(view.m_pBackBuffer);
+  EXPECT_EQ(view.m_pBackBuffer->m_cx, 60);
+  EXPECT_EQ(view.m_pBackBuffer->m_cy, 60);
+  for (int k = 0; k < CGreyBitmap::kLevels; ++k)
+    EXPECT_EQ(platform::ToColorRef(view.m_pBackBuffer->m_aColors[k]),
+              CGreyBitmap::RampColour(heldFore, heldBack, k));
+  view.CreateBackBuffer();
+  for (int k = 0; k < CGreyBitmap::kLevels; ++k)
+    EXPECT_EQ(platform::ToColorRef(view.m_pBackBuffer->m_aColors[k]),
+              CGreyBitmap::RampColour(storedFore, storedBack, k));
+}
 
 }  // namespace

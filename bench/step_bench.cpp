@@ -1,0 +1,303 @@
+// The four movement steps of both page views, each until its page is on the window, at two
+// sizes and in a horizontal and a vertical layout on the common-case corpus book; the time a
+// forward page turn of the anti-aliased view takes until the new page is on the screen; and a
+// Relayout after a font-size change on the largest corpus book.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/MakimonoDoc.h"
+#include "layout/MakimonoViewBase.h"
+#include "platform/Host.h"
+#include "platform/Registry.h"
+#include "platform/Utf.h"
+#include "platform/Wnd.h"
+#include "views/MakimonoLegacyView.h"
+#include "views/MakimonoView.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kBookName = "natsume-botchan.sjis.txt";
+constexpr int kAozoraDocType = 2;
+
+std::filesystem::path CorpusDir() {
+  const char* overridden = std::getenv("TANZAKU_CORPUS");
+  return overridden ? overridden : TANZAKU_CORPUS_DIR;
+}
+
+// The largest Shift_JIS book of the corpus, or an empty path.
+std::filesystem::path LargestBook() {
+  std::filesystem::path best;
+  std::uintmax_t bestSize = 0;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(CorpusDir(), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find(".sjis.txt") == std::string::npos || !entry.is_regular_file()) continue;
+    if (entry.file_size() > bestSize) {
+      bestSize = entry.file_size();
+      best = entry.path();
+    }
+  }
+  return best;
+}
+
+// Notes when a window's pixels first reach the screen after Arm(): the moment a host would show
+// them (the end of a window device context, or of a paint).
+class ScreenClock final : public platform::Host {
+ public:
+  int MessageBox(std::u16string_view, std::u16string_view, unsigned) override { return platform::IDOK; }
+  void FramebufferChanged(CWnd&) override {
+    if (!m_bShown) m_tShown = Clock::now();
+    m_bShown = true;
+  }
+  void Arm() { m_bShown = false; }
+  bool Shown() const { return m_bShown; }
+  Clock::time_point ShownAt() const { return m_tShown; }
+
+ private:
+  bool m_bShown = false;
+  Clock::time_point m_tShown{};
+};
+
+ScreenClock g_screen;
+
+struct PageSize {
+  const char* name;
+  int cx;
+  int cy;
+  int fontSize;
+  int rubySize;
+};
+
+constexpr PageSize kSizes[] = {{"240x320", 240, 320, 14, 8}, {"1080x1920", 1080, 1920, 40, 20}};
+
+struct Layout {
+  const char* name;
+  int layout;
+};
+
+constexpr Layout kLayouts[] = {{"horizontal", 0}, {"vertical", 3}};
+
+enum class Step { LineForward, LineBack, PageForward, PageBack };
+
+struct StepKind {
+  const char* name;
+  Step step;
+};
+
+constexpr StepKind kSteps[] = {{"line-forward", Step::LineForward},
+                               {"line-back", Step::LineBack},
+                               {"page-forward", Step::PageForward},
+                               {"page-back", Step::PageBack}};
+
+// A book open in one page view at one size and layout.
+class StepReader {
+ public:
+  explicit StepReader(std::unique_ptr<CMakimonoViewBase> pView) : m_pView(std::move(pView)) {}
+
+  bool Open(const std::filesystem::path& book, const PageSize& size, int layout) {
+    CMakimonoViewBase& v = *m_pView;
+    m_doc.AddView(&v);
+    if (v.OnCreate() != 0) return false;
+    v.SetClientSize(size.cx, size.cy);
+    v.SetClientSize(size.cx, size.cy);  // the anti-aliased view ignores the first
+    if (!m_doc.LoadDocument(platform::Utf8ToUtf16(book.string()))) return false;
+    v.m_nLayout = layout;
+    v.m_nDocType = kAozoraDocType;
+    v.m_bShowRuby = TRUE;
+    v.m_nFontSize = v.m_nPitchFontSize = size.fontSize;
+    v.m_nRubySize = size.rubySize;
+    v.m_nLineSpacing = size.rubySize + v.m_nRubyGap + 1;
+    v.m_nTopLine = 0;
+    v.Relayout();
+    v.UpdateWindow();
+    return v.m_nLinesPerPage > 0 && v.m_nLineCount > 2 * v.m_nLinesPerPage;
+  }
+
+  CMakimonoViewBase& View() { return *m_pView; }
+  int End() const { return m_pView->m_nLineCount - m_pView->m_nLinesPerPage; }
+
+  // Pages through the book once, so the glyphs are cached as they are when reading.
+  void WarmCache() {
+    if (m_bWarm) return;
+    CMakimonoViewBase& v = *m_pView;
+    v.JumpToLine(0);
+    while (v.m_nTopLine < End()) {
+      v.PageForward();
+      v.UpdateWindow();
+    }
+    m_bWarm = true;
+  }
+
+ private:
+  CMakimonoDoc m_doc;  // outlives its view
+  std::unique_ptr<CMakimonoViewBase> m_pView;
+  bool m_bWarm = false;
+};
+
+void Take(CMakimonoViewBase& v, Step step) {
+  switch (step) {
+    case Step::LineForward: v.LineForward(); break;
+    case Step::LineBack: v.LineBack(); break;
+    case Step::PageForward: v.PageForward(); break;
+    case Step::PageBack: v.PageBack(); break;
+  }
+}
+
+// Steps through the book and back to its start (or end) when it runs out, the jump untimed.
+// Each iteration is one step and the paint it leads to; the slowest step is a counter, since
+// the anti-aliased view renders ahead only on some steps.
+void StepUntilPainted(benchmark::State& state, StepReader* reader, Step step) {
+  reader->WarmCache();
+  CMakimonoViewBase& v = reader->View();
+  const bool forward = step == Step::LineForward || step == Step::PageForward;
+  const auto restart = [&] {
+    v.JumpToLine(forward ? 0 : reader->End());
+    v.UpdateWindow();
+  };
+  restart();
+  double slowest = 0;
+  for (auto _ : state) {
+    if (forward ? v.m_nTopLine >= reader->End() : v.m_nTopLine <= 0) restart();
+    const auto t0 = Clock::now();
+    Take(v, step);
+    v.UpdateWindow();
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    state.SetIterationTime(seconds);
+    slowest = std::max(slowest, seconds);
+  }
+  state.counters["slowest_us"] = slowest * 1e6;
+}
+
+// The anti-aliased forward page turn until the host is first told the window changed: the copy
+// of the next-page image, before the following page is rendered.
+void PageForwardUntilShown(benchmark::State& state, StepReader* reader) {
+  reader->WarmCache();
+  CMakimonoViewBase& v = reader->View();
+  v.JumpToLine(0);
+  v.UpdateWindow();
+  double whole = 0;
+  for (auto _ : state) {
+    if (v.m_nTopLine >= reader->End()) {
+      v.JumpToLine(0);
+      v.UpdateWindow();
+    }
+    g_screen.Arm();
+    const auto t0 = Clock::now();
+    v.PageForward();
+    v.UpdateWindow();
+    const auto t1 = Clock::now();
+    if (!g_screen.Shown()) {
+      state.SkipWithError("the page turn showed nothing");
+      break;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(g_screen.ShownAt() - t0).count());
+    whole += std::chrono::duration<double>(t1 - t0).count();
+  }
+  state.counters["whole_turn_us"] = state.iterations() ? whole * 1e6 / double(state.iterations()) : 0;
+}
+
+// Font size 14 and 16 by turns, each followed by Relayout: fonts, the whole book laid out anew,
+// and for the anti-aliased view both images rendered.
+void RelayoutAfterFontSize(benchmark::State& state, StepReader* reader) {
+  CMakimonoViewBase& v = reader->View();
+  v.JumpToLine(v.m_nLineCount / 2);
+  int size = v.m_nFontSize;
+  for (auto _ : state) {
+    size = size == 14 ? 16 : 14;
+    v.m_nFontSize = v.m_nPitchFontSize = size;
+    v.Relayout();
+    v.UpdateWindow();
+  }
+  state.counters["lines"] = v.m_nLineCount;
+}
+
+std::unique_ptr<CMakimonoViewBase> MakeView(bool antiAliased) {
+  if (antiAliased) return std::make_unique<CMakimonoView>();
+  return std::make_unique<CMakimonoLegacyView>();
+}
+
+bool RegisterBenchmarks(const std::filesystem::path& book, const std::filesystem::path& largest,
+                        std::vector<std::unique_ptr<StepReader>>& readers) {
+  for (const bool antiAliased : {false, true}) {
+    const std::string viewName = antiAliased ? "AntiAliased/" : "Direct/";
+    for (const PageSize& size : kSizes) {
+      for (const Layout& layout : kLayouts) {
+        auto reader = std::make_unique<StepReader>(MakeView(antiAliased));
+        if (!reader->Open(book, size, layout.layout)) {
+          std::fprintf(stderr, "step_bench: %s gives no pages at %s %s\n", kBookName, size.name, layout.name);
+          return false;
+        }
+        const std::string name = viewName + size.name + "/" + layout.name + "/";
+        for (const StepKind& s : kSteps) {
+          benchmark::RegisterBenchmark((name + s.name).c_str(), StepUntilPainted, reader.get(), s.step)
+              ->Unit(benchmark::kMicrosecond)
+              ->UseManualTime();
+        }
+        if (antiAliased) {
+          benchmark::RegisterBenchmark((name + "page-forward-until-shown").c_str(), PageForwardUntilShown,
+                                       reader.get())
+              ->Unit(benchmark::kMicrosecond)
+              ->UseManualTime();
+        }
+        readers.push_back(std::move(reader));
+      }
+    }
+    if (largest.empty()) continue;
+    for (const PageSize& size : kSizes) {
+      auto reader = std::make_unique<StepReader>(MakeView(antiAliased));
+      const PageSize fourteen{size.name, size.cx, size.cy, 14, size.rubySize};
+      if (!reader->Open(largest, fourteen, 0)) {
+        std::fprintf(stderr, "step_bench: %s gives no pages at %s\n", largest.filename().c_str(), size.name);
+        return false;
+      }
+      const std::string name = viewName + size.name + "/relayout-font-size/" + largest.filename().string();
+      benchmark::RegisterBenchmark(name.c_str(), RelayoutAfterFontSize, reader.get())
+          ->Unit(benchmark::kMillisecond);
+      readers.push_back(std::move(reader));
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  const std::filesystem::path book = CorpusDir() / kBookName;
+  if (!std::filesystem::is_regular_file(book)) {
+    std::printf("step_bench: %s not found in %s; skipped\n", kBookName, CorpusDir().c_str());
+    return 0;
+  }
+
+  platform::SetHost(&g_screen);
+  const std::filesystem::path registry =
+      std::filesystem::temp_directory_path() /
+      ("tanzaku-step-bench-" + std::to_string(getpid()) + ".sqlite3");
+  platform::Registry::Open(registry.string());
+
+  bool registered = false;
+  {
+    // Gone before the font engine and the host, which the views' fonts and messages use.
+    std::vector<std::unique_ptr<StepReader>> readers;
+    registered = RegisterBenchmarks(book, LargestBook(), readers);
+    if (registered) benchmark::RunSpecifiedBenchmarks();
+  }
+  benchmark::Shutdown();
+
+  platform::Registry::Close();
+  std::filesystem::remove(registry);
+  std::filesystem::remove(registry.string() + "-wal");
+  std::filesystem::remove(registry.string() + "-shm");
+  return registered ? 0 : 1;
+}
