@@ -1,5 +1,6 @@
 #include "platform/MemorySurface.h"
 
+#include <cstring>
 #include <vector>
 
 #include "platform/FontEngine.h"
@@ -40,8 +41,27 @@ bool MemorySurface::DoBitBlt(int x, int y, int cx, int cy, const CDC& source, in
         !ClipCopy(Width(), Height(), src->Width(), src->Height(), &x, &y, &cx, &cy, &xSrc, &ySrc)) {
       return true;
     }
-    // Indices go through a row buffer, so a copy within one image may overlap itself.
+    // Rows run away from the direction of the move, so a copy within one image may overlap.
     const bool upwards = src == &m_image && ySrc < y;
+    if ((x & 1) == (xSrc & 1)) {
+      // Same nibble phase: whole bytes move as they are, only the two edges are nibbles.
+      const int lead = x & 1;                   // a low nibble before the first whole byte
+      const int bytes = (cx - lead) / 2;        // whole bytes after it
+      const bool trail = (cx - lead) % 2 == 1;  // a high nibble after them
+      for (int i = 0; i < cy; ++i) {
+        const int row = upwards ? cy - 1 - i : i;
+        const std::uint8_t* in = src->RowBits(ySrc + row);
+        std::uint8_t* out = m_image.RowBits(y + row);
+        const int first = xSrc >> 1;
+        const int last = (xSrc + cx - 1) >> 1;
+        const std::uint8_t leadBits = in[first] & 0x0F;
+        const std::uint8_t trailBits = in[last] & 0xF0;
+        std::memmove(out + ((x + lead) >> 1), in + ((xSrc + lead) >> 1), std::size_t(bytes));
+        if (lead) out[x >> 1] = std::uint8_t((out[x >> 1] & 0xF0) | leadBits);
+        if (trail) out[(x + cx - 1) >> 1] = std::uint8_t((out[(x + cx - 1) >> 1] & 0x0F) | trailBits);
+      }
+      return true;
+    }
     std::vector<std::uint8_t> line(static_cast<std::size_t>(cx));
     for (int i = 0; i < cy; ++i) {
       const int row = upwards ? cy - 1 - i : i;

@@ -236,6 +236,31 @@ TEST(BitBlt, OverlappingCopiesWithinOneSurfaceReadTheOriginalPixels) {
   }
 }
 
+TEST(BitBlt, FourBitCopiesOfEveryPhaseAndWidthMoveExactlyTheirPixels) {
+  for (int cx = 1; cx <= 6; ++cx) {
+    for (int x = 0; x < 4; ++x) {
+      for (int sx = 0; sx < 4; ++sx) {
+        for (int sy : {0, 1, 2}) {
+          MemorySurface memory;
+          ASSERT_TRUE(memory.Create(11, 5, Ramp()));
+          for (int y = 0; y < 5; ++y)
+            for (int px = 0; px < 11; ++px) memory.Bitmap().SetPixel(px, y, (px * 7 + y * 3) % 5);
+          const Dib4 before = memory.Bitmap();
+          memory.BitBlt(x, 1, cx, 2, memory, sx, sy);
+          for (int y = 0; y < 5; ++y) {
+            for (int px = 0; px < 11; ++px) {
+              const bool inside = px >= x && px < x + cx && y >= 1 && y < 3;
+              ASSERT_EQ(memory.Bitmap().GetPixel(px, y),
+                        before.GetPixel(inside ? px - x + sx : px, inside ? y - 1 + sy : y))
+                  << "cx " << cx << " x " << x << " sx " << sx << " sy " << sy << " at " << px << "," << y;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(BitBlt, WindowToMemoryTakesTheNearestEntry) {
   const std::vector<COLORREF> ramp = Ramp();
   FrameImage image = WhiteImage(5, 1);
