@@ -46,6 +46,8 @@ class Host {
   // of the same window restarts it.
   virtual void SetTimer(CWnd* /*wnd*/, UINT /*id*/, UINT /*elapseMs*/) {}
   virtual void KillTimer(CWnd* /*wnd*/, UINT /*id*/) {}
+  // The window is going: its timers must never tick again.
+  virtual void ForgetWindow(CWnd* /*wnd*/) {}
 
   // Runs a dialog modally: shows its controls, lets the user work them, and returns the result
   // the dialog ended with (see CDialog).

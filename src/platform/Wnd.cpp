@@ -27,7 +27,8 @@ short GetKeyState(int nVirtKey) {
 CWnd::CWnd() = default;
 
 CWnd::~CWnd() {
-  // A window that goes takes its posted messages and the capture with it.
+  // A window that goes takes its timers, its posted messages and the capture with it.
+  platform::CurrentHost().ForgetWindow(this);
   std::erase_if(g_posted, [this](const PostedMessage& m) { return m.pWnd == this; });
   if (g_capture == this) g_capture = nullptr;
 }

@@ -27,6 +27,10 @@ void HeadlessHost::KillTimer(CWnd* wnd, UINT id) {
   std::erase_if(m_timers, [&](const Timer& t) { return t.wnd == wnd && t.id == id; });
 }
 
+void HeadlessHost::ForgetWindow(CWnd* wnd) {
+  std::erase_if(m_timers, [&](const Timer& t) { return t.wnd == wnd; });
+}
+
 void HeadlessHost::AdvanceClock(std::uint64_t ms) {
   const std::uint64_t end = m_now + ms;
   for (;;) {

@@ -30,6 +30,7 @@ class HeadlessHost final : public platform::Host {
   bool IsShiftDown() const override { return m_bShift; }
   void SetTimer(CWnd* wnd, UINT id, UINT elapseMs) override;
   void KillTimer(CWnd* wnd, UINT id) override;
+  void ForgetWindow(CWnd* wnd) override;
   std::optional<std::u16string> GetOpenFileName(const platform::FileOpenRequest& request) override;
   int InitialViewWidth() const override { return m_nViewWidth; }
   int InitialViewHeight() const override { return m_nViewHeight; }

@@ -128,6 +128,21 @@ void QtHost::KillTimer(CWnd* wnd, UINT id) {
   if (auto it = m_timers.find({wnd, id}); it != m_timers.end()) it->second->stop();
 }
 
+void QtHost::ForgetWindow(CWnd* wnd) {
+  for (auto it = m_timers.begin(); it != m_timers.end();) {
+    if (it->first.first != wnd) {
+      ++it;
+      continue;
+    }
+    // The window may go from inside its own tick: the timer is deleted once that returns.
+    QTimer* timer = it->second.release();
+    timer->stop();
+    timer->disconnect();
+    timer->deleteLater();
+    it = m_timers.erase(it);
+  }
+}
+
 // Modal dialogs are built from their templates by the dialog framework, which runs them
 // through this call; this host has no dialog builder, so every dialog ends as cancelled at once.
 int QtHost::DoModal(CDialog& /*dialog*/) { return platform::IDCANCEL; }

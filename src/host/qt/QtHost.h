@@ -36,6 +36,7 @@ class QtHost final : public platform::Host {
   bool IsShiftDown() const override;
   void SetTimer(CWnd* wnd, UINT id, UINT elapseMs) override;
   void KillTimer(CWnd* wnd, UINT id) override;
+  void ForgetWindow(CWnd* wnd) override;
   int DoModal(CDialog& dialog) override;
   std::optional<std::u16string> GetOpenFileName(const platform::FileOpenRequest& request) override;
   int InitialViewWidth() const override { return m_options.viewWidth; }
