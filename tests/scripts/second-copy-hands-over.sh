@@ -14,7 +14,8 @@ mkfifo "$dir/script"
 first=$!
 exec 3> "$dir/script"
 echo bar >&3
-for _ in $(seq 100); do grep -q '^position' "$dir/out1" && break; sleep 0.05; done
+# The running copy listens once its socket is there.
+for _ in $(seq 200); do compgen -G "$XDG_RUNTIME_DIR/*.sock" > /dev/null && break; sleep 0.05; done
 
 cp "$sample" "$dir/other.txt"
 "$tanzaku" --headless --registry "$dir/registry.sqlite3" "$dir/other.txt" > "$dir/out2" 2> "$dir/err2"
