@@ -1,9 +1,12 @@
 #include "platform/DocTemplate.h"
 
+#include "platform/Host.h"
 #include "platform/WinApp.h"
 
 namespace {
-constexpr int kNewFileName = 2;  // the field of the template string that names a new document
+// Fields of the template string.
+constexpr int kWindowTitle = 0;
+constexpr int kNewFileName = 2;
 }
 
 CSingleDocTemplate::CSingleDocTemplate(UINT nIDResource, std::u16string strDocString,
@@ -43,6 +46,8 @@ bool CSingleDocTemplate::CreateDocumentAndFrame() {
     m_pDocument.reset();
     return false;
   }
+  // The frame's title comes from the template until the reader sets its own.
+  platform::CurrentHost().SetWindowTitle(GetDocString(kWindowTitle));
   return true;
 }
 

@@ -23,6 +23,11 @@ TEST_F(ScriptRunnerTest, OpensSizesAndReportsWhatTheUserSees) {
   EXPECT_EQ(err.str(), "");
 }
 
+TEST_F(ScriptRunnerTest, WithoutADocumentTheTitleIsTheTemplates) {
+  EXPECT_EQ(Run("bar\n"), 0);
+  EXPECT_EQ(out.str(), "position: \ntitle: Tanzaku\n");
+}
+
 TEST_F(ScriptRunnerTest, ErrorsNameTheirLine) {
   const std::pair<std::string, std::string> cases[] = {
       {"bar\nfly away\n", "script:2: unknown command: fly\n"},
