@@ -136,6 +136,21 @@ void ExpectControlsShown(QWidget& root, const CDialog& dialog) {
   }
 }
 
+// Labels laid out for the handheld's narrower face still show their whole text here.
+void ExpectLabelsWhole(QWidget& root) {
+  for (QLabel* label : root.findChildren<QLabel*>()) {
+    const QFontMetrics metrics = label->fontMetrics();
+    const QString text = label->text();
+    SCOPED_TRACE(text.toStdString());
+    if (label->wordWrap()) {
+      EXPECT_LE(metrics.boundingRect(QRect(0, 0, label->width(), 0x7FFF), Qt::TextWordWrap, text).height(),
+                label->height());
+    } else {
+      EXPECT_LE(metrics.horizontalAdvance(text), label->width());
+    }
+  }
+}
+
 TEST_F(QtDialogTest, EveryTemplateShowsItsControlsAndAnswersOkCancelAndEscape) {
   enum class Answer { Ok, CancelButton, Escape };
   for (const platform::DialogTemplate& dialogTemplate : res::AllDialogTemplates()) {
@@ -146,6 +161,7 @@ TEST_F(QtDialogTest, EveryTemplateShowsItsControlsAndAnswersOkCancelAndEscape) {
       const int result = RunAnswered(dialog, [&](QtDialog& window) {
         EXPECT_EQ(window.windowTitle(), qthost::ToQString(dialogTemplate.caption));
         ExpectControlsShown(window, dialog);
+        ExpectLabelsWhole(window);
         ASSERT_NE(window.OkButton(), nullptr);
         switch (how) {
           case Answer::Ok: window.OkButton()->click(); break;
@@ -181,7 +197,10 @@ TEST_F(QtDialogTest, PagesOfEveryTemplateShowAsTabsAndTheSheetAnswersOkAndCancel
       EXPECT_EQ(Widget(*tabs->widget(1), res::IDC_FONT_FACE), nullptr);
       tabs->setCurrentIndex(1);
       EXPECT_EQ(sheet.GetActiveIndex(), 1);
-      for (int i = 0; i < 2; ++i) ExpectControlsShown(*tabs->widget(i), *pages[std::size_t(i)]);
+      for (int i = 0; i < 2; ++i) {
+        ExpectControlsShown(*tabs->widget(i), *pages[std::size_t(i)]);
+        ExpectLabelsWhole(*tabs->widget(i));
+      }
       ASSERT_NE(window.CancelButton(), nullptr);
       EXPECT_EQ(window.CancelButton()->text(), QStringLiteral("ｷｬﾝｾﾙ"));
       (ok ? window.OkButton() : window.CancelButton())->click();

@@ -4,6 +4,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -18,17 +19,22 @@
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QTextCursor>
 #include <QToolButton>
 
 #include <algorithm>
 #include <climits>
+#include <map>
 
 #include "host/qt/MainWindow.h"
 #include "host/qt/QtHost.h"
 #include "host/qt/QtText.h"
 #include "platform/Dialog.h"
+#include "platform/Font.h"
+#include "platform/FontEngine.h"
 #include "platform/PropertySheet.h"
 #include "platform/WindowSurface.h"
 
@@ -45,15 +51,42 @@ std::vector<QtDialog*> g_running;
 // The index of a control in its dialog, on the widget that shows it.
 constexpr char kControlIndex[] = "tanzakuControlIndex";
 
+// The narrowest a text is drawn to fit its control, in percent of the font's width.
+constexpr int kNarrowest = 70;
+
+// What a combo box's style leaves around the chosen entry's text inside its field.
+constexpr int kComboTextMargins = 4;
+
 // The system's limit for an edit the dialog has not limited.
 constexpr int kDefaultEditLimit = 32767;
+
+// The family a dialog's face is drawn with: the face itself when Qt has it, else the family
+// fontconfig gives for it with Japanese text in mind, as the reader's own fonts are matched.
+QString DrawnFamily(const std::u16string& face) {
+  static std::map<std::u16string, QString> known;
+  if (const auto it = known.find(face); it != known.end()) return it->second;
+  QString family = ToQString(face);
+  if (!QFontDatabase::hasFamily(family)) {
+    platform::LOGFONT request;
+    request.lfHeight = 16;
+    platform::SetFaceName(request, face);
+    platform::CFont font;
+    family = font.CreateFontIndirect(request) && font.Instance()
+                 ? QString::fromStdString(font.Instance()->FamilyName())
+                 : QString();
+  }
+  known.emplace(face, family);
+  return family;
+}
 
 QFont TemplateFont(const platform::DialogTemplate* dialogTemplate) {
   QFont font = QApplication::font();
   if (!dialogTemplate) return font;
-  // A face that is not installed (the handheld's own faces) falls back to the desktop's, with
-  // fontconfig's substitutes for Japanese text.
-  if (!dialogTemplate->fontFace.empty()) font.setFamilies({ToQString(dialogTemplate->fontFace), font.family()});
+  if (!dialogTemplate->fontFace.empty()) {
+    if (const QString family = DrawnFamily(dialogTemplate->fontFace); !family.isEmpty()) {
+      font.setFamilies({family, font.family()});
+    }
+  }
   if (dialogTemplate->fontPointSize > 0) font.setPointSize(dialogTemplate->fontPointSize);
   return font;
 }
@@ -122,6 +155,9 @@ class ControlPane final : public QWidget {
   QWidget* Make(std::size_t index, const ControlState& state);
   void AlignUpDown(std::size_t index, const ControlState& state);
   void SyncControl(std::size_t index);
+  // Gives `widget` the pane's font, narrowed as far as needed for each of `texts` to fit `room`
+  // pixels wide (and, wrapped, the widget's height).
+  void FitText(QWidget& widget, const QStringList& texts, int room, bool wrap = false);
   // A user action on the control at `index`: afterwards its widget shows its control whether or
   // not anything changed (a check box the dialog did not toggle, text cut at the limit).
   void Do(std::size_t index, const std::function<void()>& action);
@@ -338,17 +374,33 @@ void ControlPane::SyncControl(std::size_t index) {
   const QString text = ToQString(state.text);
   switch (state.kind) {
     case ControlKind::Static:
-      if (auto* label = static_cast<QLabel*>(widget); label->text() != text) label->setText(text);
+      if (auto* label = static_cast<QLabel*>(widget); label->text() != text) {
+        label->setText(text);
+        // A label one line high stays one line; a taller one wraps its words.
+        const bool wrap = widget->height() >= 2 * fontMetrics().height();
+        label->setWordWrap(wrap);
+        FitText(*widget, {text}, widget->width(), wrap);
+      }
       break;
     case ControlKind::GroupBox:
       if (auto* box = static_cast<QGroupBox*>(widget); box->title() != text) box->setTitle(text);
       break;
     case ControlKind::PushButton:
-      if (auto* button = static_cast<QPushButton*>(widget); button->text() != text) button->setText(text);
+      if (auto* button = static_cast<QPushButton*>(widget); button->text() != text) {
+        button->setText(text);
+        FitText(*widget, {text},
+                widget->width() - style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, widget) -
+                    2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, widget));
+      }
       break;
     case ControlKind::CheckBox: {
       auto* box = static_cast<QCheckBox*>(widget);
-      if (box->text() != text) box->setText(text);
+      if (box->text() != text) {
+        box->setText(text);
+        FitText(*widget, {text},
+                widget->width() - style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, widget) -
+                    style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, widget));
+      }
       if (box->isChecked() != (state.check == 1)) box->setChecked(state.check == 1);
       break;
     }
@@ -382,7 +434,13 @@ void ControlPane::SyncControl(std::size_t index) {
         const int rows = (state.rect.Height() - combo->sizeHint().height()) / std::max(1, fontMetrics().height());
         combo->setMaxVisibleItems(std::max(1, rows));
       }
-      if (combo->currentIndex() != state.curSel) combo->setCurrentIndex(state.curSel);
+      if (combo->currentIndex() != state.curSel || !same) {
+        combo->setCurrentIndex(state.curSel);
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+        FitText(*widget, {combo->currentText()}, field.width() - kComboTextMargins);
+      }
       break;
     }
     case ControlKind::ListBox: {
@@ -425,6 +483,28 @@ void ControlPane::SyncControl(std::size_t index) {
     const int height = std::min(r.height(), widget->sizeHint().height());
     if (widget->height() != height) widget->setGeometry(r.x(), r.y(), r.width(), height);
   }
+}
+
+void ControlPane::FitText(QWidget& widget, const QStringList& texts, int room, bool wrap) {
+  const int height = widget.height();
+  const auto fits = [&](const QFontMetrics& metrics) {
+    for (const QString& text : texts) {
+      if (wrap ? metrics.boundingRect(QRect(0, 0, room, 0x7FFF), Qt::TextWordWrap, text).height() > height
+               : metrics.horizontalAdvance(text) > room) {
+        return false;
+      }
+    }
+    return true;
+  };
+  // Desktop faces are often wider than the handheld's proportional ones the dialogs were laid out
+  // for: a text too wide for its control is drawn narrower rather than cut off.
+  QFont font = this->font();
+  for (int stretch = 100; !fits(QFontMetrics(font)) && stretch > kNarrowest;) {
+    stretch -= 5;
+    font.setStretch(stretch);
+  }
+  // A font with nothing set follows the pane's.
+  widget.setFont(font.stretch() == QFont::AnyStretch ? QFont() : font);
 }
 
 void ControlPane::Do(std::size_t index, const std::function<void()>& action) {
@@ -657,7 +737,6 @@ void QtDialog::SetInitialFocus() {
   if (auto* line = qobject_cast<QLineEdit*>(first)) line->selectAll();
 }
 
-// The caption's OK and Escape or the close box go through the dialog like its buttons.
 void QtDialog::accept() {
   Act([this] { m_dialog.OnCommand(UINT(platform::IDOK), platform::BN_CLICKED); });
 }

@@ -43,7 +43,7 @@ class QtDialog final : public QDialog {
   // window closed once the dialog has ended.
   void Act(const std::function<void()>& action);
 
- protected:
+  // The caption's OK, and Escape or the close box as the dialog's Cancel.
   void accept() override;
   void reject() override;
 
