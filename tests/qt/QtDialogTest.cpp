@@ -239,7 +239,8 @@ TEST_F(QtDialogTest, TypingPastAnEditsLimitIsCut) {
     QTest::keyClick(edit, Qt::Key_Backspace);
     QTest::keyClicks(edit, QStringLiteral("xy"));
     EXPECT_EQ(settings.GetDlgItemText(res::IDC_EDITOR_COMMAND), std::u16string(127, u'a') + u'x');
-    window.OkButton()->click();
+    // Return is the caption's OK here too, not a line break.
+    QTest::keyClick(edit, Qt::Key_Return);
   });
   EXPECT_EQ(settingsResult, platform::IDOK);
   EXPECT_EQ(settings.m_strEditorCommand, std::u16string(127, u'a') + u'x');

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
@@ -106,7 +107,19 @@ QSize ClientSize(const CDialog& dialog) {
   return QSize(std::max(0, r.Width()), std::max(0, r.Height()));
 }
 
-QRect ToQRect(const platform::CRect& r) { return QRect(r.left, r.top, std::max(0, r.Width()), std::max(0, r.Height())); }
+QRect ToQRect(const platform::CRect& r) {
+  return QRect(r.left, r.top, std::max(0, r.Width()), std::max(0, r.Height()));
+}
+
+// Whether a combo or list widget shows exactly these entries.
+template <class TextAt>
+bool ShowsItems(int count, TextAt textAt, const std::vector<std::u16string>& items) {
+  if (count != int(items.size())) return false;
+  for (int i = 0; i < count; ++i) {
+    if (textAt(i) != ToQString(items[std::size_t(i)])) return false;
+  }
+  return true;
+}
 
 // A multi-line edit holds CR LF line ends, as the system's does; Qt's text has LF.
 QString ToWidgetText(std::u16string_view text) {
@@ -132,7 +145,6 @@ class ControlPane final : public QWidget {
  public:
   ControlPane(QtDialog& owner, CDialog& dialog, QWidget* parent);
 
-  CDialog& Dialog() const { return m_dialog; }
   QWidget* WidgetOf(UINT nID) const;
   // The widget the focus goes to first: the dialog's choice, else the first control that takes it.
   QWidget* FirstFocus() const;
@@ -425,8 +437,7 @@ void ControlPane::SyncControl(std::size_t index) {
       break;
     case ControlKind::ComboBox: {
       auto* combo = static_cast<QComboBox*>(widget);
-      bool same = combo->count() == int(state.items.size());
-      for (int i = 0; same && i < combo->count(); ++i) same = combo->itemText(i) == ToQString(state.items[std::size_t(i)]);
+      const bool same = ShowsItems(combo->count(), [combo](int i) { return combo->itemText(i); }, state.items);
       if (!same) {
         combo->clear();
         for (const auto& item : state.items) combo->addItem(ToQString(item));
@@ -438,16 +449,15 @@ void ControlPane::SyncControl(std::size_t index) {
         combo->setCurrentIndex(state.curSel);
         QStyleOptionComboBox option;
         option.initFrom(combo);
-        const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+        const QRect field =
+            combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
         FitText(*widget, {combo->currentText()}, field.width() - kComboTextMargins);
       }
       break;
     }
     case ControlKind::ListBox: {
       auto* list = static_cast<QListWidget*>(widget);
-      bool same = list->count() == int(state.items.size());
-      for (int i = 0; same && i < list->count(); ++i) same = list->item(i)->text() == ToQString(state.items[std::size_t(i)]);
-      if (!same) {
+      if (!ShowsItems(list->count(), [list](int i) { return list->item(i)->text(); }, state.items)) {
         list->clear();
         for (const auto& item : state.items) list->addItem(ToQString(item));
       }
@@ -592,9 +602,12 @@ int QtDialog::Run(QtHost& host, CDialog& dialog) {
   if (!dialog.HasEnded()) {
     QWidget* parent = g_running.empty() ? static_cast<QWidget*>(host.Window()) : g_running.back();
     std::unique_ptr<QtDialog> window(new QtDialog(host, dialog, parent));
+    const QPointer<QtDialog> alive(window.get());
     g_running.push_back(window.get());
     window->exec();
     g_running.pop_back();
+    // A window whose parent went meanwhile went with it.
+    if (!alive) (void)window.release();
     window.reset();
     // The event loop was ended under it (the program quits): nothing is confirmed.
     if (!dialog.HasEnded()) dialog.EndDialog(platform::IDCANCEL);
