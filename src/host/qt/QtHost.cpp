@@ -13,6 +13,7 @@
 
 #include "host/qt/MainWindow.h"
 #include "host/qt/PageWidget.h"
+#include "host/qt/QtDialog.h"
 #include "host/qt/QtText.h"
 #include "platform/FrameWnd.h"
 #include "platform/WinApp.h"
@@ -143,9 +144,7 @@ void QtHost::ForgetWindow(CWnd* wnd) {
   }
 }
 
-// Modal dialogs are built from their templates by the dialog framework, which runs them
-// through this call; this host has no dialog builder, so every dialog ends as cancelled at once.
-int QtHost::DoModal(CDialog& /*dialog*/) { return platform::IDCANCEL; }
+int QtHost::DoModal(CDialog& dialog) { return QtDialog::Run(*this, dialog); }
 
 std::optional<std::u16string> QtHost::GetOpenFileName(const platform::FileOpenRequest& request) {
   QFileDialog dialog(m_window.get(), ToQString(request.title));
