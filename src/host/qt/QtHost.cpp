@@ -81,7 +81,10 @@ int QtHost::MessageBox(std::u16string_view text, std::u16string_view caption, un
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   if ((type & 0xF0) == platform::MB_ICONWARNING) icon = QMessageBox::Warning;
   if ((type & 0xF0) == platform::MB_ICONINFORMATION) icon = QMessageBox::Information;
-  QMessageBox box(icon, ToQString(caption), ToQString(text), QMessageBox::Ok, m_window.get());
+  // Over the dialog that is open (a validation message), else over the main window.
+  QWidget* owner = QApplication::activeModalWidget();
+  if (!owner) owner = m_window.get();
+  QMessageBox box(icon, ToQString(caption), ToQString(text), QMessageBox::Ok, owner);
   box.setObjectName(QStringLiteral("messageBox"));
   ModalScope modal(*this);
   box.exec();
