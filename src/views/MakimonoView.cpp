@@ -4,11 +4,11 @@
 #include <array>
 #include <vector>
 
+#include "app/SettingsStore.h"
 #include "platform/Dc.h"
 #include "render/FontSlots.h"
 #include "render/LineRenderer.h"
 #include "render/PositionDisplay.h"
-#include "app/SettingsStore.h"
 #include "views/LineSlots.h"
 #include "views/LineSteps.h"
 #include "views/TopLine.h"
