@@ -1,5 +1,6 @@
 #include "app/DisplaySettings.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "app/SettingsStore.h"
@@ -21,7 +22,8 @@ DisplaySettings ReadDisplaySettings() {
   const auto key = platform::RegKey::OpenForRead(settings::kAppKey);
   if (!key) return s;
   const auto overlap = settings::ReadString(*key, settings::kOverlap.name);
-  s.nOverlap = overlap ? DecimalValue(*overlap) : 0;
+  // Any other number would turn pages outside the document: it keeps one line or none.
+  s.nOverlap = overlap ? std::clamp(DecimalValue(*overlap), 0, 1) : 0;
   s.clrFore = settings::ReadColour(*key, settings::kForeColor);
   s.clrBack = settings::ReadColour(*key, settings::kBackColor);
   return s;

@@ -20,6 +20,7 @@ std::u16string CTanzakuApp::s_strLastFolder;
 namespace {
 
 constexpr int kRecentFiles = 6;
+constexpr std::string_view kInstanceMutexName = "Tanzaku_Yugure";
 
 // The filter's name is kept as Shift_JIS bytes and turned into text like a document.
 std::u16string TextFileFilterName() {
@@ -40,11 +41,13 @@ BOOL CTanzakuApp::StartApplication() {
   platform::SetDialogTemplateFinder(&resources::FindDialogTemplate);
 
   // Copies on one settings store never run side by side: the second hands over and ends.
-  m_hInstanceMutex = platform::InstanceGuard::Create(platform::Registry::Path());
+  m_hInstanceMutex = platform::InstanceGuard::Create(kInstanceMutexName, platform::Registry::Path());
   if (m_hInstanceMutex.AlreadyExisted()) {
-    const std::u16string wndClass = GetProfileString(u"Tanzaku", u"WndClass", u"");
+    const std::string wndClass = platform::Utf16ToUtf8(GetProfileString(u"Tanzaku", u"WndClass", u""));
+    // Only the running copy's own socket is asked: the stored name cannot send it elsewhere.
+    const bool ours = wndClass == m_hInstanceMutex.SocketPath();
     m_hInstanceMutex.Release();
-    platform::RequestActivation(platform::Utf16ToUtf8(wndClass));
+    if (ours) platform::RequestActivation(wndClass);
     m_bSecondCopy = true;
     return FALSE;
   }

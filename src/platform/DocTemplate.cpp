@@ -61,7 +61,10 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(const std::u16string* path) {
   }
   if (!m_pDocument->LoadDocument(*path)) {
     if (created) {
-      m_pFrame->DestroyWindow();
+      // Never shown and holding no document: it goes without its destruction handlers, which
+      // would store the empty document over the reading position of the last run.
+      CWinApp* app = AfxGetApp();
+      if (app && app->m_pMainWnd == m_pFrame.get()) app->m_pMainWnd = nullptr;
       m_pFrame.reset();
       m_pDocument.reset();
     }

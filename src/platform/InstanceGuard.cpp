@@ -18,7 +18,6 @@
 namespace platform {
 namespace {
 
-constexpr std::string_view kGuardName = "Tanzaku_Yugure";
 constexpr std::string_view kRequest = "activate\n";
 // A flood from another copy cannot keep the host in one call; what is left keeps the fd readable.
 constexpr int kMaxRequestsPerCall = 64;
@@ -122,11 +121,11 @@ InstanceGuard& InstanceGuard::operator=(InstanceGuard&& other) noexcept {
 
 InstanceGuard::~InstanceGuard() { Release(); }
 
-InstanceGuard InstanceGuard::Create(const std::string& storePath) {
+InstanceGuard InstanceGuard::Create(std::string_view name, const std::string& storePath) {
   InstanceGuard guard;
   const std::optional<std::string> runtimeFolder = UsableRuntimeFolder();
   const std::string folder = runtimeFolder.value_or(FallbackFolder());
-  const std::string stem = folder + "/" + std::string(kGuardName) + "-" + StoreHash(storePath);
+  const std::string stem = folder + "/" + std::string(name) + "-" + StoreHash(storePath);
   guard.m_strLockPath = stem + ".lock";
   guard.m_strSocketPath = stem + ".sock";
   if (!runtimeFolder) {

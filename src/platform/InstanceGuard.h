@@ -1,8 +1,8 @@
 #pragma once
-// The single-instance guard "Tanzaku_Yugure" and the way a second copy asks the running one to
+// A named single-instance guard and the way a second copy asks the running one to
 // come forward.
 //
-// The guard is an advisory lock (flock) on Tanzaku_Yugure-HASH.lock in the instance folder,
+// The guard is an advisory lock (flock) on NAME-HASH.lock in the instance folder,
 // where HASH is taken from the settings store's path: two copies never share one store, and
 // copies on different stores do not meet. The kernel drops the lock when its holder ends, however
 // it ends, so a crash leaves nothing that blocks the next start.
@@ -43,7 +43,7 @@ class InstanceGuard {
   // absolute: the text is hashed, not the file). Never waits. Exactly one of three outcomes:
   // IsHeld(); AlreadyExisted() (another process holds it); or neither, with Error() telling why
   // the guard could not be made. The caller treats that last case as "no other copy" and runs.
-  static InstanceGuard Create(const std::string& storePath);
+  static InstanceGuard Create(std::string_view name, const std::string& storePath);
 
   bool IsHeld() const { return m_bHeld; }
   bool AlreadyExisted() const { return m_bAlreadyExisted; }

@@ -37,14 +37,14 @@ std::u16string FullPath(const std::u16string& path) {
 
 }  // namespace
 
-CWinApp::CWinApp(std::u16string strAppName) : m_strAppName(std::move(strAppName)) {
+CWinApp::CWinApp(std::u16string strAppName) : m_strAppName(std::move(strAppName)), m_pPrevious(g_app) {
   g_app = this;
   platform::SetAppName(m_strAppName);
 }
 
 CWinApp::~CWinApp() {
   m_pDocTemplate.reset();
-  if (g_app == this) g_app = nullptr;
+  if (g_app == this) g_app = m_pPrevious;
 }
 
 CWinApp* AfxGetApp() { return g_app; }

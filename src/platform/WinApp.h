@@ -60,6 +60,7 @@ class CWinApp {
   std::u16string m_strRegistryKey;
   std::unique_ptr<CSingleDocTemplate> m_pDocTemplate;
   std::unique_ptr<CRecentFileList> m_pRecentFileList;
+  CWinApp* m_pPrevious;  // one object a run; a second one (a test's) gives the first back
 };
 
 CWinApp* AfxGetApp();

@@ -1,4 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
 
 #include "AppFixture.h"
 #include "app/MainFrame.h"
@@ -75,6 +81,29 @@ TEST_F(TanzakuAppTest, EachStartRecordsItsWindowClassAndRecentFiles) {
   EXPECT_FALSE(settings::ReadString(*recent, u"File3"));
 }
 
+TEST_F(TanzakuAppTest, ASecondCopyAsksOnlyTheRunningCopysOwnSocket) {
+  // A "WndClass" that names another socket is not followed.
+  const auto foreign = dir.File("foreign.sock").string();
+  const int fd = ::socket(AF_UNIX, SOCK_DGRAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", foreign.c_str());
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  bool secondStarted = true;
+  onLoopEnd = [&] {
+    AfxGetApp()->WriteProfileString(u"Tanzaku", u"WndClass", platform::Utf8ToUtf16(foreign));
+    CTanzakuApp second(u"");
+    secondStarted = second.StartApplication();
+    EXPECT_TRUE(second.IsSecondCopy());
+    second.EndApplication();
+  };
+  Run("");
+  EXPECT_FALSE(secondStarted);
+  char buffer[16];
+  EXPECT_LT(::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT), 0);  // nothing was sent there
+  ::close(fd);
+}
+
 TEST_F(TanzakuAppTest, ACommandLineThatIsNoFileEndsTheProgram) {
   for (const std::string& commandLine :
        {dir.Path().string(), "\"" + Book("quoted.txt", "x\n") + "\"", dir.File("missing.txt").string()}) {
@@ -86,6 +115,26 @@ TEST_F(TanzakuAppTest, ACommandLineThatIsNoFileEndsTheProgram) {
     const auto messages = host.TakeMessages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, u"Failed to open document.");
+  }
+}
+
+TEST_F(TanzakuAppTest, ABadCommandLineKeepsTheLastRunsPlace) {
+  const std::string book = Book("book.txt", std::string(3000, 'a') + "\n");
+  for (const char16_t* antiAlias : {u"0", u"1"}) {
+    SetSetting(settings::kAntiAlias.name, antiAlias);
+    SetSetting(settings::kBootResume.name, u"1");
+    Run("command 32775\ndialog ok 1005=7\n", book);  // read to line 7, closed: stored
+    const auto before = ReadDocSettings(platform::Utf8ToUtf16(book));
+    ASSERT_TRUE(before);
+    Run("", dir.File("mistyped.txt").string());
+    EXPECT_FALSE(started);
+    EXPECT_EQ(Setting(settings::kResumeFile.name), platform::Utf8ToUtf16(book));
+    EXPECT_FALSE(ReadDocSettings(u""));
+    int top = -1;
+    onLoopEnd = [&] { top = View()->m_nTopLine; };
+    Run("");
+    EXPECT_EQ(top, 7) << "AntiAlias " << platform::Utf16ToUtf8(antiAlias);
+    onLoopEnd = nullptr;
   }
 }
 

@@ -25,6 +25,8 @@
 
 namespace {
 
+constexpr std::string_view kGuardName = "Tanzaku_Yugure";
+
 using platform::InstanceGuard;
 namespace fs = std::filesystem;
 
@@ -66,7 +68,7 @@ class GuardProcess {
     if (m_pid == 0) {
       ::close(report[0]);
       ::close(command[1]);
-      InstanceGuard guard = InstanceGuard::Create(storePath);
+      InstanceGuard guard = InstanceGuard::Create(kGuardName, storePath);
       char outcome = guard.IsHeld() ? kHeld : guard.AlreadyExisted() ? kAlreadyExisted : kFailed;
       if (outcome == kHeld && listen && !guard.Listen()) outcome = kListenFailed;
       (void)!::write(report[1], &outcome, 1);
@@ -198,7 +200,7 @@ TEST_F(InstanceGuardTest, SecondProcessFindsTheGuardTakenUntilTheFirstEnds) {
     {
       GuardProcess second(Store("a.db"));
       EXPECT_EQ(second.Result(), GuardProcess::kAlreadyExisted);
-      InstanceGuard guard = InstanceGuard::Create(Store("a.db"));
+      InstanceGuard guard = InstanceGuard::Create(kGuardName, Store("a.db"));
       EXPECT_TRUE(guard.AlreadyExisted());
       EXPECT_FALSE(guard.IsHeld());
       EXPECT_EQ(guard.Error(), "");
@@ -210,7 +212,7 @@ TEST_F(InstanceGuardTest, SecondProcessFindsTheGuardTakenUntilTheFirstEnds) {
     EXPECT_EQ(next.Result(), GuardProcess::kHeld);
     next.End();
     // A copy that ends normally takes its socket with it.
-    EXPECT_FALSE(fs::exists(InstanceGuard::Create(Store("a.db")).SocketPath()));
+    EXPECT_FALSE(fs::exists(InstanceGuard::Create(kGuardName, Store("a.db")).SocketPath()));
   }
 }
 
@@ -220,8 +222,8 @@ TEST_F(InstanceGuardTest, CopiesOnDifferentStoresDoNotMeet) {
   EXPECT_EQ(GuardProcess(Store("b.db")).Result(), GuardProcess::kHeld);
   EXPECT_EQ(GuardProcess(Store("a.db")).Result(), GuardProcess::kAlreadyExisted);
 
-  InstanceGuard a = InstanceGuard::Create(Store("a.db"));
-  InstanceGuard b = InstanceGuard::Create(Store("b.db"));
+  InstanceGuard a = InstanceGuard::Create(kGuardName, Store("a.db"));
+  InstanceGuard b = InstanceGuard::Create(kGuardName, Store("b.db"));
   EXPECT_TRUE(b.IsHeld());
   const std::string stem = m_runtime.Path().string() + "/Tanzaku_Yugure-";
   EXPECT_EQ(a.LockPath(), stem + platform::StoreHash(Store("a.db")) + ".lock");
@@ -234,7 +236,7 @@ TEST_F(InstanceGuardTest, CopiesOnDifferentStoresDoNotMeet) {
 }
 
 TEST_F(InstanceGuardTest, RequestsFromAnotherProcessAreCountedAndOnlyValidOnes) {
-  InstanceGuard guard = InstanceGuard::Create(Store("a.db"));
+  InstanceGuard guard = InstanceGuard::Create(kGuardName, Store("a.db"));
   ASSERT_TRUE(guard.IsHeld());
   ASSERT_TRUE(guard.Listen()) << guard.Error();
   ASSERT_GE(guard.ListenFd(), 0);
@@ -264,7 +266,7 @@ TEST_F(InstanceGuardTest, RequestsFromAnotherProcessAreCountedAndOnlyValidOnes) 
 
 TEST_F(InstanceGuardTest, RequestsFromOtherUsersAreNotCounted) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs a second user";
-  InstanceGuard guard = InstanceGuard::Create(Store("a.db"));
+  InstanceGuard guard = InstanceGuard::Create(kGuardName, Store("a.db"));
   ASSERT_TRUE(guard.Listen()) << guard.Error();
   // Open the way for the other user, as a mistake elsewhere might.
   fs::permissions(m_runtime.Path(), fs::perms(0711));
@@ -287,14 +289,14 @@ TEST_F(InstanceGuardTest, SocketOfACrashedCopyIsReplaced) {
   {
     GuardProcess crashed(Store("a.db"), /*listen=*/true);
     ASSERT_EQ(crashed.Result(), GuardProcess::kHeld);
-    path = InstanceGuard::Create(Store("a.db")).SocketPath();
+    path = InstanceGuard::Create(kGuardName, Store("a.db")).SocketPath();
     EXPECT_TRUE(platform::RequestActivation(path));
     crashed.Kill();
   }
   ASSERT_TRUE(IsSocket(path));
   EXPECT_FALSE(platform::RequestActivation(path));  // nobody listens there now
 
-  InstanceGuard guard = InstanceGuard::Create(Store("a.db"));
+  InstanceGuard guard = InstanceGuard::Create(kGuardName, Store("a.db"));
   ASSERT_TRUE(guard.IsHeld());
   ASSERT_TRUE(guard.Listen()) << guard.Error();
   EXPECT_TRUE(platform::RequestActivation(path));
@@ -302,7 +304,7 @@ TEST_F(InstanceGuardTest, SocketOfACrashedCopyIsReplaced) {
 }
 
 TEST_F(InstanceGuardTest, ListenRemovesOnlyASocket) {
-  InstanceGuard guard = InstanceGuard::Create(Store("a.db"));
+  InstanceGuard guard = InstanceGuard::Create(kGuardName, Store("a.db"));
   ASSERT_TRUE(guard.IsHeld());
   testsupport::WriteBytes(guard.SocketPath(), "notes");
   EXPECT_FALSE(guard.Listen());
@@ -313,7 +315,7 @@ TEST_F(InstanceGuardTest, ListenRemovesOnlyASocket) {
 }
 
 TEST_F(InstanceGuardTest, RequestActivationRefusesAnythingButAListeningCopy) {
-  InstanceGuard live = InstanceGuard::Create(Store("live.db"));
+  InstanceGuard live = InstanceGuard::Create(kGuardName, Store("live.db"));
   ASSERT_TRUE(live.Listen()) << live.Error();
   std::vector<int> fds;
   const auto at = [&](const std::string& name) { return m_dir.File(name).string(); };
@@ -356,7 +358,7 @@ TEST_F(InstanceGuardTest, FilesArePrivateWhateverTheUmask) {
   const std::string folder = (m_dir.Path() / "made").string();
   EXPECT_EQ(platform::MakePrivateFolder(folder), "");
   EXPECT_EQ(Mode(folder), 0700u);
-  InstanceGuard guard = InstanceGuard::Create(Store("a.db"));
+  InstanceGuard guard = InstanceGuard::Create(kGuardName, Store("a.db"));
   ASSERT_TRUE(guard.Listen()) << guard.Error();
   EXPECT_EQ(Mode(guard.LockPath()), 0600u);
   EXPECT_EQ(Mode(guard.SocketPath()), 0600u);
@@ -366,7 +368,7 @@ TEST_F(InstanceGuardTest, FilesArePrivateWhateverTheUmask) {
   const std::string other = (m_dir.Path() / "made2").string();
   EXPECT_EQ(platform::MakePrivateFolder(other), "");
   EXPECT_EQ(Mode(other), 0700u);
-  guard = InstanceGuard::Create(Store("b.db"));
+  guard = InstanceGuard::Create(kGuardName, Store("b.db"));
   EXPECT_TRUE(guard.Listen()) << guard.Error();
   EXPECT_EQ(Mode(guard.LockPath()), 0600u);
   EXPECT_EQ(Mode(guard.SocketPath()), 0600u);
@@ -451,7 +453,7 @@ TEST_F(InstanceGuardTest, GuardThatCannotBeMadeIsNeitherHeldNorAnotherCopy) {
 
   for (const char* store : {"folder.db", "fifo.db", "link.db"}) {
     SCOPED_TRACE(store);
-    InstanceGuard guard = InstanceGuard::Create(Store(store));
+    InstanceGuard guard = InstanceGuard::Create(kGuardName, Store(store));
     EXPECT_FALSE(guard.IsHeld());
     EXPECT_FALSE(guard.AlreadyExisted());
     EXPECT_NE(guard.Error(), "");
@@ -468,7 +470,7 @@ TEST(InstanceGuardLongFolder, SocketPathTooLongLeavesTheGuardHeld) {
   fs::create_directory(deep);
   fs::permissions(deep, fs::perms(0700));
   RuntimeFolderOverride override(deep.c_str());
-  InstanceGuard guard = InstanceGuard::Create((dir.Path() / "a.db").string());
+  InstanceGuard guard = InstanceGuard::Create(kGuardName, (dir.Path() / "a.db").string());
   ASSERT_TRUE(guard.IsHeld()) << guard.Error();
   EXPECT_FALSE(guard.Listen());
   EXPECT_NE(guard.Error(), "");
@@ -477,7 +479,7 @@ TEST(InstanceGuardLongFolder, SocketPathTooLongLeavesTheGuardHeld) {
 }
 
 TEST_F(InstanceGuardTest, OnlyTheHolderInItsOwnProcessFreesTheGuard) {
-  InstanceGuard guard = InstanceGuard::Create(Store("a.db"));
+  InstanceGuard guard = InstanceGuard::Create(kGuardName, Store("a.db"));
   ASSERT_TRUE(guard.Listen()) << guard.Error();
   // A forked child (an editor launch whose exec failed, say) ends and runs the destructors.
   EXPECT_EQ(InChild([&] {
