@@ -1,6 +1,8 @@
 // Decoding and line layout on the largest corpus book and on a 50 MB file made by repeating it,
 // and the peak heap of a whole load against the file size.
 #include <benchmark/benchmark.h>
+
+#include "BenchSupport.h"
 #include <malloc.h>
 
 #include <atomic>
@@ -21,6 +23,9 @@
 
 // Heap accounting for the peak-memory figure: every operator new of the program goes through here.
 namespace {
+
+using bench::CorpusDir;
+using bench::LargestBook;
 std::atomic<std::size_t> g_heapNow{0};
 std::atomic<std::size_t> g_heapPeak{0};
 
@@ -57,26 +62,7 @@ namespace {
 
 constexpr std::size_t kLargeSize = 50u << 20;
 
-std::filesystem::path CorpusDir() {
-  const char* overridden = std::getenv("TANZAKU_CORPUS");
-  return overridden ? overridden : TANZAKU_CORPUS_DIR;
-}
 
-// The largest Shift_JIS book of the corpus, or an empty path.
-std::filesystem::path LargestBook() {
-  std::filesystem::path best;
-  std::uintmax_t bestSize = 0;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(CorpusDir(), ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.find(".sjis") == std::string::npos || !entry.is_regular_file()) continue;
-    if (entry.file_size() > bestSize) {
-      bestSize = entry.file_size();
-      best = entry.path();
-    }
-  }
-  return best;
-}
 
 std::string ReadAll(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

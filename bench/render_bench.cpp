@@ -1,6 +1,8 @@
 // Page drawing for both page views on the common-case corpus book: the first page with a cold
 // glyph cache, and later pages, one after the other, with a warm one.
 #include <benchmark/benchmark.h>
+
+#include "BenchSupport.h"
 #include <unistd.h>
 
 #include <cstdint>
@@ -27,31 +29,17 @@
 
 namespace {
 
+using bench::CorpusDir;
+using bench::kLayouts;
+using bench::kSizes;
+using bench::Layout;
+using bench::PageSize;
+
 constexpr const char* kBookName = "natsume-botchan.sjis.txt";
 constexpr int kAozoraDocType = 2;
 constexpr int kColdIterations = 30;
 
-std::filesystem::path CorpusDir() {
-  const char* overridden = std::getenv("TANZAKU_CORPUS");
-  return overridden ? overridden : TANZAKU_CORPUS_DIR;
-}
 
-struct PageSize {
-  const char* name;
-  int cx;
-  int cy;
-  int fontSize;
-  int rubySize;
-};
-
-constexpr PageSize kSizes[] = {{"240x320", 240, 320, 14, 8}, {"1080x1920", 1080, 1920, 40, 20}};
-
-struct Layout {
-  const char* name;
-  int layout;
-};
-
-constexpr Layout kLayouts[] = {{"horizontal", 0}, {"vertical", 3}};
 
 // Bumped at every cache clear this program makes, so a warm run knows whether its glyphs are
 // still cached from its last run or must be drawn once more before timing.

@@ -3,6 +3,8 @@
 // forward page turn of the anti-aliased view takes until the new page is on the screen; and a
 // Relayout after a font-size change on the largest corpus book.
 #include <benchmark/benchmark.h>
+
+#include "BenchSupport.h"
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,31 +27,19 @@
 
 namespace {
 
+using bench::CorpusDir;
+using bench::kLayouts;
+using bench::kSizes;
+using bench::LargestBook;
+using bench::Layout;
+using bench::PageSize;
+
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kBookName = "natsume-botchan.sjis.txt";
 constexpr int kAozoraDocType = 2;
 
-std::filesystem::path CorpusDir() {
-  const char* overridden = std::getenv("TANZAKU_CORPUS");
-  return overridden ? overridden : TANZAKU_CORPUS_DIR;
-}
 
-// The largest Shift_JIS book of the corpus, or an empty path.
-std::filesystem::path LargestBook() {
-  std::filesystem::path best;
-  std::uintmax_t bestSize = 0;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(CorpusDir(), ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.find(".sjis.txt") == std::string::npos || !entry.is_regular_file()) continue;
-    if (entry.file_size() > bestSize) {
-      bestSize = entry.file_size();
-      best = entry.path();
-    }
-  }
-  return best;
-}
 
 // Notes when a window's pixels first reach the screen after Arm(): the moment a host would show
 // them (the end of a window device context, or of a paint).
@@ -71,22 +61,6 @@ class ScreenClock final : public platform::Host {
 
 ScreenClock g_screen;
 
-struct PageSize {
-  const char* name;
-  int cx;
-  int cy;
-  int fontSize;
-  int rubySize;
-};
-
-constexpr PageSize kSizes[] = {{"240x320", 240, 320, 14, 8}, {"1080x1920", 1080, 1920, 40, 20}};
-
-struct Layout {
-  const char* name;
-  int layout;
-};
-
-constexpr Layout kLayouts[] = {{"horizontal", 0}, {"vertical", 3}};
 
 enum class Step { LineForward, LineBack, PageForward, PageBack };
 
