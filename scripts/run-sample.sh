@@ -25,6 +25,6 @@ pages() {  # the six first pages, Aozora notation with ruby, as shots named afte
 }
 pages direct | reader
 # The view is chosen at start-up: switch anti-aliasing on, then start again.
-printf 'command appsettings\ndialog ok 1024=1\n' | reader > /dev/null
+printf 'command appsettings\ndialog ok 1024=1\nmessages\n' | reader > /dev/null
 pages antialiased | reader
 ls "$out"/*.png
