@@ -7,6 +7,7 @@
 
 #include "host/headless/DialogAnswers.h"
 #include "host/headless/HeadlessHost.h"
+#include "layout/PropDisp.h"
 #include "platform/DialogControls.h"
 #include "platform/PropertySheet.h"
 #include "resources/DialogTemplates.h"
@@ -162,45 +163,6 @@ class StaleDlg : public CDialog {
   CListBox m_list;
 };
 
-class DispPage : public CPropertyPage {
- public:
-  DispPage() : CPropertyPage(res::IDD_PROP_DISP) {}
-  BOOL OnInitDialog() override {
-    CPropertyPage::OnInitDialog();
-    m_comboDirection.AddString(u"横書き表示");
-    m_comboDirection.AddString(u"縦書き表示");
-    m_comboOrientation.AddString(u"通常の画面位置");
-    m_comboOrientation.AddString(u"画面の右側を下に");
-    m_comboOrientation.AddString(u"画面の左側を下に");
-    m_comboDocType.AddString(u"通常のテキスト");
-    m_comboDocType.AddString(u"Tanzaku形式");
-    m_comboDocType.AddString(u"青空文庫テキスト");
-    m_comboDirection.SetCurSel(m_nLayout / 3);
-    m_comboOrientation.SetCurSel(m_nLayout % 3);
-    m_comboDocType.SetCurSel(m_nDocType);
-    m_spinKinsokuArea.SetRange(0, 3);
-    return TRUE;
-  }
-  void DoDataExchange(CDataExchange* pDX) override {
-    DDX_Control(pDX, res::IDC_ORIENTATION, m_comboOrientation);
-    DDX_Control(pDX, res::IDC_DIRECTION, m_comboDirection);
-    DDX_Control(pDX, res::IDC_KINSOKU_SPIN, m_spinKinsokuArea);
-    DDX_Control(pDX, res::IDC_DOC_TYPE, m_comboDocType);
-    DDX_Text(pDX, res::IDC_KINSOKU_AREA, m_nKinsokuArea);
-    DDV_MinMaxInt(pDX, m_nKinsokuArea, 0, 3);
-  }
-  void OnDestroy() override {
-    CPropertyPage::OnDestroy();
-    m_nLayout = 3 * m_comboDirection.GetCurSel() + m_comboOrientation.GetCurSel();
-    m_nDocType = m_comboDocType.GetCurSel();
-  }
-  int m_nLayout = 3;
-  int m_nDocType = 1;
-  CComboBox m_comboOrientation, m_comboDirection, m_comboDocType;
-  CSpinButtonCtrl m_spinKinsokuArea;
-  int m_nKinsokuArea = 0;
-};
-
 class FontPage : public CPropertyPage {
  public:
   FontPage() : CPropertyPage(res::IDD_PROP_FONT) {}
@@ -236,14 +198,17 @@ class FontPage : public CPropertyPage {
 
 class SettingsSheet : public CPropertySheet {
  public:
-  SettingsSheet() : CPropertySheet(u"文書設定") {}
+  SettingsSheet() : CPropertySheet(u"文書設定") {
+    m_pageDisp.m_nLayout = 3;
+    m_pageDisp.m_nDocType = 1;
+  }
   int DoModal() override {
     AddPage(&m_pageDisp);
     AddPage(&m_pageFont);
     return CPropertySheet::DoModal();
   }
-  DispPage m_pageDisp;
-  FontPage m_pageFont;
+  CPropDisp m_pageDisp;  // the reader's own display page
+  FontPage m_pageFont;   // a fixed face list, whatever fontconfig has
 };
 
 class DialogAnswerTest : public testing::Test {
