@@ -1,6 +1,6 @@
 #pragma once
-// The command bar of a frame: the menu bar, the toolbar buttons, the close box and the text at
-// its right. A model only: each host shows it in its own way.
+// The command bar of a frame: the menu bar, the toolbar buttons and the close box. A model only:
+// each host shows it in its own way (the position text at its right reaches the host directly).
 #include <string>
 #include <vector>
 
@@ -49,14 +49,12 @@ class CCommandBar {
     m_bCloseBox = true;
     return TRUE;
   }
-  void SetText(std::u16string text) { m_strText = std::move(text); }
 
   const std::vector<Menu>& Menus() const { return m_menus; }
   const std::vector<ToolbarButton>& Buttons() const { return m_buttons; }
   UINT Bitmap() const { return m_nBitmap; }
   int ImageCount() const { return m_nImages; }
   bool HasCloseBox() const { return m_bCloseBox; }
-  const std::u16string& Text() const { return m_strText; }
 
  private:
   std::vector<Menu> m_menus;
@@ -64,7 +62,6 @@ class CCommandBar {
   UINT m_nBitmap = 0;
   int m_nImages = 0;
   bool m_bCloseBox = false;
-  std::u16string m_strText;
 };
 
 // The command of the first entry that matches the key and modifiers exactly, or 0.
