@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "app/SettingsStore.h"
+#include "app/DisplaySettings.h"
 #include "platform/Dc.h"
 #include "render/FontSlots.h"
 #include "render/LineRenderer.h"
@@ -56,15 +56,11 @@ int CMakimonoView::CreateFonts() {
 }
 
 void CMakimonoView::CreateBackBuffer() {
-  platform::COLORREF clrFore = settings::kForeColor.defaultValue;
-  platform::COLORREF clrBack = settings::kBackColor.defaultValue;
-  if (const auto key = platform::RegKey::OpenForRead(settings::kAppKey)) {
-    clrFore = settings::ReadColour(*key, settings::kForeColor);
-    clrBack = settings::ReadColour(*key, settings::kBackColor);
-  }
+  // The stored colours, read afresh: a new size may come after the settings changed.
+  const DisplaySettings stored = ReadDisplaySettings();
   m_pBackBuffer.reset();
   m_pBackBuffer = std::make_unique<CGreyBitmap>(this, 2 * m_cxClient, 3 * m_cyClient,
-                                                clrFore, clrBack);
+                                                stored.clrFore, stored.clrBack);
   m_pBackBuffer->FillAll(kBackgroundLevel);
 }
 
