@@ -38,7 +38,8 @@ struct PageSize {
   int rubySize;
 };
 
-inline constexpr PageSize kSizes[] = {{"240x320", 240, 320, 14, 8}, {"1080x1920", 1080, 1920, 40, 20}};
+inline constexpr PageSize kSizes[] = {{"240x320", 240, 320, 14, 8},
+                                      {"1080x1920", 1080, 1920, 40, 20}};
 
 struct Layout {
   const char* name;

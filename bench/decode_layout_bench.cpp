@@ -2,8 +2,8 @@
 // and the peak heap of a whole load against the file size.
 #include <benchmark/benchmark.h>
 
-#include "BenchSupport.h"
 #include <malloc.h>
+#include "BenchSupport.h"
 
 #include <atomic>
 #include <cstdio>
@@ -52,7 +52,9 @@ void* operator new(std::size_t size) {
 }
 void* operator new[](std::size_t size) { return operator new(size); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return CountedAlloc(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return CountedAlloc(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return CountedAlloc(size);
+}
 void operator delete(void* p) noexcept { CountedFree(p); }
 void operator delete[](void* p) noexcept { CountedFree(p); }
 void operator delete(void* p, std::size_t) noexcept { CountedFree(p); }
@@ -61,8 +63,6 @@ void operator delete[](void* p, std::size_t) noexcept { CountedFree(p); }
 namespace {
 
 constexpr std::size_t kLargeSize = 50u << 20;
-
-
 
 std::string ReadAll(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -80,9 +80,9 @@ void SetPerCharacterCounters(benchmark::State& state, std::size_t bytes, std::si
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
   state.counters["chars"] = static_cast<double>(chars);
   // Shown as seconds per character with an SI prefix (e.g. "12n" is 12 ns).
-  state.counters["time/char"] = benchmark::Counter(
-      static_cast<double>(chars),
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["time/char"] =
+      benchmark::Counter(static_cast<double>(chars), benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
 }
 
 void Decode(benchmark::State& state, const std::string* bytes) {
@@ -115,8 +115,8 @@ void Layout(benchmark::State& state, const std::string* bytes) {
 
 // A whole load: open, read, decode, lay out. Peak heap over the load against the file size.
 void Load(benchmark::State& state, const std::filesystem::path* file) {
-  const std::filesystem::path registry =
-      std::filesystem::temp_directory_path() / ("tanzaku-bench-" + std::to_string(getpid()) + ".sqlite3");
+  const std::filesystem::path registry = std::filesystem::temp_directory_path() /
+                                         ("tanzaku-bench-" + std::to_string(getpid()) + ".sqlite3");
   platform::Registry::Open(registry.string());
   const std::u16string path = platform::Utf8ToUtf16(file->string());
   const auto fileSize = std::filesystem::file_size(*file);
@@ -160,16 +160,23 @@ int main(int argc, char** argv) {
   static const std::string largeBytes = Repeated(bookBytes, kLargeSize);
   static const std::filesystem::path bookPath = book;
   static const std::filesystem::path largePath =
-      std::filesystem::temp_directory_path() / ("tanzaku-bench-50mb-" + std::to_string(getpid()) + ".txt");
-  std::ofstream(largePath, std::ios::binary).write(largeBytes.data(), static_cast<std::streamsize>(largeBytes.size()));
+      std::filesystem::temp_directory_path() /
+      ("tanzaku-bench-50mb-" + std::to_string(getpid()) + ".txt");
+  std::ofstream(largePath, std::ios::binary)
+      .write(largeBytes.data(), static_cast<std::streamsize>(largeBytes.size()));
 
   const std::string name = book.stem().string();
-  benchmark::RegisterBenchmark(("Decode/" + name).c_str(), Decode, &bookBytes)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark(("Decode/" + name).c_str(), Decode, &bookBytes)
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Decode/50MB", Decode, &largeBytes)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark(("Layout/" + name).c_str(), Layout, &bookBytes)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark(("Layout/" + name).c_str(), Layout, &bookBytes)
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Layout/50MB", Layout, &largeBytes)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark(("Load/" + name).c_str(), Load, &bookPath)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("Load/50MB", Load, &largePath)->Unit(benchmark::kMillisecond)->Iterations(3);
+  benchmark::RegisterBenchmark(("Load/" + name).c_str(), Load, &bookPath)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Load/50MB", Load, &largePath)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(3);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   std::filesystem::remove(largePath);

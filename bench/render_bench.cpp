@@ -2,8 +2,8 @@
 // glyph cache, and later pages, one after the other, with a warm one.
 #include <benchmark/benchmark.h>
 
-#include "BenchSupport.h"
 #include <unistd.h>
+#include "BenchSupport.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -38,8 +38,6 @@ using bench::PageSize;
 constexpr const char* kBookName = "natsume-botchan.sjis.txt";
 constexpr int kAozoraDocType = 2;
 constexpr int kColdIterations = 30;
-
-
 
 // Bumped at every cache clear this program makes, so a warm run knows whether its glyphs are
 // still cached from its last run or must be drawn once more before timing.
@@ -137,7 +135,8 @@ class PageReader {
 void SetCounters(benchmark::State& state, std::size_t glyphs, std::uint64_t rasterised) {
   const double pages = static_cast<double>(state.iterations());
   state.counters["glyphs/page"] = static_cast<double>(glyphs) / pages;
-  state.counters["glyphs/s"] = benchmark::Counter(static_cast<double>(glyphs), benchmark::Counter::kIsRate);
+  state.counters["glyphs/s"] =
+      benchmark::Counter(static_cast<double>(glyphs), benchmark::Counter::kIsRate);
   state.counters["rasterised/page"] = static_cast<double>(rasterised) / pages;
 }
 
@@ -178,17 +177,22 @@ void WarmLaterPages(benchmark::State& state, PageReader* reader) {
 
 // One reader per view, size and layout, each with its cold and its warm benchmark. False when
 // the book gives no pages in one of them.
-bool RegisterBenchmarks(const std::filesystem::path& book, std::vector<std::unique_ptr<PageReader>>& readers) {
+bool RegisterBenchmarks(const std::filesystem::path& book,
+                        std::vector<std::unique_ptr<PageReader>>& readers) {
   for (const bool antiAliased : {false, true}) {
     for (const PageSize& size : kSizes) {
       for (const Layout& layout : kLayouts) {
-        auto reader = antiAliased ? std::make_unique<PageReader>(std::make_unique<CMakimonoView>(), true)
-                                  : std::make_unique<PageReader>(std::make_unique<CMakimonoLegacyView>(), false);
+        auto reader =
+            antiAliased
+                ? std::make_unique<PageReader>(std::make_unique<CMakimonoView>(), true)
+                : std::make_unique<PageReader>(std::make_unique<CMakimonoLegacyView>(), false);
         if (!reader->Open(book, size, layout.layout)) {
-          std::fprintf(stderr, "render_bench: %s gives no pages at %s %s\n", kBookName, size.name, layout.name);
+          std::fprintf(stderr, "render_bench: %s gives no pages at %s %s\n", kBookName, size.name,
+                       layout.name);
           return false;
         }
-        const std::string name = std::string(antiAliased ? "AntiAliased/" : "Direct/") + size.name + "/" + layout.name;
+        const std::string name =
+            std::string(antiAliased ? "AntiAliased/" : "Direct/") + size.name + "/" + layout.name;
         benchmark::RegisterBenchmark((name + "/cold").c_str(), ColdFirstPage, reader.get())
             ->Unit(benchmark::kMillisecond)
             ->Iterations(kColdIterations);
@@ -216,7 +220,8 @@ int main(int argc, char** argv) {
   static headless::HeadlessHost host;
   platform::SetHost(&host);
   const std::filesystem::path registry =
-      std::filesystem::temp_directory_path() / ("tanzaku-render-bench-" + std::to_string(getpid()) + ".sqlite3");
+      std::filesystem::temp_directory_path() /
+      ("tanzaku-render-bench-" + std::to_string(getpid()) + ".sqlite3");
   platform::Registry::Open(registry.string());
 
   bool registered = false;

@@ -4,8 +4,8 @@
 // Relayout after a font-size change on the largest corpus book.
 #include <benchmark/benchmark.h>
 
-#include "BenchSupport.h"
 #include <unistd.h>
+#include "BenchSupport.h"
 
 #include <algorithm>
 #include <chrono>
@@ -39,13 +39,13 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kBookName = "natsume-botchan.sjis.txt";
 constexpr int kAozoraDocType = 2;
 
-
-
 // Notes when a window's pixels first reach the screen after Arm(): the moment a host would show
 // them (the end of a window device context, or of a paint).
 class ScreenClock final : public platform::Host {
  public:
-  int MessageBox(std::u16string_view, std::u16string_view, unsigned) override { return platform::IDOK; }
+  int MessageBox(std::u16string_view, std::u16string_view, unsigned) override {
+    return platform::IDOK;
+  }
   void FramebufferChanged(CWnd&) override {
     if (!m_bShown) m_tShown = Clock::now();
     m_bShown = true;
@@ -60,7 +60,6 @@ class ScreenClock final : public platform::Host {
 };
 
 ScreenClock g_screen;
-
 
 enum class Step { LineForward, LineBack, PageForward, PageBack };
 
@@ -178,7 +177,8 @@ void PageForwardUntilShown(benchmark::State& state, StepReader* reader) {
     state.SetIterationTime(std::chrono::duration<double>(g_screen.ShownAt() - t0).count());
     whole += std::chrono::duration<double>(t1 - t0).count();
   }
-  state.counters["whole_turn_us"] = state.iterations() ? whole * 1e6 / double(state.iterations()) : 0;
+  state.counters["whole_turn_us"] =
+      state.iterations() ? whole * 1e6 / double(state.iterations()) : 0;
 }
 
 // Font size 14 and 16 by turns, each followed by Relayout: fonts, the whole book laid out anew,
@@ -209,18 +209,20 @@ bool RegisterBenchmarks(const std::filesystem::path& book, const std::filesystem
       for (const Layout& layout : kLayouts) {
         auto reader = std::make_unique<StepReader>(MakeView(antiAliased));
         if (!reader->Open(book, size, layout.layout)) {
-          std::fprintf(stderr, "step_bench: %s gives no pages at %s %s\n", kBookName, size.name, layout.name);
+          std::fprintf(stderr, "step_bench: %s gives no pages at %s %s\n", kBookName, size.name,
+                       layout.name);
           return false;
         }
         const std::string name = viewName + size.name + "/" + layout.name + "/";
         for (const StepKind& s : kSteps) {
-          benchmark::RegisterBenchmark((name + s.name).c_str(), StepUntilPainted, reader.get(), s.step)
+          benchmark::RegisterBenchmark((name + s.name).c_str(), StepUntilPainted, reader.get(),
+                                       s.step)
               ->Unit(benchmark::kMicrosecond)
               ->UseManualTime();
         }
         if (antiAliased) {
-          benchmark::RegisterBenchmark((name + "page-forward-until-shown").c_str(), PageForwardUntilShown,
-                                       reader.get())
+          benchmark::RegisterBenchmark((name + "page-forward-until-shown").c_str(),
+                                       PageForwardUntilShown, reader.get())
               ->Unit(benchmark::kMicrosecond)
               ->UseManualTime();
         }
@@ -232,10 +234,12 @@ bool RegisterBenchmarks(const std::filesystem::path& book, const std::filesystem
       auto reader = std::make_unique<StepReader>(MakeView(antiAliased));
       const PageSize fourteen{size.name, size.cx, size.cy, 14, size.rubySize};
       if (!reader->Open(largest, fourteen, 0)) {
-        std::fprintf(stderr, "step_bench: %s gives no pages at %s\n", largest.filename().c_str(), size.name);
+        std::fprintf(stderr, "step_bench: %s gives no pages at %s\n", largest.filename().c_str(),
+                     size.name);
         return false;
       }
-      const std::string name = viewName + size.name + "/relayout-font-size/" + largest.filename().string();
+      const std::string name =
+          viewName + size.name + "/relayout-font-size/" + largest.filename().string();
       benchmark::RegisterBenchmark(name.c_str(), RelayoutAfterFontSize, reader.get())
           ->Unit(benchmark::kMillisecond);
       readers.push_back(std::move(reader));

@@ -103,7 +103,8 @@ void PrintSummary() {
               view->m_nLineCount, view->m_nCharsPerLine, view->m_nLinesPerPage, view->m_nLayout,
               view->m_nDocType);
   std::printf("first page:\n");
-  for (int i = view->m_nTopLine; i < view->m_nLineCount && i < view->m_nTopLine + view->m_nLinesPerPage; ++i) {
+  for (int i = view->m_nTopLine;
+       i < view->m_nLineCount && i < view->m_nTopLine + view->m_nLinesPerPage; ++i) {
     std::u16string line(doc->m_pText.get() + view->m_pLineStart[i],
                         doc->m_pText.get() + view->m_pLineStart[i + 1]);
     std::erase(line, u'\r');
@@ -181,7 +182,7 @@ int main(int argc, char** argv) {
 #endif
 
   platform::Registry::Open(options->registry.empty() ? platform::Registry::DefaultPath()
-                                                      : options->registry);
+                                                     : options->registry);
   int exitCode = 0;
   if (headless) {
     exitCode = RunHeadless(*options);

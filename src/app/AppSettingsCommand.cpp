@@ -16,7 +16,8 @@ void ReadStoredSettings(CMainFrame& frame) {
   if (!key) {
     // A store that cannot be read holds nothing newer than the frame: what the frame holds was
     // read at its creation or confirmed earlier in this run, and is shown again.
-    if (frame.m_strEditorCommand.empty()) frame.m_strEditorCommand = appsettings::kDefaultEditorCommand;
+    if (frame.m_strEditorCommand.empty())
+      frame.m_strEditorCommand = appsettings::kDefaultEditorCommand;
     return;
   }
   frame.m_strEditorCommand = settings::ReadString(*key, settings::kEditorCommand.name)
@@ -64,7 +65,8 @@ void RunAppSettingsCommand(CMainFrame& frame) {
     frame.m_clrBack = dlg.m_clrBack;
     const BOOL bAntiAlias = dlg.m_bAntiAlias ? TRUE : FALSE;
     // The view class is chosen at start; this run keeps the one it has.
-    if (bAntiAlias != frame.m_bAntiAlias) platform::AfxMessageBox(appsettings::kAntiAliasRestartMessage, platform::MB_OK);
+    if (bAntiAlias != frame.m_bAntiAlias)
+      platform::AfxMessageBox(appsettings::kAntiAliasRestartMessage, platform::MB_OK);
     frame.m_bAntiAlias = bAntiAlias;
     WriteSettings(frame);
   }

@@ -8,7 +8,8 @@ class CMainFrame;
 namespace appsettings {
 
 // Shown and stored when no template is stored yet.
-inline constexpr std::u16string_view kDefaultEditorCommand = u"\"\\Storage Card\\PWZ\\WZEDITOR.EXE\" %f /j%l";
+inline constexpr std::u16string_view kDefaultEditorCommand =
+    u"\"\\Storage Card\\PWZ\\WZEDITOR.EXE\" %f /j%l";
 inline constexpr std::u16string_view kAntiAliasRestartMessage =
     u"ｱﾝﾁｴｲﾘｱｽの設定変更はTanzaku再起動後に有効になります";
 

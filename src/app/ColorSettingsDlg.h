@@ -16,8 +16,12 @@ class CColorSettingsDlg : public CDialog {
   void OnPaint(platform::CDC* pDC) override;
 
   // The channels as colours, and the channels set from colours (the top byte is dropped).
-  platform::COLORREF GetForeColor() const { return platform::RGB(m_nForeRed, m_nForeGreen, m_nForeBlue); }
-  platform::COLORREF GetBackColor() const { return platform::RGB(m_nBackRed, m_nBackGreen, m_nBackBlue); }
+  platform::COLORREF GetForeColor() const {
+    return platform::RGB(m_nForeRed, m_nForeGreen, m_nForeBlue);
+  }
+  platform::COLORREF GetBackColor() const {
+    return platform::RGB(m_nBackRed, m_nBackGreen, m_nBackBlue);
+  }
   void SetColors(platform::COLORREF clrFore, platform::COLORREF clrBack);
 
   std::uint8_t m_nForeRed = 0;

@@ -18,7 +18,8 @@
 
 namespace {
 
-constexpr std::u16string_view kNoSettingsText = u"「Tanzaku設定」でエディタへのパスを設定してください";
+constexpr std::u16string_view kNoSettingsText =
+    u"「Tanzaku設定」でエディタへのパスを設定してください";
 constexpr std::u16string_view kNotStartedText =
     u"エディタを起動できませんでした。「Tanzaku設定」でエディタへのパスを設定してください。";
 constexpr std::u16string_view kNotStartedCaption = u"エディタ起動エラー";

@@ -7,8 +7,8 @@
 #include <vector>
 
 struct EditorCommandLine {
-  std::u16string strProgram;               // a path, or a name looked up in PATH
-  std::vector<std::u16string> arguments;   // what follows the program in its argv
+  std::u16string strProgram;              // a path, or a name looked up in PATH
+  std::vector<std::u16string> arguments;  // what follows the program in its argv
 };
 
 // Splits the template into the program and its arguments, then puts the document's path at the

@@ -69,7 +69,8 @@ void CMainFrame::OnFind() {
   if (dlg.DoModal() != platform::IDOK) return;
   if (dlg.m_strFindWhat != m_strFindWhat) m_nFindStart = 0;
   m_strFindWhat = dlg.m_strFindWhat;
-  if (CMakimonoViewBase* view = GetPageView()) m_nFindStart = view->Find(m_strFindWhat, m_nFindStart);
+  if (CMakimonoViewBase* view = GetPageView())
+    m_nFindStart = view->Find(m_strFindWhat, m_nFindStart);
 }
 
 void CMainFrame::OnJumpFirst() {

@@ -6,7 +6,8 @@
 namespace settings {
 namespace {
 
-std::optional<std::vector<std::uint8_t>> Query(const platform::RegKey& key, std::u16string_view name) {
+std::optional<std::vector<std::uint8_t>> Query(const platform::RegKey& key,
+                                               std::u16string_view name) {
   std::vector<std::uint8_t> buffer(kReadBufferSize);
   std::uint32_t size = kReadBufferSize;
   if (!key.QueryValue(name, buffer.data(), &size)) return std::nullopt;

@@ -1,15 +1,15 @@
 #include "app/TanzakuApp.h"
 
+#include <cstdio>
 #include "app/MainFrame.h"
 #include "app/SettingsStore.h"
 #include "document/MakimonoDoc.h"
 #include "platform/Cp932.h"
-#include <cstdio>
 
+#include "platform/DialogTemplate.h"
 #include "platform/Host.h"
 #include "platform/Registry.h"
 #include "platform/Utf.h"
-#include "platform/DialogTemplate.h"
 #include "resources/CommandTable.h"
 #include "resources/DialogTemplates.h"
 #include "views/MakimonoLegacyView.h"
@@ -41,9 +41,11 @@ BOOL CTanzakuApp::StartApplication() {
   platform::SetDialogTemplateFinder(&resources::FindDialogTemplate);
 
   // Copies on one settings store never run side by side: the second hands over and ends.
-  m_hInstanceMutex = platform::InstanceGuard::Create(kInstanceMutexName, platform::Registry::Path());
+  m_hInstanceMutex =
+      platform::InstanceGuard::Create(kInstanceMutexName, platform::Registry::Path());
   if (m_hInstanceMutex.AlreadyExisted()) {
-    const std::string wndClass = platform::Utf16ToUtf8(GetProfileString(u"Tanzaku", u"WndClass", u""));
+    const std::string wndClass =
+        platform::Utf16ToUtf8(GetProfileString(u"Tanzaku", u"WndClass", u""));
     // Only the running copy's own socket is asked: the stored name cannot send it elsewhere.
     const bool ours = wndClass == m_hInstanceMutex.SocketPath();
     m_hInstanceMutex.Release();
@@ -52,10 +54,12 @@ BOOL CTanzakuApp::StartApplication() {
     return FALSE;
   }
   if (!m_hInstanceMutex.Error().empty())
-    std::fprintf(stderr, "tanzaku: no single-instance guard: %s\n", m_hInstanceMutex.Error().c_str());
+    std::fprintf(stderr, "tanzaku: no single-instance guard: %s\n",
+                 m_hInstanceMutex.Error().c_str());
   if (m_hInstanceMutex.IsHeld() && m_hInstanceMutex.Listen()) {
     CFrameWnd::SetClassName(platform::Utf8ToUtf16(m_hInstanceMutex.SocketPath()));
-    platform::CurrentHost().WatchActivation(m_hInstanceMutex.ListenFd(), [this] { OnActivationRequest(); });
+    platform::CurrentHost().WatchActivation(m_hInstanceMutex.ListenFd(),
+                                            [this] { OnActivationRequest(); });
   }
 
   LoadStdProfileSettings(kRecentFiles);
@@ -98,7 +102,8 @@ BOOL CTanzakuApp::OnCmdMsg(UINT nID) {
 void CTanzakuApp::OnFileOpen() {
   platform::FileOpenRequest request;
   request.title = std::u16string(resources::kOpenTitle);
-  request.filters = {{TextFileFilterName(), u"*.txt"}, {std::u16string(resources::kAllFilesFilter), u"*.*"}};
+  request.filters = {{TextFileFilterName(), u"*.txt"},
+                     {std::u16string(resources::kAllFilesFilter), u"*.*"}};
   request.initialFolder = s_strLastFolder;
   const auto path = platform::CurrentHost().GetOpenFileName(request);
   if (!path) return;

@@ -32,8 +32,8 @@ int InRangeOrZero(int value, int low, int high) { return value < low || value > 
 
 DocSettingsRecord EncodeDocSettings(const DocSettings& s) {
   DocSettingsRecord record{};
-  const std::int32_t words[] = {s.nFontSize, s.nRubySize, s.nLineSpacing, s.bShowRuby,
-                                s.nRubyGap,  s.nTopLine,  s.nLayout,      s.nDocType,
+  const std::int32_t words[] = {s.nFontSize,    s.nRubySize, s.nLineSpacing, s.bShowRuby,
+                                s.nRubyGap,     s.nTopLine,  s.nLayout,      s.nDocType,
                                 s.nKinsokuArea, s.bBold};
   for (std::size_t k = 0; k < std::size(words); ++k) PutWord(record, 4 * k, words[k]);
   PutWord(record, kFaceMarkerOffset, kFaceMarker);
@@ -67,7 +67,8 @@ std::optional<DocSettings> DecodeDocSettings(const std::uint8_t* data, std::size
     s.strFontFace = kDefaultFace;
   } else {
     for (std::size_t k = 0; k <= kMaxFaceNameLength; ++k) {
-      const char16_t ch = char16_t(data[kFaceOffset + 2 * k] | (data[kFaceOffset + 2 * k + 1] << 8));
+      const char16_t ch =
+          char16_t(data[kFaceOffset + 2 * k] | (data[kFaceOffset + 2 * k + 1] << 8));
       if (ch == 0) break;
       s.strFontFace += ch;
     }

@@ -6,7 +6,9 @@
 class CJumpDlg : public CDialog {
  public:
   CJumpDlg() : CDialog(resources::IDD_JUMP) {}
-  void DoDataExchange(CDataExchange* pDX) override { DDX_Text(pDX, resources::IDC_JUMP_LINE, m_nLine); }
+  void DoDataExchange(CDataExchange* pDX) override {
+    DDX_Text(pDX, resources::IDC_JUMP_LINE, m_nLine);
+  }
 
   int m_nLine = 0;
 };

@@ -11,7 +11,7 @@
 #include "platform/Memory.h"
 
 namespace {
-constexpr int kLineMargin = 5;        // pixels before the first character of a line
+constexpr int kLineMargin = 5;  // pixels before the first character of a line
 constexpr int kSpareLineEntries = 10;
 constexpr int kVerticalGlyphTableSearched = 54;
 constexpr UINT kRepeatTimer = 1;
@@ -94,7 +94,8 @@ int CMakimonoViewBase::CountLines() {
   m_nLineCount = 0;
   const CMakimonoDoc* doc = GetDocument();
   if (!doc || !doc->m_pText || doc->m_nTextLength <= 0) return 0;
-  m_nLineCount = linelayout::RunPass(doc->m_pText.get(), doc->m_nTextLength, LayoutRules(), nullptr);
+  m_nLineCount =
+      linelayout::RunPass(doc->m_pText.get(), doc->m_nTextLength, LayoutRules(), nullptr);
   return m_nLineCount;
 }
 
@@ -104,7 +105,8 @@ BOOL CMakimonoViewBase::LayoutLines() {
   const bool hasText = doc && doc->m_pText && doc->m_nTextLength > 0;
   const int count = hasText ? CountLines() : 0;
   if (hasText && count <= INT32_MAX - kSpareLineEntries) {
-    m_pLineStart = platform::TryAllocateArray<int>(static_cast<std::size_t>(count) + kSpareLineEntries);
+    m_pLineStart =
+        platform::TryAllocateArray<int>(static_cast<std::size_t>(count) + kSpareLineEntries);
   }
   if (!m_pLineStart) {
     platform::AfxMessageBox(u"メモリが不足しています");
@@ -115,8 +117,8 @@ BOOL CMakimonoViewBase::LayoutLines() {
     ReleaseLineTable();
     return FALSE;
   }
-  m_nLineCount =
-      linelayout::RunPass(doc->m_pText.get(), doc->m_nTextLength, LayoutRules(), m_pLineStart.get());
+  m_nLineCount = linelayout::RunPass(doc->m_pText.get(), doc->m_nTextLength, LayoutRules(),
+                                     m_pLineStart.get());
   m_pLineStart[m_nLineCount] = doc->m_nTextLength - 1;
   return TRUE;
 }
@@ -130,7 +132,8 @@ void CMakimonoViewBase::ReleaseLineTable() {
 int CMakimonoViewBase::GetTopTextLine() const {
   const CMakimonoDoc* doc = GetDocument();
   if (!m_pLineStart || !doc || !doc->m_pText) return 0;
-  const int end = std::min(m_pLineStart[std::clamp(m_nTopLine, 0, m_nLineCount)], doc->m_nTextLength);
+  const int end =
+      std::min(m_pLineStart[std::clamp(m_nTopLine, 0, m_nLineCount)], doc->m_nTextLength);
   if (end <= 0) return 0;
   return static_cast<int>(std::count(doc->m_pText.get(), doc->m_pText.get() + end, u'\n'));
 }
@@ -214,7 +217,8 @@ void CMakimonoViewBase::OnDestroy() {
 }
 
 DisplaySettings CMakimonoViewBase::GetDisplaySettings() const {
-  if (const auto* frame = dynamic_cast<const CMainFrame*>(GetParent())) return frame->GetDisplaySettings();
+  if (const auto* frame = dynamic_cast<const CMainFrame*>(GetParent()))
+    return frame->GetDisplaySettings();
   return m_standaloneSettings;
 }
 
@@ -289,10 +293,18 @@ void CMakimonoViewBase::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
       if (!shift) OnDestroy();
       platform::CurrentHost().PostQuit(0);
       break;
-    case VK_UP: case 'E': case VK_OEM_PLUS: Step(zones.up); break;
-    case VK_DOWN: case 'X': case VK_OEM_7: Step(zones.down); break;
-    case VK_LEFT: case 'S': case VK_OEM_4: Step(zones.left); break;
-    case VK_RIGHT: case 'D': case VK_OEM_6: Step(zones.right); break;
+    case VK_UP:
+    case 'E':
+    case VK_OEM_PLUS: Step(zones.up); break;
+    case VK_DOWN:
+    case 'X':
+    case VK_OEM_7: Step(zones.down); break;
+    case VK_LEFT:
+    case 'S':
+    case VK_OEM_4: Step(zones.left); break;
+    case VK_RIGHT:
+    case 'D':
+    case VK_OEM_6: Step(zones.right); break;
     default: break;
   }
   CView::OnKeyDown(nChar, nRepCnt, nFlags);
@@ -322,6 +334,7 @@ void CMakimonoViewBase::OnLButtonUp(UINT nFlags, platform::CPoint point) {
 }
 
 void CMakimonoViewBase::OnTimer(UINT nIDEvent) {
-  if (nIDEvent == kRepeatTimer && (m_nTapZone == kLineBack || m_nTapZone == kLineForward)) Step(m_nTapZone);
+  if (nIDEvent == kRepeatTimer && (m_nTapZone == kLineBack || m_nTapZone == kLineForward))
+    Step(m_nTapZone);
   CView::OnTimer(nIDEvent);
 }

@@ -57,7 +57,8 @@ void CPropFont::FillFaceList() {
   }
   // A prefix match without regard to case, from the second entry on and the first one last. An
   // empty name would match any entry, so it goes to the drawn family below.
-  if (!m_strFontFace.empty() && m_comboFace.SelectString(0, m_strFontFace) != platform::CB_ERR) return;
+  if (!m_strFontFace.empty() && m_comboFace.SelectString(0, m_strFontFace) != platform::CB_ERR)
+    return;
   // No name, or one not installed (the default "ＭＳ ゴシック" never is): show the family the
   // page is drawn with. Only the user's own choice replaces the name itself.
   const std::u16string drawn = DrawnFamily(m_strFontFace, m_bBold);
@@ -91,7 +92,8 @@ void CPropFont::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CPropFont::OnCommand(UINT nID, UINT nCode) {
   if (nID == res::IDC_FONT_FACE && nCode == platform::CBN_SELCHANGE) {
-    if (const int sel = m_comboFace.GetCurSel(); sel != platform::CB_ERR) m_strFontFace = m_comboFace.GetLBText(sel);
+    if (const int sel = m_comboFace.GetCurSel(); sel != platform::CB_ERR)
+      m_strFontFace = m_comboFace.GetLBText(sel);
     return TRUE;
   }
   return CPropertyPage::OnCommand(nID, nCode);

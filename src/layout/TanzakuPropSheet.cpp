@@ -2,7 +2,8 @@
 
 #include <utility>
 
-CTanzakuPropSheet::CTanzakuPropSheet(std::u16string caption) : CPropertySheet(std::move(caption), 0) {}
+CTanzakuPropSheet::CTanzakuPropSheet(std::u16string caption)
+    : CPropertySheet(std::move(caption), 0) {}
 
 int CTanzakuPropSheet::DoModal() {
   AddPage(&m_pageDisp);

@@ -11,7 +11,8 @@ class CTanzakuPropSheet : public CPropertySheet {
  public:
   explicit CTanzakuPropSheet(std::u16string caption);
 
-  // Adds the pages, display first, and runs the sheet: IDOK or IDCANCEL (-1 when it cannot be made).
+  // Adds the pages, display first, and runs the sheet: IDOK or IDCANCEL (-1 when it cannot be
+  // made).
   int DoModal() override;
 
   CPropDisp m_pageDisp;

@@ -9,7 +9,7 @@
 namespace platform {
 
 struct MenuItem {
-  UINT nID = 0;           // 0 for a separator
+  UINT nID = 0;            // 0 for a separator
   std::u16string strText;  // "text\tshortcut"
   bool bGrayed = false;
 };

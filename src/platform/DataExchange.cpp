@@ -11,7 +11,9 @@ namespace platform {
 
 bool ParseDialogInt(std::u16string_view text, int* value) {
   std::size_t i = 0;
-  const auto blank = [&](std::size_t at) { return at < text.size() && (text[at] == u' ' || text[at] == u'\t'); };
+  const auto blank = [&](std::size_t at) {
+    return at < text.size() && (text[at] == u' ' || text[at] == u'\t');
+  };
   while (blank(i)) ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
@@ -43,7 +45,8 @@ std::u16string Decimal(int value) {
 std::u16string Format(std::u16string_view pattern, int first, int second = 0) {
   std::u16string text;
   for (std::size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == u'%' && i + 1 < pattern.size() && (pattern[i + 1] == u'1' || pattern[i + 1] == u'2')) {
+    if (pattern[i] == u'%' && i + 1 < pattern.size() &&
+        (pattern[i + 1] == u'1' || pattern[i + 1] == u'2')) {
       text += Decimal(pattern[i + 1] == u'1' ? first : second);
       ++i;
     } else {
@@ -155,7 +158,8 @@ void DDV_MaxChars(CDataExchange* pDX, const std::u16string& value, int nChars) {
     return;
   }
   if (value.size() > std::size_t(nChars < 0 ? 0 : nChars)) {
-    platform::AfxMessageBox(Format(u"Please enter no more than %1 characters.", nChars), platform::MB_ICONWARNING);
+    platform::AfxMessageBox(Format(u"Please enter no more than %1 characters.", nChars),
+                            platform::MB_ICONWARNING);
     pDX->Fail();
   }
 }

@@ -45,11 +45,16 @@ std::u16string DecimalText(int value) {
 int Scale(int value, int numerator, int denominator) {
   const long long product = static_cast<long long>(value) * numerator;
   const long long half = denominator / 2;
-  return static_cast<int>(product >= 0 ? (product + half) / denominator : (product - half) / denominator);
+  return static_cast<int>(product >= 0 ? (product + half) / denominator
+                                       : (product - half) / denominator);
 }
 
-bool IsList(ControlKind kind) { return kind == ControlKind::ComboBox || kind == ControlKind::ListBox; }
-bool IsRanged(ControlKind kind) { return kind == ControlKind::UpDown || kind == ControlKind::Slider; }
+bool IsList(ControlKind kind) {
+  return kind == ControlKind::ComboBox || kind == ControlKind::ListBox;
+}
+bool IsRanged(ControlKind kind) {
+  return kind == ControlKind::UpDown || kind == ControlKind::Slider;
+}
 
 const std::u16string kNoText;
 
@@ -196,12 +201,14 @@ void CDialog::LimitText(UINT nID, int nChars) {
 int CDialog::AddString(UINT nID, std::u16string_view text) {
   ControlState* state = ListControl(nID);
   if (!state) return platform::CB_ERR;
-  const bool sorted = (state->kind == ControlKind::ComboBox && (state->style & platform::ComboSort)) ||
-                      (state->kind == ControlKind::ListBox && (state->style & platform::ListSort));
+  const bool sorted =
+      (state->kind == ControlKind::ComboBox && (state->style & platform::ComboSort)) ||
+      (state->kind == ControlKind::ListBox && (state->style & platform::ListSort));
   auto at = state->items.end();
   if (sorted) {
-    at = std::upper_bound(state->items.begin(), state->items.end(), text,
-                          [](std::u16string_view a, const std::u16string& b) { return CompareFolded(a, b) < 0; });
+    at = std::upper_bound(
+        state->items.begin(), state->items.end(), text,
+        [](std::u16string_view a, const std::u16string& b) { return CompareFolded(a, b) < 0; });
   }
   const int index = int(at - state->items.begin());
   state->items.insert(at, std::u16string(text));
@@ -325,7 +332,8 @@ platform::CRect CDialog::GetDlgItemRect(UINT nID) const {
 
 platform::CRect CDialog::MapDialogRect(const platform::DialogRect& rect) const {
   return platform::CRect(Scale(rect.x, m_cxBaseUnit, 4), Scale(rect.y, m_cyBaseUnit, 8),
-                         Scale(rect.x + rect.cx, m_cxBaseUnit, 4), Scale(rect.y + rect.cy, m_cyBaseUnit, 8));
+                         Scale(rect.x + rect.cx, m_cxBaseUnit, 4),
+                         Scale(rect.y + rect.cy, m_cyBaseUnit, 8));
 }
 
 void CDialog::GotoDlgCtrl(UINT nID) { m_nFocusId = nID; }
@@ -356,7 +364,8 @@ BOOL CDialog::CreateDialogWindow() {
       // The system's own default range: its up arrow lowers the value until a range is set.
       state.lower = 100;
       state.upper = 0;
-      if ((item.style & platform::UpDownAutoBuddy) && !m_controls.empty()) state.buddyId = m_controls.back().id;
+      if ((item.style & platform::UpDownAutoBuddy) && !m_controls.empty())
+        state.buddyId = m_controls.back().id;
     }
     m_controls.push_back(std::move(state));
   }
@@ -392,7 +401,8 @@ int CDialog::EndModalRun() {
 void CDialog::UserSetText(UINT nID, std::u16string_view text) {
   ControlState* state = ControlOf(nID, ControlKind::Edit);
   if (!state || !state->enabled || !state->visible) return;
-  if (state->limitText > 0 && text.size() > std::size_t(state->limitText)) text = text.substr(0, std::size_t(state->limitText));
+  if (state->limitText > 0 && text.size() > std::size_t(state->limitText))
+    text = text.substr(0, std::size_t(state->limitText));
   if (state->text == text) return;
   state->text = text;
   Changed();
@@ -432,8 +442,9 @@ void CDialog::UserSetPos(UINT nID, int nPos) {
   const UINT buddyId = state->buddyId;
   const std::u16string buddyText = GetDlgItemText(buddyId);
   const ControlKind kind = state->kind;
-  const bool vertical = kind == ControlKind::Slider ? (state->style & platform::SliderVertical) != 0
-                                                    : (state->style & platform::UpDownHorizontal) == 0;
+  const bool vertical = kind == ControlKind::Slider
+                            ? (state->style & platform::SliderVertical) != 0
+                            : (state->style & platform::UpDownHorizontal) == 0;
   SetPos(nID, nPos);
   if (kind == ControlKind::UpDown && FindControl(buddyId) && GetDlgItemText(buddyId) != buddyText) {
     OnCommand(buddyId, platform::EN_CHANGE);

@@ -51,7 +51,7 @@ struct ControlState {
   UINT id = IDC_STATIC;
   ControlKind kind = ControlKind::Static;
   UINT style = StyleNone;
-  CRect rect;                         // in the dialog's client pixels
+  CRect rect;  // in the dialog's client pixels
   bool visible = true;
   bool enabled = true;
   std::u16string text;                // edit, static, buttons
@@ -62,7 +62,7 @@ struct ControlState {
   int lower = 0;                      // up-down and slider: the range and the position
   int upper = 100;
   int pos = 0;
-  UINT buddyId = IDC_STATIC;          // up-down: the control showing its position
+  UINT buddyId = IDC_STATIC;  // up-down: the control showing its position
 };
 
 }  // namespace platform

@@ -43,9 +43,13 @@ void CComboBox::ResetContent() {
   if (IsAttached()) m_pDialog->ResetContent(m_nID);
 }
 
-int CComboBox::GetCount() const { return IsAttached() ? m_pDialog->GetCount(m_nID) : platform::CB_ERR; }
+int CComboBox::GetCount() const {
+  return IsAttached() ? m_pDialog->GetCount(m_nID) : platform::CB_ERR;
+}
 
-int CComboBox::GetCurSel() const { return IsAttached() ? m_pDialog->GetCurSel(m_nID) : platform::CB_ERR; }
+int CComboBox::GetCurSel() const {
+  return IsAttached() ? m_pDialog->GetCurSel(m_nID) : platform::CB_ERR;
+}
 
 int CComboBox::SetCurSel(int nSelect) {
   return IsAttached() ? m_pDialog->SetCurSel(m_nID, nSelect) : platform::CB_ERR;
@@ -71,9 +75,13 @@ void CListBox::ResetContent() {
   if (IsAttached()) m_pDialog->ResetContent(m_nID);
 }
 
-int CListBox::GetCount() const { return IsAttached() ? m_pDialog->GetCount(m_nID) : platform::LB_ERR; }
+int CListBox::GetCount() const {
+  return IsAttached() ? m_pDialog->GetCount(m_nID) : platform::LB_ERR;
+}
 
-int CListBox::GetCurSel() const { return IsAttached() ? m_pDialog->GetCurSel(m_nID) : platform::LB_ERR; }
+int CListBox::GetCurSel() const {
+  return IsAttached() ? m_pDialog->GetCurSel(m_nID) : platform::LB_ERR;
+}
 
 int CListBox::SetCurSel(int nSelect) {
   return IsAttached() ? m_pDialog->SetCurSel(m_nID, nSelect) : platform::LB_ERR;

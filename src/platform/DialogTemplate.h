@@ -12,24 +12,24 @@ namespace platform {
 inline constexpr UINT IDC_STATIC = 0xFFFFFFFFu;
 
 enum class ControlKind {
-  Static,      // text label
-  Edit,        // single-line unless EditMultiline
+  Static,  // text label
+  Edit,    // single-line unless EditMultiline
   CheckBox,
   PushButton,
-  ComboBox,    // a drop-down list when ComboDropDownList
-  UpDown,      // spin arrows stepping a position, shown in a buddy edit
-  Slider,      // trackbar
+  ComboBox,  // a drop-down list when ComboDropDownList
+  UpDown,    // spin arrows stepping a position, shown in a buddy edit
+  Slider,    // trackbar
   ListBox,
-  OwnerDraw,   // a placeholder whose rectangle the dialog paints itself
+  OwnerDraw,  // a placeholder whose rectangle the dialog paints itself
   GroupBox,
 };
 
 // Style flags; each kind reads the ones that concern it.
 enum ControlStyle : UINT {
   StyleNone = 0,
-  StyleHidden = 1u << 0,    // not visible
+  StyleHidden = 1u << 0,  // not visible
   StyleDisabled = 1u << 1,
-  StyleVScroll = 1u << 2,   // vertical scroll bar
+  StyleVScroll = 1u << 2,  // vertical scroll bar
   StyleHScroll = 1u << 3,
   StyleBorder = 1u << 4,
   StyleTabStop = 1u << 5,
@@ -37,10 +37,10 @@ enum ControlStyle : UINT {
   EditMultiline = 1u << 8,
   EditAutoHScroll = 1u << 9,
   EditAutoVScroll = 1u << 10,
-  EditNumber = 1u << 11,    // only digits can be typed
+  EditNumber = 1u << 11,  // only digits can be typed
   EditLeft = 1u << 12,
 
-  CheckAuto = 1u << 8,      // a click toggles the box
+  CheckAuto = 1u << 8,  // a click toggles the box
 
   ButtonDefault = 1u << 8,
 
@@ -48,7 +48,7 @@ enum ControlStyle : UINT {
   ComboSort = 1u << 9,
 
   ListSort = 1u << 8,
-  ListNotify = 1u << 9,     // tells the dialog of selection changes and double clicks
+  ListNotify = 1u << 9,  // tells the dialog of selection changes and double clicks
 
   UpDownAutoBuddy = 1u << 8,    // the buddy is the control just before it
   UpDownSetBuddyInt = 1u << 9,  // the position is shown in the buddy as a decimal number
@@ -56,7 +56,7 @@ enum ControlStyle : UINT {
   UpDownArrowKeys = 1u << 11,
   UpDownHorizontal = 1u << 12,
 
-  SliderVertical = 1u << 8,     // horizontal otherwise
+  SliderVertical = 1u << 8,  // horizontal otherwise
   SliderNoTicks = 1u << 9,
 };
 
@@ -81,8 +81,8 @@ struct ControlTemplate {
 // Dialog styles.
 enum DialogStyle : UINT {
   DialogNone = 0,
-  DialogPopup = 1u << 0,      // a top-level modal window
-  DialogChild = 1u << 1,      // a page inside a property sheet
+  DialogPopup = 1u << 0,  // a top-level modal window
+  DialogChild = 1u << 1,  // a page inside a property sheet
   DialogCaption = 1u << 2,
   DialogCaptionOk = 1u << 3,  // the OK button sits in the caption bar
   DialogModalFrame = 1u << 4,

@@ -7,7 +7,7 @@ namespace {
 // Fields of the template string.
 constexpr int kWindowTitle = 0;
 constexpr int kNewFileName = 2;
-}
+}  // namespace
 
 CSingleDocTemplate::CSingleDocTemplate(UINT nIDResource, std::u16string strDocString,
                                        DocumentFactory makeDocument, FrameFactory makeFrame,

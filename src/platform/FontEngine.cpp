@@ -91,15 +91,9 @@ Glyph Rotate(const Glyph& upright, int quarterTurns) {
   const CRect& b = upright.box;
   CRect box;
   switch (quarterTurns) {
-    case 1:
-      box = CRect(b.top, -b.right, b.bottom, -b.left);
-      break;
-    case 2:
-      box = CRect(-b.right, -b.bottom, -b.left, -b.top);
-      break;
-    default:
-      box = CRect(-b.bottom, b.left, -b.top, b.right);
-      break;
+    case 1: box = CRect(b.top, -b.right, b.bottom, -b.left); break;
+    case 2: box = CRect(-b.right, -b.bottom, -b.left, -b.top); break;
+    default: box = CRect(-b.bottom, b.left, -b.top, b.right); break;
   }
   const int w = box.Width();
   const int h = box.Height();

@@ -20,7 +20,9 @@ class CFrameWnd : public CWnd {
 
   platform::CCommandBar& CommandBar() { return m_commandBar; }
   const platform::CCommandBar& CommandBar() const { return m_commandBar; }
-  void LoadAccelTable(std::vector<platform::Accelerator> table) { m_accelerators = std::move(table); }
+  void LoadAccelTable(std::vector<platform::Accelerator> table) {
+    m_accelerators = std::move(table);
+  }
   const std::vector<platform::Accelerator>& Accelerators() const { return m_accelerators; }
 
   // The window class name: how a second copy of the program finds this window.

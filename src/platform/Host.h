@@ -53,7 +53,9 @@ class Host {
   // the dialog ended with (see CDialog).
   virtual int DoModal(CDialog& /*dialog*/) { return IDCANCEL; }
   // The file-open dialog: the chosen path, or nothing when cancelled.
-  virtual std::optional<std::u16string> GetOpenFileName(const FileOpenRequest&) { return std::nullopt; }
+  virtual std::optional<std::u16string> GetOpenFileName(const FileOpenRequest&) {
+    return std::nullopt;
+  }
 
   // The client size a view is created with, before the frame is laid out.
   virtual int InitialViewWidth() const { return 240; }

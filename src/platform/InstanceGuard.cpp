@@ -30,9 +30,7 @@ bool IsPrivateFolder(const struct stat& st) {
   return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
 }
 
-std::string FallbackFolder() {
-  return "/tmp/tanzaku-" + std::to_string(::geteuid());
-}
+std::string FallbackFolder() { return "/tmp/tanzaku-" + std::to_string(::geteuid()); }
 
 // The runtime folder when it can be used as it is; nullopt means the fallback is to be made.
 std::optional<std::string> UsableRuntimeFolder() {
@@ -47,7 +45,7 @@ std::optional<std::string> UsableRuntimeFolder() {
 
 // The socket address of `path`; nullopt when the path cannot be one (too long, or holds a NUL).
 std::optional<sockaddr_un> SocketAddress(const std::string& path) {
-  sockaddr_un address {};
+  sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if (path.empty() || path.size() >= sizeof address.sun_path ||
       path.find('\0') != std::string::npos)
@@ -63,9 +61,7 @@ void CloseFd(int& fd) {
 
 }  // namespace
 
-std::string InstanceFolder() {
-  return UsableRuntimeFolder().value_or(FallbackFolder());
-}
+std::string InstanceFolder() { return UsableRuntimeFolder().value_or(FallbackFolder()); }
 
 std::string MakePrivateFolder(const std::string& path) {
   if (path.empty()) return "no folder named";
@@ -219,10 +215,10 @@ int InstanceGuard::TakeActivationRequests() {
   int count = 0;
   for (int i = 0; i < kMaxRequestsPerCall; ++i) {
     char data[32];
-    iovec part {data, sizeof data};
+    iovec part{data, sizeof data};
     // Room for descriptors too, so that any sent along are received here and closed.
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred)) + CMSG_SPACE(16 * sizeof(int))];
-    msghdr message {};
+    msghdr message{};
     message.msg_iov = &part;
     message.msg_iovlen = 1;
     message.msg_control = control;
@@ -237,7 +233,7 @@ int InstanceGuard::TakeActivationRequests() {
     for (cmsghdr* item = CMSG_FIRSTHDR(&message); item; item = CMSG_NXTHDR(&message, item)) {
       if (item->cmsg_level != SOL_SOCKET) continue;
       if (item->cmsg_type == SCM_CREDENTIALS && item->cmsg_len >= CMSG_LEN(sizeof(ucred))) {
-        ucred credentials {};
+        ucred credentials{};
         std::memcpy(&credentials, CMSG_DATA(item), sizeof credentials);
         fromThisUser = credentials.uid == ::geteuid();
       } else if (item->cmsg_type == SCM_RIGHTS) {

@@ -10,9 +10,9 @@
 // The running copy's "window class name" is the path of a datagram socket beside the lock file.
 // A request is one datagram: it arrives whole together with the sender's credentials, so the
 // listener never waits for a slow or silent peer, and a sender never waits for a stuck listener.
+#include <sys/types.h>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 namespace platform {
 

@@ -58,7 +58,8 @@ bool MemorySurface::DoBitBlt(int x, int y, int cx, int cy, const CDC& source, in
         const std::uint8_t trailBits = in[last] & 0xF0;
         std::memmove(out + ((x + lead) >> 1), in + ((xSrc + lead) >> 1), std::size_t(bytes));
         if (lead) out[x >> 1] = std::uint8_t((out[x >> 1] & 0xF0) | leadBits);
-        if (trail) out[(x + cx - 1) >> 1] = std::uint8_t((out[(x + cx - 1) >> 1] & 0x0F) | trailBits);
+        if (trail)
+          out[(x + cx - 1) >> 1] = std::uint8_t((out[(x + cx - 1) >> 1] & 0x0F) | trailBits);
       }
       return true;
     }

@@ -54,7 +54,8 @@ bool WriteRgb(const std::string& path, int width, int height, const std::vector<
 
 // The image as 8-bit RGB rows, top row first; `rgbAt(x, y)` gives a pixel as 0x00RRGGBB.
 template <class RgbAt>
-bool WriteConverted(const std::string& path, int width, int height, RgbAt rgbAt, std::string* error) {
+bool WriteConverted(const std::string& path, int width, int height, RgbAt rgbAt,
+                    std::string* error) {
   std::vector<png_byte> rgb;
   try {
     rgb.resize(std::size_t(width) * std::size_t(height) * 3);
@@ -76,16 +77,19 @@ bool WriteConverted(const std::string& path, int width, int height, RgbAt rgbAt,
 }  // namespace
 
 bool PngWriter::Write(const std::string& path, const FrameImage& image, std::string* error) {
-  return WriteConverted(path, image.Width(), image.Height(),
-                        [&](int x, int y) { return image.Row(y)[x]; }, error);
+  return WriteConverted(
+      path, image.Width(), image.Height(), [&](int x, int y) { return image.Row(y)[x]; }, error);
 }
 
 bool PngWriter::Write(const std::string& path, const Dib4& image, std::string* error) {
-  return WriteConverted(path, image.Width(), image.Height(), [&](int x, int y) {
-    const std::uint8_t b = image.RowBits(y)[x >> 1];
-    const RGBQUAD& q = image.ColorTable()[(x & 1) ? (b & 0x0F) : (b >> 4)];
-    return (std::uint32_t(q.rgbRed) << 16) | (std::uint32_t(q.rgbGreen) << 8) | q.rgbBlue;
-  }, error);
+  return WriteConverted(
+      path, image.Width(), image.Height(),
+      [&](int x, int y) {
+        const std::uint8_t b = image.RowBits(y)[x >> 1];
+        const RGBQUAD& q = image.ColorTable()[(x & 1) ? (b & 0x0F) : (b >> 4)];
+        return (std::uint32_t(q.rgbRed) << 16) | (std::uint32_t(q.rgbGreen) << 8) | q.rgbBlue;
+      },
+      error);
 }
 
 }  // namespace platform

@@ -5,7 +5,8 @@
 
 CPropertyPage::CPropertyPage(UINT nIDTemplate) : CDialog(nIDTemplate) {}
 
-CPropertyPage::CPropertyPage(const platform::DialogTemplate& dialogTemplate) : CDialog(dialogTemplate) {}
+CPropertyPage::CPropertyPage(const platform::DialogTemplate& dialogTemplate)
+    : CDialog(dialogTemplate) {}
 
 BOOL CPropertyPage::OnSetActive() {
   // The first time, OnInitDialog has just loaded the controls.
@@ -24,7 +25,8 @@ void CPropertyPage::DestroyWindow() {
   m_bFirstSetActive = true;
 }
 
-CPropertySheet::CPropertySheet(std::u16string caption, UINT iSelectPage) : m_nStartPage(int(iSelectPage)) {
+CPropertySheet::CPropertySheet(std::u16string caption, UINT iSelectPage)
+    : m_nStartPage(int(iSelectPage)) {
   m_template.caption = std::move(caption);
   m_template.style = platform::DialogPopup | platform::DialogCaption | platform::DialogCaptionOk;
   SetTemplate(m_template);
@@ -32,7 +34,8 @@ CPropertySheet::CPropertySheet(std::u16string caption, UINT iSelectPage) : m_nSt
 
 void CPropertySheet::AddPage(CPropertyPage* pPage) {
   // A sheet run twice adds its pages twice; each page is still shown once.
-  if (pPage && std::find(m_pages.begin(), m_pages.end(), pPage) == m_pages.end()) m_pages.push_back(pPage);
+  if (pPage && std::find(m_pages.begin(), m_pages.end(), pPage) == m_pages.end())
+    m_pages.push_back(pPage);
 }
 
 CPropertyPage* CPropertySheet::GetPage(int nPage) const {

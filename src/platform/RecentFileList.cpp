@@ -4,8 +4,11 @@
 
 #include "platform/WinApp.h"
 
-CRecentFileList::CRecentFileList(std::u16string strSection, std::u16string strEntryPattern, int nSize)
-    : m_strSection(std::move(strSection)), m_strEntryPattern(std::move(strEntryPattern)), m_nSize(nSize) {}
+CRecentFileList::CRecentFileList(std::u16string strSection, std::u16string strEntryPattern,
+                                 int nSize)
+    : m_strSection(std::move(strSection)),
+      m_strEntryPattern(std::move(strEntryPattern)),
+      m_nSize(nSize) {}
 
 std::u16string CRecentFileList::EntryName(int nIndex) const {
   std::u16string name = m_strEntryPattern;

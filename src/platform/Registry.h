@@ -62,8 +62,8 @@ class RegKey {
   std::u16string m_path;  // full path, "HKEY_CURRENT_USER\\...", spelt as the key was created
   bool m_bWritable = false;
   bool m_bOpen = false;
-  std::string m_strKey;         // m_path as stored
-  std::uint64_t m_nStore = 0;   // the store the handle belongs to; it fails on any other
+  std::string m_strKey;        // m_path as stored
+  std::uint64_t m_nStore = 0;  // the store the handle belongs to; it fails on any other
 };
 
 }  // namespace platform

@@ -15,7 +15,8 @@ std::optional<std::u16string> QueryString(const platform::RegKey& key, std::u16s
   std::vector<std::uint8_t> buffer(4096);
   std::uint32_t size = std::uint32_t(buffer.size());
   std::uint32_t type = 0;
-  if (!key.QueryValue(name, buffer.data(), &size, &type) || type != platform::REG_SZ) return std::nullopt;
+  if (!key.QueryValue(name, buffer.data(), &size, &type) || type != platform::REG_SZ)
+    return std::nullopt;
   std::u16string text;
   for (std::uint32_t i = 0; i + 1 < size; i += 2) {
     const char16_t ch = char16_t(buffer[i] | (buffer[i + 1] << 8));
@@ -37,7 +38,8 @@ std::u16string FullPath(const std::u16string& path) {
 
 }  // namespace
 
-CWinApp::CWinApp(std::u16string strAppName) : m_strAppName(std::move(strAppName)), m_pPrevious(g_app) {
+CWinApp::CWinApp(std::u16string strAppName)
+    : m_strAppName(std::move(strAppName)), m_pPrevious(g_app) {
   g_app = this;
   platform::SetAppName(m_strAppName);
 }
@@ -56,7 +58,8 @@ std::u16string CWinApp::GetAppKeyPath() const {
 std::u16string CWinApp::GetProfileString(std::u16string_view section, std::u16string_view entry,
                                          std::u16string_view defaultValue) {
   // Reading a section makes its key, as the framework does.
-  const auto key = platform::RegKey::CreateOrOpen(GetAppKeyPath() + u"\\" + std::u16string(section));
+  const auto key =
+      platform::RegKey::CreateOrOpen(GetAppKeyPath() + u"\\" + std::u16string(section));
   if (!key) return std::u16string(defaultValue);
   return QueryString(*key, entry).value_or(std::u16string(defaultValue));
 }
@@ -71,7 +74,8 @@ BOOL CWinApp::WriteProfileString(std::u16string_view section, std::u16string_vie
     bytes.push_back(std::uint8_t(ch >> 8));
   }
   bytes.insert(bytes.end(), {0, 0});
-  return key->SetValue(entry, platform::REG_SZ, bytes.data(), std::uint32_t(bytes.size())) ? TRUE : FALSE;
+  return key->SetValue(entry, platform::REG_SZ, bytes.data(), std::uint32_t(bytes.size())) ? TRUE
+                                                                                           : FALSE;
 }
 
 BOOL CWinApp::DeleteProfileEntry(std::u16string_view section, std::u16string_view entry) {

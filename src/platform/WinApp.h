@@ -41,7 +41,9 @@ class CWinApp {
   BOOL DeleteProfileEntry(std::u16string_view section, std::u16string_view entry);
   void LoadStdProfileSettings(int nMaxMRU);
 
-  void AddDocTemplate(std::unique_ptr<CSingleDocTemplate> pTemplate) { m_pDocTemplate = std::move(pTemplate); }
+  void AddDocTemplate(std::unique_ptr<CSingleDocTemplate> pTemplate) {
+    m_pDocTemplate = std::move(pTemplate);
+  }
   CSingleDocTemplate* GetDocTemplate() const { return m_pDocTemplate.get(); }
   CDocument* OpenDocumentFile(const std::u16string& path);
   void OnFileNew();

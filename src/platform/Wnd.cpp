@@ -109,7 +109,9 @@ void CWnd::ScrollWindow(int dx, int dy, const platform::CRect& clip) {
   }
 }
 
-void CWnd::SetTimer(UINT nIDEvent, UINT nElapse) { platform::CurrentHost().SetTimer(this, nIDEvent, nElapse); }
+void CWnd::SetTimer(UINT nIDEvent, UINT nElapse) {
+  platform::CurrentHost().SetTimer(this, nIDEvent, nElapse);
+}
 void CWnd::KillTimer(UINT nIDEvent) { platform::CurrentHost().KillTimer(this, nIDEvent); }
 
 void CWnd::SetCapture() { g_capture = this; }

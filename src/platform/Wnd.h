@@ -11,10 +11,25 @@
 
 // Virtual-key codes the reader uses.
 enum VirtualKey : UINT {
-  VK_BACK = 0x08, VK_RETURN = 0x0D, VK_SHIFT = 0x10, VK_ESCAPE = 0x1B, VK_SPACE = 0x20,
-  VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_HOME = 0x24, VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27,
-  VK_DOWN = 0x28, VK_INSERT = 0x2D, VK_DELETE = 0x2E, VK_F6 = 0x75, VK_OEM_PLUS = 0xBB,
-  VK_OEM_4 = 0xDB, VK_OEM_6 = 0xDD, VK_OEM_7 = 0xDE,
+  VK_BACK = 0x08,
+  VK_RETURN = 0x0D,
+  VK_SHIFT = 0x10,
+  VK_ESCAPE = 0x1B,
+  VK_SPACE = 0x20,
+  VK_PRIOR = 0x21,
+  VK_NEXT = 0x22,
+  VK_HOME = 0x24,
+  VK_LEFT = 0x25,
+  VK_UP = 0x26,
+  VK_RIGHT = 0x27,
+  VK_DOWN = 0x28,
+  VK_INSERT = 0x2D,
+  VK_DELETE = 0x2E,
+  VK_F6 = 0x75,
+  VK_OEM_PLUS = 0xBB,
+  VK_OEM_4 = 0xDB,
+  VK_OEM_6 = 0xDD,
+  VK_OEM_7 = 0xDE,
 };
 enum WindowMessage : UINT { WM_PAINT = 0x000F, WM_CLOSE = 0x0010 };
 inline constexpr UINT SIZE_RESTORED = 0;

@@ -11,7 +11,8 @@ std::uint8_t RampChannel(std::uint8_t fore, std::uint8_t back, int k) {
 
 }  // namespace
 
-platform::COLORREF CGreyBitmap::RampColour(platform::COLORREF fore, platform::COLORREF back, int k) {
+platform::COLORREF CGreyBitmap::RampColour(platform::COLORREF fore, platform::COLORREF back,
+                                           int k) {
   using namespace platform;
   return RGB(RampChannel(GetRValue(fore), GetRValue(back), k),
              RampChannel(GetGValue(fore), GetGValue(back), k),
@@ -48,7 +49,8 @@ void CGreyBitmap::BuildImage(const std::array<platform::COLORREF, kLevels>& ramp
   m_pBits = nullptr;
   m_pMemDC = std::make_unique<platform::MemorySurface>();
   if (!m_pMemDC->Create(m_cx, m_cy, ramp)) {
-    platform::MessageBox(u"Can't Create Bitmap", u"Error", platform::MB_OK | platform::MB_ICONINFORMATION);
+    platform::MessageBox(u"Can't Create Bitmap", u"Error",
+                         platform::MB_OK | platform::MB_ICONINFORMATION);
     return;
   }
   m_pBits = m_pMemDC->Bitmap().Bits();

@@ -116,7 +116,8 @@ int DrawLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int nLin
           const int s = baseSeen ? baseStart : p;
           const int e = baseSeen ? baseEnd : p;
           const int n = static_cast<int>(reading.size());
-          const int d = (((fontSize * e) / 2 + (fontSize * s) / 2) / 2) - (n * view.m_nRubySize) / 2;
+          const int d =
+              (((fontSize * e) / 2 + (fontSize * s) / 2) / 2) - (n * view.m_nRubySize) / 2;
           DrawRuby(view, pDC, x, y, d, reading, scale);
         }
         reading.clear();

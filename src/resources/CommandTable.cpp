@@ -55,13 +55,17 @@ std::vector<platform::Menu> MainMenu() {
 }
 
 std::vector<platform::ToolbarButton> MainToolbar() {
-  return {{0, -1}, {ID_FILE_OPEN, 0}, {0, -1}, {ID_EDIT_FIND, 1},
+  return {{0, -1}, {ID_FILE_OPEN, 0},    {0, -1}, {ID_EDIT_FIND, 1},
           {0, -1}, {ID_DOC_SETTINGS, 2}, {0, -1}};
 }
 
 std::vector<platform::Accelerator> MainAccelerators() {
-  const auto ctrl = [](UINT key, UINT command) { return platform::Accelerator{key, true, false, false, command}; };
-  const auto shift = [](UINT key, UINT command) { return platform::Accelerator{key, false, true, false, command}; };
+  const auto ctrl = [](UINT key, UINT command) {
+    return platform::Accelerator{key, true, false, false, command};
+  };
+  const auto shift = [](UINT key, UINT command) {
+    return platform::Accelerator{key, false, true, false, command};
+  };
   return {
       ctrl('C', ID_EDIT_COPY),
       ctrl('E', ID_EDITOR),

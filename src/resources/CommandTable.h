@@ -34,13 +34,13 @@ enum CommandId : UINT {
 inline constexpr UINT IDR_MAINFRAME = 128;
 inline constexpr std::u16string_view kDocTemplateString =
     u"Tanzaku\n\nTanzaku\n\n\nTanzaku.Document\nTanzaku Document";
-inline constexpr std::u16string_view kAppName = u"Tanzaku";  // string 57344
-inline constexpr std::u16string_view kOpenTitle = u"Open";  // string 61440
+inline constexpr std::u16string_view kAppName = u"Tanzaku";                 // string 57344
+inline constexpr std::u16string_view kOpenTitle = u"Open";                  // string 61440
 inline constexpr std::u16string_view kAllFilesFilter = u"All Files (*.*)";  // string 61442
 
 struct CommandInfo {
   UINT nID;
-  std::string_view name;      // the script's name for it; empty when it has none
+  std::string_view name;       // the script's name for it; empty when it has none
   std::u16string_view prompt;  // the prompt string: "long\nshort"
 };
 

@@ -102,22 +102,32 @@ inline DoubleBackStep DoubleLineBack(const Metrics& m, int layout) {
   const auto [w, h, s, r, L] = m;
   switch (layout) {
     case 1:
-      return {{0, 0, 2 * s, 2 * h}, {{0, 2 * h, w - s - r, 3 * h}, {s, 2 * h}}, {0, 0, s, h},
-              {{0, 0, w - r, h}, s, 0}, {{0, 0, s, h}, {0, 2 * h}}};
+      return {{0, 0, 2 * s, 2 * h},
+              {{0, 2 * h, w - s - r, 3 * h}, {s, 2 * h}},
+              {0, 0, s, h},
+              {{0, 0, w - r, h}, s, 0},
+              {{0, 0, s, h}, {0, 2 * h}}};
     case 2:
     case 3:
-      return {{2 * w - 2 * s, 0, 2 * w, 2 * h}, {{r + s, 2 * h, w, 3 * h}, {r, 2 * h}},
-              {w - s, 0, s, h}, {{r, 0, w, h}, -s, 0}, {{w - s, 0, w, h}, {w - s, 2 * h}}};
+      return {{2 * w - 2 * s, 0, 2 * w, 2 * h},
+              {{r + s, 2 * h, w, 3 * h}, {r, 2 * h}},
+              {w - s, 0, s, h},
+              {{r, 0, w, h}, -s, 0},
+              {{w - s, 0, w, h}, {w - s, 2 * h}}};
     case 5: {
       const int t = std::max(r, 1);  // the first page row the move may write
       return {{0, 2 * h - 2 * s, 2 * w, 2 * h},
               {{0, 2 * h - 1 + t + s, w, 3 * h - 1}, {0, 2 * h - 1 + t}},
-              {0, h - s, w, s}, {{0, std::max(r - 1, 0), w, h - 1}, 0, -s},
+              {0, h - s, w, s},
+              {{0, std::max(r - 1, 0), w, h - 1}, 0, -s},
               {{0, h - s - 1, w, h - 1}, {0, 3 * h - 1 - s}}};
     }
     default:  // 0 and 4
-      return {{0, 0, 2 * w, 2 * s}, {{0, 2 * h, w, 2 * h - 1 + (L - 1) * s}, {0, 2 * h + s}},
-              {0, 0, w, s}, {{0, 0, w, L * s - 1}, 0, s}, {{0, 0, w, s}, {0, 2 * h}}};
+      return {{0, 0, 2 * w, 2 * s},
+              {{0, 2 * h, w, 2 * h - 1 + (L - 1) * s}, {0, 2 * h + s}},
+              {0, 0, w, s},
+              {{0, 0, w, L * s - 1}, 0, s},
+              {{0, 0, w, s}, {0, 2 * h}}};
   }
 }
 

@@ -135,7 +135,8 @@ void CMakimonoView::DownsampleRect(int x, int y, int cx, int cy) {
   };
   for (int py = y0; py < y1; ++py) {
     const std::uint8_t* upper = image.RowBits(2 * py);
-    const std::uint8_t* lower = 2 * py + 1 == pageRow0 ? seenLastRow.data() : image.RowBits(2 * py + 1);
+    const std::uint8_t* lower =
+        2 * py + 1 == pageRow0 ? seenLastRow.data() : image.RowBits(2 * py + 1);
     std::uint8_t* target = image.RowBits(pageRow0 + py);
     int px = x0;
     if (px % 2 == 1) {
@@ -143,7 +144,8 @@ void CMakimonoView::DownsampleRect(int x, int y, int cx, int cy) {
       ++px;
     }
     for (; px + 1 < x1; px += 2)  // two page pixels make one target byte
-      target[px / 2] = std::uint8_t((levelAt(upper, lower, px) << 4) | levelAt(upper, lower, px + 1));
+      target[px / 2] =
+          std::uint8_t((levelAt(upper, lower, px) << 4) | levelAt(upper, lower, px + 1));
     if (px < x1) SetLevel(target, px, levelAt(upper, lower, px));
     if (py == 0 && x0 == 0 && h > 1) SetLevel(seenLastRow.data(), 0, target[0] >> 4);
   }
@@ -160,7 +162,8 @@ void CMakimonoView::DownsampleNextPage() {
   const int h = m_cyClient;
   if (w <= 0 || h <= 0 || image.Width() < 2 * w || image.Height() < 3 * h) return;
   const int pageRow0 = 2 * h - 1;
-  std::vector<std::uint8_t> drawnLastRow(image.RowBits(pageRow0), image.RowBits(pageRow0) + image.Stride());
+  std::vector<std::uint8_t> drawnLastRow(image.RowBits(pageRow0),
+                                         image.RowBits(pageRow0) + image.Stride());
   const auto levelAt = [](const std::uint8_t* upper, const std::uint8_t* lower, int px) {
     return (kPairSum[upper[px]] + kPairSum[lower[px]]) >> 2;
   };
@@ -172,7 +175,8 @@ void CMakimonoView::DownsampleNextPage() {
     if (w % 2 == 0) {  // two results make one target byte
       std::uint8_t* next = target + w / 2;
       for (int px = 0; px < w; px += 2)
-        next[px / 2] = std::uint8_t((levelAt(upper, lower, px) << 4) | levelAt(upper, lower, px + 1));
+        next[px / 2] =
+            std::uint8_t((levelAt(upper, lower, px) << 4) | levelAt(upper, lower, px + 1));
     } else {
       for (int px = 0; px < w; ++px) SetLevel(target, w + px, levelAt(upper, lower, px));
     }
@@ -210,7 +214,8 @@ void CMakimonoView::PageBack() {
 
 void CMakimonoView::PageForward() {
   if (!HasPageImage()) {
-    if (m_nTopLine != topline::EndPosition(*this)) MoveWithoutPageImage(topline::AfterPageForward(*this));
+    if (m_nTopLine != topline::EndPosition(*this))
+      MoveWithoutPageImage(topline::AfterPageForward(*this));
     return;
   }
   if (m_nNextPageSteps != 0) RenderNextPage();

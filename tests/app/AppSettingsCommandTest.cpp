@@ -74,7 +74,9 @@ void Store(std::u16string_view name, std::uint32_t type, const std::vector<std::
   ASSERT_TRUE(key->SetValue(name, type, bytes.data(), std::uint32_t(bytes.size())));
 }
 
-void StoreString(std::u16string_view name, std::u16string_view text) { Store(name, platform::REG_SZ, Utf16Bytes(text)); }
+void StoreString(std::u16string_view name, std::u16string_view text) {
+  Store(name, platform::REG_SZ, Utf16Bytes(text));
+}
 
 // The frame and a page view that logs, over a fresh store; dialogs answered as a script does.
 class AppSettingsCommandTest : public testing::Test {
@@ -158,8 +160,8 @@ TEST_F(AppSettingsCommandTest, OkWritesTheSixValuesInOrderWithTheirTypes) {
 TEST_F(AppSettingsCommandTest, WithoutAStoredTemplateTheDefaultIsShownAndStored) {
   Run({"ok"});
   EXPECT_EQ(frame.m_strEditorCommand, u"\"\\Storage Card\\PWZ\\WZEDITOR.EXE\" %f /j%l");
-  EXPECT_EQ(StoredValues().front(),
-            (StoredValue{u"EditorCommand", platform::REG_SZ, Utf16Bytes(appsettings::kDefaultEditorCommand)}));
+  EXPECT_EQ(StoredValues().front(), (StoredValue{u"EditorCommand", platform::REG_SZ,
+                                                 Utf16Bytes(appsettings::kDefaultEditorCommand)}));
   // An empty template that is stored is a template: it stays empty.
   StoreString(u"EditorCommand", u"");
   Run({"ok"});
@@ -197,13 +199,17 @@ TEST_F(AppSettingsCommandTest, TheRestartMessageOnlyWhenAntiAliasingChanges) {
       {u"1", "1", false},   {u"10", "1", false},   {u"x", "1", true},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.checked) + (c.stored ? " over stored " + platform::Utf16ToUtf8(c.stored) : " over absent"));
+    SCOPED_TRACE(std::string(c.checked) +
+                 (c.stored ? " over stored " + platform::Utf16ToUtf8(c.stored) : " over absent"));
     auto key = platform::RegKey::CreateOrOpen(settings::kAppKey);
     key->DeleteValue(u"AntiAlias");
     if (c.stored) StoreString(u"AntiAlias", c.stored);
     Run({std::string("ok 1024=") + c.checked});
-    EXPECT_EQ(Messages(), c.message ? std::vector<std::u16string>{u"ｱﾝﾁｴｲﾘｱｽの設定変更はTanzaku再起動後に有効になります"}
-                                    : std::vector<std::u16string>{});
+    EXPECT_EQ(
+        Messages(),
+        c.message
+            ? std::vector<std::u16string>{u"ｱﾝﾁｴｲﾘｱｽの設定変更はTanzaku再起動後に有効になります"}
+            : std::vector<std::u16string>{});
     EXPECT_EQ(frame.m_bAntiAlias, c.checked[0] == '1' ? TRUE : FALSE);
     EXPECT_EQ(settings::ReadString(settings::kAntiAlias), c.checked[0] == '1' ? u"1" : u"0");
   }
@@ -230,9 +236,9 @@ TEST_F(AppSettingsCommandTest, ColoursAreTheFirstFourBytesWhateverTheirType) {
     platform::COLORREF fore;
   } cases[] = {
       {platform::REG_DWORD, {0x10, 0x20, 0x30, 0x00}, 0x302010},
-      {platform::REG_SZ, Utf16Bytes(u"AB"), 0x00420041},        // "A", "B" as UTF-16 units
+      {platform::REG_SZ, Utf16Bytes(u"AB"), 0x00420041},           // "A", "B" as UTF-16 units
       {platform::REG_BINARY, {1, 2, 3, 0, 9, 9, 9, 9}, 0x030201},  // the rest is ignored
-      {platform::REG_BINARY, {1, 2}, 0x000000},                  // too short: as absent
+      {platform::REG_BINARY, {1, 2}, 0x000000},                    // too short: as absent
       {platform::REG_BINARY, std::vector<std::uint8_t>(513, 7), 0x000000},  // over the buffer
   };
   for (const auto& c : cases) {
@@ -240,14 +246,16 @@ TEST_F(AppSettingsCommandTest, ColoursAreTheFirstFourBytesWhateverTheirType) {
     Store(u"BackColor", c.type, c.bytes);
     Run({"cancel"});
     EXPECT_EQ(frame.m_clrFore, c.fore) << c.bytes.size();
-    EXPECT_EQ(frame.m_clrBack, c.bytes.size() >= 4 && c.bytes.size() <= 512 ? c.fore : 0xFFFFFFu) << c.bytes.size();
+    EXPECT_EQ(frame.m_clrBack, c.bytes.size() >= 4 && c.bytes.size() <= 512 ? c.fore : 0xFFFFFFu)
+        << c.bytes.size();
   }
   // The colour dialog starts from them: confirmed as they are, they come back as numbers.
   Store(u"ForeColor", platform::REG_SZ, Utf16Bytes(u"AB"));
   Run({"ok 1031=press", "ok"});
   std::uint8_t bytes[4] = {};
   std::uint32_t size = 4, type = 0;
-  ASSERT_TRUE(platform::RegKey::OpenForRead(settings::kAppKey)->QueryValue(u"ForeColor", bytes, &size, &type));
+  ASSERT_TRUE(platform::RegKey::OpenForRead(settings::kAppKey)
+                  ->QueryValue(u"ForeColor", bytes, &size, &type));
   EXPECT_EQ(type, std::uint32_t(platform::REG_DWORD));
   EXPECT_EQ(bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (bytes[3] << 24), 0x00420041);
 }
@@ -259,7 +267,8 @@ TEST_F(AppSettingsCommandTest, AStoreThatCannotBeWrittenLosesNothing) {
   platform::Registry::Close();
 
   Run({"ok 1013=\"new %f\" 1016=1 1024=1 1038=1 1031=press", "ok 1035=200 1050=0"});
-  EXPECT_EQ(Messages(), std::vector<std::u16string>{u"ｱﾝﾁｴｲﾘｱｽの設定変更はTanzaku再起動後に有効になります"});
+  EXPECT_EQ(Messages(),
+            std::vector<std::u16string>{u"ｱﾝﾁｴｲﾘｱｽの設定変更はTanzaku再起動後に有効になります"});
   // The new values hold for the run...
   const auto expectNew = [&] {
     EXPECT_EQ(frame.m_strEditorCommand, u"new %f");
@@ -319,7 +328,8 @@ TEST(ColorSettingsDlgTest, SlidersShowTheColoursAndMoveTheSwatches) {
     platform::RecordingSurface surface(400, 400);
     dlg.OnPaint(&surface);
     std::vector<std::pair<platform::CRect, platform::COLORREF>> fills;
-    for (const auto& r : surface.RecordsOf(platform::DrawRecord::Kind::FillSolidRect)) fills.push_back({r.rect, r.color});
+    for (const auto& r : surface.RecordsOf(platform::DrawRecord::Kind::FillSolidRect))
+      fills.push_back({r.rect, r.color});
     return fills;
   };
   const platform::CRect fore = dlg.GetDlgItemRect(res::IDC_FORE_SWATCH);

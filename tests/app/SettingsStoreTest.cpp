@@ -14,7 +14,9 @@ class SettingsStoreTest : public testing::Test {
   void SetUp() override { ASSERT_TRUE(platform::Registry::Open(dir.File("r.sqlite3").string())); }
   void TearDown() override { platform::Registry::Close(); }
 
-  platform::RegKey AppKey() { return std::move(*platform::RegKey::CreateOrOpen(settings::kAppKey)); }
+  platform::RegKey AppKey() {
+    return std::move(*platform::RegKey::CreateOrOpen(settings::kAppKey));
+  }
 
   std::vector<std::uint8_t> Stored(std::u16string_view name) {
     std::vector<std::uint8_t> bytes(1024);

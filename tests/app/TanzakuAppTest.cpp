@@ -25,15 +25,17 @@ class TanzakuAppTest : public testsupport::AppFixture {
     ASSERT_TRUE(key);
     settings::WriteString(*key, name, value);
   }
-  std::optional<std::u16string> Setting(std::u16string_view name) { return settings::ReadString({name, settings::Kind::String, 0}); }
+  std::optional<std::u16string> Setting(std::u16string_view name) {
+    return settings::ReadString({name, settings::Kind::String, 0});
+  }
   static CMainFrame* Frame() { return dynamic_cast<CMainFrame*>(AfxGetApp()->m_pMainWnd); }
   static CMakimonoViewBase* View() { return Frame()->GetPageView(); }
 };
 
 TEST_F(TanzakuAppTest, AntiAliasChoosesTheViewForTheRun) {
   const std::pair<std::optional<std::u16string>, bool> cases[] = {
-      {std::nullopt, false}, {u"1", true}, {u"10", true}, {u"1x", true},
-      {u"0", false}, {u"", false}, {u" 1", false}, {u"x1", false}};
+      {std::nullopt, false}, {u"1", true}, {u"10", true},  {u"1x", true},
+      {u"0", false},         {u"", false}, {u" 1", false}, {u"x1", false}};
   for (const auto& [value, antiAliased] : cases) {
     if (value) SetSetting(settings::kAntiAlias.name, *value);
     bool sawAntiAliased = false;
@@ -49,7 +51,10 @@ TEST_F(TanzakuAppTest, ClosingAndEscapeStoreTheDocumentShiftEscapeDoesNot) {
   const struct {
     const char* ending;
     bool stored;
-  } cases[] = {{"quit\n", true}, {"key Escape\nbar\n", true}, {"key Escape shift\nbar\n", false}, {"", true}};
+  } cases[] = {{"quit\n", true},
+               {"key Escape\nbar\n", true},
+               {"key Escape shift\nbar\n", false},
+               {"", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.ending);
     auto key = platform::RegKey::CreateOrOpen(settings::kAppKey);
@@ -69,12 +74,14 @@ TEST_F(TanzakuAppTest, EachStartRecordsItsWindowClassAndRecentFiles) {
   Run("", first);
   Run("open " + second + "\n");
   const auto wndClass = [] {
-    const auto key = platform::RegKey::OpenForRead(std::u16string(settings::kAppKey) + u"\\Tanzaku");
+    const auto key =
+        platform::RegKey::OpenForRead(std::u16string(settings::kAppKey) + u"\\Tanzaku");
     return key ? settings::ReadString(*key, u"WndClass") : std::nullopt;
   }();
   ASSERT_TRUE(wndClass);
   EXPECT_NE(wndClass->find(u"Tanzaku_Yugure-"), std::u16string::npos);
-  const auto recent = platform::RegKey::OpenForRead(std::u16string(settings::kAppKey) + u"\\Recent File List");
+  const auto recent =
+      platform::RegKey::OpenForRead(std::u16string(settings::kAppKey) + u"\\Recent File List");
   ASSERT_TRUE(recent);
   EXPECT_EQ(settings::ReadString(*recent, u"File1"), platform::Utf8ToUtf16(second));
   EXPECT_EQ(settings::ReadString(*recent, u"File2"), platform::Utf8ToUtf16(first));
@@ -106,7 +113,8 @@ TEST_F(TanzakuAppTest, ASecondCopyAsksOnlyTheRunningCopysOwnSocket) {
 
 TEST_F(TanzakuAppTest, ACommandLineThatIsNoFileEndsTheProgram) {
   for (const std::string& commandLine :
-       {dir.Path().string(), "\"" + Book("quoted.txt", "x\n") + "\"", dir.File("missing.txt").string()}) {
+       {dir.Path().string(), "\"" + Book("quoted.txt", "x\n") + "\"",
+        dir.File("missing.txt").string()}) {
     bool looped = false;
     onLoopEnd = [&] { looped = true; };
     Run("", commandLine);
@@ -156,7 +164,8 @@ TEST_F(TanzakuAppTest, FileOpenRemembersTheFolderForTheRun) {
   EXPECT_EQ(request.title, u"Open");
   ASSERT_EQ(request.filters.size(), 2u);
   EXPECT_EQ(request.filters[0], (std::pair<std::u16string, std::u16string>{u"ﾃｷｽﾄﾌｧｲﾙ", u"*.txt"}));
-  EXPECT_EQ(request.filters[1], (std::pair<std::u16string, std::u16string>{u"All Files (*.*)", u"*.*"}));
+  EXPECT_EQ(request.filters[1],
+            (std::pair<std::u16string, std::u16string>{u"All Files (*.*)", u"*.*"}));
 }
 
 TEST_F(TanzakuAppTest, NarrowScreensHaveNoToolbarButtons) {
@@ -184,7 +193,7 @@ TEST_F(TanzakuAppTest, NewDocumentKeepsThePageAndTheDocument) {
   EXPECT_EQ(out.str(), "position: 1 / 3\ntitle: first （1 / 3）\n");
   EXPECT_EQ(shownPath, platform::Utf8ToUtf16(second));
   EXPECT_TRUE(ReadDocSettings(platform::Utf8ToUtf16(first)));  // stored when it was left
-  EXPECT_EQ(testsupport::ReadBytes(first), "one\n");            // never written
+  EXPECT_EQ(testsupport::ReadBytes(first), "one\n");           // never written
 }
 
 TEST(AcceleratorTest, TheTableTranslatesExactModifiers) {
@@ -194,13 +203,18 @@ TEST(AcceleratorTest, TheTableTranslatesExactModifiers) {
     bool ctrl, shift, alt;
     UINT command;
   } cases[] = {
-      {'O', true, false, false, resources::ID_FILE_OPEN}, {'O', false, false, false, 0},
-      {'O', true, true, false, 0}, {VK_HOME, true, false, false, resources::ID_JUMP_FIRST},
-      {VK_INSERT, false, true, false, resources::ID_EDIT_PASTE}, {VK_BACK, false, false, true, resources::ID_EDIT_UNDO},
-      {VK_F6, false, false, false, resources::ID_NEXT_PANE}, {'S', true, false, false, resources::ID_FILE_SAVE},
+      {'O', true, false, false, resources::ID_FILE_OPEN},
+      {'O', false, false, false, 0},
+      {'O', true, true, false, 0},
+      {VK_HOME, true, false, false, resources::ID_JUMP_FIRST},
+      {VK_INSERT, false, true, false, resources::ID_EDIT_PASTE},
+      {VK_BACK, false, false, true, resources::ID_EDIT_UNDO},
+      {VK_F6, false, false, false, resources::ID_NEXT_PANE},
+      {'S', true, false, false, resources::ID_FILE_SAVE},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(platform::TranslateAccelerator(table, c.key, c.ctrl, c.shift, c.alt), c.command) << c.key;
+    EXPECT_EQ(platform::TranslateAccelerator(table, c.key, c.ctrl, c.shift, c.alt), c.command)
+        << c.key;
 }
 
 }  // namespace

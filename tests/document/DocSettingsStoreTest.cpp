@@ -117,8 +117,12 @@ TEST(DocSettingsRecord, UnusableRecordsAreMissing) {
   EXPECT_FALSE(DecodeDocSettings(good.data(), 187, platform::REG_BINARY));
   EXPECT_FALSE(DecodeDocSettings(good.data(), 188, platform::REG_SZ));
   EXPECT_FALSE(DecodeDocSettings(good.data(), 188, platform::REG_DWORD));
-  const std::pair<std::int32_t, std::int32_t> sizes[] = {  // font size, line spacing
-      {0, 8}, {-14, 8}, {14, -14}, {14, -20}, {INT32_MAX, INT32_MAX}};
+  const std::pair<std::int32_t, std::int32_t> sizes[] = {// font size, line spacing
+                                                         {0, 8},
+                                                         {-14, 8},
+                                                         {14, -14},
+                                                         {14, -20},
+                                                         {INT32_MAX, INT32_MAX}};
   for (const auto& [fontSize, spacing] : sizes) {
     DocSettingsRecord r = good;
     SetWord(r, 0, fontSize);

@@ -46,7 +46,13 @@ TEST_F(MakimonoDocTest, EdgeFilesLoad) {
       {"empty", "", u"", 1},
       {"nul", std::string("ab\0cd\n", 6), u"ab", 1},
       {"invalid", "a\x80\x82\n\xeb\x81z", u"a\uFFFD\uFFFD\n\uFFFDz", 2},
-      {"binary", std::string("\x7f""ELF\x02\x01\x01\x00\x00", 9), u"\x7f""ELF\x02\x01\x01", 1},
+      {"binary",
+       std::string("\x7f"
+                   "ELF\x02\x01\x01\x00\x00",
+                   9),
+       u"\x7f"
+       "ELF\x02\x01\x01",
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -64,8 +70,8 @@ TEST_F(MakimonoDocTest, WhatIsNotARegularReadableFileFailsAndChangesNothing) {
   const std::string fifo = dir.File("fifo").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const std::u16string bad[] = {
-      platform::Utf8ToUtf16(dir.Path().string()),            // a folder
-      platform::Utf8ToUtf16(fifo),                           // a FIFO, never blocked on
+      platform::Utf8ToUtf16(dir.Path().string()),  // a folder
+      platform::Utf8ToUtf16(fifo),                 // a FIFO, never blocked on
       platform::Utf8ToUtf16(dir.File("missing.txt").string()),
       platform::Utf8ToUtf16(dir.File("good.txt/under").string()),
       u"",
@@ -92,7 +98,7 @@ TEST_F(MakimonoDocTest, NoMemoryForTheBytesEmptiesTheDocument) {
   EXPECT_EQ(view.m_nTopLine, 0);
   EXPECT_EQ(view.m_nLineCount, 0);
   EXPECT_EQ(view.m_pLineStart, nullptr);
-  ASSERT_NE(doc.m_pText, nullptr);  // the old block goes only when the next one is made
+  ASSERT_NE(doc.m_pText, nullptr);             // the old block goes only when the next one is made
   const auto stored = ReadDocSettings(first);  // the document left was stored first
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->nTopLine, 1);
@@ -149,8 +155,9 @@ TEST_F(MakimonoDocTest, FirstLoadStoresNothingForTheEmptyPath) {
 
 TEST(MakimonoDocTitle, FileNameWithoutFolderAndExtension) {
   const std::pair<std::u16string, std::u16string> cases[] = {
-      {u"/home/a/物語.txt", u"物語"}, {u"物語.txt", u"物語"}, {u"/x/a.b.txt", u"a.b"},
-      {u"/x/README", u""},            {u"/x.d/README", u""}, {u"/x/.txt", u""},
+      {u"/home/a/物語.txt", u"物語"}, {u"物語.txt", u"物語"},
+      {u"/x/a.b.txt", u"a.b"},        {u"/x/README", u""},
+      {u"/x.d/README", u""},          {u"/x/.txt", u""},
   };
   for (const auto& [path, title] : cases) EXPECT_EQ(CMakimonoDoc::TitleFromPath(path), title);
 }

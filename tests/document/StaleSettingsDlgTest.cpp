@@ -43,13 +43,16 @@ class StaleSettingsDlgTest : public testing::Test {
     platform::SetDialogTemplateFinder(nullptr);
     platform::SetHost(nullptr);
   }
-  std::u16string PathIn(const std::string& name) const { return platform::Utf8ToUtf16(dir.File(name).string()); }
+  std::u16string PathIn(const std::string& name) const {
+    return platform::Utf8ToUtf16(dir.File(name).string());
+  }
 
   void StoreRecord(std::u16string_view name) {
     auto key = platform::RegKey::CreateOrOpen(settings::kAppKey);
     ASSERT_TRUE(key);
     const std::vector<std::uint8_t> record(188, 0);
-    ASSERT_TRUE(key->SetValue(name, platform::REG_BINARY, record.data(), std::uint32_t(record.size())));
+    ASSERT_TRUE(
+        key->SetValue(name, platform::REG_BINARY, record.data(), std::uint32_t(record.size())));
   }
 
   // Runs the command with one answer; fails on a script error.
@@ -76,22 +79,24 @@ class StaleSettingsDlgTest : public testing::Test {
     const std::u16string longGone = PathIn(std::string(300, 'z') + ".txt");
     StoreRecord(longGone);
     // Long and present: kept.
-    const std::string deep = "folder/" + std::string(120, 'd') + "/" + std::string(120, 'e') + "/" + std::string(40, 'f');
+    const std::string deep = "folder/" + std::string(120, 'd') + "/" + std::string(120, 'e') + "/" +
+                             std::string(40, 'f');
     std::filesystem::create_directories(dir.File(deep));
     StoreRecord(PathIn(deep));
     for (std::u16string_view reserved :
-         {u"Default", u"DefaultVal", u"EditorCommand", u"BootResume", u"ResumeFile", u"AntiAlias", u"Overlap",
-          u"ForeColor", u"BackColor"})
+         {u"Default", u"DefaultVal", u"EditorCommand", u"BootResume", u"ResumeFile", u"AntiAlias",
+          u"Overlap", u"ForeColor", u"BackColor"})
       StoreRecord(reserved);
     StoreRecord(PathIn("b-gone.txt"));
     StoreRecord(PathIn("here.txt"));
     StoreRecord(PathIn("folder"));
-    StoreRecord(u"");             // left by an end without a document
-    StoreRecord(u"resumefile");   // a reserved name only in another case
+    StoreRecord(u"");            // left by an end without a document
+    StoreRecord(u"resumefile");  // a reserved name only in another case
     StoreRecord(PathIn("A-gone.txt"));
     StoreRecord(PathIn("folder/missing/deeper.txt"));
-    return {u"", PathIn("A-gone.txt"), PathIn("b-gone.txt"), PathIn("folder/missing/deeper.txt"), longGone,
-            u"resumefile"};
+    return {
+        u"",      PathIn("A-gone.txt"), PathIn("b-gone.txt"), PathIn("folder/missing/deeper.txt"),
+        longGone, u"resumefile"};
   }
 
   testsupport::TempDir dir;
@@ -105,7 +110,8 @@ TEST_F(StaleSettingsDlgTest, ListsTheRecordsOfMissingFilesSortedAndDeletesAllOnO
 
   // Each entry read back by a double click on it; before any choice a double click shows nothing.
   std::string line = "ok 1012=press";
-  for (std::size_t i = 0; i < stale.size(); ++i) line += " 1012=" + std::to_string(i) + " 1012=press";
+  for (std::size_t i = 0; i < stale.size(); ++i)
+    line += " 1012=" + std::to_string(i) + " 1012=press";
   Run(line);
   EXPECT_EQ(Messages(), stale);
 

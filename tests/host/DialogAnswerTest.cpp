@@ -152,7 +152,9 @@ class StaleDlg : public CDialog {
     m_list.AddString(u"/books/a.txt");
     return TRUE;
   }
-  void DoDataExchange(CDataExchange* pDX) override { DDX_Control(pDX, res::IDC_STALE_LIST, m_list); }
+  void DoDataExchange(CDataExchange* pDX) override {
+    DDX_Control(pDX, res::IDC_STALE_LIST, m_list);
+  }
   BOOL OnCommand(UINT nID, UINT nCode) override {
     if (nID == res::IDC_STALE_LIST && nCode == platform::LBN_DBLCLK) {
       platform::AfxMessageBox(m_list.GetText(m_list.GetCurSel()));
@@ -184,7 +186,8 @@ class FontPage : public CPropertyPage {
   }
   BOOL OnCommand(UINT nID, UINT nCode) override {
     if (nID == res::IDC_FONT_FACE && nCode == platform::CBN_SELCHANGE) {
-      if (m_comboFace.GetCurSel() >= 0) m_strFontFace = m_comboFace.GetLBText(m_comboFace.GetCurSel());
+      if (m_comboFace.GetCurSel() >= 0)
+        m_strFontFace = m_comboFace.GetLBText(m_comboFace.GetCurSel());
       return TRUE;
     }
     return CPropertyPage::OnCommand(nID, nCode);
@@ -259,24 +262,28 @@ TEST_F(DialogAnswerTest, RefusedOkTakesTheNextAnswerOnTheSameDialog) {
   EXPECT_EQ(jump.DoModal(), platform::IDOK);
   EXPECT_EQ(jump.m_nLine, -5);
   // The second answer changed nothing, so it was refused again.
-  EXPECT_EQ(Messages(), (std::vector<std::u16string>{u"Please enter an integer.", u"Please enter an integer."}));
+  EXPECT_EQ(Messages(), (std::vector<std::u16string>{u"Please enter an integer.",
+                                                     u"Please enter an integer."}));
 
   JumpDlg stuck;
   Answer({"ok 1005=abc"});
   EXPECT_EQ(stuck.DoModal(), platform::IDCANCEL);
-  EXPECT_EQ(host.Dialogs().Error(), "the dialog \"指定行番号へジャンプ\" stayed open and no answer is left");
+  EXPECT_EQ(host.Dialogs().Error(),
+            "the dialog \"指定行番号へジャンプ\" stayed open and no answer is left");
 }
 
 TEST_F(DialogAnswerTest, NoAnswerWaitingIsAnErrorUntilTaken) {
   JumpDlg jump;
   EXPECT_EQ(jump.DoModal(), platform::IDCANCEL);
-  EXPECT_EQ(host.Dialogs().Error(), "the dialog \"指定行番号へジャンプ\" opened with no answer waiting");
+  EXPECT_EQ(host.Dialogs().Error(),
+            "the dialog \"指定行番号へジャンプ\" opened with no answer waiting");
   // Later dialogs of the same command are not answered with what the script meant for others.
   Answer({"ok 1005=3"});
   JumpDlg next;
   EXPECT_EQ(next.DoModal(), platform::IDCANCEL);
   EXPECT_EQ(next.m_nLine, 0);
-  EXPECT_EQ(host.Dialogs().TakeError(), "the dialog \"指定行番号へジャンプ\" opened with no answer waiting");
+  EXPECT_EQ(host.Dialogs().TakeError(),
+            "the dialog \"指定行番号へジャンプ\" opened with no answer waiting");
   EXPECT_EQ(host.Dialogs().Pending(), 0u);
   Answer({"ok 1005=3"});
   EXPECT_EQ(next.DoModal(), platform::IDOK);
@@ -386,7 +393,8 @@ TEST_F(DialogAnswerTest, SheetPagesAsAUserChoosesThem) {
   EXPECT_EQ(fonts.DoModal(), platform::IDOK);
   EXPECT_EQ(fonts.m_pageFont.m_nFontSize, 14);
   EXPECT_EQ(fonts.m_pageFont.m_bBold, 1);
-  EXPECT_EQ(fonts.m_pageFont.m_strFontFace, u"IPAMincho") << "the choice reached the page's handler";
+  EXPECT_EQ(fonts.m_pageFont.m_strFontFace, u"IPAMincho")
+      << "the choice reached the page's handler";
   EXPECT_EQ(fonts.m_pageDisp.m_nLayout, 3) << "read back from its combo boxes on closing";
 
   // A page that refuses to be left keeps the tab; the next assignment finds no such control there.
@@ -401,8 +409,9 @@ TEST_F(DialogAnswerTest, SheetPagesAsAUserChoosesThem) {
   Answer({"ok page=1 1000=30 page=0", "ok 1000=20"});
   EXPECT_EQ(retry.DoModal(), platform::IDOK);
   EXPECT_EQ(retry.m_pageFont.m_nFontSize, 20);
-  EXPECT_EQ(Messages(), (std::vector<std::u16string>{u"Please enter an integer between 6 and 24.",
-                                                     u"Please enter an integer between 6 and 24."}));
+  EXPECT_EQ(Messages(),
+            (std::vector<std::u16string>{u"Please enter an integer between 6 and 24.",
+                                         u"Please enter an integer between 6 and 24."}));
 }
 
 TEST_F(DialogAnswerTest, SheetControlsThatAUserCannotReach) {

@@ -26,7 +26,7 @@ TEST(HeadlessHostTest, TimersTickInVirtualTimeAndGoWithTheirWindow) {
   wnd->SetTimer(2, 200);
   host.AdvanceClock(650);
   EXPECT_EQ(log, "2 1 2 1 2 ");  // at 200, 300, 400 and 600 (the older timer first)
-  wnd->SetTimer(1, 300);          // restarted from now
+  wnd->SetTimer(1, 300);         // restarted from now
   host.AdvanceClock(299);
   EXPECT_EQ(log, "2 1 2 1 2 2 ");  // 2 at 800
   wnd.reset();                     // a window that goes never ticks again

@@ -21,15 +21,16 @@ namespace res = resources;
 
 // Every setting the sheet edits, as the page view holds it.
 struct ViewSettings {
-  int nFontSize, nPitchFontSize, nLineSpacing, nRubySize, nRubyGap, bShowRuby, nLayout, nDocType, nKinsokuArea,
-      bBold;
+  int nFontSize, nPitchFontSize, nLineSpacing, nRubySize, nRubyGap, bShowRuby, nLayout, nDocType,
+      nKinsokuArea, bBold;
   std::u16string strFontFace;
   friend bool operator==(const ViewSettings&, const ViewSettings&) = default;
 };
 
 ViewSettings Capture(const CMakimonoViewBase& v) {
-  return {v.m_nFontSize, v.m_nPitchFontSize, v.m_nLineSpacing, v.m_nRubySize, v.m_nRubyGap, v.m_bShowRuby,
-          v.m_nLayout,   v.m_nDocType,       v.m_nKinsokuArea, v.m_bBold,     v.m_strFontFace};
+  return {v.m_nFontSize,    v.m_nPitchFontSize, v.m_nLineSpacing, v.m_nRubySize,
+          v.m_nRubyGap,     v.m_bShowRuby,      v.m_nLayout,      v.m_nDocType,
+          v.m_nKinsokuArea, v.m_bBold,          v.m_strFontFace};
 }
 
 void Apply(CMakimonoViewBase& v, const ViewSettings& s) {
@@ -59,7 +60,8 @@ std::u16string DrawnFamily(const std::u16string& face) {
   request.lfWeight = platform::FW_NORMAL;
   platform::SetFaceName(request, face);
   platform::CFont font;
-  return font.CreateFontIndirect(request) ? platform::Utf8ToUtf16(font.Instance()->FamilyName()) : u"";
+  return font.CreateFontIndirect(request) ? platform::Utf8ToUtf16(font.Instance()->FamilyName())
+                                          : u"";
 }
 
 class DocSettingsSheetTest : public testsupport::AppFixture {
@@ -100,7 +102,8 @@ class DocSettingsSheetTest : public testsupport::AppFixture {
 TEST_F(DocSettingsSheetTest, CancelChangesNothingAndLaysNothingOut) {
   InReader([&](CMakimonoViewBase& view) {
     Apply(view, kStart);
-    EXPECT_EQ(Command({"cancel 1008=0 1009=2 1010=2 1005=3 page=1 1000=20 1002=0 1011=0 1003=0 1001=12 1004=0 1020=0"}),
+    EXPECT_EQ(Command({"cancel 1008=0 1009=2 1010=2 1005=3 page=1 1000=20 1002=0 1011=0 1003=0 "
+                       "1001=12 1004=0 1020=0"}),
               "");
     EXPECT_EQ(Capture(view), kStart);
     EXPECT_EQ(view.m_nCharsPerLine, kNotLaidOut);
@@ -117,16 +120,16 @@ TEST_F(DocSettingsSheetTest, DirectionAndOrientationMakeTheLayoutAndTakeEffectAt
     int direction, orientation, layout;
     bool alongWidth;  // the line capacity comes from the client width
   } cases[] = {
-      {0, 0, 0, true}, {0, 1, 1, false}, {0, 2, 2, false},
-      {1, 0, 3, false}, {1, 1, 4, true}, {1, 2, 5, true},
+      {0, 0, 0, true},  {0, 1, 1, false}, {0, 2, 2, false},
+      {1, 0, 3, false}, {1, 1, 4, true},  {1, 2, 5, true},
   };
   InReader([&](CMakimonoViewBase& view) {
     ASSERT_NE(view.m_cxClient, view.m_cyClient);
     for (const auto& c : cases) {
       SCOPED_TRACE(c.layout);
       Apply(view, kStart);
-      EXPECT_EQ(Command({"ok 1008=" + std::to_string(c.direction) + " 1009=" + std::to_string(c.orientation) +
-                         " 1010=2"}),
+      EXPECT_EQ(Command({"ok 1008=" + std::to_string(c.direction) +
+                         " 1009=" + std::to_string(c.orientation) + " 1010=2"}),
                 "");
       ViewSettings expected = kStart;
       expected.nLayout = c.layout;
@@ -162,19 +165,58 @@ TEST_F(DocSettingsSheetTest, OutOfRangeValuesAreRefusedAndTheSheetStaysOpen) {
     int ViewSettings::*field;
     int fixed;
   } cases[] = {
-      {"ok 1005=4", "ok 1005=3", {u"Please enter an integer between 0 and 3."}, &ViewSettings::nKinsokuArea, 3},
-      {"ok 1005=-1", "ok 1005=0", {u"Please enter an integer between 0 and 3."}, &ViewSettings::nKinsokuArea, 0},
+      {"ok 1005=4",
+       "ok 1005=3",
+       {u"Please enter an integer between 0 and 3."},
+       &ViewSettings::nKinsokuArea,
+       3},
+      {"ok 1005=-1",
+       "ok 1005=0",
+       {u"Please enter an integer between 0 and 3."},
+       &ViewSettings::nKinsokuArea,
+       0},
       {"ok 1005=x", "ok 1005=2", {u"Please enter an integer."}, &ViewSettings::nKinsokuArea, 2},
-      {"ok page=1 1000=5", "ok 1000=6", {u"Please enter an integer between 6 and 24."}, &ViewSettings::nFontSize, 6},
-      {"ok page=1 1000=25", "ok 1000=24", {u"Please enter an integer between 6 and 24."}, &ViewSettings::nFontSize, 24},
-      {"ok page=1 1002=25", "ok 1002=24", {u"Please enter an integer between 0 and 24."}, &ViewSettings::nLineSpacing, 24},
-      {"ok page=1 1002=", "ok 1002=0", {u"Please enter an integer."}, &ViewSettings::nLineSpacing, 0},
-      {"ok page=1 1001=4", "ok 1001=5", {u"Please enter an integer between 5 and 12."}, &ViewSettings::nRubySize, 5},
-      {"ok page=1 1001=13", "ok 1001=12", {u"Please enter an integer between 5 and 12."}, &ViewSettings::nRubySize, 12},
-      {"ok page=1 1004=4", "ok 1004=3", {u"Please enter an integer between 0 and 3."}, &ViewSettings::nRubyGap, 3},
+      {"ok page=1 1000=5",
+       "ok 1000=6",
+       {u"Please enter an integer between 6 and 24."},
+       &ViewSettings::nFontSize,
+       6},
+      {"ok page=1 1000=25",
+       "ok 1000=24",
+       {u"Please enter an integer between 6 and 24."},
+       &ViewSettings::nFontSize,
+       24},
+      {"ok page=1 1002=25",
+       "ok 1002=24",
+       {u"Please enter an integer between 0 and 24."},
+       &ViewSettings::nLineSpacing,
+       24},
+      {"ok page=1 1002=",
+       "ok 1002=0",
+       {u"Please enter an integer."},
+       &ViewSettings::nLineSpacing,
+       0},
+      {"ok page=1 1001=4",
+       "ok 1001=5",
+       {u"Please enter an integer between 5 and 12."},
+       &ViewSettings::nRubySize,
+       5},
+      {"ok page=1 1001=13",
+       "ok 1001=12",
+       {u"Please enter an integer between 5 and 12."},
+       &ViewSettings::nRubySize,
+       12},
+      {"ok page=1 1004=4",
+       "ok 1004=3",
+       {u"Please enter an integer between 0 and 3."},
+       &ViewSettings::nRubyGap,
+       3},
       // Leaving the display page is refused too, then its OK: the font page is never reached.
-      {"ok 1005=7 page=1", "ok 1005=1",
-       {u"Please enter an integer between 0 and 3.", u"Please enter an integer between 0 and 3."}, &ViewSettings::nKinsokuArea, 1},
+      {"ok 1005=7 page=1",
+       "ok 1005=1",
+       {u"Please enter an integer between 0 and 3.", u"Please enter an integer between 0 and 3."},
+       &ViewSettings::nKinsokuArea,
+       1},
   };
   InReader([&](CMakimonoViewBase& view) {
     for (const auto& c : cases) {
@@ -270,7 +312,8 @@ TEST_F(PropFontTest, FaceListAndTheEntryShown) {
     CPropFont page;
     ASSERT_NE(Shown(u"IPAGothic", page), u"<no page>");
     std::vector<std::u16string> entries;
-    for (int i = 0; i < page.m_comboFace.GetCount(); ++i) entries.push_back(page.m_comboFace.GetLBText(i));
+    for (int i = 0; i < page.m_comboFace.GetCount(); ++i)
+      entries.push_back(page.m_comboFace.GetLBText(i));
     page.EndModalRun();
     ASSERT_GE(entries.size(), 2u);
     for (const auto& name : entries) EXPECT_NE(name.front(), u'@');
@@ -278,8 +321,8 @@ TEST_F(PropFontTest, FaceListAndTheEntryShown) {
 
     const std::pair<std::u16string, std::u16string> cases[] = {
         {u"IPAGothic", u"IPAGothic"},
-        {u"ipagothic", u"IPAGothic"},  // without regard to case
-        {u"IPAP", u"IPAPGothic"},      // a prefix: the first entry that starts with it
+        {u"ipagothic", u"IPAGothic"},        // without regard to case
+        {u"IPAP", u"IPAPGothic"},            // a prefix: the first entry that starts with it
         {entries.front(), entries.front()},  // the first entry is searched last, not skipped
         // Not installed, or no name at all: the family the page is drawn with, not an
         // arbitrary entry.

@@ -81,7 +81,7 @@ TEST_F(MakimonoViewBaseTest, RelayoutKeepsTheLineHoldingTheOldTopCharacter) {
   const auto book = WriteBook("b.txt", text);
   ASSERT_TRUE(doc.LoadDocument(book));
   ASSERT_EQ(view.m_nLineCount, 5);
-  view.m_nTopLine = 3;  // starts at character 30
+  view.m_nTopLine = 3;                            // starts at character 30
   view.m_nFontSize = view.m_nPitchFontSize = 28;  // five a line: character 30 begins line 6
   view.Validate();
   view.Relayout();
@@ -139,8 +139,8 @@ TEST_F(MakimonoViewBaseTest, ResumeFileIsReopenedOnceAtTheFirstSizeChange) {
 }
 
 TEST_F(MakimonoViewBaseTest, BootResumeCountsAsOnOnlyWithALeadingOne) {
-  const std::pair<const char16_t*, bool> cases[] = {
-      {u"1", true}, {u"1x", true}, {u"10", true}, {u"0", false}, {u"", false}, {u"x1", false}};
+  const std::pair<const char16_t*, bool> cases[] = {{u"1", true},  {u"1x", true}, {u"10", true},
+                                                    {u"0", false}, {u"", false},  {u"x1", false}};
   for (const auto& [value, on] : cases) {
     testsupport::TempDir other;
     ASSERT_TRUE(platform::Registry::Open(other.File("r.sqlite3").string()));

@@ -70,14 +70,16 @@ TEST_F(NavigationTest, KeysAndTapsFollowTheLayout) {
     const int extent = byHeight ? 400 : 200;
     std::string taps;
     for (int position : {0, extent / 4, extent / 2, 3 * (extent / 4)}) {
-      const platform::CPoint point = byHeight ? platform::CPoint{10, position} : platform::CPoint{position, 10};
+      const platform::CPoint point =
+          byHeight ? platform::CPoint{10, position} : platform::CPoint{position, 10};
       view.OnLButtonDown(0, point);
       view.OnLButtonUp(0, point);
     }
     EXPECT_EQ(Steps(), m.quarters);
     // Just before each boundary the earlier zone still holds.
     const int last = 3 * (extent / 4) - 1;
-    const platform::CPoint point = byHeight ? platform::CPoint{10, last} : platform::CPoint{last, 10};
+    const platform::CPoint point =
+        byHeight ? platform::CPoint{10, last} : platform::CPoint{last, 10};
     view.OnLButtonDown(0, point);
     view.OnLButtonUp(0, point);
     EXPECT_EQ(Steps(), std::string(m.quarters).substr(6, 3));
@@ -86,8 +88,9 @@ TEST_F(NavigationTest, KeysAndTapsFollowTheLayout) {
 
 TEST_F(NavigationTest, PagingKeysAndShift) {
   CreateView();
-  const std::pair<UINT, const char*> plain[] = {
-      {VK_RETURN, "PF "}, {VK_SPACE, "PF "}, {VK_PRIOR, "PB "}, {VK_NEXT, "PF "}, {'A', ""}, {0xBA, ""}};
+  const std::pair<UINT, const char*> plain[] = {{VK_RETURN, "PF "}, {VK_SPACE, "PF "},
+                                                {VK_PRIOR, "PB "},  {VK_NEXT, "PF "},
+                                                {'A', ""},          {0xBA, ""}};
   for (const auto& [code, step] : plain) {
     view.OnKeyDown(code, 1, 0);
     EXPECT_EQ(Steps(), step) << code;
@@ -100,7 +103,7 @@ TEST_F(NavigationTest, PagingKeysAndShift) {
 }
 
 TEST_F(NavigationTest, AHeldTapRepeatsLineStepsEvery300Ms) {
-  CreateView(240, 400);  // layout 0: quarters of 100 rows
+  CreateView(240, 400);              // layout 0: quarters of 100 rows
   view.OnLButtonDown(0, {10, 150});  // second quarter: line back
   EXPECT_EQ(view.m_nTapZone, 2);
   EXPECT_EQ(CWnd::GetCapture(), &view);
@@ -127,7 +130,8 @@ TEST_F(NavigationTest, JumpClampsEveryInteger) {
   const int n = view.m_nLineCount;
   const int l = view.m_nLinesPerPage;
   ASSERT_GT(n, l);
-  const std::pair<int, int> jumps[] = {{-5, 0}, {INT32_MIN, 0}, {0, 0}, {7, 7}, {n, n}, {n + 1, n - l}, {INT32_MAX, n - l}};
+  const std::pair<int, int> jumps[] = {{-5, 0},        {INT32_MIN, 0},    {0, 0}, {7, 7}, {n, n},
+                                       {n + 1, n - l}, {INT32_MAX, n - l}};
   for (const auto& [to, top] : jumps) {
     view.Validate();
     EXPECT_EQ(view.JumpToLine(to), 0);
@@ -158,7 +162,8 @@ TEST_F(NavigationTest, FindMovesToTheLineBeforeAMatchAtALineStart) {
 
   view.m_nTopLine = 1;
   const std::pair<std::u16string, int> misses[] = {
-      {u"Beta", 0}, {u"beta", 22}, {u"end\n\n\n\n", 0}, {std::u16string(40, u'あ'), 0}, {u"", 1000}, {u"a", 26}};
+      {u"Beta", 0}, {u"beta", 22}, {u"end\n\n\n\n", 0}, {std::u16string(40, u'あ'), 0},
+      {u"", 1000},  {u"a", 26}};
   for (const auto& [text, start] : misses) {
     EXPECT_EQ(view.Find(text, start), start);
     EXPECT_EQ(Messages(), std::vector<std::u16string>{u"検索対象が見つかりません"});

@@ -109,7 +109,11 @@ const std::vector<Case>& TrapsAndBrokenInput() {
        u"アこソ表"},
       // Unassigned pairs are one character, so the text stays in step.
       {"unassigned pair before katakana", "\xEB\x81\x83\x41\x83\x8B", u"\uFFFDアル"},
-      {"unassigned pair in an empty row", "\x85\x40" "a", u"\uFFFD" u"a"},
+      {"unassigned pair in an empty row",
+       "\x85\x40"
+       "a",
+       u"\uFFFD"
+       u"a"},
       {"unassigned pair at the top", "\xFC\xFC", u"\uFFFD"},
       {"unassigned pair whose trail is a lead byte", "\xEF\x81\x40", u"\uFFFD@"},
       // A byte that cannot be a trail byte is left to start the next character.
@@ -117,13 +121,25 @@ const std::vector<Case>& TrapsAndBrokenInput() {
       {"lead before CR LF", "\x88\r\n", u"\uFFFD\r\n"},
       {"lead before 0x3F", "\x81?", u"\uFFFD?"},
       {"lead before 0x7F", "\x81\x7F", u"\uFFFD\x7F"},
-      {"lead before 0xFD", "\x81\xFD" "a", u"\uFFFD\uFFFD" u"a"},
+      {"lead before 0xFD",
+       "\x81\xFD"
+       "a",
+       u"\uFFFD\uFFFD"
+       u"a"},
       {"lead before 0xFF then a pair", "\x81\xFF\x82\xA0", u"\uFFFD\uFFFDあ"},
       {"lead at the end", "a\x81", u"a\uFFFD"},
       {"lead before the NUL", std::string("a\x81\0b", 4), u"a\uFFFD"},
       // Bytes that start nothing.
-      {"0x80", "a\x80" "b", u"a\uFFFD" u"b"},
-      {"0xA0", "a\xA0" "b", u"a\uFFFD" u"b"},
+      {"0x80",
+       "a\x80"
+       "b",
+       u"a\uFFFD"
+       u"b"},
+      {"0xA0",
+       "a\xA0"
+       "b",
+       u"a\uFFFD"
+       u"b"},
       {"0xFD 0xFE 0xFF", "\xFD\xFE\xFF", u"\uFFFD\uFFFD\uFFFD"},
       {"0x80 cannot be a lead byte either", "\x80\x40", u"\uFFFD@"},
   };
@@ -139,7 +155,10 @@ TEST(Cp932, TrapsAndBrokenInput) {
 }
 
 TEST(Cp932, StopsAtTheFirstNul) {
-  const std::string bytes("\x82\xA0" "b\0\x82\xA2\0", 7);
+  const std::string bytes(
+      "\x82\xA0"
+      "b\0\x82\xA2\0",
+      7);
   EXPECT_EQ(Cp932DecodedLength(bytes.data(), bytes.size()), 3u);
   std::vector<char16_t> out(8, u'#');
   EXPECT_EQ(Cp932Decode(bytes.data(), bytes.size(), out.data(), out.size()), 3u);

@@ -162,7 +162,8 @@ TEST(ParseDialogIntTest, ReadsAsTheFrameworkDoes) {
   };
   for (const auto& c : cases) {
     int value = -99;
-    EXPECT_EQ(platform::ParseDialogInt(c.text, &value), c.ok) << std::string(c.text.begin(), c.text.end());
+    EXPECT_EQ(platform::ParseDialogInt(c.text, &value), c.ok)
+        << std::string(c.text.begin(), c.text.end());
     if (c.ok) {
       EXPECT_EQ(value, c.value);
     } else {
@@ -218,7 +219,9 @@ TEST_F(DialogTest, RefusedValueShowsTheMessageAndKeepsTheDialogOpen) {
       ASSERT_EQ(host.messages.size(), 1u);
       EXPECT_EQ(host.messages[0].caption, u"Tanzaku");
       EXPECT_EQ(host.messages[0].text, c.message);
-      EXPECT_EQ(host.messages[0].type, c.message == u"Please enter an integer." ? platform::MB_OK : platform::MB_ICONWARNING);
+      EXPECT_EQ(host.messages[0].type, c.message == u"Please enter an integer."
+                                           ? platform::MB_OK
+                                           : platform::MB_ICONWARNING);
       host.messages.clear();
       // The exchange stopped at the refusal: the check box after it was not read.
       EXPECT_EQ(dlg.m_bFlag, 1);
@@ -383,7 +386,8 @@ const DialogTemplate& PageTemplate(UINT id) {
     DialogTemplate t;
     t.id = 601;
     t.caption = u"First";
-    t.controls = {Make(10, ControlKind::ComboBox, platform::ComboDropDownList), Make(11, ControlKind::Edit)};
+    t.controls = {Make(10, ControlKind::ComboBox, platform::ComboDropDownList),
+                  Make(11, ControlKind::Edit)};
     return t;
   }();
   static const DialogTemplate second = [] {
@@ -400,7 +404,11 @@ const DialogTemplate& PageTemplate(UINT id) {
 class LogPage : public CPropertyPage {
  public:
   LogPage(UINT id, std::vector<std::string>* log, int low, int high)
-      : CPropertyPage(PageTemplate(id)), m_log(log), m_low(low), m_high(high), m_name(std::to_string(id)) {}
+      : CPropertyPage(PageTemplate(id)),
+        m_log(log),
+        m_low(low),
+        m_high(high),
+        m_name(std::to_string(id)) {}
   BOOL OnInitDialog() override {
     Log("init");
     if (FindControl(10)) {
@@ -457,7 +465,8 @@ TEST_F(DialogTest, PageNeverShownIsNeverTouched) {
     sheet.OnCommand(platform::IDOK, platform::BN_CLICKED);
   });
   EXPECT_EQ(sheet.DoModal(), platform::IDOK);
-  EXPECT_EQ(log, (std::vector<std::string>{"601 init", "601 load", "601 save", "601 ok", "601 destroy"}));
+  EXPECT_EQ(
+      log, (std::vector<std::string>{"601 init", "601 load", "601 save", "601 ok", "601 destroy"}));
   EXPECT_EQ(sheet.first.m_nValue, 3);
   EXPECT_EQ(sheet.first.m_nChoice, 1);
   EXPECT_EQ(sheet.second.m_nValue, 99);
@@ -485,9 +494,10 @@ TEST_F(DialogTest, LeavingAPageNeedsItsValuesAccepted) {
     sheet.OnCommand(platform::IDCANCEL, platform::BN_CLICKED);
   });
   EXPECT_EQ(sheet.DoModal(), platform::IDCANCEL);
-  EXPECT_EQ(log, (std::vector<std::string>{"601 init", "601 load", "601 save", "601 save", "602 init",
-                                           "602 load", "602 save", "601 load", "601 cancel", "602 cancel",
-                                           "601 destroy", "602 destroy"}));
+  EXPECT_EQ(
+      log, (std::vector<std::string>{"601 init", "601 load", "601 save", "601 save", "602 init",
+                                     "602 load", "602 save", "601 load", "601 cancel", "602 cancel",
+                                     "601 destroy", "602 destroy"}));
   // Left pages keep what they accepted; the sheet's caller decides on Cancel.
   EXPECT_EQ(sheet.first.m_nValue, 2);
 }
@@ -515,8 +525,8 @@ TEST_F(DialogTest, OkChecksEveryPageMadeAndShowsTheOneThatRefuses) {
     EXPECT_TRUE(sheet.HasEnded());
   });
   EXPECT_EQ(sheet.DoModal(), platform::IDOK);
-  EXPECT_EQ(log, (std::vector<std::string>{"602 save", "601 save", "601 save", "602 save", "601 ok", "602 ok",
-                                           "601 destroy", "602 destroy"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"602 save", "601 save", "601 save", "602 save", "601 ok",
+                                           "602 ok", "601 destroy", "602 destroy"}));
   EXPECT_EQ(sheet.first.m_nValue, 0);
   EXPECT_EQ(sheet.second.m_nValue, 12);
 }

@@ -121,7 +121,7 @@ int InChild(const std::function<int()>& body) {
 }
 
 sockaddr_un Address(const std::string& path) {
-  sockaddr_un address {};
+  sockaddr_un address{};
   address.sun_family = AF_UNIX;
   std::memcpy(address.sun_path, path.data(), std::min(path.size(), sizeof address.sun_path - 1));
   return address;
@@ -131,13 +131,13 @@ sockaddr_un Address(const std::string& path) {
 bool SendRaw(const std::string& path, std::string_view bytes, int fdToPass = -1) {
   const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK, 0);
   sockaddr_un address = Address(path);
-  iovec part {const_cast<char*>(bytes.data()), bytes.size()};
-  msghdr message {};
+  iovec part{const_cast<char*>(bytes.data()), bytes.size()};
+  msghdr message{};
   message.msg_name = &address;
   message.msg_namelen = sizeof address;
   message.msg_iov = &part;
   message.msg_iovlen = 1;
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] {};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))]{};
   if (fdToPass >= 0) {
     message.msg_control = control;
     message.msg_controllen = sizeof control;
@@ -164,7 +164,7 @@ int BoundSocket(const std::string& path, int type) {
 }
 
 bool IsReadable(int fd) {
-  pollfd item {fd, POLLIN, 0};
+  pollfd item{fd, POLLIN, 0};
   return ::poll(&item, 1, 0) == 1 && (item.revents & POLLIN);
 }
 
@@ -189,7 +189,7 @@ class InstanceGuardTest : public testing::Test {
 
   testsupport::TempDir m_dir;
   testsupport::TempDir m_runtime;  // made 0700 and ours, as a session's runtime folder is
-  RuntimeFolderOverride m_override {m_runtime.Path().c_str()};
+  RuntimeFolderOverride m_override{m_runtime.Path().c_str()};
 };
 
 TEST_F(InstanceGuardTest, SecondProcessFindsTheGuardTakenUntilTheFirstEnds) {
@@ -246,9 +246,9 @@ TEST_F(InstanceGuardTest, RequestsFromAnotherProcessAreCountedAndOnlyValidOnes) 
   EXPECT_EQ(InChild([&] { return platform::RequestActivation(path) ? 0 : 1; }), 0);
   EXPECT_EQ(InChild([&] {
               const int fd = ::open("/dev/null", O_RDONLY);
-              const bool sent = SendRaw(path, "activate") && SendRaw(path, "activate\nactivate\n") &&
-                                SendRaw(path, "") && SendRaw(path, std::string(200, 'a')) &&
-                                SendRaw(path, kRequest, fd);
+              const bool sent = SendRaw(path, "activate") &&
+                                SendRaw(path, "activate\nactivate\n") && SendRaw(path, "") &&
+                                SendRaw(path, std::string(200, 'a')) && SendRaw(path, kRequest, fd);
               return sent && platform::RequestActivation(path) ? 0 : 1;
             }),
             0);
@@ -399,8 +399,8 @@ TEST(InstanceGuardFolder, OnlyAFolderPrivateToThisUserIsAccepted) {
     bool accepted;
   };
   const Case cases[] = {
-      {"private", true},   {"new", true},   {"open", false},           {"group", false},
-      {"link", false},     {"file", false}, {"missing/new", false},
+      {"private", true}, {"new", true},   {"open", false},        {"group", false},
+      {"link", false},   {"file", false}, {"missing/new", false},
   };
   for (const Case& item : cases) {
     SCOPED_TRACE(item.name);

@@ -153,7 +153,8 @@ TEST(BitBlt, MemoryToWindowMapsThroughTheColourTable) {
           const bool inside = x >= 2 && x < 2 + cx && y >= 3 && y < 7;
           const COLORREF expected =
               inside ? ramp[std::size_t((x - 2 + sx + y - 3) % 5)] : RGB(255, 255, 255);
-          EXPECT_EQ(image.GetPixel(x, y), expected) << x << "," << y << " from " << sx << " wide " << cx;
+          EXPECT_EQ(image.GetPixel(x, y), expected)
+              << x << "," << y << " from " << sx << " wide " << cx;
         }
       }
     }
@@ -252,7 +253,8 @@ TEST(BitBlt, FourBitCopiesOfEveryPhaseAndWidthMoveExactlyTheirPixels) {
               const bool inside = px >= x && px < x + cx && y >= 1 && y < 3;
               ASSERT_EQ(memory.Bitmap().GetPixel(px, y),
                         before.GetPixel(inside ? px - x + sx : px, inside ? y - 1 + sy : y))
-                  << "cx " << cx << " x " << x << " sx " << sx << " sy " << sy << " at " << px << "," << y;
+                  << "cx " << cx << " x " << x << " sx " << sx << " sy " << sy << " at " << px
+                  << "," << y;
             }
           }
         }

@@ -40,28 +40,20 @@ Pixels DrawAt(int escapement, std::u16string_view text, int x = kX, int y = kY,
 // The device rectangle of a cell `length` long along the baseline from the reference point.
 CRect CellOf(int quarterTurns, int length, int height) {
   switch (quarterTurns) {
-    case 0:
-      return CRect(kX, kY, kX + length, kY + height);
-    case 1:
-      return CRect(kX, kY - length, kX + height, kY);
-    case 2:
-      return CRect(kX - length, kY - height, kX, kY);
-    default:
-      return CRect(kX - height, kY, kX, kY + length);
+    case 0: return CRect(kX, kY, kX + length, kY + height);
+    case 1: return CRect(kX, kY - length, kX + height, kY);
+    case 2: return CRect(kX - length, kY - height, kX, kY);
+    default: return CRect(kX - height, kY, kX, kY + length);
   }
 }
 
 // Where an upright ink pixel (u, v), relative to the reference point, lands after the turn.
 std::pair<int, int> Turned(int quarterTurns, int u, int v) {
   switch (quarterTurns) {
-    case 0:
-      return {kX + u, kY + v};
-    case 1:
-      return {kX + v, kY - u - 1};
-    case 2:
-      return {kX - u - 1, kY - v - 1};
-    default:
-      return {kX - v - 1, kY + u};
+    case 0: return {kX + u, kY + v};
+    case 1: return {kX + v, kY - u - 1};
+    case 2: return {kX - u - 1, kY - v - 1};
+    default: return {kX - v - 1, kY + u};
   }
 }
 

@@ -53,7 +53,11 @@ TEST(Utf, PathBytesConvertBothWays) {
       {"encoded escape is not an escape", "\xED\xB2\x80", u"\xDCED\xDCB2\xDC80"},
       {"above U+10FFFF", "\xF4\x90\x80\x80", u"\xDCF4\xDC90\xDC80\xDC80"},
       {"bytes never in UTF-8", "\xC1\xF5\xFF", u"\xDCC1\xDCF5\xDCFF"},
-      {"truncated, then ASCII", "\xE3\x81" "A", u"\xDCE3\xDC81" u"A"},
+      {"truncated, then ASCII",
+       "\xE3\x81"
+       "A",
+       u"\xDCE3\xDC81"
+       u"A"},
       {"truncated at the end", "a\xF0\x9F\x98", u"a\xDCF0\xDC9F\xDC98"},
       {"valid after a broken lead", "\xE3\xE3\x81\x82", u"\xDCE3\u3042"},
       {"escape next to a supplementary character", "\xFF\xF0\x90\x82\x80\xFF",

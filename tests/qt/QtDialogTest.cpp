@@ -104,12 +104,14 @@ bool ShownAs(QWidget& widget, const platform::ControlState& state) {
   switch (state.kind) {
     case ControlKind::Static: return qobject_cast<QLabel*>(&widget);
     case ControlKind::Edit:
-      return (state.style & platform::EditMultiline) ? qobject_cast<QPlainTextEdit*>(&widget) != nullptr
-                                                     : qobject_cast<QLineEdit*>(&widget) != nullptr;
+      return (state.style & platform::EditMultiline)
+                 ? qobject_cast<QPlainTextEdit*>(&widget) != nullptr
+                 : qobject_cast<QLineEdit*>(&widget) != nullptr;
     case ControlKind::CheckBox: return qobject_cast<QCheckBox*>(&widget);
     case ControlKind::PushButton: return qobject_cast<QPushButton*>(&widget);
     case ControlKind::ComboBox: return qobject_cast<QComboBox*>(&widget);
-    case ControlKind::UpDown: return widget.findChild<QToolButton*>(QStringLiteral("up")) != nullptr;
+    case ControlKind::UpDown:
+      return widget.findChild<QToolButton*>(QStringLiteral("up")) != nullptr;
     case ControlKind::Slider: return qobject_cast<QSlider*>(&widget);
     case ControlKind::ListBox: return qobject_cast<QListWidget*>(&widget);
     default: return true;
@@ -121,13 +123,15 @@ bool ShownAs(QWidget& widget, const platform::ControlState& state) {
 void ExpectControlsShown(QWidget& root, const CDialog& dialog) {
   for (const platform::ControlState& state : dialog.Controls()) {
     if (state.id == platform::IDC_STATIC) continue;
-    SCOPED_TRACE(testing::Message() << "dialog " << dialog.GetTemplateId() << " control " << state.id);
+    SCOPED_TRACE(testing::Message()
+                 << "dialog " << dialog.GetTemplateId() << " control " << state.id);
     QWidget* widget = Widget(root, state.id);
     ASSERT_NE(widget, nullptr);
     EXPECT_TRUE(ShownAs(*widget, state));
     EXPECT_EQ(widget->isHidden(), !state.visible);
     const QRect rect(state.rect.left, state.rect.top, state.rect.Width(), state.rect.Height());
-    if (state.kind != ControlKind::ComboBox && state.kind != ControlKind::UpDown && state.kind != ControlKind::Edit) {
+    if (state.kind != ControlKind::ComboBox && state.kind != ControlKind::UpDown &&
+        state.kind != ControlKind::Edit) {
       EXPECT_EQ(widget->geometry(), rect);
     }
     if (state.kind != ControlKind::UpDown) {
@@ -143,7 +147,8 @@ void ExpectLabelsWhole(QWidget& root) {
     const QString text = label->text();
     SCOPED_TRACE(text.toStdString());
     if (label->wordWrap()) {
-      EXPECT_LE(metrics.boundingRect(QRect(0, 0, label->width(), 0x7FFF), Qt::TextWordWrap, text).height(),
+      EXPECT_LE(metrics.boundingRect(QRect(0, 0, label->width(), 0x7FFF), Qt::TextWordWrap, text)
+                    .height(),
                 label->height());
     } else {
       EXPECT_LE(metrics.horizontalAdvance(text), label->width());
@@ -263,7 +268,8 @@ TEST_F(QtDialogTest, RefusedValueKeepsTheDialogOpenWithTheValueChosen) {
       QApplication::sendEvent(edit, &committed);
     }
     EXPECT_EQ(jump.GetDlgItemText(res::IDC_JUMP_LINE), u"12行");
-    EXPECT_EQ(MessageDuring([&] { window.OkButton()->click(); }), QStringLiteral("Please enter an integer."));
+    EXPECT_EQ(MessageDuring([&] { window.OkButton()->click(); }),
+              QStringLiteral("Please enter an integer."));
     EXPECT_TRUE(window.isVisible());
     EXPECT_FALSE(jump.HasEnded());
     EXPECT_EQ(window.focusWidget(), edit);
@@ -290,11 +296,18 @@ platform::DialogTemplate WorkedTemplate() {
   t.controls = {
       ControlTemplate{10, ControlKind::ComboBox, u"", {5, 5, 70, 60}, platform::ComboDropDownList},
       ControlTemplate{11, ControlKind::Slider, u"", {5, 22, 80, 10}, platform::SliderNoTicks},
-      ControlTemplate{12, ControlKind::ListBox, u"", {5, 36, 70, 40}, platform::ListNotify | platform::StyleBorder},
+      ControlTemplate{12,
+                      ControlKind::ListBox,
+                      u"",
+                      {5, 36, 70, 40},
+                      platform::ListNotify | platform::StyleBorder},
       ControlTemplate{13, ControlKind::Edit, u"", {90, 5, 30, 12}},
-      ControlTemplate{14, ControlKind::UpDown, u"", {120, 5, 8, 12},
-                      platform::UpDownAutoBuddy | platform::UpDownSetBuddyInt | platform::UpDownAlignRight |
-                          platform::UpDownArrowKeys},
+      ControlTemplate{14,
+                      ControlKind::UpDown,
+                      u"",
+                      {120, 5, 8, 12},
+                      platform::UpDownAutoBuddy | platform::UpDownSetBuddyInt |
+                          platform::UpDownAlignRight | platform::UpDownArrowKeys},
       ControlTemplate{15, ControlKind::CheckBox, u"manual", {90, 25, 60, 12}},
       ControlTemplate{16, ControlKind::Static, u"", {90, 40, 60, 10}},
   };
@@ -318,7 +331,8 @@ class WorkedDialog : public CDialog {
     return TRUE;
   }
   BOOL OnCommand(UINT nID, UINT nCode) override {
-    if (nID != UINT(platform::IDOK) && nID != UINT(platform::IDCANCEL)) heard.push_back({nID, nCode});
+    if (nID != UINT(platform::IDOK) && nID != UINT(platform::IDCANCEL))
+      heard.push_back({nID, nCode});
     // What a handler changes shows at once.
     if (nID == 10 && nCode == platform::CBN_SELCHANGE) SetDlgItemText(16, GetDlgItemText(10));
     return CDialog::OnCommand(nID, nCode);
@@ -392,7 +406,8 @@ TEST_F(QtDialogTest, WidgetChangesReachTheDialogsHandlersAndItsChangesShow) {
 
 QRgb PixelAt(QWidget& pane, const platform::CRect& rect) {
   const QImage image = qttest::Grab(pane);
-  const QPoint at = DevicePoint(pane, QPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2));
+  const QPoint at =
+      DevicePoint(pane, QPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2));
   return image.pixel(at) & 0xFFFFFFu;
 }
 

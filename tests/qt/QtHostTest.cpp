@@ -52,7 +52,8 @@ class RecordingView : public CView {
     platform::FrameImage& fb = MutableFramebuffer();
     for (int y = 0; y < fb.Height(); ++y)
       for (int x = 0; x < fb.Width(); ++x)
-        fb.Row(y)[x] = (std::uint32_t(x * 7 & 0xFF) << 16) | (std::uint32_t(y * 5 & 0xFF) << 8) | std::uint32_t((x ^ y) & 0xFF);
+        fb.Row(y)[x] = (std::uint32_t(x * 7 & 0xFF) << 16) | (std::uint32_t(y * 5 & 0xFF) << 8) |
+                       std::uint32_t((x ^ y) & 0xFF);
     ++paints;
   }
 
@@ -115,7 +116,8 @@ TEST_F(QtHostTest, ViewGetsItsInitialThenItsLaidOutSizeOnceAndNeverNothing) {
   const auto dpr = Page().devicePixelRatioF();
   ASSERT_EQ(View().sizes.size(), 2u) << "one initial size, one laid-out size";
   EXPECT_EQ(View().sizes[0], std::make_pair(200, 160));
-  EXPECT_EQ(View().sizes[1], std::make_pair(int(std::lround(Page().width() * dpr)), int(std::lround(Page().height() * dpr))));
+  EXPECT_EQ(View().sizes[1], std::make_pair(int(std::lround(Page().width() * dpr)),
+                                            int(std::lround(Page().height() * dpr))));
 
   // Resizes follow; one that leaves no room still gives the view a pixel in each direction.
   for (const QSize logical : {QSize(150, 90), QSize(0, 0), QSize(0, 50), QSize(120, 0)}) {
@@ -141,7 +143,8 @@ TEST_F(QtHostTest, PageShowsTheFramebufferOneToOneInDevicePixels) {
   host->Window()->resize(host->Window()->size() + QSize(37, -20));
   qttest::Pump();
   EXPECT_EQ(qttest::Difference(qttest::Grab(Page()), View().Framebuffer()), "");
-  EXPECT_EQ(View().Framebuffer().Width(), int(std::lround(Page().width() * Page().devicePixelRatioF())));
+  EXPECT_EQ(View().Framebuffer().Width(),
+            int(std::lround(Page().width() * Page().devicePixelRatioF())));
 
   // A tap lands on the device pixel under the pointer.
   QTest::mouseClick(&Page(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 21));
@@ -156,18 +159,26 @@ TEST_F(QtHostTest, KeysReachTheViewAsVirtualKeysAfterTheAccelerators) {
   struct Case {
     Qt::Key key;
     Qt::KeyboardModifiers mods;
-    UINT viewKey;   // 0: the view sees nothing
-    UINT command;   // 0: no command
+    UINT viewKey;  // 0: the view sees nothing
+    UINT command;  // 0: no command
   };
   const Case cases[] = {
-      {Qt::Key_Return, Qt::NoModifier, 0x0D, 0},      {Qt::Key_Enter, Qt::KeypadModifier, 0x0D, 0},
-      {Qt::Key_Space, Qt::NoModifier, 0x20, 0},       {Qt::Key_PageUp, Qt::NoModifier, 0x21, 0},
-      {Qt::Key_PageDown, Qt::NoModifier, 0x22, 0},    {Qt::Key_Escape, Qt::NoModifier, 0x1B, 0},
-      {Qt::Key_Left, Qt::NoModifier, 0x25, 0},        {Qt::Key_Up, Qt::NoModifier, 0x26, 0},
-      {Qt::Key_Right, Qt::NoModifier, 0x27, 0},       {Qt::Key_Down, Qt::NoModifier, 0x28, 0},
-      {Qt::Key_A, Qt::NoModifier, 0x41, 0},           {Qt::Key_Z, Qt::NoModifier, 0x5A, 0},
-      {Qt::Key_E, Qt::NoModifier, 0x45, 0},           {Qt::Key_Equal, Qt::NoModifier, 0xBB, 0},
-      {Qt::Key_Apostrophe, Qt::NoModifier, 0xDE, 0},  {Qt::Key_BracketLeft, Qt::NoModifier, 0xDB, 0},
+      {Qt::Key_Return, Qt::NoModifier, 0x0D, 0},
+      {Qt::Key_Enter, Qt::KeypadModifier, 0x0D, 0},
+      {Qt::Key_Space, Qt::NoModifier, 0x20, 0},
+      {Qt::Key_PageUp, Qt::NoModifier, 0x21, 0},
+      {Qt::Key_PageDown, Qt::NoModifier, 0x22, 0},
+      {Qt::Key_Escape, Qt::NoModifier, 0x1B, 0},
+      {Qt::Key_Left, Qt::NoModifier, 0x25, 0},
+      {Qt::Key_Up, Qt::NoModifier, 0x26, 0},
+      {Qt::Key_Right, Qt::NoModifier, 0x27, 0},
+      {Qt::Key_Down, Qt::NoModifier, 0x28, 0},
+      {Qt::Key_A, Qt::NoModifier, 0x41, 0},
+      {Qt::Key_Z, Qt::NoModifier, 0x5A, 0},
+      {Qt::Key_E, Qt::NoModifier, 0x45, 0},
+      {Qt::Key_Equal, Qt::NoModifier, 0xBB, 0},
+      {Qt::Key_Apostrophe, Qt::NoModifier, 0xDE, 0},
+      {Qt::Key_BracketLeft, Qt::NoModifier, 0xDB, 0},
       {Qt::Key_BracketRight, Qt::NoModifier, 0xDD, 0},
       // Accelerators: the frame gets the command, the view no key, handled or not.
       {Qt::Key_S, Qt::ControlModifier, 0, resources::ID_FILE_SAVE},
@@ -255,7 +266,8 @@ TEST_F(QtHostTest, CommandBarBecomesMenusToolbarPositionAndCloseBox) {
       EXPECT_EQ(action->data().toUInt(), item.nID);
       const resources::CommandInfo* info = resources::FindCommand(item.nID);
       ASSERT_NE(info, nullptr);
-      EXPECT_EQ(action->objectName().toStdString(), info->name.empty() ? std::to_string(item.nID) : std::string(info->name));
+      EXPECT_EQ(action->objectName().toStdString(),
+                info->name.empty() ? std::to_string(item.nID) : std::string(info->name));
       // The shortcut text follows the tab, as menus show it.
       EXPECT_EQ(action->text().toStdU16String(), item.strText);
       EXPECT_EQ(action->isEnabled(), !item.bGrayed);
@@ -270,7 +282,8 @@ TEST_F(QtHostTest, CommandBarBecomesMenusToolbarPositionAndCloseBox) {
     EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
     EXPECT_FALSE(a->toolTip().isEmpty());
   }
-  EXPECT_EQ(buttons, (std::vector<UINT>{resources::ID_FILE_OPEN, resources::ID_EDIT_FIND, resources::ID_DOC_SETTINGS}));
+  EXPECT_EQ(buttons, (std::vector<UINT>{resources::ID_FILE_OPEN, resources::ID_EDIT_FIND,
+                                        resources::ID_DOC_SETTINGS}));
   EXPECT_EQ(window.ToolBar()->actions().front(), window.findChild<QAction*>("open"));
   EXPECT_EQ(window.ToolBar()->actions().front()->toolTip(), QStringLiteral("開く"));
   // The images of our own, for desktops whose theme has none.
@@ -287,8 +300,10 @@ TEST_F(QtHostTest, CommandBarBecomesMenusToolbarPositionAndCloseBox) {
   EXPECT_EQ(window.PositionLabel()->text(), QStringLiteral("12 / 345"));
   host->SetCommandBarText(u"12345 / 67890");
   qttest::Pump();
-  EXPECT_GE(window.PositionLabel()->width(), window.PositionLabel()->sizeHint().width()) << "a longer text has the room";
-  EXPECT_LE(window.PositionLabel()->mapTo(&window, QPoint(window.PositionLabel()->width(), 0)).x(), window.width());
+  EXPECT_GE(window.PositionLabel()->width(), window.PositionLabel()->sizeHint().width())
+      << "a longer text has the room";
+  EXPECT_LE(window.PositionLabel()->mapTo(&window, QPoint(window.PositionLabel()->width(), 0)).x(),
+            window.width());
   EXPECT_TRUE(window.PositionLabel()->alignment() & Qt::AlignRight);
   EXPECT_EQ(window.windowTitle(), QStringLiteral("本 （12 / 345）"));
   EXPECT_NE(window.findChild<QWidget*>("closeBox"), nullptr);
@@ -358,7 +373,8 @@ TEST_F(QtHostTest, ModalWindowsRunPostedPaintsFirstAndDisableTheFrameWhileTheyRu
     icon = box->icon();
     box->accept();
   });
-  EXPECT_EQ(platform::MessageBox(u"Can't Create Bitmap", u"Error", platform::MB_OK | platform::MB_ICONINFORMATION),
+  EXPECT_EQ(platform::MessageBox(u"Can't Create Bitmap", u"Error",
+                                 platform::MB_OK | platform::MB_ICONINFORMATION),
             platform::IDOK);
   EXPECT_TRUE(answer.Answered());
   EXPECT_EQ(paintsWhenShown, paintsBefore + 1);

@@ -40,7 +40,8 @@ namespace {
 // Enough lines for several pages at any size used here.
 std::string ManyLines() {
   std::string text;
-  for (int i = 0; i < 120; ++i) text += "\x82\xA0\x82\xA2\x82\xA4 line " + std::to_string(i) + "\r\n";  // あいう
+  for (int i = 0; i < 120; ++i)
+    text += "\x82\xA0\x82\xA2\x82\xA4 line " + std::to_string(i) + "\r\n";  // あいう
   return text;
 }
 
@@ -75,7 +76,8 @@ class QtReaderTest : public testing::Test {
              bool antiAlias = false) {
     host = std::make_unique<qthost::QtHost>(qthost::QtHostOptions{cx, cy, screenWidth});
     platform::SetHost(host.get());
-    ASSERT_TRUE(platform::Registry::Open(dir.File("qt-" + std::to_string(++stores) + ".sqlite3").string()));
+    ASSERT_TRUE(
+        platform::Registry::Open(dir.File("qt-" + std::to_string(++stores) + ".sqlite3").string()));
     if (antiAlias) TurnAntiAliasOn();
     app = std::make_unique<CTanzakuApp>(platform::Utf8ToUtf16(commandLine));
     ASSERT_TRUE(app->StartApplication());
@@ -95,12 +97,14 @@ class QtReaderTest : public testing::Test {
   }
 
   // The same start and script on the headless host: what its view shows at the end.
-  Shown Headless(const std::string& commandLine, int cx, int cy, bool antiAlias, const std::string& script) {
+  Shown Headless(const std::string& commandLine, int cx, int cy, bool antiAlias,
+                 const std::string& script) {
     headless::HeadlessHost headlessHost;
     headlessHost.SetViewSize(cx, cy);
     headlessHost.SetScreenWidth(800);
     platform::SetHost(&headlessHost);
-    EXPECT_TRUE(platform::Registry::Open(dir.File("headless-" + std::to_string(++stores) + ".sqlite3").string()));
+    EXPECT_TRUE(platform::Registry::Open(
+        dir.File("headless-" + std::to_string(++stores) + ".sqlite3").string()));
     if (antiAlias) TurnAntiAliasOn();
     Shown shown;
     headlessHost.SetMessageLoop([&] {
@@ -110,7 +114,8 @@ class QtReaderTest : public testing::Test {
       EXPECT_EQ(runner.Run(in), 0) << err.str();
       headlessHost.Idle();
       const auto* view = dynamic_cast<CMakimonoViewBase*>(AfxGetApp()->m_pMainWnd->GetActiveView());
-      shown = {view->Framebuffer(), headlessHost.CommandBarText(), headlessHost.WindowTitle(), view->m_nTopLine};
+      shown = {view->Framebuffer(), headlessHost.CommandBarText(), headlessHost.WindowTitle(),
+               view->m_nTopLine};
     });
     {
       CTanzakuApp headlessApp(platform::Utf8ToUtf16(commandLine));
@@ -121,12 +126,16 @@ class QtReaderTest : public testing::Test {
     return shown;
   }
 
-  CMakimonoViewBase& View() { return *dynamic_cast<CMakimonoViewBase*>(app->m_pMainWnd->GetActiveView()); }
+  CMakimonoViewBase& View() {
+    return *dynamic_cast<CMakimonoViewBase*>(app->m_pMainWnd->GetActiveView());
+  }
   const CMakimonoDoc& Doc() { return *View().GetDocument(); }
   qthost::MainWindow& Window() { return *host->Window(); }
   qthost::PageWidget& Page() { return *host->Window()->Page(); }
   std::string Title() { return Window().windowTitle().toStdString(); }
-  std::string Difference() { return qttest::Difference(qttest::Grab(Page()), View().Framebuffer()); }
+  std::string Difference() {
+    return qttest::Difference(qttest::Grab(Page()), View().Framebuffer());
+  }
 
   void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QTest::keyClick(&Page(), key, mods);
@@ -150,8 +159,9 @@ class QtReaderTest : public testing::Test {
 TEST_F(QtReaderTest, WindowShowsWhatTheHeadlessHostShowsAfterKeysTapsAndAResize) {
   for (const bool antiAlias : {false, true}) {
     SCOPED_TRACE(antiAlias ? "anti-aliased view" : "direct view");
-    const Shown expected = Headless(book, 240, 320, antiAlias,
-                                    "key PageDown\nkey Down\ntap 120 300\nkey Space shift\nsize 300 260\nkey Right\n");
+    const Shown expected =
+        Headless(book, 240, 320, antiAlias,
+                 "key PageDown\nkey Down\ntap 120 300\nkey Space shift\nsize 300 260\nkey Right\n");
     Start(book, 240, 320, 800, antiAlias);
     if (Page().devicePixelRatioF() != 1.0) GTEST_SKIP() << "compared at one device pixel a pixel";
     ASSERT_EQ(Page().size(), QSize(240, 320));
@@ -159,7 +169,11 @@ TEST_F(QtReaderTest, WindowShowsWhatTheHeadlessHostShowsAfterKeysTapsAndAResize)
     const std::vector<std::pair<const char*, std::function<void()>>> steps = {
         {"PageDown", [&] { Key(Qt::Key_PageDown); }},
         {"Down", [&] { Key(Qt::Key_Down); }},
-        {"tap", [&] { QTest::mouseClick(&Page(), Qt::LeftButton, Qt::NoModifier, QPoint(120, 300)); qttest::Pump(); }},
+        {"tap",
+         [&] {
+           QTest::mouseClick(&Page(), Qt::LeftButton, Qt::NoModifier, QPoint(120, 300));
+           qttest::Pump();
+         }},
         {"Shift+Space", [&] { Key(Qt::Key_Space, Qt::ShiftModifier); }},
         {"resize", [&] { PageSize(300, 260); }},
         {"Right", [&] { Key(Qt::Key_Right); }},
@@ -168,7 +182,8 @@ TEST_F(QtReaderTest, WindowShowsWhatTheHeadlessHostShowsAfterKeysTapsAndAResize)
       step();
       EXPECT_EQ(Difference(), "") << "after " << name;
     }
-    EXPECT_EQ(qttest::Difference(qttest::Grab(Page()), expected.framebuffer), "") << "the headless page";
+    EXPECT_EQ(qttest::Difference(qttest::Grab(Page()), expected.framebuffer), "")
+        << "the headless page";
     EXPECT_EQ(View().m_nTopLine, expected.topLine);
     EXPECT_EQ(Window().PositionLabel()->text().toStdU16String(), expected.bar);
     EXPECT_EQ(Window().windowTitle().toStdU16String(), expected.title);
@@ -181,7 +196,8 @@ TEST_F(QtReaderTest, MenuHoldsEveryEntryAndTheRecentFilesTakeThePlaceholdersPlac
   QMenu* fileMenu = Window().menuBar()->actions().front()->menu();
   const auto ids = [&] {
     std::vector<UINT> list;
-    for (QAction* a : fileMenu->actions()) list.push_back(a->isSeparator() ? 0 : a->data().toUInt());
+    for (QAction* a : fileMenu->actions())
+      list.push_back(a->isSeparator() ? 0 : a->data().toUInt());
     return list;
   };
   const auto menus = resources::MainMenu();
@@ -198,7 +214,8 @@ TEST_F(QtReaderTest, MenuHoldsEveryEntryAndTheRecentFilesTakeThePlaceholdersPlac
   app->OpenDocumentFile(platform::Utf8ToUtf16(other));
   emit fileMenu->aboutToShow();
   expected.erase(expected.begin() + 3);
-  expected.insert(expected.begin() + 3, {resources::ID_FILE_MRU_FILE1, resources::ID_FILE_MRU_FILE1 + 1});
+  expected.insert(expected.begin() + 3,
+                  {resources::ID_FILE_MRU_FILE1, resources::ID_FILE_MRU_FILE1 + 1});
   EXPECT_EQ(ids(), expected);
   QAction* first = fileMenu->actions()[3];
   QAction* second = fileMenu->actions()[4];
@@ -293,7 +310,8 @@ TEST_F(QtReaderTest, FileOpenDialogHasTheFiltersAndStartsInTheFolderChosenLast) 
     Key(Qt::Key_O, Qt::ControlModifier);  // the accelerator reaches the application's File-Open
     ASSERT_TRUE(answer.Answered());
   }
-  EXPECT_EQ(filters, (QStringList{QStringLiteral("ﾃｷｽﾄﾌｧｲﾙ (*.txt)"), QStringLiteral("All Files (*.*) (*)")}));
+  EXPECT_EQ(filters, (QStringList{QStringLiteral("ﾃｷｽﾄﾌｧｲﾙ (*.txt)"),
+                                  QStringLiteral("All Files (*.*) (*)")}));
   EXPECT_EQ(mode, QFileDialog::ExistingFile);
   EXPECT_EQ(title, QStringLiteral("Open"));
   EXPECT_EQ(Doc().m_strFilePath, platform::Utf8ToUtf16(other));
@@ -329,10 +347,17 @@ TEST_F(QtReaderTest, OneDroppedFileOpensAndAnythingElseIsNotTaken) {
     bool taken;
   };
   const Case cases[] = {
-      {"a folder", {QUrl::fromLocalFile(QString::fromStdString(dir.File("folder").string()))}, false},
-      {"two files", {QUrl::fromLocalFile(QString::fromStdString(other)), QUrl::fromLocalFile(QString::fromStdString(third))}, false},
+      {"a folder",
+       {QUrl::fromLocalFile(QString::fromStdString(dir.File("folder").string()))},
+       false},
+      {"two files",
+       {QUrl::fromLocalFile(QString::fromStdString(other)),
+        QUrl::fromLocalFile(QString::fromStdString(third))},
+       false},
       {"a web page", {QUrl(QStringLiteral("https://example.org/book.txt"))}, false},
-      {"a missing file", {QUrl::fromLocalFile(QString::fromStdString(dir.File("gone.txt").string()))}, false},
+      {"a missing file",
+       {QUrl::fromLocalFile(QString::fromStdString(dir.File("gone.txt").string()))},
+       false},
       {"one file", {QUrl::fromLocalFile(QString::fromStdString(other))}, true},
   };
   for (const Case& c : cases) {

@@ -38,13 +38,15 @@ QApplication& Application() {
   return *g_application;
 }
 
-QImage Grab(QWidget& widget) { return widget.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+QImage Grab(QWidget& widget) {
+  return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
 
 std::string Difference(const QImage& image, const platform::FrameImage& framebuffer) {
   std::ostringstream out;
   if (image.width() != framebuffer.Width() || image.height() != framebuffer.Height()) {
-    out << "image " << image.width() << "x" << image.height() << ", framebuffer " << framebuffer.Width()
-        << "x" << framebuffer.Height();
+    out << "image " << image.width() << "x" << image.height() << ", framebuffer "
+        << framebuffer.Width() << "x" << framebuffer.Height();
     return out.str();
   }
   for (int y = 0; y < image.height(); ++y) {
@@ -53,7 +55,8 @@ std::string Difference(const QImage& image, const platform::FrameImage& framebuf
       const std::uint32_t shown = row[x] & 0xFFFFFFu;
       const std::uint32_t expected = framebuffer.Row(y)[x];
       if (shown != expected) {
-        out << "at (" << x << ", " << y << ") shown " << std::hex << shown << ", framebuffer " << expected;
+        out << "at (" << x << ", " << y << ") shown " << std::hex << shown << ", framebuffer "
+            << expected;
         return out.str();
       }
     }

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <string>
 #include <tuple>
 #include <vector>
-#include <string>
 
 #include "platform/Dialog.h"
 #include "platform/Utf.h"
@@ -132,8 +132,9 @@ TEST(DialogTemplatesTest, LabelsInOrder) {
       {131, {u"行番号を入力してください"}},
       {132, {u"ｴﾃﾞｨﾀ起動文字列（詳細はﾏﾆｭｱﾙ参照）"}},
       {133, {u"文字ぶん", u"文字の方向", u"画面の方向", u"文書の種類", u"禁則エリア"}},
-      {134, {u"本文フォント", u"ポイント", u"ルビフォント", u"ポイント", u"行間", u"ポイント", u"ルビと本文の間隔",
-             u"ポイント", u"ルビ"}},
+      {134,
+       {u"本文フォント", u"ポイント", u"ルビフォント", u"ポイント", u"行間", u"ポイント",
+        u"ルビと本文の間隔", u"ポイント", u"ルビ"}},
       {136, {u"文字色", u"R", u"G", u"B", u"背景色", u"R", u"G", u"B"}},
   };
   for (const auto& [id, labels] : cases) {
@@ -155,13 +156,24 @@ TEST(DialogTemplatesTest, ExactRectanglesAndStyles) {
   const Case cases[] = {
       {130, 1004, {7, 15, 109, 12}, platform::EditAutoHScroll},
       {131, 2, {68, 38, 44, 13}, 0},
-      {102, 1012, {3, 27, 117, 91},
+      {102,
+       1012,
+       {3, 27, 117, 91},
        platform::ListSort | platform::ListNotify | platform::StyleVScroll | platform::StyleBorder},
-      {132, 1013, {3, 18, 114, 24}, platform::EditMultiline | platform::EditAutoVScroll | platform::StyleVScroll},
-      {133, 1014, {72, 62, 7, 18},
-       platform::UpDownAutoBuddy | platform::UpDownSetBuddyInt | platform::UpDownAlignRight | platform::UpDownArrowKeys},
+      {132,
+       1013,
+       {3, 18, 114, 24},
+       platform::EditMultiline | platform::EditAutoVScroll | platform::StyleVScroll},
+      {133,
+       1014,
+       {72, 62, 7, 18},
+       platform::UpDownAutoBuddy | platform::UpDownSetBuddyInt | platform::UpDownAlignRight |
+           platform::UpDownArrowKeys},
       {133, 2, {72, 87, 44, 15}, platform::StyleHidden | platform::StyleDisabled},
-      {134, 1020, {48, 5, 64, 111}, platform::ComboDropDownList | platform::ComboSort | platform::StyleVScroll},
+      {134,
+       1020,
+       {48, 5, 64, 111},
+       platform::ComboDropDownList | platform::ComboSort | platform::StyleVScroll},
       {134, 1011, {89, 21, 27, 12}, platform::CheckAuto},
       {136, 1050, {22, 77, 79, 9}, platform::SliderNoTicks},
       {136, 1052, {105, 63, 18, 20}, platform::StyleHidden},
@@ -174,7 +186,8 @@ TEST(DialogTemplatesTest, ExactRectanglesAndStyles) {
   }
   // The group box of the ruby settings and the second "B" label.
   const auto& font = FindDialogTemplate(134)->controls;
-  const auto group = std::find_if(font.begin(), font.end(), [](auto& c) { return c.kind == ControlKind::GroupBox; });
+  const auto group = std::find_if(font.begin(), font.end(),
+                                  [](auto& c) { return c.kind == ControlKind::GroupBox; });
   ASSERT_NE(group, font.end());
   EXPECT_EQ(group->rect, (DialogRect{3, 51, 115, 55}));
   EXPECT_EQ(FindDialogTemplate(136)->controls[11].rect, (DialogRect{7, 77, 14, 11}));

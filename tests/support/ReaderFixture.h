@@ -19,7 +19,10 @@ namespace testsupport {
 // Counts the calls the base state makes into the concrete view.
 class CountingView : public CMakimonoViewBase {
  public:
-  int CreateFonts() override { ++createFonts; return 0; }
+  int CreateFonts() override {
+    ++createFonts;
+    return 0;
+  }
   void RenderPage() override { ++renderPage; }
   void RenderNextPage() override { ++renderNextPage; }
   void CreateBackBuffer() override { ++createBackBuffer; }

@@ -99,9 +99,9 @@ TEST_F(DirectTest, VerticalOffsetsAndFontSlotsByClass) {
   };
   // S = 16; the slot adds the screen's quarter turns (0, 1, 3) to the character's.
   const Case cases[] = {
-      {u'、', 10, -10, 0, 1, 3}, {u'っ', 2, -3, 0, 1, 3},  {u'「', 18, -4, 3, 0, 2},
-      {u'」', 18, 2, 3, 0, 2},   {u'ー', 18, 0, 3, 0, 2},  {u'a', 18, 0, 3, 0, 2},
-      {u'漢', 0, 0, 0, 1, 3},    {u'・', 0, 0, 0, 1, 3},   {u'《', 18, -4, 3, 0, 2},
+      {u'、', 10, -10, 0, 1, 3}, {u'っ', 2, -3, 0, 1, 3}, {u'「', 18, -4, 3, 0, 2},
+      {u'」', 18, 2, 3, 0, 2},   {u'ー', 18, 0, 3, 0, 2}, {u'a', 18, 0, 3, 0, 2},
+      {u'漢', 0, 0, 0, 1, 3},    {u'・', 0, 0, 0, 1, 3},  {u'《', 18, -4, 3, 0, 2},
   };
   for (const Case& c : cases) {
     for (int layout : {3, 4, 5}) {
@@ -161,10 +161,9 @@ TEST_F(DirectTest, RubyOriginsAndClampsPerLayout) {
     int xr, yr;
   };
   const Case cases[] = {
-      {0, 20, 50, 12, 41},  {0, 5, 50, 0, 41},     // clamped at the left edge
+      {0, 20, 50, 12, 41},   {0, 5, 50, 0, 41},      // clamped at the left edge
       {1, 50, 300, 41, 308}, {1, 50, 316, 41, 320},  // clamped at H
-      {2, 200, 20, 209, 12}, {2, 200, 5, 209, 0},
-      {3, 200, 20, 209, 12}, {3, 200, 5, 209, 0},
+      {2, 200, 20, 209, 12}, {2, 200, 5, 209, 0},     {3, 200, 20, 209, 12},   {3, 200, 5, 209, 0},
       {4, 20, 50, 12, 41},   {5, 230, 300, 238, 309}, {5, 236, 300, 240, 309},  // clamped at W
   };
   for (const Case& c : cases) {
@@ -227,7 +226,10 @@ TEST_F(DirectTest, LinesOutsideTheTableAreRefused) {
 }
 
 TEST_F(DirectTest, SurrogatesInAVerticalRunNeverBreakTheRun) {
-  Show(u"a\U0002B947\xD800" u"b", {.layout = 3, .fontSize = 16});
+  Show(
+      u"a\U0002B947\xD800"
+      u"b",
+      {.layout = 3, .fontSize = 16});
   const auto out = DrawFirstLine(200, 5);
   ASSERT_EQ(out.size(), 4u);  // a, the pair as one character, the lone half, b
   EXPECT_EQ(out[1].text, u"\U0002B947");
@@ -287,7 +289,8 @@ TEST_F(DoubleTest, FontsAreDoubledAndAnEmptyFaceFallsBack) {
 
 TEST_F(DoubleTest, OffsetsAdvancesAndRubyAtTwiceTheScale) {
   const std::pair<int, render::GlyphOffset> offsets[] = {
-      {3, {33, -7}}, {15, {35, 0}}, {8, {20, -20}}, {0, {0, 0}}, {4, {4, -6}}, {7, {33, 3}}, {11, {33, 0}}};
+      {3, {33, -7}}, {15, {35, 0}}, {8, {20, -20}}, {0, {0, 0}},
+      {4, {4, -6}},  {7, {33, 3}},  {11, {33, 0}}};
   for (const auto& [glyphClass, expected] : offsets) {
     const auto o = render::OffsetOf(glyphClass, 15, 2);
     EXPECT_EQ(o.dx, expected.dx) << glyphClass;

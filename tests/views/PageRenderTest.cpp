@@ -21,8 +21,8 @@ bool HasInk(const CMakimonoDoc& doc, const CMakimonoViewBase& view, int line) {
   if (line >= view.m_nLineCount) return false;
   for (int i = view.m_pLineStart[line]; i < view.m_pLineStart[line + 1]; ++i) {
     const char16_t ch = doc.m_pText[i];
-    if (ch != u'\r' && ch != u'\n' && ch != u' ' && ch != u'\u3000' && ch != u'｜' &&
-        ch != u'《' && ch != u'》')
+    if (ch != u'\r' && ch != u'\n' && ch != u' ' && ch != u'\u3000' && ch != u'｜' && ch != u'《' &&
+        ch != u'》')
       return true;
   }
   return false;
@@ -58,7 +58,8 @@ class PageRenderTest : public testsupport::ReaderFixtureFor<View> {
     const char* dir = std::getenv("TANZAKU_EXPORT_DIR");
     if (!dir) return;
     platform::FrameImage strip;
-    ASSERT_TRUE(strip.Create(int(pages.size()) * (kWidth + 8) + 8, kHeight + 16, platform::RGB(96, 96, 96)));
+    ASSERT_TRUE(strip.Create(int(pages.size()) * (kWidth + 8) + 8, kHeight + 16,
+                             platform::RGB(96, 96, 96)));
     platform::WindowSurface target(strip);
     for (std::size_t k = 0; k < pages.size(); ++k) {
       platform::FrameImage page = pages[k];
@@ -66,7 +67,8 @@ class PageRenderTest : public testsupport::ReaderFixtureFor<View> {
       target.BitBlt(8 + int(k) * (kWidth + 8), 8, kWidth, kHeight, source, 0, 0);
     }
     std::string error;
-    EXPECT_TRUE(platform::PngWriter::Write(std::string(dir) + "/" + name + ".png", strip, &error)) << error;
+    EXPECT_TRUE(platform::PngWriter::Write(std::string(dir) + "/" + name + ".png", strip, &error))
+        << error;
   }
 
   // Every inked pixel lies in the band of a slot whose line has something to show, and every
@@ -81,8 +83,10 @@ class PageRenderTest : public testsupport::ReaderFixtureFor<View> {
     const auto slotOf = [&](int c) -> int {
       c -= shift;
       int i = 0;
-      if (layout == 0 || layout == 4 || layout == 1) i = c / s;
-      else i = (extent - 1 - c) / s;  // from the right or the bottom edge
+      if (layout == 0 || layout == 4 || layout == 1)
+        i = c / s;
+      else
+        i = (extent - 1 - c) / s;  // from the right or the bottom edge
       return (c >= 0 && c < extent && i < v.m_nLinesPerPage) ? i : -1;
     };
     std::set<int> inked;
@@ -91,7 +95,10 @@ class PageRenderTest : public testsupport::ReaderFixtureFor<View> {
       for (int x = 0; x < kWidth; ++x) {
         if (image.GetPixel(x, y) == platform::RGB(255, 255, 255)) continue;
         const int slot = slotOf(alongY ? y : x);
-        if (slot < 0) ++strays; else inked.insert(slot);
+        if (slot < 0)
+          ++strays;
+        else
+          inked.insert(slot);
       }
     EXPECT_EQ(strays, 0) << "ink outside every slot";
     for (int i = 0; i < v.m_nLinesPerPage; ++i)
@@ -138,7 +145,8 @@ TEST_F(DoublePageTest, ReductionMapsInkedPixelsOfABlockToLevels) {
   back.FillAll(4);
   // Block x of row 0 gets x inked pixels (x = 0 to 4).
   for (int x = 0; x < 5; ++x)
-    for (int k = 0; k < x; ++k) back.FillArea(2 * x + k % 2, k / 2, 2 * x + k % 2 + 1, k / 2 + 1, 0);
+    for (int k = 0; k < x; ++k)
+      back.FillArea(2 * x + k % 2, k / 2, 2 * x + k % 2 + 1, k / 2 + 1, 0);
   view.DownsamplePage(8, 4);
   const auto& image = back.m_pMemDC->Bitmap();
   for (int x = 1; x < 5; ++x) EXPECT_EQ(image.GetPixel(x, 2 * 4 - 1), 4 - x) << x;
@@ -209,8 +217,8 @@ TEST_F(DirectPageTest, HostileSettingsAndTextDrawWithoutHarm) {
   CreateView(kWidth, kHeight);
   for (const Case& c : cases) {
     for (int layout = 0; layout < 6; ++layout) {
-      SCOPED_TRACE(testing::Message() << "layout " << layout << " font " << c.fontSize << " "
-                                      << c.cx << "x" << c.cy);
+      SCOPED_TRACE(testing::Message()
+                   << "layout " << layout << " font " << c.fontSize << " " << c.cx << "x" << c.cy);
       view.SetClientSize(c.cx, c.cy);
       doc.m_nTextLength = static_cast<int>(text.size()) + 1;
       doc.m_pText = std::make_unique<char16_t[]>(text.size() + 5);

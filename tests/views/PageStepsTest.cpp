@@ -41,7 +41,8 @@ struct Reader {
 // A reader made as the frame makes its view (application settings read at creation), sized
 // and showing `book` from its first line. Null `book` leaves it without a document.
 template <class View>
-std::unique_ptr<Reader<View>> OpenReader(const std::u16string* book, int cx, int cy, const Look& look) {
+std::unique_ptr<Reader<View>> OpenReader(const std::u16string* book, int cx, int cy,
+                                         const Look& look) {
   auto r = std::make_unique<Reader<View>>();
   CMakimonoViewBase& v = r->view;
   EXPECT_EQ(v.OnCreate(), 0);
@@ -110,7 +111,9 @@ std::function<bool(int)> RowsThatMayDiffer(const View& v) {
   } else {
     rowOffsets = layout == 0 || layout == 4;
   }
-  return [=](int y) { return rowOffsets && (y + 1) % s == 0 && (y + 1) / s >= 1 && (y + 1) / s <= lastSlot; };
+  return [=](int y) {
+    return rowOffsets && (y + 1) % s == 0 && (y + 1) / s >= 1 && (y + 1) / s <= lastSlot;
+  };
 }
 
 // The stepped window, once any pending paint has run, against a fresh page at its top line;
@@ -163,7 +166,9 @@ void Apply(CMakimonoViewBase& view, const Move& m) {
   }
 }
 
-std::vector<Move> Repeat(Op op, int times) { return std::vector<Move>(std::size_t(times), Move{op}); }
+std::vector<Move> Repeat(Op op, int times) {
+  return std::vector<Move>(std::size_t(times), Move{op});
+}
 
 std::vector<Move> Join(std::initializer_list<std::vector<Move>> parts) {
   std::vector<Move> all;
@@ -183,18 +188,50 @@ std::vector<Scenario> Scenarios() {
   return {
       {"lines forward", Repeat(LineForward, 30)},
       {"pages forward and back",
-       {{PageForward}, {PageForward}, {PageBack}, {PageForward}, {PageBack}, {PageBack}, {PageBack}}},
+       {{PageForward},
+        {PageForward},
+        {PageBack},
+        {PageForward},
+        {PageBack},
+        {PageBack},
+        {PageBack}}},
       {"mixed",
-       {{LineForward}, {LineForward}, {LineBack}, {LineForward}, {PageForward}, {LineBack},
-        {LineBack}, {LineForward}, {PageForward}, {LineForward}, {PageBack}, {LineForward},
-        {LineForward}, {LineBack}, {LineBack}, {LineBack}}},
+       {{LineForward},
+        {LineForward},
+        {LineBack},
+        {LineForward},
+        {PageForward},
+        {LineBack},
+        {LineBack},
+        {LineForward},
+        {PageForward},
+        {LineForward},
+        {PageBack},
+        {LineForward},
+        {LineForward},
+        {LineBack},
+        {LineBack},
+        {LineBack}}},
       {"lines back", Join({{{Jump, 40}}, Repeat(LineBack, 16), Repeat(LineForward, 3)})},
-      {"near the end",
-       Join({{{JumpFromEnd, 18}}, Repeat(LineForward, 7), {{PageForward}, {PageForward}, {LineBack},
-             {LineForward}, {LineForward}, {PageBack}, {LineForward}, {PageForward}}})},
-      {"after a jump", {{Jump, 25}, {LineForward}, {LineForward}, {PageForward}, {LineBack}, {PageBack}}},
+      {"near the end", Join({{{JumpFromEnd, 18}},
+                             Repeat(LineForward, 7),
+                             {{PageForward},
+                              {PageForward},
+                              {LineBack},
+                              {LineForward},
+                              {LineForward},
+                              {PageBack},
+                              {LineForward},
+                              {PageForward}}})},
+      {"after a jump",
+       {{Jump, 25}, {LineForward}, {LineForward}, {PageForward}, {LineBack}, {PageBack}}},
       {"beyond the end",
-       {{JumpFromEnd, 1}, {LineForward}, {JumpFromEnd, 2}, {PageForward}, {LineBack}, {LineForward}}},
+       {{JumpFromEnd, 1},
+        {LineForward},
+        {JumpFromEnd, 2},
+        {PageForward},
+        {LineBack},
+        {LineForward}}},
   };
 }
 
@@ -235,7 +272,8 @@ int PoisonedPixels(const CWnd& w) {
 // `lines` short ASCII lines: exactly `lines` display lines.
 std::string ShortLines(int lines) {
   std::string bytes;
-  for (int i = 0; i < lines; ++i) bytes += (i ? "\r\n" : "") + std::string("line ") + std::to_string(i);
+  for (int i = 0; i < lines; ++i)
+    bytes += (i ? "\r\n" : "") + std::string("line ") + std::to_string(i);
   return bytes;
 }
 
@@ -301,7 +339,9 @@ void RunScenarios(const StepCase& c) {
 // The window after every step is the page a fresh render shows, pixel for pixel, and so is a
 // repaint from the page image (a dialog closing over the window): in layouts 2 and 3 too, where
 // a line back followed by a repaint must not change the page.
-TEST_P(DoubleStepInvariant, EveryStepShowsWhatAFreshRenderShows) { RunScenarios<CMakimonoView>(GetParam()); }
+TEST_P(DoubleStepInvariant, EveryStepShowsWhatAFreshRenderShows) {
+  RunScenarios<CMakimonoView>(GetParam());
+}
 
 // The direct view's window after every step is what a full repaint paints, but for the slots'
 // last rows in layouts 0 and 4.
@@ -321,7 +361,8 @@ class PageSteps : public testsupport::ReaderFixtureFor<View> {
   // A book of exactly `lines` display lines at 240 x 230: ten lines a page.
   std::unique_ptr<Reader<View>> OpenLines(int lines, int overlap) {
     SetOverlap(overlap);
-    const std::u16string book = this->WriteBook("lines" + std::to_string(lines) + ".txt", ShortLines(lines));
+    const std::u16string book =
+        this->WriteBook("lines" + std::to_string(lines) + ".txt", ShortLines(lines));
     auto r = OpenReader<View>(&book, 240, 230, kPlain);
     EXPECT_EQ(r->view.m_nLinesPerPage, 10);
     EXPECT_EQ(r->view.m_nLineCount, lines);
@@ -352,14 +393,14 @@ TYPED_TEST(PageSteps, StepsGoWhereTheyShouldAndNowhereAtTheEnds) {
     bool moves;
   };
   const Case cases[] = {
-      {0, 0, Op::PageForward, 10, true},  {1, 0, Op::PageForward, 9, true},
-      {1, 9, Op::PageBack, 0, true},      {0, 5, Op::PageBack, 0, true},
-      {1, 5, Op::PageBack, 0, true},      {0, 30, Op::PageBack, 20, true},
-      {1, 30, Op::PageBack, 21, true},    {1, 81, Op::PageForward, 90, true},
-      {1, 82, Op::PageForward, 90, true}, {0, 85, Op::PageForward, 90, true},
+      {0, 0, Op::PageForward, 10, true},   {1, 0, Op::PageForward, 9, true},
+      {1, 9, Op::PageBack, 0, true},       {0, 5, Op::PageBack, 0, true},
+      {1, 5, Op::PageBack, 0, true},       {0, 30, Op::PageBack, 20, true},
+      {1, 30, Op::PageBack, 21, true},     {1, 81, Op::PageForward, 90, true},
+      {1, 82, Op::PageForward, 90, true},  {0, 85, Op::PageForward, 90, true},
       {0, 90, Op::PageForward, 90, false}, {1, 90, Op::PageForward, 90, false},
       {0, 90, Op::LineForward, 90, false}, {1, 89, Op::LineForward, 90, true},
-      {0, 0, Op::PageBack, 0, false},     {0, 0, Op::LineBack, 0, false},
+      {0, 0, Op::PageBack, 0, false},      {0, 0, Op::LineBack, 0, false},
       {1, 1, Op::LineBack, 0, true},
   };
   for (int overlap = 0; overlap < 2; ++overlap) {
@@ -367,8 +408,8 @@ TYPED_TEST(PageSteps, StepsGoWhereTheyShouldAndNowhereAtTheEnds) {
     auto& v = r->view;
     for (const Case& c : cases) {
       if (c.overlap != overlap) continue;
-      SCOPED_TRACE(testing::Message() << "overlap " << c.overlap << ", " << NameOf(c.op)
-                                      << " from " << c.from);
+      SCOPED_TRACE(testing::Message()
+                   << "overlap " << c.overlap << ", " << NameOf(c.op) << " from " << c.from);
       // Arrive by line steps as well as by a jump, so the next-page state varies.
       for (const bool byLines : {false, true}) {
         this->Place(v, byLines ? std::max(c.from - 3, 0) : c.from);
@@ -459,8 +500,13 @@ TYPED_TEST(PageSteps, StepsKeepAColouredBackground) {
     auto& v = r->view;
     ASSERT_EQ(v.GetDisplaySettings().clrBack, back);
     using enum Op;
-    for (const Move m : {Move{Jump, 20}, {LineBack}, {LineBack}, {LineForward}, {LineBack},
-                         {PageForward}, {LineBack}}) {
+    for (const Move m : {Move{Jump, 20},
+                         {LineBack},
+                         {LineBack},
+                         {LineForward},
+                         {LineBack},
+                         {PageForward},
+                         {LineBack}}) {
       SCOPED_TRACE(NameOf(m.op));
       Apply(v, m);
       ExpectShowsFreshPage(*r, *ref);
@@ -483,9 +529,9 @@ TYPED_TEST(PageSteps, ALineStepDoesNotCancelAPendingRepaint) {
     auto ref = OpenReader<TypeParam>(&book, 250, 330, {layout});
     auto& v = r->view;
     this->Place(v, 30);
-    for (const std::vector<Op>& moves : {std::vector{Op::PageForward, Op::LineForward},
-                                         std::vector{Op::PageBack, Op::LineBack},
-                                         std::vector{Op::PageBack, Op::LineForward, Op::LineBack}}) {
+    for (const std::vector<Op>& moves :
+         {std::vector{Op::PageForward, Op::LineForward}, std::vector{Op::PageBack, Op::LineBack},
+          std::vector{Op::PageBack, Op::LineForward, Op::LineBack}}) {
       v.Invalidate(TRUE);  // a dialog closed over the window, not yet painted
       for (const Op op : moves) Apply(v, {op});
       ExpectShowsFreshPage(*r, *ref);
@@ -517,7 +563,8 @@ TYPED_TEST(PageSteps, LinesReachingTheBottomSurviveALineBackAndARepaint) {
     const platform::FrameImage& fresh = FreshWindow(ref->view, 10);
     const int nearBottom = kHeight - 3 - (kAntiAliased<TypeParam> ? 1 : 0);
     int inked = 0;
-    for (int x = 0; x < 250; ++x) inked += fresh.GetPixel(x, nearBottom) != platform::RGB(255, 255, 255);
+    for (int x = 0; x < 250; ++x)
+      inked += fresh.GetPixel(x, nearBottom) != platform::RGB(255, 255, 255);
     ASSERT_GT(inked, 0) << "the bars must reach the bottom";
     for (const Op op : {Op::LineBack, Op::LineBack, Op::LineForward, Op::LineBack}) {
       SCOPED_TRACE(NameOf(op));
@@ -550,8 +597,8 @@ TYPED_TEST(PageSteps, OneLinePagesStepLineByLine) {
                           PageBack, LineForward}) {
         SCOPED_TRACE(NameOf(op));
         Apply(v, {op});
-        expected += op == LineForward  ? 1
-                    : op == LineBack   ? -1
+        expected += op == LineForward   ? 1
+                    : op == LineBack    ? -1
                     : op == PageForward ? 1 - overlap
                                         : overlap - 1;
         EXPECT_EQ(v.m_nTopLine, expected);
@@ -572,7 +619,8 @@ TYPED_TEST(PageSteps, APageWithoutSlotsStaysBlankAndNeverGoesBelowTheFirstLine) 
   auto& v = r->view;
   ASSERT_EQ(v.m_nLinesPerPage, 0);
   using enum Op;
-  for (const Op op : {PageForward, LineForward, LineForward, PageForward, LineBack, PageBack, PageForward}) {
+  for (const Op op :
+       {PageForward, LineForward, LineForward, PageForward, LineBack, PageBack, PageForward}) {
     SCOPED_TRACE(NameOf(op));
     Apply(v, {op});
     EXPECT_GE(v.m_nTopLine, 0);
@@ -592,8 +640,16 @@ TYPED_TEST(PageSteps, AnyStoredOverlapStillShowsTheRightPages) {
     auto ref = OpenReader<TypeParam>(&book, 240, 230, kPlain);
     auto& v = r->view;
     using enum Op;
-    for (const Move m : {Move{Jump, 40}, {PageForward}, {LineForward}, {LineForward}, {PageBack},
-                         {LineBack}, {LineForward}, {PageForward}, {JumpFromEnd, 12}, {PageForward},
+    for (const Move m : {Move{Jump, 40},
+                         {PageForward},
+                         {LineForward},
+                         {LineForward},
+                         {PageBack},
+                         {LineBack},
+                         {LineForward},
+                         {PageForward},
+                         {JumpFromEnd, 12},
+                         {PageForward},
                          {LineForward}}) {
       SCOPED_TRACE(NameOf(m.op));
       Apply(v, m);
@@ -666,8 +722,8 @@ TEST_F(BackBuffer, RendersAheadOnlyWhenItMustAndAfterTheNewPageIsShown) {
   EXPECT_FALSE(v.IsInvalid()) << "shown by the copy, no repaint needed";
   const PixelDiff atRenderAhead =
       Compare(v.windowAtRenderAhead, FreshWindow(ref->view, 20 + L), [](int) { return false; });
-  EXPECT_EQ(atRenderAhead.count, 0) << "the new page was not yet on the screen, first at "
-                                    << atRenderAhead.first;
+  EXPECT_EQ(atRenderAhead.count, 0)
+      << "the new page was not yet on the screen, first at " << atRenderAhead.first;
 
   v.Reset();
   v.PageBack();
@@ -727,7 +783,8 @@ TEST_F(BackBuffer, StepsWithoutABackBufferMoveAndRepaintBlank) {
   const int L = w.m_nLinesPerPage;
   ASSERT_EQ(L, 1);
   using enum Op;
-  const std::pair<Op, int> steps[] = {{LineForward, 1}, {PageForward, 2}, {PageBack, 1}, {LineBack, 0}};
+  const std::pair<Op, int> steps[] = {
+      {LineForward, 1}, {PageForward, 2}, {PageBack, 1}, {LineBack, 0}};
   for (const auto& [op, top] : steps) {
     SCOPED_TRACE(NameOf(op));
     w.UpdateWindow();
@@ -752,7 +809,8 @@ void ReduceColumnByColumn(platform::Dib4& image, int w, int h) {
 // its first row's results land in the drawing area's last row, which its last row reads; and
 // nothing outside the next-page image changes.
 TEST_F(BackBuffer, TheNextPageImageIsWhatThePageImageGetsFromTheSameDrawing) {
-  const std::pair<int, int> sizes[] = {{8, 4}, {9, 5}, {7, 1}, {1, 1}, {1, 6}, {12, 6}, {2, 2}, {40, 30}};
+  const std::pair<int, int> sizes[] = {{8, 4}, {9, 5},  {7, 1}, {1, 1},
+                                       {1, 6}, {12, 6}, {2, 2}, {40, 30}};
   std::srand(11);
   CreateView(8, 4);
   for (const auto& [w, h] : sizes) {
@@ -778,8 +836,10 @@ TEST_F(BackBuffer, TheNextPageImageIsWhatThePageImageGetsFromTheSameDrawing) {
 // Made anew after the settings dialog, the back buffer takes the colours the frame holds, not
 // the ones stored since; a size change reads the stored ones.
 TEST_F(BackBuffer, RecreateTakesTheHeldColoursAndCreateTheStoredOnes) {
-  const platform::COLORREF heldFore = platform::RGB(0, 0, 128), heldBack = platform::RGB(255, 255, 224);
-  const platform::COLORREF storedFore = platform::RGB(255, 255, 255), storedBack = platform::RGB(0, 0, 0);
+  const platform::COLORREF heldFore = platform::RGB(0, 0, 128),
+                           heldBack = platform::RGB(255, 255, 224);
+  const platform::COLORREF storedFore = platform::RGB(255, 255, 255),
+                           storedBack = platform::RGB(0, 0, 0);
   SetColours(heldFore, heldBack);
   CreateView(30, 20);
   view.SetClientSize(30, 20);

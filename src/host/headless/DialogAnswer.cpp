@@ -32,8 +32,8 @@ bool IsDigits(std::string_view text) {
 }
 
 // Reads the value after '=' starting at `at`; leaves `at` after it.
-bool ReadValue(std::string_view text, std::size_t& at, const std::string& key, std::string* value, bool* quoted,
-               std::string* error) {
+bool ReadValue(std::string_view text, std::size_t& at, const std::string& key, std::string* value,
+               bool* quoted, std::string* error) {
   value->clear();
   *quoted = at < text.size() && text[at] == '"';
   if (!*quoted) {
@@ -85,9 +85,12 @@ std::string Describe(const ControlState& control) {
   return std::string(KindName(control.kind)) + " " + std::to_string(control.id);
 }
 
-std::string Quote(const CDialog& dialog) { return "\"" + platform::Utf16ToUtf8(dialog.GetCaption()) + "\""; }
+std::string Quote(const CDialog& dialog) {
+  return "\"" + platform::Utf16ToUtf8(dialog.GetCaption()) + "\"";
+}
 
-bool SetControl(CDialog& target, const ControlState& control, const std::string& value, std::string* error) {
+bool SetControl(CDialog& target, const ControlState& control, const std::string& value,
+                std::string* error) {
   const UINT id = control.id;
   int number = 0;
   switch (control.kind) {
@@ -109,15 +112,16 @@ bool SetControl(CDialog& target, const ControlState& control, const std::string&
     case ControlKind::ComboBox:
     case ControlKind::ListBox:
       if (!ParseNumber(value, &number) || number < 0 || number >= int(control.items.size())) {
-        *error = Describe(control) + " has " + std::to_string(control.items.size()) + " entries; no entry '" +
-                 value + "'";
+        *error = Describe(control) + " has " + std::to_string(control.items.size()) +
+                 " entries; no entry '" + value + "'";
         return false;
       }
       target.UserSelect(id, number);
       return true;
     case ControlKind::Slider:
     case ControlKind::UpDown: {
-      const int low = std::min(control.lower, control.upper), high = std::max(control.lower, control.upper);
+      const int low = std::min(control.lower, control.upper),
+                high = std::max(control.lower, control.upper);
       if (!ParseNumber(value, &number) || number < low || number > high) {
         *error = Describe(control) + " takes a position from " + std::to_string(low) + " to " +
                  std::to_string(high) + ", not '" + value + "'";
@@ -129,24 +133,16 @@ bool SetControl(CDialog& target, const ControlState& control, const std::string&
     case ControlKind::PushButton:
       *error = Describe(control) + " takes no value; " + std::to_string(id) + "=press presses it";
       return false;
-    default:
-      *error = Describe(control) + " takes no value";
-      return false;
+    default: *error = Describe(control) + " takes no value"; return false;
   }
 }
 
 bool PressControl(CDialog& target, const ControlState& control, std::string* error) {
   switch (control.kind) {
     case ControlKind::PushButton:
-    case ControlKind::CheckBox:
-      target.UserClick(control.id);
-      return true;
-    case ControlKind::ListBox:
-      target.UserDoubleClick(control.id);
-      return true;
-    default:
-      *error = Describe(control) + " cannot be pressed";
-      return false;
+    case ControlKind::CheckBox: target.UserClick(control.id); return true;
+    case ControlKind::ListBox: target.UserDoubleClick(control.id); return true;
+    default: *error = Describe(control) + " cannot be pressed"; return false;
   }
 }
 
@@ -173,12 +169,14 @@ std::optional<DialogAnswer> ParseDialogAnswer(std::string_view arguments, std::s
   if (verb == "ok" || verb == "cancel") {
     answer.ok = verb == "ok";
   } else {
-    *error = verb.empty() ? "dialog needs ok or cancel" : "dialog needs ok or cancel, not '" + verb + "'";
+    *error = verb.empty() ? "dialog needs ok or cancel"
+                          : "dialog needs ok or cancel, not '" + verb + "'";
     return std::nullopt;
   }
   for (skipBlanks(); at < arguments.size(); skipBlanks()) {
     std::string key;
-    while (at < arguments.size() && arguments[at] != '=' && !IsBlank(arguments[at])) key += arguments[at++];
+    while (at < arguments.size() && arguments[at] != '=' && !IsBlank(arguments[at]))
+      key += arguments[at++];
     if (at >= arguments.size() || arguments[at] != '=') {
       *error = "expected ID=VALUE, ID=press or page=N, not '" + key + "'";
       return std::nullopt;
@@ -223,7 +221,8 @@ bool ApplyAnswer(CDialog& dialog, const DialogAnswer& answer, std::string* error
     }
     if (step.action == DialogAssignment::Action::Page) {
       if (!sheet) {
-        *error = "page=" + std::to_string(step.page) + ": the dialog " + Quote(dialog) + " has no pages";
+        *error =
+            "page=" + std::to_string(step.page) + ": the dialog " + Quote(dialog) + " has no pages";
         return false;
       }
       if (step.page >= sheet->GetPageCount()) {
@@ -237,7 +236,8 @@ bool ApplyAnswer(CDialog& dialog, const DialogAnswer& answer, std::string* error
     CDialog* target = sheet ? static_cast<CDialog*>(sheet->GetActivePage()) : &dialog;
     const ControlState* control = target ? target->FindControl(step.id) : nullptr;
     if (!control) {
-      *error = "no control " + std::to_string(step.id) + " in " + (sheet ? "the page " : "the dialog ") +
+      *error = "no control " + std::to_string(step.id) + " in " +
+               (sheet ? "the page " : "the dialog ") +
                (target ? Quote(*target) : std::string("\"\""));
       return false;
     }
@@ -245,8 +245,9 @@ bool ApplyAnswer(CDialog& dialog, const DialogAnswer& answer, std::string* error
       *error = Describe(*control) + " is " + (control->visible ? "disabled" : "hidden");
       return false;
     }
-    const bool done = step.action == DialogAssignment::Action::Press ? PressControl(*target, *control, error)
-                                                                     : SetControl(*target, *control, step.value, error);
+    const bool done = step.action == DialogAssignment::Action::Press
+                          ? PressControl(*target, *control, error)
+                          : SetControl(*target, *control, step.value, error);
     if (!done) return false;
   }
   if (!dialog.HasEnded()) {

@@ -47,7 +47,8 @@ void HeadlessHost::AdvanceClock(std::uint64_t ms) {
   m_now = end;
 }
 
-std::optional<std::u16string> HeadlessHost::GetOpenFileName(const platform::FileOpenRequest& request) {
+std::optional<std::u16string> HeadlessHost::GetOpenFileName(
+    const platform::FileOpenRequest& request) {
   m_lastFileDialog = request;
   return std::exchange(m_fileAnswer, std::nullopt);
 }

@@ -53,7 +53,9 @@ class HeadlessHost final : public platform::Host {
   void SetShiftDown(bool down) { m_bShift = down; }
   // The next file dialog's answer: a path, or nothing to cancel.
   void AnswerFileDialog(std::optional<std::u16string> path) { m_fileAnswer = std::move(path); }
-  const std::optional<platform::FileOpenRequest>& LastFileDialog() const { return m_lastFileDialog; }
+  const std::optional<platform::FileOpenRequest>& LastFileDialog() const {
+    return m_lastFileDialog;
+  }
   // Runs timers due within the next `ms` milliseconds of virtual time, in order.
   void AdvanceClock(std::uint64_t ms);
   // What a message loop does between two messages: posted messages, then painting.

@@ -36,8 +36,9 @@ std::vector<std::string> Words(const std::string& text) {
 // A key name of the script: a named key, one letter, or a code such as 0xBB.
 std::optional<UINT> KeyCode(const std::string& name) {
   static const std::pair<const char*, UINT> kNamed[] = {
-      {"Enter", VK_RETURN}, {"Space", VK_SPACE}, {"PageUp", VK_PRIOR}, {"PageDown", VK_NEXT},
-      {"Escape", VK_ESCAPE}, {"Up", VK_UP}, {"Down", VK_DOWN}, {"Left", VK_LEFT}, {"Right", VK_RIGHT}};
+      {"Enter", VK_RETURN},  {"Space", VK_SPACE},   {"PageUp", VK_PRIOR},
+      {"PageDown", VK_NEXT}, {"Escape", VK_ESCAPE}, {"Up", VK_UP},
+      {"Down", VK_DOWN},     {"Left", VK_LEFT},     {"Right", VK_RIGHT}};
   for (const auto& [keyName, code] : kNamed)
     if (name == keyName) return code;
   if (name.size() == 1 && std::isalpha(static_cast<unsigned char>(name[0])))
@@ -123,7 +124,8 @@ bool ScriptRunner::Execute(const Line& line, const std::vector<Line>& answers, s
   if (command == "size") {
     const auto words = Words(rest);
     long long cx = 0, cy = 0;
-    if (words.size() != 2 || !ParseInt(words[0], 1, kMaxSide, &cx) || !ParseInt(words[1], 1, kMaxSide, &cy)) {
+    if (words.size() != 2 || !ParseInt(words[0], 1, kMaxSide, &cx) ||
+        !ParseInt(words[1], 1, kMaxSide, &cy)) {
       *error = "size needs a width and a height from 1 to 16384";
       return false;
     }
@@ -131,7 +133,8 @@ bool ScriptRunner::Execute(const Line& line, const std::vector<Line>& answers, s
     return true;
   }
   if (command == "open") {
-    m_host.AnswerFileDialog(rest.empty() ? std::nullopt : std::optional(platform::Utf8ToUtf16(rest)));
+    m_host.AnswerFileDialog(rest.empty() ? std::nullopt
+                                         : std::optional(platform::Utf8ToUtf16(rest)));
     frame->OnCommand(resources::ID_FILE_OPEN);
     m_host.AnswerFileDialog(std::nullopt);
     return true;
@@ -161,7 +164,8 @@ bool ScriptRunner::Execute(const Line& line, const std::vector<Line>& answers, s
       return false;
     }
     if (dialogs.Pending() > 0) {
-      *error = std::to_string(dialogs.Pending()) + " dialog answer(s) left with no dialog to answer";
+      *error =
+          std::to_string(dialogs.Pending()) + " dialog answer(s) left with no dialog to answer";
       dialogs.Clear();
       return false;
     }
@@ -211,7 +215,8 @@ bool ScriptRunner::Execute(const Line& line, const std::vector<Line>& answers, s
   }
   if (command == "messages") {
     for (const auto& message : m_host.TakeMessages())
-      m_out << platform::Utf16ToUtf8(message.caption) << "\t" << platform::Utf16ToUtf8(message.text) << "\n";
+      m_out << platform::Utf16ToUtf8(message.caption) << "\t" << platform::Utf16ToUtf8(message.text)
+            << "\n";
     return true;
   }
   if (command == "shot") {

@@ -26,8 +26,9 @@ QAction* CommandActions::Make(UINT nID, const QString& text) {
   const QString shortPrompt = newline < 0 ? prompt : prompt.mid(newline + 1);
 
   auto* action = new QAction(text.isEmpty() ? shortPrompt : text, m_pParent);
-  action->setObjectName(info && !info->name.empty() ? QString::fromUtf8(info->name.data(), qsizetype(info->name.size()))
-                                                    : QString::number(nID));
+  action->setObjectName(info && !info->name.empty()
+                            ? QString::fromUtf8(info->name.data(), qsizetype(info->name.size()))
+                            : QString::number(nID));
   action->setData(nID);
   action->setStatusTip(longPrompt);
   action->setToolTip(shortPrompt.isEmpty() ? action->text() : shortPrompt);

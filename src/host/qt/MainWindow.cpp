@@ -56,7 +56,8 @@ QString RecentEntryText(int index, const std::u16string& path) {
 
 MainWindow::MainWindow(QtHost& host, const CFrameWnd& frame) : m_host(host), m_actions(host, this) {
   setObjectName(QStringLiteral("mainWindow"));
-  setWindowIcon(QIcon::fromTheme(QStringLiteral("tanzaku"), QIcon(QStringLiteral(":/tanzaku/tanzaku.xpm"))));
+  setWindowIcon(
+      QIcon::fromTheme(QStringLiteral("tanzaku"), QIcon(QStringLiteral(":/tanzaku/tanzaku.xpm"))));
   setAcceptDrops(true);
   BuildMenus(frame.CommandBar());
   BuildToolBar(frame.CommandBar());
@@ -97,7 +98,9 @@ void MainWindow::FillRecentFiles() {
   if (!m_recentMenu || m_recent.empty()) return;
   const QList<QAction*> all = m_recentMenu->actions();
   const qsizetype first = all.indexOf(m_recent.front());
-  QAction* before = first + qsizetype(m_recent.size()) < all.size() ? all[first + qsizetype(m_recent.size())] : nullptr;
+  QAction* before = first + qsizetype(m_recent.size()) < all.size()
+                        ? all[first + qsizetype(m_recent.size())]
+                        : nullptr;
   for (QAction* old : m_recent) {
     m_recentMenu->removeAction(old);
     old->deleteLater();
@@ -222,7 +225,8 @@ void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
-  const std::optional<QString> path = AcceptsDrops() ? DroppedFile(event->mimeData()) : std::nullopt;
+  const std::optional<QString> path =
+      AcceptsDrops() ? DroppedFile(event->mimeData()) : std::nullopt;
   if (!path) return;
   event->acceptProposedAction();
   m_host.OpenDroppedFile(PathFromQt(*path));

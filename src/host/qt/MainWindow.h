@@ -58,11 +58,11 @@ class MainWindow final : public QMainWindow {
 
   QtHost& m_host;
   CommandActions m_actions;
-  PageWidget* m_page = nullptr;     // owned by the window
-  QLabel* m_position = nullptr;     // owned by the window
-  QToolBar* m_toolBar = nullptr;    // null without toolbar buttons
-  QMenu* m_recentMenu = nullptr;    // the menu holding the recent files
-  std::vector<QAction*> m_recent;   // its current entries, or the placeholder
+  PageWidget* m_page = nullptr;    // owned by the window
+  QLabel* m_position = nullptr;    // owned by the window
+  QToolBar* m_toolBar = nullptr;   // null without toolbar buttons
+  QMenu* m_recentMenu = nullptr;   // the menu holding the recent files
+  std::vector<QAction*> m_recent;  // its current entries, or the placeholder
   QString m_placeholderText;
 };
 

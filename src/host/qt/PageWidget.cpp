@@ -4,8 +4,8 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -84,7 +84,9 @@ void PageWidget::paintEvent(QPaintEvent* event) {
     painter.drawImage(QPointF(0, 0), image);
   }
   // Beyond the framebuffer (a size the view has not taken yet) the page is blank.
-  const QRegion rest = QRegion(event->rect()) - QRect(QPoint(0, 0), QSizeF(w / devicePixelRatioF(), h / devicePixelRatioF()).toSize());
+  const QRegion rest =
+      QRegion(event->rect()) -
+      QRect(QPoint(0, 0), QSizeF(w / devicePixelRatioF(), h / devicePixelRatioF()).toSize());
   for (const QRect& r : rest) painter.fillRect(r, Qt::white);
 }
 
@@ -99,8 +101,9 @@ void PageWidget::keyPressEvent(QKeyEvent* event) {
   const Qt::KeyboardModifiers mods = event->modifiers();
   QtHost::EventScope scope(m_host, mods);
   // Accelerators come first, as the message loop translates them before the view sees a key.
-  const UINT command = platform::TranslateAccelerator(frame->Accelerators(), vk, mods & Qt::ControlModifier,
-                                                      mods & Qt::ShiftModifier, mods & Qt::AltModifier);
+  const UINT command =
+      platform::TranslateAccelerator(frame->Accelerators(), vk, mods & Qt::ControlModifier,
+                                     mods & Qt::ShiftModifier, mods & Qt::AltModifier);
   if (command != 0) {
     frame->OnCommand(command);
     return;

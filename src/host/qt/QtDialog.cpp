@@ -96,7 +96,8 @@ QFont TemplateFont(const platform::DialogTemplate* dialogTemplate) {
 // letters (rounded) and the cell height.
 void SetBaseUnits(CDialog& dialog) {
   const QFontMetrics metrics(TemplateFont(dialog.GetTemplate()));
-  const int letters = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  const int letters = metrics.horizontalAdvance(
+      QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
   dialog.SetDialogBaseUnits(std::max(1, (letters / 26 + 1) / 2), std::max(1, metrics.height()));
 }
 
@@ -134,7 +135,8 @@ std::u16string FromWidgetText(QString text) {
 }
 
 platform::COLORREF ToColorRef(const QColor& color) {
-  return platform::RGB(std::uint8_t(color.red()), std::uint8_t(color.green()), std::uint8_t(color.blue()));
+  return platform::RGB(std::uint8_t(color.red()), std::uint8_t(color.green()),
+                       std::uint8_t(color.blue()));
 }
 
 }  // namespace
@@ -175,11 +177,13 @@ class ControlPane final : public QWidget {
   void Do(std::size_t index, const std::function<void()>& action);
   void Step(std::size_t index, int direction);
   void TrimToLimit(QPlainTextEdit& edit, int limit);
-  bool Valid(std::size_t index) const { return m_dialog.IsWindow() && index < m_dialog.Controls().size(); }
+  bool Valid(std::size_t index) const {
+    return m_dialog.IsWindow() && index < m_dialog.Controls().size();
+  }
 
   QtDialog& m_owner;
-  CDialog& m_dialog;                // borrowed: the owner's dialog or one of its pages
-  std::vector<QWidget*> m_widgets;  // by control index; children of the pane
+  CDialog& m_dialog;                   // borrowed: the owner's dialog or one of its pages
+  std::vector<QWidget*> m_widgets;     // by control index; children of the pane
   std::vector<std::size_t> m_buddyOf;  // by control index of a buddy edit: its up-down, or npos
   unsigned m_serial = 0;
   bool m_bRepaint = true;
@@ -197,7 +201,8 @@ ControlPane::ControlPane(QtDialog& owner, CDialog& dialog, QWidget* parent)
   for (std::size_t i = 0; i < controls.size(); ++i) {
     QWidget* widget = Make(i, controls[i]);
     widget->setProperty(kControlIndex, qulonglong(i));
-    if (controls[i].id != platform::IDC_STATIC) widget->setObjectName(QString::number(controls[i].id));
+    if (controls[i].id != platform::IDC_STATIC)
+      widget->setObjectName(QString::number(controls[i].id));
     widget->setGeometry(ToQRect(controls[i].rect));
     m_widgets.push_back(widget);
   }
@@ -225,12 +230,15 @@ QWidget* ControlPane::Make(std::size_t index, const ControlState& state) {
       if (state.style & platform::EditMultiline) {
         auto* edit = new QPlainTextEdit(this);
         edit->setTabChangesFocus(true);
-        edit->setVerticalScrollBarPolicy((state.style & platform::StyleVScroll) ? Qt::ScrollBarAlwaysOn
-                                                                               : Qt::ScrollBarAlwaysOff);
-        edit->setHorizontalScrollBarPolicy((state.style & platform::StyleHScroll) ? Qt::ScrollBarAlwaysOn
-                                                                                 : Qt::ScrollBarAlwaysOff);
-        edit->setLineWrapMode((state.style & platform::EditAutoHScroll) ? QPlainTextEdit::NoWrap
-                                                                        : QPlainTextEdit::WidgetWidth);
+        edit->setVerticalScrollBarPolicy((state.style & platform::StyleVScroll)
+                                             ? Qt::ScrollBarAlwaysOn
+                                             : Qt::ScrollBarAlwaysOff);
+        edit->setHorizontalScrollBarPolicy((state.style & platform::StyleHScroll)
+                                               ? Qt::ScrollBarAlwaysOn
+                                               : Qt::ScrollBarAlwaysOff);
+        edit->setLineWrapMode((state.style & platform::EditAutoHScroll)
+                                  ? QPlainTextEdit::NoWrap
+                                  : QPlainTextEdit::WidgetWidth);
         edit->installEventFilter(this);
         connect(edit, &QPlainTextEdit::textChanged, this, [this, index, id, edit] {
           if (!Valid(index)) return;
@@ -242,7 +250,8 @@ QWidget* ControlPane::Make(std::size_t index, const ControlState& state) {
       }
       auto* edit = new QLineEdit(this);
       if (state.style & platform::EditNumber) {
-        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+        edit->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
       }
       connect(edit, &QLineEdit::textEdited, this, [this, index, id](const QString& text) {
         Do(index, [&] { m_dialog.UserSetText(id, ToU16(text)); });
@@ -251,12 +260,14 @@ QWidget* ControlPane::Make(std::size_t index, const ControlState& state) {
     }
     case ControlKind::CheckBox: {
       auto* box = new QCheckBox(this);
-      connect(box, &QCheckBox::clicked, this, [this, index, id] { Do(index, [&] { m_dialog.UserClick(id); }); });
+      connect(box, &QCheckBox::clicked, this,
+              [this, index, id] { Do(index, [&] { m_dialog.UserClick(id); }); });
       return box;
     }
     case ControlKind::PushButton: {
       auto* button = new QPushButton(this);
-      connect(button, &QPushButton::clicked, this, [this, index, id] { Do(index, [&] { m_dialog.UserClick(id); }); });
+      connect(button, &QPushButton::clicked, this,
+              [this, index, id] { Do(index, [&] { m_dialog.UserClick(id); }); });
       return button;
     }
     case ControlKind::ComboBox: {
@@ -268,7 +279,8 @@ QWidget* ControlPane::Make(std::size_t index, const ControlState& state) {
     case ControlKind::UpDown: {
       const bool horizontal = (state.style & platform::UpDownHorizontal) != 0;
       auto* arrows = new QWidget(this);
-      auto* layout = new QBoxLayout(horizontal ? QBoxLayout::RightToLeft : QBoxLayout::TopToBottom, arrows);
+      auto* layout =
+          new QBoxLayout(horizontal ? QBoxLayout::RightToLeft : QBoxLayout::TopToBottom, arrows);
       layout->setContentsMargins(0, 0, 0, 0);
       layout->setSpacing(0);
       for (const int direction : {1, -1}) {
@@ -282,7 +294,8 @@ QWidget* ControlPane::Make(std::size_t index, const ControlState& state) {
         button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
         button->setMinimumSize(1, 1);
         layout->addWidget(button);
-        connect(button, &QToolButton::clicked, this, [this, index, direction] { Step(index, direction); });
+        connect(button, &QToolButton::clicked, this,
+                [this, index, direction] { Step(index, direction); });
       }
       return arrows;
     }
@@ -304,8 +317,8 @@ QWidget* ControlPane::Make(std::size_t index, const ControlState& state) {
       list->setSelectionMode(QAbstractItemView::SingleSelection);
       list->setUniformItemSizes(true);
       if (!(state.style & platform::StyleBorder)) list->setFrameShape(QFrame::NoFrame);
-      list->setVerticalScrollBarPolicy((state.style & platform::StyleVScroll) ? Qt::ScrollBarAsNeeded
-                                                                             : Qt::ScrollBarAlwaysOff);
+      list->setVerticalScrollBarPolicy(
+          (state.style & platform::StyleVScroll) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
       connect(list, &QListWidget::itemSelectionChanged, this, [this, index, id, list] {
         const QList<QListWidgetItem*> chosen = list->selectedItems();
         if (chosen.isEmpty()) return;
@@ -316,10 +329,8 @@ QWidget* ControlPane::Make(std::size_t index, const ControlState& state) {
               [this, index, id] { Do(index, [&] { m_dialog.UserDoubleClick(id); }); });
       return list;
     }
-    case ControlKind::GroupBox:
-      return new QGroupBox(this);
-    case ControlKind::OwnerDraw:
-      break;
+    case ControlKind::GroupBox: return new QGroupBox(this);
+    case ControlKind::OwnerDraw: break;
   }
   // The dialog paints its rectangle; the pane's image shows through the bare widget.
   return new QWidget(this);
@@ -332,7 +343,8 @@ void ControlPane::AlignUpDown(std::size_t index, const ControlState& state) {
   for (std::size_t i = 0; i < m_widgets.size(); ++i) {
     if (m_widgets[i] == buddy) m_buddyOf[i] = index;
   }
-  if (auto* edit = qobject_cast<QLineEdit*>(buddy); edit && (state.style & platform::UpDownArrowKeys)) {
+  if (auto* edit = qobject_cast<QLineEdit*>(buddy);
+      edit && (state.style & platform::UpDownArrowKeys)) {
     edit->installEventFilter(this);
   }
   // Aligned, the arrows sit inside the buddy's right edge, as tall as the buddy, which narrows.
@@ -356,7 +368,8 @@ QWidget* ControlPane::WidgetOf(UINT nID) const {
 QWidget* ControlPane::FirstFocus() const {
   if (QWidget* chosen = WidgetOf(m_dialog.GetFocusId())) return chosen;
   for (QWidget* widget : m_widgets) {
-    if (!widget->isHidden() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus)) return widget;
+    if (!widget->isHidden() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus))
+      return widget;
   }
   return nullptr;
 }
@@ -437,27 +450,30 @@ void ControlPane::SyncControl(std::size_t index) {
       break;
     case ControlKind::ComboBox: {
       auto* combo = static_cast<QComboBox*>(widget);
-      const bool same = ShowsItems(combo->count(), [combo](int i) { return combo->itemText(i); }, state.items);
+      const bool same = ShowsItems(
+          combo->count(), [combo](int i) { return combo->itemText(i); }, state.items);
       if (!same) {
         combo->clear();
         for (const auto& item : state.items) combo->addItem(ToQString(item));
         // The drop-down's height in the template is the height of the open list.
-        const int rows = (state.rect.Height() - combo->sizeHint().height()) / std::max(1, fontMetrics().height());
+        const int rows = (state.rect.Height() - combo->sizeHint().height()) /
+                         std::max(1, fontMetrics().height());
         combo->setMaxVisibleItems(std::max(1, rows));
       }
       if (combo->currentIndex() != state.curSel || !same) {
         combo->setCurrentIndex(state.curSel);
         QStyleOptionComboBox option;
         option.initFrom(combo);
-        const QRect field =
-            combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+        const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                           QStyle::SC_ComboBoxEditField, combo);
         FitText(*widget, {combo->currentText()}, field.width() - kComboTextMargins);
       }
       break;
     }
     case ControlKind::ListBox: {
       auto* list = static_cast<QListWidget*>(widget);
-      if (!ShowsItems(list->count(), [list](int i) { return list->item(i)->text(); }, state.items)) {
+      if (!ShowsItems(
+              list->count(), [list](int i) { return list->item(i)->text(); }, state.items)) {
         list->clear();
         for (const auto& item : state.items) list->addItem(ToQString(item));
       }
@@ -484,8 +500,7 @@ void ControlPane::SyncControl(std::size_t index) {
       break;
     }
     case ControlKind::UpDown:
-    case ControlKind::OwnerDraw:
-      break;
+    case ControlKind::OwnerDraw: break;
   }
   // The combo box's place: its own height, wherever the open list reaches.
   if (state.kind == ControlKind::ComboBox) {
@@ -499,7 +514,8 @@ void ControlPane::FitText(QWidget& widget, const QStringList& texts, int room, b
   const int height = widget.height();
   const auto fits = [&](const QFontMetrics& metrics) {
     for (const QString& text : texts) {
-      if (wrap ? metrics.boundingRect(QRect(0, 0, room, 0x7FFF), Qt::TextWordWrap, text).height() > height
+      if (wrap ? metrics.boundingRect(QRect(0, 0, room, 0x7FFF), Qt::TextWordWrap, text).height() >
+                     height
                : metrics.horizontalAdvance(text) > room) {
         return false;
       }
@@ -550,7 +566,8 @@ void ControlPane::RepaintIfAsked() {
   m_dialog.Validate();
   const int w = width(), h = height();
   platform::FrameImage frame;
-  if (w <= 0 || h <= 0 || !frame.Create(w, h, ToColorRef(palette().color(QPalette::Window)))) return;
+  if (w <= 0 || h <= 0 || !frame.Create(w, h, ToColorRef(palette().color(QPalette::Window))))
+    return;
   platform::WindowSurface surface(frame);
   m_dialog.OnPaint(&surface);
   QImage image(w, h, QImage::Format_RGB32);
@@ -575,7 +592,8 @@ bool ControlPane::eventFilter(QObject* watched, QEvent* event) {
   if (!property.isValid()) return false;
   const std::size_t index = std::size_t(property.toULongLong());
   // Return in a multi-line edit presses the default button, as in the system's dialogs.
-  if (qobject_cast<QPlainTextEdit*>(watched) && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+  if (qobject_cast<QPlainTextEdit*>(watched) &&
+      (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
       (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
     if (QPushButton* ok = m_owner.OkButton()) ok->click();
     return true;
@@ -616,7 +634,10 @@ int QtDialog::Run(QtHost& host, CDialog& dialog) {
 }
 
 QtDialog::QtDialog(QtHost& host, CDialog& dialog, QWidget* parent)
-    : QDialog(parent), m_host(host), m_dialog(dialog), m_pSheet(dynamic_cast<CPropertySheet*>(&dialog)) {
+    : QDialog(parent),
+      m_host(host),
+      m_dialog(dialog),
+      m_pSheet(dynamic_cast<CPropertySheet*>(&dialog)) {
   setObjectName(QStringLiteral("dialog%1").arg(dialog.GetTemplateId()));
   setWindowTitle(ToQString(dialog.GetCaption()));
   setFont(TemplateFont(dialog.GetTemplate()));
@@ -639,15 +660,17 @@ QtDialog::QtDialog(QtHost& host, CDialog& dialog, QWidget* parent)
       m_ok->setObjectName(QStringLiteral("ok"));
       m_ok->setDefault(true);
       row->addWidget(m_ok);
-      connect(m_ok, &QPushButton::clicked, this,
-              [this] { Act([this] { m_dialog.OnCommand(UINT(platform::IDOK), platform::BN_CLICKED); }); });
+      connect(m_ok, &QPushButton::clicked, this, [this] {
+        Act([this] { m_dialog.OnCommand(UINT(platform::IDOK), platform::BN_CLICKED); });
+      });
     }
     if (m_pSheet) {
       // The pages' own cancel buttons are hidden; the sheet's is this one, worded as theirs.
       QString cancelText = QStringLiteral("Cancel");
       for (int i = 0; i < m_pSheet->GetPageCount(); ++i) {
         const platform::DialogTemplate* page = m_pSheet->GetPage(i)->GetTemplate();
-        const platform::ControlTemplate* cancel = page ? page->FindControl(UINT(platform::IDCANCEL)) : nullptr;
+        const platform::ControlTemplate* cancel =
+            page ? page->FindControl(UINT(platform::IDCANCEL)) : nullptr;
         if (cancel && !cancel->text.empty()) {
           cancelText = ToQString(cancel->text);
           break;
@@ -656,8 +679,9 @@ QtDialog::QtDialog(QtHost& host, CDialog& dialog, QWidget* parent)
       m_cancel = new QPushButton(cancelText, this);
       m_cancel->setObjectName(QStringLiteral("cancel"));
       row->addWidget(m_cancel);
-      connect(m_cancel, &QPushButton::clicked, this,
-              [this] { Act([this] { m_dialog.OnCommand(UINT(platform::IDCANCEL), platform::BN_CLICKED); }); });
+      connect(m_cancel, &QPushButton::clicked, this, [this] {
+        Act([this] { m_dialog.OnCommand(UINT(platform::IDCANCEL), platform::BN_CLICKED); });
+      });
     }
     layout->addLayout(row);
   }
@@ -676,7 +700,8 @@ void QtDialog::BuildSheet(CPropertySheet& sheet) {
   m_tabs = new QTabWidget(this);
   m_tabs->setObjectName(QStringLiteral("tabs"));
   QSize largest(0, 0);
-  for (int i = 0; i < sheet.GetPageCount(); ++i) largest = largest.expandedTo(ClientSize(*sheet.GetPage(i)));
+  for (int i = 0; i < sheet.GetPageCount(); ++i)
+    largest = largest.expandedTo(ClientSize(*sheet.GetPage(i)));
   for (int i = 0; i < sheet.GetPageCount(); ++i) {
     CPropertyPage* page = sheet.GetPage(i);
     auto* holder = new QWidget;
@@ -737,13 +762,15 @@ void QtDialog::AfterAction() {
   }
   if (m_dialog.HasEnded()) {
     m_bFinished = true;
-    QDialog::done(m_dialog.GetModalResult() == platform::IDOK ? QDialog::Accepted : QDialog::Rejected);
+    QDialog::done(m_dialog.GetModalResult() == platform::IDOK ? QDialog::Accepted
+                                                              : QDialog::Rejected);
   }
 }
 
 void QtDialog::SetInitialFocus() {
   ControlPane* pane = m_pane.get();
-  if (m_pSheet && m_pSheet->GetActiveIndex() >= 0) pane = m_pages[std::size_t(m_pSheet->GetActiveIndex())].get();
+  if (m_pSheet && m_pSheet->GetActiveIndex() >= 0)
+    pane = m_pages[std::size_t(m_pSheet->GetActiveIndex())].get();
   QWidget* first = pane ? pane->FirstFocus() : nullptr;
   if (!first) return;
   first->setFocus(Qt::OtherFocusReason);

@@ -54,9 +54,9 @@ class QtDialog final : public QDialog {
   void SetInitialFocus();
 
   QtHost& m_host;
-  CDialog& m_dialog;                   // borrowed: the caller runs it
-  CPropertySheet* m_pSheet = nullptr;  // m_dialog as a sheet, or null
-  std::unique_ptr<ControlPane> m_pane;                 // a dialog's controls
+  CDialog& m_dialog;                                  // borrowed: the caller runs it
+  CPropertySheet* m_pSheet = nullptr;                 // m_dialog as a sheet, or null
+  std::unique_ptr<ControlPane> m_pane;                // a dialog's controls
   std::vector<std::unique_ptr<ControlPane>> m_pages;  // a sheet's pages once made, by index
   std::vector<QWidget*> m_pageHolders;                // the tab of each page (owned by m_tabs)
   QTabWidget* m_tabs = nullptr;

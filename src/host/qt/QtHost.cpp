@@ -109,7 +109,8 @@ int QtHost::ScreenWidth() const {
 }
 
 bool QtHost::IsShiftDown() const {
-  const Qt::KeyboardModifiers mods = m_eventModifiers ? *m_eventModifiers : QGuiApplication::keyboardModifiers();
+  const Qt::KeyboardModifiers mods =
+      m_eventModifiers ? *m_eventModifiers : QGuiApplication::keyboardModifiers();
   return mods.testFlag(Qt::ShiftModifier);
 }
 
@@ -176,8 +177,9 @@ void QtHost::ShowMainWindow(CWnd& frame) {
   if (!f) return;
   m_pFrame = f;
   m_window = std::make_unique<MainWindow>(*this, *f);
-  m_window->setWindowTitle(m_title.empty() ? ToQString(AfxGetApp() ? AfxGetApp()->AppName() : u"Tanzaku")
-                                           : ToQString(m_title));
+  m_window->setWindowTitle(m_title.empty()
+                               ? ToQString(AfxGetApp() ? AfxGetApp()->AppName() : u"Tanzaku")
+                               : ToQString(m_title));
   m_window->SetPositionText(ToQString(m_barText));
   m_window->ShowFirst(QSize(m_options.viewWidth, m_options.viewHeight));
 }
