@@ -34,7 +34,8 @@ export DISPLAY=:$(tr -d '\n' < "$dir/display")
 reader=$!
 window=""
 for _ in $(seq 200); do
-  window=$(xdotool search --name 'tsuki-no-michi' 2>/dev/null | head -n 1 || true)
+  # Only a mapped window can take the focus: searching for a visible one avoids a BadMatch.
+  window=$(xdotool search --onlyvisible --name 'tsuki-no-michi' 2>/dev/null | head -n 1 || true)
   [ -n "$window" ] && break
   if ! kill -0 "$reader" 2>/dev/null; then break; fi
   sleep 0.05
