@@ -1,6 +1,7 @@
 #include "platform/PngWriter.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -20,6 +21,41 @@ bool Fail(std::string* error, const std::string& path, const std::string& reason
   return false;
 }
 
+// libpng reports errors by longjmp; the message is kept for the caller.
+void OnPngError(png_structp png, png_const_charp message) {
+  auto* reason = static_cast<std::string*>(png_get_error_ptr(png));
+  if (reason != nullptr) *reason = message;
+  png_longjmp(png, 1);
+}
+
+// Pages are flat colour: no row filter and run-length deflate write them several times faster
+// than the defaults, and the pixels are the same.
+bool Encode(std::FILE* file, int width, int height, const std::vector<png_byte>& rgb,
+            std::string& reason) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &reason, OnPngError, nullptr);
+  if (png == nullptr) {
+    reason = "out of memory";
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    if (info == nullptr) reason = "out of memory";
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_compression_strategy(png, Z_RLE);
+  png_set_compression_level(png, 1);
+  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y) png_write_row(png, rgb.data() + std::size_t(y) * 3 * width);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
 // `rgb` holds width x height pixels of 3 bytes, top row first.
 bool WriteRgb(const std::string& path, int width, int height, const std::vector<png_byte>& rgb,
               std::string* error) {
@@ -27,16 +63,8 @@ bool WriteRgb(const std::string& path, int width, int height, const std::vector<
   const std::string temporary = path + ".tmp";
   std::FILE* file = std::fopen(temporary.c_str(), "wb");
   if (file == nullptr) return Fail(error, path, std::strerror(errno));
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  image.width = png_uint_32(width);
-  image.height = png_uint_32(height);
-  image.format = PNG_FORMAT_RGB;
-  const bool written =
-      png_image_write_to_stdio(&image, file, 0, rgb.data(), 3 * width, nullptr) != 0;
-  const std::string pngMessage = image.message;
-  png_image_free(&image);
+  std::string pngMessage;
+  const bool written = Encode(file, width, height, rgb, pngMessage);
   const bool flushed = std::fflush(file) == 0;
   const int flushErrno = errno;
   const bool closed = std::fclose(file) == 0;
