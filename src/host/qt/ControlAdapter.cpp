@@ -67,6 +67,24 @@ int PixelMetric(ControlSite& site, QStyle::PixelMetric metric, QWidget& widget) 
   return site.Pane().style()->pixelMetric(metric, nullptr, &widget);
 }
 
+// A button a click presses.
+template <class Button>
+QWidget* MakeButton(ControlSite& site, std::size_t index, const ControlState& state) {
+  auto* button = new Button(&site.Pane());
+  QObject::connect(button, &QAbstractButton::clicked, button,
+                   [&site, index, kind = state.kind] { site.Act(index, Pressed(kind)); });
+  return button;
+}
+
+// The button's text, drawn narrower when it is wider than what `frame` pixels leave of it.
+void ShowButtonText(ControlSite& site, QAbstractButton& button, const ControlState& state,
+                    int frame) {
+  const QString text = ToQString(state.text);
+  if (button.text() == text) return;
+  button.setText(text);
+  site.FitText(button, {text}, button.width() - frame);
+}
+
 struct StaticAdapter {
   static QWidget* Make(ControlSite& site, std::size_t, const ControlState&) {
     auto* label = new QLabel(&site.Pane());
@@ -157,39 +175,25 @@ struct EditAdapter {
 
 struct CheckBoxAdapter {
   static QWidget* Make(ControlSite& site, std::size_t index, const ControlState& state) {
-    auto* box = new QCheckBox(&site.Pane());
-    QObject::connect(box, &QCheckBox::clicked, box,
-                     [&site, index, kind = state.kind] { site.Act(index, Pressed(kind)); });
-    return box;
+    return MakeButton<QCheckBox>(site, index, state);
   }
   static void Show(ControlSite& site, QWidget& widget, const ControlState& state) {
     auto& box = static_cast<QCheckBox&>(widget);
-    const QString text = ToQString(state.text);
-    if (box.text() != text) {
-      box.setText(text);
-      site.FitText(widget, {text},
-                   widget.width() - PixelMetric(site, QStyle::PM_IndicatorWidth, widget) -
+    ShowButtonText(site, box, state,
+                   PixelMetric(site, QStyle::PM_IndicatorWidth, widget) +
                        PixelMetric(site, QStyle::PM_CheckBoxLabelSpacing, widget));
-    }
     if (box.isChecked() != (state.check == 1)) box.setChecked(state.check == 1);
   }
 };
 
 struct PushButtonAdapter {
   static QWidget* Make(ControlSite& site, std::size_t index, const ControlState& state) {
-    auto* button = new QPushButton(&site.Pane());
-    QObject::connect(button, &QPushButton::clicked, button,
-                     [&site, index, kind = state.kind] { site.Act(index, Pressed(kind)); });
-    return button;
+    return MakeButton<QPushButton>(site, index, state);
   }
   static void Show(ControlSite& site, QWidget& widget, const ControlState& state) {
-    auto& button = static_cast<QPushButton&>(widget);
-    const QString text = ToQString(state.text);
-    if (button.text() == text) return;
-    button.setText(text);
-    site.FitText(widget, {text},
-                 widget.width() - PixelMetric(site, QStyle::PM_ButtonMargin, widget) -
-                     2 * PixelMetric(site, QStyle::PM_DefaultFrameWidth, widget));
+    ShowButtonText(site, static_cast<QPushButton&>(widget), state,
+                   PixelMetric(site, QStyle::PM_ButtonMargin, widget) +
+                       2 * PixelMetric(site, QStyle::PM_DefaultFrameWidth, widget));
   }
 };
 
