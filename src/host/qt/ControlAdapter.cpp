@@ -26,7 +26,6 @@ namespace qthost {
 
 using platform::ControlKind;
 using platform::ControlState;
-using platform::UserAction;
 using platform::UserInput;
 
 namespace {
@@ -39,7 +38,9 @@ constexpr int kDefaultEditLimit = 32767;
 
 UserInput Pressed(ControlKind kind) { return {platform::UseOf(kind).press, {}, 0}; }
 UserInput Valued(ControlKind kind, int value) { return {platform::UseOf(kind).value, {}, value}; }
-UserInput Typed(std::u16string text) { return {UserAction::Type, std::move(text), 0}; }
+UserInput Typed(ControlKind kind, std::u16string text) {
+  return {platform::UseOf(kind).value, std::move(text), 0};
+}
 
 // Whether a combo or list widget shows exactly these entries.
 template <class TextAt>
@@ -114,7 +115,9 @@ struct EditAdapter {
           new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
     }
     QObject::connect(edit, &QLineEdit::textEdited, edit,
-                     [&site, index](const QString& text) { site.Act(index, Typed(ToU16(text))); });
+                     [&site, index, kind = state.kind](const QString& text) {
+                       site.Act(index, Typed(kind, ToU16(text)));
+                     });
     return edit;
   }
 
@@ -150,12 +153,13 @@ struct EditAdapter {
     edit->setLineWrapMode((state.style & platform::EditAutoHScroll) ? QPlainTextEdit::NoWrap
                                                                     : QPlainTextEdit::WidgetWidth);
     site.WatchKeys(*edit);
-    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [&site, index, edit] {
-      const CDialog& dialog = site.Dialog();
-      if (!dialog.IsWindow() || index >= dialog.Controls().size()) return;
-      TrimToLimit(*edit, dialog.Controls()[index].limitText);
-      site.Act(index, Typed(FromWidgetText(edit->toPlainText())));
-    });
+    QObject::connect(edit, &QPlainTextEdit::textChanged, edit,
+                     [&site, index, edit, kind = state.kind] {
+                       const CDialog& dialog = site.Dialog();
+                       if (!dialog.IsWindow() || index >= dialog.Controls().size()) return;
+                       TrimToLimit(*edit, dialog.Controls()[index].limitText);
+                       site.Act(index, Typed(kind, FromWidgetText(edit->toPlainText())));
+                     });
     return edit;
   }
 
