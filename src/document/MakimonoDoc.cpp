@@ -19,6 +19,11 @@ CMakimonoViewBase* CMakimonoDoc::PageView() const {
   return dynamic_cast<CMakimonoViewBase*>(GetFirstView());
 }
 
+std::u16string CMakimonoDoc::GetTitle() const {
+  const CMakimonoViewBase* view = PageView();
+  return view ? view->m_strTitle : CDocument::GetTitle();
+}
+
 BOOL CMakimonoDoc::LoadDocument(const std::u16string& path) {
   if (!CDocument::LoadDocument(path)) return FALSE;
 

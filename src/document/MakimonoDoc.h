@@ -14,6 +14,9 @@ class CMakimonoDoc : public CDocument {
 
   // The file name without folder and extension; empty when the name has no ".".
   static std::u16string TitleFromPath(const std::u16string& path);
+  // The framework's path and title are the reader's own: the path read and the view's title.
+  std::u16string GetPathName() const override { return m_strFilePath; }
+  std::u16string GetTitle() const override;
 
   std::unique_ptr<char16_t[]> m_pText;
   int m_nTextLength = 0;  // decoded characters counting the terminator: text + 1

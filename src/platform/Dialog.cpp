@@ -398,9 +398,48 @@ int CDialog::EndModalRun() {
 
 // --- What a user does --------------------------------------------------------------------
 
+const platform::ControlUse& platform::UseOf(ControlKind kind) {
+  for (const ControlUse& use : kControlUses)
+    if (use.kind == kind) return use;
+  static constexpr ControlUse kNothing{ControlKind::Static, "control", UserAction::None,
+                                       UserAction::None};
+  return kNothing;
+}
+
+bool platform::Allows(ControlKind kind, UserAction action) {
+  const ControlUse& use = UseOf(kind);
+  return action != UserAction::None && (use.value == action || use.press == action);
+}
+
+ControlState* CDialog::UserControl(UINT nID, platform::UserAction action) {
+  ControlState* state = Control(nID);
+  if (!state || !state->enabled || !state->visible || !platform::Allows(state->kind, action))
+    return nullptr;
+  return state;
+}
+
+BOOL CDialog::UserAct(UINT nID, const platform::UserInput& input) {
+  using platform::UserAction;
+  const ControlState* state = UserControl(nID, input.action);
+  if (!state) return FALSE;
+  switch (input.action) {
+    case UserAction::Type: UserSetText(nID, input.text); break;
+    case UserAction::Check:
+      // A user clicks only a box that shows the other state.
+      if (state->check != (input.value != 0 ? 1 : 0)) UserClick(nID);
+      break;
+    case UserAction::Choose: UserSelect(nID, input.value); break;
+    case UserAction::Move: UserSetPos(nID, input.value); break;
+    case UserAction::Click: UserClick(nID); break;
+    case UserAction::DoubleClick: UserDoubleClick(nID); break;
+    case UserAction::None: return FALSE;
+  }
+  return TRUE;
+}
+
 void CDialog::UserSetText(UINT nID, std::u16string_view text) {
-  ControlState* state = ControlOf(nID, ControlKind::Edit);
-  if (!state || !state->enabled || !state->visible) return;
+  ControlState* state = UserControl(nID, platform::UserAction::Type);
+  if (!state) return;
   if (state->limitText > 0 && text.size() > std::size_t(state->limitText))
     text = text.substr(0, std::size_t(state->limitText));
   if (state->text == text) return;
@@ -410,22 +449,18 @@ void CDialog::UserSetText(UINT nID, std::u16string_view text) {
 }
 
 void CDialog::UserClick(UINT nID) {
-  ControlState* state = Control(nID);
-  if (!state || !state->enabled || !state->visible) return;
-  if (state->kind == ControlKind::CheckBox) {
-    if (state->style & platform::CheckAuto) {
-      state->check = state->check == 1 ? 0 : 1;
-      Changed();
-    }
-  } else if (state->kind != ControlKind::PushButton) {
-    return;
+  ControlState* state = UserControl(nID, platform::UserAction::Click);
+  if (!state) return;
+  if (state->kind == ControlKind::CheckBox && (state->style & platform::CheckAuto)) {
+    state->check = state->check == 1 ? 0 : 1;
+    Changed();
   }
   OnCommand(nID, platform::BN_CLICKED);
 }
 
 void CDialog::UserSelect(UINT nID, int nIndex) {
-  ControlState* state = ListControl(nID);
-  if (!state || !state->enabled || !state->visible) return;
+  ControlState* state = UserControl(nID, platform::UserAction::Choose);
+  if (!state) return;
   if (nIndex < 0 || nIndex >= int(state->items.size())) return;
   state->curSel = nIndex;
   Changed();
@@ -437,8 +472,8 @@ void CDialog::UserSelect(UINT nID, int nIndex) {
 }
 
 void CDialog::UserSetPos(UINT nID, int nPos) {
-  ControlState* state = Control(nID);
-  if (!state || !IsRanged(state->kind) || !state->enabled || !state->visible) return;
+  ControlState* state = UserControl(nID, platform::UserAction::Move);
+  if (!state) return;
   const UINT buddyId = state->buddyId;
   const std::u16string buddyText = GetDlgItemText(buddyId);
   const ControlKind kind = state->kind;
@@ -457,7 +492,7 @@ void CDialog::UserSetPos(UINT nID, int nPos) {
 }
 
 void CDialog::UserDoubleClick(UINT nID) {
-  ControlState* state = ControlOf(nID, ControlKind::ListBox);
-  if (!state || !state->enabled || !state->visible) return;
+  ControlState* state = UserControl(nID, platform::UserAction::DoubleClick);
+  if (!state) return;
   if (state->style & platform::ListNotify) OnCommand(nID, platform::LBN_DBLCLK);
 }

@@ -65,6 +65,51 @@ struct ControlState {
   UINT buddyId = IDC_STATIC;  // up-down: the control showing its position
 };
 
+// What a user can do to a control. Each kind takes at most one value (typed, a state, an entry,
+// a position) and has at most one way of being pressed.
+enum class UserAction {
+  None,
+  Type,         // edit: its text
+  Check,        // check box: 0 or 1, clicked when it shows the other
+  Choose,       // combo and list box: the index of an entry
+  Move,         // slider and up-down: a position within the range
+  Click,        // push button, check box
+  DoubleClick,  // list box
+};
+
+struct ControlUse {
+  ControlKind kind;
+  const char* name;  // the kind as messages name it
+  UserAction value;  // what giving the control a value does
+  UserAction press;  // what pressing it does
+};
+
+// The one list of what a user may do to each kind of control: the dialog's User operations, the
+// headless host's answers and the Qt host's widgets all go by it.
+inline constexpr ControlUse kControlUses[] = {
+    {ControlKind::Static, "static text", UserAction::None, UserAction::None},
+    {ControlKind::Edit, "edit", UserAction::Type, UserAction::None},
+    {ControlKind::CheckBox, "check box", UserAction::Check, UserAction::Click},
+    {ControlKind::PushButton, "push button", UserAction::None, UserAction::Click},
+    {ControlKind::ComboBox, "combo box", UserAction::Choose, UserAction::None},
+    {ControlKind::UpDown, "up-down", UserAction::Move, UserAction::None},
+    {ControlKind::Slider, "slider", UserAction::Move, UserAction::None},
+    {ControlKind::ListBox, "list box", UserAction::Choose, UserAction::DoubleClick},
+    {ControlKind::OwnerDraw, "owner-drawn control", UserAction::None, UserAction::None},
+    {ControlKind::GroupBox, "group box", UserAction::None, UserAction::None},
+};
+
+const ControlUse& UseOf(ControlKind kind);
+// Whether a user can do `action` to a control of this kind.
+bool Allows(ControlKind kind, UserAction action);
+
+// One thing a user does to a control: `text` for Type, `value` for Check, Choose and Move.
+struct UserInput {
+  UserAction action = UserAction::None;
+  std::u16string text;
+  int value = 0;
+};
+
 }  // namespace platform
 
 class CDialog : public CWnd {
@@ -174,6 +219,9 @@ class CDialog : public CWnd {
   void UserSelect(UINT nID, int nIndex);
   void UserSetPos(UINT nID, int nPos);
   void UserDoubleClick(UINT nID);
+  // Any of them, as the input says; FALSE (nothing done) when the control is unknown, hidden or
+  // disabled, or its kind does not take the action.
+  BOOL UserAct(UINT nID, const platform::UserInput& input);
 
  protected:
   // For a dialog that sets its template later (the property sheet).
@@ -185,6 +233,8 @@ class CDialog : public CWnd {
   platform::ControlState* ControlOf(UINT nID, platform::ControlKind kind);
   const platform::ControlState* ControlOf(UINT nID, platform::ControlKind kind) const;
   platform::ControlState* ListControl(UINT nID);
+  // The control a user can do `action` to, or nullptr.
+  platform::ControlState* UserControl(UINT nID, platform::UserAction action);
   const platform::ControlState* ListControl(UINT nID) const;
   void Changed() { ++m_nStateSerial; }
 

@@ -35,64 +35,39 @@ void CEdit::LimitText(int nChars) {
   if (IsAttached()) m_pDialog->LimitText(m_nID, nChars);
 }
 
-int CComboBox::AddString(std::u16string_view text) {
+// CB_ERR and LB_ERR are the same failure value.
+static_assert(platform::CB_ERR == platform::LB_ERR);
+
+int CListItem::AddString(std::u16string_view text) {
   return IsAttached() ? m_pDialog->AddString(m_nID, text) : platform::CB_ERR;
 }
 
-void CComboBox::ResetContent() {
+void CListItem::ResetContent() {
   if (IsAttached()) m_pDialog->ResetContent(m_nID);
 }
 
-int CComboBox::GetCount() const {
+int CListItem::GetCount() const {
   return IsAttached() ? m_pDialog->GetCount(m_nID) : platform::CB_ERR;
 }
 
-int CComboBox::GetCurSel() const {
+int CListItem::GetCurSel() const {
   return IsAttached() ? m_pDialog->GetCurSel(m_nID) : platform::CB_ERR;
 }
 
-int CComboBox::SetCurSel(int nSelect) {
+int CListItem::SetCurSel(int nSelect) {
   return IsAttached() ? m_pDialog->SetCurSel(m_nID, nSelect) : platform::CB_ERR;
 }
 
-std::u16string CComboBox::GetLBText(int nIndex) const {
-  return IsAttached() ? m_pDialog->GetItemText(m_nID, nIndex) : std::u16string();
+int CListItem::FindString(int nStartAfter, std::u16string_view prefix) const {
+  return IsAttached() ? m_pDialog->FindString(m_nID, nStartAfter, prefix) : platform::CB_ERR;
 }
 
-int CComboBox::FindString(int nStartAfter, std::u16string_view prefix) const {
-  return IsAttached() ? m_pDialog->FindString(m_nID, nStartAfter, prefix) : platform::CB_ERR;
+std::u16string CListItem::EntryText(int nIndex) const {
+  return IsAttached() ? m_pDialog->GetItemText(m_nID, nIndex) : std::u16string();
 }
 
 int CComboBox::SelectString(int nStartAfter, std::u16string_view prefix) {
   return IsAttached() ? m_pDialog->SelectString(m_nID, nStartAfter, prefix) : platform::CB_ERR;
-}
-
-int CListBox::AddString(std::u16string_view text) {
-  return IsAttached() ? m_pDialog->AddString(m_nID, text) : platform::LB_ERR;
-}
-
-void CListBox::ResetContent() {
-  if (IsAttached()) m_pDialog->ResetContent(m_nID);
-}
-
-int CListBox::GetCount() const {
-  return IsAttached() ? m_pDialog->GetCount(m_nID) : platform::LB_ERR;
-}
-
-int CListBox::GetCurSel() const {
-  return IsAttached() ? m_pDialog->GetCurSel(m_nID) : platform::LB_ERR;
-}
-
-int CListBox::SetCurSel(int nSelect) {
-  return IsAttached() ? m_pDialog->SetCurSel(m_nID, nSelect) : platform::LB_ERR;
-}
-
-std::u16string CListBox::GetText(int nIndex) const {
-  return IsAttached() ? m_pDialog->GetItemText(m_nID, nIndex) : std::u16string();
-}
-
-int CListBox::FindString(int nStartAfter, std::u16string_view prefix) const {
-  return IsAttached() ? m_pDialog->FindString(m_nID, nStartAfter, prefix) : platform::LB_ERR;
 }
 
 void CSpinButtonCtrl::SetRange(int nLower, int nUpper) {

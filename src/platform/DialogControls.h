@@ -39,27 +39,29 @@ class CEdit : public CDlgItem {
   void LimitText(int nChars);
 };
 
-class CComboBox : public CDlgItem {
+// What combo and list boxes share: their entries and the choice among them.
+class CListItem : public CDlgItem {
  public:
   int AddString(std::u16string_view text);
   void ResetContent();
   int GetCount() const;
   int GetCurSel() const;
   int SetCurSel(int nSelect);
-  std::u16string GetLBText(int nIndex) const;
   int FindString(int nStartAfter, std::u16string_view prefix) const;
+
+ protected:
+  std::u16string EntryText(int nIndex) const;
+};
+
+class CComboBox : public CListItem {
+ public:
+  std::u16string GetLBText(int nIndex) const { return EntryText(nIndex); }
   int SelectString(int nStartAfter, std::u16string_view prefix);
 };
 
-class CListBox : public CDlgItem {
+class CListBox : public CListItem {
  public:
-  int AddString(std::u16string_view text);
-  void ResetContent();
-  int GetCount() const;
-  int GetCurSel() const;
-  int SetCurSel(int nSelect);
-  std::u16string GetText(int nIndex) const;
-  int FindString(int nStartAfter, std::u16string_view prefix) const;
+  std::u16string GetText(int nIndex) const { return EntryText(nIndex); }
 };
 
 class CSpinButtonCtrl : public CDlgItem {

@@ -71,6 +71,8 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(const std::u16string* path) {
     return nullptr;
   }
   m_pDocument->SetPathName(*path);
+  // An opened document is called by its file's name, as the framework names it.
+  m_pDocument->SetTitle(path->substr(path->rfind(u'/') + 1));
   if (CWinApp* app = AfxGetApp()) app->AddToRecentFileList(*path);
   return m_pDocument.get();
 }

@@ -21,9 +21,12 @@ class CDocument {
 
   BOOL IsModified() const { return m_bModified; }
   void SetModifiedFlag(BOOL bModified = TRUE) { m_bModified = bModified; }
-  const std::u16string& GetPathName() const { return m_strPathName; }
+  // The path and title the document is shown with. The framework sets them as it opens or
+  // starts a document; a document that keeps its own (and may open outside the framework, as a
+  // resumed book does) answers with those, so the framework never tells another story.
+  virtual std::u16string GetPathName() const { return m_strPathName; }
   void SetPathName(std::u16string path) { m_strPathName = std::move(path); }
-  const std::u16string& GetTitle() const { return m_strTitle; }
+  virtual std::u16string GetTitle() const { return m_strTitle; }
   void SetTitle(std::u16string title) { m_strTitle = std::move(title); }
 
  private:

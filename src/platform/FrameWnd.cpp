@@ -31,6 +31,35 @@ void CFrameWnd::LayOut(int cxView, int cyView) {
   if (m_pView) m_pView->SetClientSize(cxView, cyView);
 }
 
+BOOL CFrameWnd::DeliverKeyDown(UINT nChar, platform::KeyModifiers modifiers) {
+  // Accelerators come first, as the message loop translates them before the view sees a key.
+  const UINT command = platform::TranslateAccelerator(m_accelerators, nChar, modifiers.bCtrl,
+                                                      modifiers.bShift, modifiers.bAlt);
+  if (command != 0) {
+    OnCommand(command);
+    return TRUE;
+  }
+  if (!m_pView || !m_pView->IsCreated()) return FALSE;
+  m_pView->OnKeyDown(nChar, 1, 0);
+  return TRUE;
+}
+
+void CFrameWnd::DeliverLButtonDown(platform::CPoint point) {
+  if (m_pView && m_pView->IsCreated()) m_pView->OnLButtonDown(0, point);
+}
+
+void CFrameWnd::DeliverLButtonUp(platform::CPoint point) {
+  CWnd* target = CWnd::GetCapture() ? CWnd::GetCapture() : m_pView.get();
+  if (target && target->IsCreated()) target->OnLButtonUp(0, point);
+}
+
+void CFrameWnd::Idle(CFrameWnd* frame) {
+  platform::DispatchPostedMessages();
+  // A posted close may have taken the view with its frame.
+  CView* view = frame ? frame->GetActiveView() : nullptr;
+  if (view && view->IsCreated()) view->UpdateWindow();
+}
+
 BOOL CFrameWnd::OnCommand(UINT nID) {
   if (m_pView && m_pView->OnCommand(nID)) return TRUE;
   if (OnCmdMsg(nID)) return TRUE;

@@ -10,6 +10,15 @@
 
 class CDocument;
 
+namespace platform {
+// The modifier keys held at a key message.
+struct KeyModifiers {
+  bool bShift = false;
+  bool bCtrl = false;
+  bool bAlt = false;
+};
+}  // namespace platform
+
 class CFrameWnd : public CWnd {
  public:
   ~CFrameWnd() override;
@@ -32,6 +41,18 @@ class CFrameWnd : public CWnd {
   // Shown by the host, which then lays it out: the view takes the client area.
   void ShowWindow();
   void LayOut(int cxView, int cyView);
+
+  // Input as the message loop delivers it; every host calls these, so a key or a tap means the
+  // same in each. A key down runs the accelerator it matches, else reaches the view; TRUE when
+  // either took it.
+  BOOL DeliverKeyDown(UINT nChar, platform::KeyModifiers modifiers);
+  // The stylus goes down on the view; it comes up on the window holding the capture, wherever
+  // it is, else on the view.
+  void DeliverLButtonDown(platform::CPoint point);
+  void DeliverLButtonUp(platform::CPoint point);
+  // What the message loop does when no input waits: the posted messages, then the view's paint.
+  // `frame` may be null (no main window): the posted messages still run.
+  static void Idle(CFrameWnd* frame);
 
   // Commands are routed to the view, then to the frame's own handlers, then to the application.
   BOOL OnCommand(UINT nID) final;

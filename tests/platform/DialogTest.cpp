@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 #include <string>
 #include <utility>
@@ -362,6 +364,52 @@ TEST_F(DialogTest, UserActionsSendTheirNotifications) {
                               "hscroll 104", "command 105/768", "vscroll 106", "command 100/768"}));
   });
   dlg.DoModal();
+}
+
+TEST(ControlUseTest, EveryKindHasOneRow) {
+  for (int k = 0; k <= int(ControlKind::GroupBox); ++k) {
+    const auto kind = ControlKind(k);
+    EXPECT_EQ(std::count_if(std::begin(platform::kControlUses), std::end(platform::kControlUses),
+                            [kind](const platform::ControlUse& use) { return use.kind == kind; }),
+              1)
+        << k;
+    EXPECT_EQ(platform::UseOf(kind).kind, kind);
+  }
+}
+
+TEST_F(DialogTest, UserActGoesByWhatEachKindTakes) {
+  using platform::UserAction;
+  struct Case {
+    UINT id;
+    platform::UserInput input;
+    BOOL done;
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {100, {UserAction::Type, u"7", 0}, TRUE, {"command 100/768"}},
+      {100, {UserAction::Click, {}, 0}, FALSE, {}},
+      {102, {UserAction::Check, {}, 1}, TRUE, {}},  // shows 1 already: not clicked
+      {102, {UserAction::Check, {}, 0}, TRUE, {"command 102/0"}},
+      {102, {UserAction::Click, {}, 0}, TRUE, {"command 102/0"}},
+      {103, {UserAction::Choose, {}, 0}, TRUE, {"command 103/1"}},
+      {103, {UserAction::DoubleClick, {}, 0}, FALSE, {}},
+      {104, {UserAction::Move, {}, 10}, TRUE, {"hscroll 104"}},
+      {104, {UserAction::Type, u"10", 0}, FALSE, {}},
+      {106, {UserAction::Move, {}, 50}, TRUE, {"command 105/768", "vscroll 106"}},
+      {108, {UserAction::DoubleClick, {}, 0}, TRUE, {"command 108/2"}},
+      {108, {UserAction::Move, {}, 0}, FALSE, {}},
+      {109, {UserAction::Click, {}, 0}, FALSE, {}},  // disabled
+      {999, {UserAction::Click, {}, 0}, FALSE, {}},
+      {100, {UserAction::None, {}, 0}, FALSE, {}},
+  };
+  for (const Case& c : cases) {
+    FormDlg dlg;
+    host.steps.push_back([&](CDialog&) {
+      EXPECT_EQ(dlg.UserAct(c.id, c.input), c.done) << c.id << " " << int(c.input.action);
+      EXPECT_EQ(dlg.events, c.events) << c.id << " " << int(c.input.action);
+    });
+    dlg.DoModal();
+  }
 }
 
 TEST_F(DialogTest, TemplatesByIdAndDialogUnits) {

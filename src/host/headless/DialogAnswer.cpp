@@ -65,85 +65,81 @@ bool ReadValue(std::string_view text, std::size_t& at, const std::string& key, s
   return true;
 }
 
-const char* KindName(ControlKind kind) {
-  switch (kind) {
-    case ControlKind::Static: return "static text";
-    case ControlKind::Edit: return "edit";
-    case ControlKind::CheckBox: return "check box";
-    case ControlKind::PushButton: return "push button";
-    case ControlKind::ComboBox: return "combo box";
-    case ControlKind::UpDown: return "up-down";
-    case ControlKind::Slider: return "slider";
-    case ControlKind::ListBox: return "list box";
-    case ControlKind::OwnerDraw: return "owner-drawn control";
-    case ControlKind::GroupBox: return "group box";
-  }
-  return "control";
-}
-
 std::string Describe(const ControlState& control) {
-  return std::string(KindName(control.kind)) + " " + std::to_string(control.id);
+  return std::string(platform::UseOf(control.kind).name) + " " + std::to_string(control.id);
 }
 
 std::string Quote(const CDialog& dialog) {
   return "\"" + platform::Utf16ToUtf8(dialog.GetCaption()) + "\"";
 }
 
-bool SetControl(CDialog& target, const ControlState& control, const std::string& value,
-                std::string* error) {
-  const UINT id = control.id;
-  int number = 0;
-  switch (control.kind) {
-    case ControlKind::Edit:
+bool Act(CDialog& target, const ControlState& control, const platform::UserInput& input,
+         std::string* error) {
+  if (target.UserAct(control.id, input)) return true;
+  *error = Describe(control) + " refused what a user did to it";
+  return false;
+}
+
+// The script's value read as what a value does to the control's kind.
+std::optional<platform::UserInput> ReadInput(const ControlState& control, const std::string& value,
+                                             std::string* error) {
+  using platform::UserAction;
+  const platform::ControlUse& use = platform::UseOf(control.kind);
+  platform::UserInput input{use.value, {}, 0};
+  switch (use.value) {
+    case UserAction::Type:
       if ((control.style & platform::EditNumber) && !value.empty() && !IsDigits(value)) {
         *error = Describe(control) + " takes digits only, not '" + value + "'";
-        return false;
+        return std::nullopt;
       }
-      target.UserSetText(id, platform::Utf8ToUtf16(value));
-      return true;
-    case ControlKind::CheckBox:
+      input.text = platform::Utf8ToUtf16(value);
+      return input;
+    case UserAction::Check:
       if (value != "0" && value != "1") {
         *error = Describe(control) + " takes 0 or 1, not '" + value + "'";
-        return false;
+        return std::nullopt;
       }
-      // A user clicks only a box that shows the other state.
-      if (control.check != (value == "1" ? 1 : 0)) target.UserClick(id);
-      return true;
-    case ControlKind::ComboBox:
-    case ControlKind::ListBox:
-      if (!ParseNumber(value, &number) || number < 0 || number >= int(control.items.size())) {
+      input.value = value == "1" ? 1 : 0;
+      return input;
+    case UserAction::Choose:
+      if (!ParseNumber(value, &input.value) || input.value < 0 ||
+          input.value >= int(control.items.size())) {
         *error = Describe(control) + " has " + std::to_string(control.items.size()) +
                  " entries; no entry '" + value + "'";
-        return false;
+        return std::nullopt;
       }
-      target.UserSelect(id, number);
-      return true;
-    case ControlKind::Slider:
-    case ControlKind::UpDown: {
+      return input;
+    case UserAction::Move: {
       const int low = std::min(control.lower, control.upper),
                 high = std::max(control.lower, control.upper);
-      if (!ParseNumber(value, &number) || number < low || number > high) {
+      if (!ParseNumber(value, &input.value) || input.value < low || input.value > high) {
         *error = Describe(control) + " takes a position from " + std::to_string(low) + " to " +
                  std::to_string(high) + ", not '" + value + "'";
-        return false;
+        return std::nullopt;
       }
-      target.UserSetPos(id, number);
-      return true;
+      return input;
     }
-    case ControlKind::PushButton:
-      *error = Describe(control) + " takes no value; " + std::to_string(id) + "=press presses it";
-      return false;
-    default: *error = Describe(control) + " takes no value"; return false;
+    default:
+      *error = Describe(control) + " takes no value";
+      if (use.press != UserAction::None)
+        *error += "; " + std::to_string(control.id) + "=press presses it";
+      return std::nullopt;
   }
 }
 
+bool SetControl(CDialog& target, const ControlState& control, const std::string& value,
+                std::string* error) {
+  const std::optional<platform::UserInput> input = ReadInput(control, value, error);
+  return input && Act(target, control, *input, error);
+}
+
 bool PressControl(CDialog& target, const ControlState& control, std::string* error) {
-  switch (control.kind) {
-    case ControlKind::PushButton:
-    case ControlKind::CheckBox: target.UserClick(control.id); return true;
-    case ControlKind::ListBox: target.UserDoubleClick(control.id); return true;
-    default: *error = Describe(control) + " cannot be pressed"; return false;
+  const platform::UserAction press = platform::UseOf(control.kind).press;
+  if (press == platform::UserAction::None) {
+    *error = Describe(control) + " cannot be pressed";
+    return false;
   }
+  return Act(target, control, {press, {}, 0}, error);
 }
 
 std::string Describe(const DialogAssignment& assignment) {

@@ -73,9 +73,8 @@ void HeadlessHost::Idle() {
     pollfd p{m_nActivationFd, POLLIN, 0};
     if (::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) && m_onActivation) m_onActivation();
   }
-  platform::DispatchPostedMessages();
-  if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd)
-    if (CView* view = app->m_pMainWnd->GetActiveView()) view->UpdateWindow();
+  CWinApp* app = AfxGetApp();
+  CFrameWnd::Idle(app ? app->m_pMainWnd : nullptr);
 }
 
 int HeadlessHost::RunMessageLoop() {

@@ -93,7 +93,8 @@ int ScriptRunner::Run(std::istream& script) {
     std::optional<Line> line = NextLine(script);
     if (!line) break;
     std::vector<Line> answers;
-    if (line->command == "command") {
+    // A key may be an accelerator, which runs a command as the menu does.
+    if (line->command == "command" || line->command == "key") {
       while (std::optional<Line> next = NextLine(script)) {
         if (next->command != "dialog") {
           m_pushedBack = std::move(next);
@@ -147,29 +148,8 @@ bool ScriptRunner::Execute(const Line& line, const std::vector<Line>& answers, s
       *error = "unknown command name or id: " + rest;
       return false;
     }
-    DialogAnswers& dialogs = m_host.Dialogs();
-    dialogs.Clear();
-    for (const Line& answer : answers) {
-      std::string parseError;
-      auto parsed = ParseDialogAnswer(answer.rest, &parseError);
-      if (!parsed) {
-        *error = "line " + std::to_string(answer.number) + ": " + parseError;
-        return false;
-      }
-      dialogs.Push(std::move(*parsed));
-    }
-    frame->OnCommand(nID);
-    if (dialogs.HasError()) {
-      *error = dialogs.TakeError();
-      return false;
-    }
-    if (dialogs.Pending() > 0) {
-      *error =
-          std::to_string(dialogs.Pending()) + " dialog answer(s) left with no dialog to answer";
-      dialogs.Clear();
-      return false;
-    }
-    return true;
+    return WithAnswers(
+        answers, [&] { frame->OnCommand(nID); }, error);
   }
   if (command == "dialog") {
     *error = "a dialog answer without a command before it";
@@ -178,14 +158,28 @@ bool ScriptRunner::Execute(const Line& line, const std::vector<Line>& answers, s
   if (command == "key") {
     const auto words = Words(rest);
     const std::optional<UINT> code = words.empty() ? std::nullopt : KeyCode(words[0]);
-    if (!code || words.size() > 2 || (words.size() == 2 && words[1] != "shift")) {
-      *error = "key needs a key name and optionally shift";
+    platform::KeyModifiers modifiers;
+    bool known = code.has_value();
+    for (std::size_t i = 1; known && i < words.size(); ++i) {
+      bool* held = words[i] == "shift"  ? &modifiers.bShift
+                   : words[i] == "ctrl" ? &modifiers.bCtrl
+                   : words[i] == "alt"  ? &modifiers.bAlt
+                                        : nullptr;
+      known = held && !*held;
+      if (held) *held = true;
+    }
+    if (!known) {
+      *error = "key needs a key name and optionally shift, ctrl and alt, each once";
       return false;
     }
-    m_host.SetShiftDown(words.size() == 2);
-    view->OnKeyDown(*code, 1, 0);
-    m_host.SetShiftDown(false);
-    return true;
+    return WithAnswers(
+        answers,
+        [&] {
+          m_host.SetShiftDown(modifiers.bShift);
+          frame->DeliverKeyDown(*code, modifiers);
+          m_host.SetShiftDown(false);
+        },
+        error);
   }
   if (command == "tap") {
     const auto words = Words(rest);
@@ -199,13 +193,10 @@ bool ScriptRunner::Execute(const Line& line, const std::vector<Line>& answers, s
     // A tap outside the client area reaches some other window, never this one.
     if (x < 0 || y < 0 || x >= view->ClientWidth() || y >= view->ClientHeight()) return true;
     const platform::CPoint point{int(x), int(y)};
-    view->OnLButtonDown(0, point);
+    frame->DeliverLButtonDown(point);
     m_host.Idle();
     m_host.AdvanceClock(std::uint64_t(ms));
-    if (CMakimonoViewBase* still = View()) {
-      CWnd* target = CWnd::GetCapture() ? CWnd::GetCapture() : still;
-      target->OnLButtonUp(0, point);
-    }
+    if (View()) Frame()->DeliverLButtonUp(point);
     return true;
   }
   if (command == "bar") {
@@ -233,6 +224,32 @@ bool ScriptRunner::Execute(const Line& line, const std::vector<Line>& answers, s
   }
   *error = "unknown command: " + command;
   return false;
+}
+
+bool ScriptRunner::WithAnswers(const std::vector<Line>& answers,
+                               const std::function<void()>& action, std::string* error) {
+  DialogAnswers& dialogs = m_host.Dialogs();
+  dialogs.Clear();
+  for (const Line& answer : answers) {
+    std::string parseError;
+    auto parsed = ParseDialogAnswer(answer.rest, &parseError);
+    if (!parsed) {
+      *error = "line " + std::to_string(answer.number) + ": " + parseError;
+      return false;
+    }
+    dialogs.Push(std::move(*parsed));
+  }
+  action();
+  if (dialogs.HasError()) {
+    *error = dialogs.TakeError();
+    return false;
+  }
+  if (dialogs.Pending() > 0) {
+    *error = std::to_string(dialogs.Pending()) + " dialog answer(s) left with no dialog to answer";
+    dialogs.Clear();
+    return false;
+  }
+  return true;
 }
 
 bool ScriptRunner::Shot(const std::string& path, std::string* error) {

@@ -1,7 +1,8 @@
 #pragma once
 // Runs a script of headless commands against the running reader: one command a line, UTF-8,
-// "#" starts a comment line. The `dialog` lines right after a command answer the modal dialogs
-// it opens, in order.
+// "#" starts a comment line. The `dialog` lines right after a command, or a key (it may be an
+// accelerator), answer the modal dialogs it opens, in order.
+#include <functional>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -34,6 +35,10 @@ class ScriptRunner {
   // Carries out one command with the dialog answers that follow it; false with `error` set for
   // a script error.
   bool Execute(const Line& line, const std::vector<Line>& answers, std::string* error);
+  // Runs `action` with `answers` waiting for the modal dialogs it opens; false with `error` when
+  // one is malformed, refused or left over.
+  bool WithAnswers(const std::vector<Line>& answers, const std::function<void()>& action,
+                   std::string* error);
   bool Shot(const std::string& path, std::string* error);
   CFrameWnd* Frame() const;
   CMakimonoViewBase* View() const;

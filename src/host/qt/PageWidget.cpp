@@ -100,15 +100,8 @@ void PageWidget::keyPressEvent(QKeyEvent* event) {
   }
   const Qt::KeyboardModifiers mods = event->modifiers();
   QtHost::EventScope scope(m_host, mods);
-  // Accelerators come first, as the message loop translates them before the view sees a key.
-  const UINT command =
-      platform::TranslateAccelerator(frame->Accelerators(), vk, mods & Qt::ControlModifier,
-                                     mods & Qt::ShiftModifier, mods & Qt::AltModifier);
-  if (command != 0) {
-    frame->OnCommand(command);
-    return;
-  }
-  view->OnKeyDown(vk, 1, 0);
+  frame->DeliverKeyDown(vk, {mods.testFlag(Qt::ShiftModifier), mods.testFlag(Qt::ControlModifier),
+                             mods.testFlag(Qt::AltModifier)});
 }
 
 namespace {
@@ -121,26 +114,24 @@ platform::CPoint DevicePoint(const QMouseEvent& event, qreal dpr) {
 }  // namespace
 
 void PageWidget::mousePressEvent(QMouseEvent* event) {
-  CView* view = m_host.View();
-  if (event->button() != Qt::LeftButton || !view || !m_bLaidOut) {
+  CFrameWnd* frame = m_host.Frame();
+  if (event->button() != Qt::LeftButton || !frame || !frame->GetActiveView() || !m_bLaidOut) {
     QWidget::mousePressEvent(event);
     return;
   }
   setFocus(Qt::MouseFocusReason);
   QtHost::EventScope scope(m_host, event->modifiers());
-  view->OnLButtonDown(0, DevicePoint(*event, devicePixelRatioF()));
+  frame->DeliverLButtonDown(DevicePoint(*event, devicePixelRatioF()));
 }
 
 void PageWidget::mouseReleaseEvent(QMouseEvent* event) {
-  CView* view = m_host.View();
-  if (event->button() != Qt::LeftButton || !view || !m_bLaidOut) {
+  CFrameWnd* frame = m_host.Frame();
+  if (event->button() != Qt::LeftButton || !frame || !frame->GetActiveView() || !m_bLaidOut) {
     QWidget::mouseReleaseEvent(event);
     return;
   }
   QtHost::EventScope scope(m_host, event->modifiers());
-  // The release goes to the window holding the capture, wherever the pointer is.
-  CWnd* target = CWnd::GetCapture() ? CWnd::GetCapture() : view;
-  target->OnLButtonUp(0, DevicePoint(*event, devicePixelRatioF()));
+  frame->DeliverLButtonUp(DevicePoint(*event, devicePixelRatioF()));
 }
 
 }  // namespace qthost

@@ -2,34 +2,23 @@
 
 #include <QApplication>
 #include <QBoxLayout>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QFontDatabase>
 #include <QFontMetrics>
-#include <QGroupBox>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
-#include <QSlider>
-#include <QStyle>
-#include <QStyleOptionComboBox>
 #include <QTabWidget>
-#include <QTextCursor>
-#include <QToolButton>
 
 #include <algorithm>
-#include <climits>
 #include <map>
 
+#include "host/qt/ControlAdapter.h"
 #include "host/qt/MainWindow.h"
 #include "host/qt/QtHost.h"
 #include "host/qt/QtText.h"
@@ -54,12 +43,6 @@ constexpr char kControlIndex[] = "tanzakuControlIndex";
 
 // The narrowest a text is drawn to fit its control, in percent of the font's width.
 constexpr int kNarrowest = 70;
-
-// What a combo box's style leaves around the chosen entry's text inside its field.
-constexpr int kComboTextMargins = 4;
-
-// The system's limit for an edit the dialog has not limited.
-constexpr int kDefaultEditLimit = 32767;
 
 // The family a dialog's face is drawn with: the face itself when Qt has it, else the family
 // fontconfig gives for it with Japanese text in mind, as the reader's own fonts are matched.
@@ -108,32 +91,6 @@ QSize ClientSize(const CDialog& dialog) {
   return QSize(std::max(0, r.Width()), std::max(0, r.Height()));
 }
 
-QRect ToQRect(const platform::CRect& r) {
-  return QRect(r.left, r.top, std::max(0, r.Width()), std::max(0, r.Height()));
-}
-
-// Whether a combo or list widget shows exactly these entries.
-template <class TextAt>
-bool ShowsItems(int count, TextAt textAt, const std::vector<std::u16string>& items) {
-  if (count != int(items.size())) return false;
-  for (int i = 0; i < count; ++i) {
-    if (textAt(i) != ToQString(items[std::size_t(i)])) return false;
-  }
-  return true;
-}
-
-// A multi-line edit holds CR LF line ends, as the system's does; Qt's text has LF.
-QString ToWidgetText(std::u16string_view text) {
-  QString shown = ToQString(text);
-  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  return shown;
-}
-
-std::u16string FromWidgetText(QString text) {
-  text.replace(u'\n', QStringLiteral("\r\n"));
-  return ToU16(text);
-}
-
 platform::COLORREF ToColorRef(const QColor& color) {
   return platform::RGB(std::uint8_t(color.red()), std::uint8_t(color.green()),
                        std::uint8_t(color.blue()));
@@ -143,9 +100,10 @@ platform::COLORREF ToColorRef(const QColor& color) {
 
 // One dialog's controls (a dialog, or one page of a sheet) as widgets over the image of what
 // the dialog paints itself.
-class ControlPane final : public QWidget {
+class ControlPane final : public QWidget, public ControlSite {
  public:
   ControlPane(QtDialog& owner, CDialog& dialog, QWidget* parent);
+  ~ControlPane() override;
 
   QWidget* WidgetOf(UINT nID) const;
   // The widget the focus goes to first: the dialog's choice, else the first control that takes it.
@@ -161,22 +119,20 @@ class ControlPane final : public QWidget {
   void NoteInvalid() { m_bRepaint = m_bRepaint || m_dialog.IsInvalid(); }
   void RepaintIfAsked();
 
+  // The site of the controls' adapters.
+  QWidget& Pane() override { return *this; }
+  CDialog& Dialog() override { return m_dialog; }
+  void Act(std::size_t index, const platform::UserInput& input) override;
+  void FitText(QWidget& widget, const QStringList& texts, int room, bool wrap = false) override;
+  void WatchKeys(QWidget& widget) override { widget.installEventFilter(this); }
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  QWidget* Make(std::size_t index, const ControlState& state);
   void AlignUpDown(std::size_t index, const ControlState& state);
   void SyncControl(std::size_t index);
-  // Gives `widget` the pane's font, narrowed as far as needed for each of `texts` to fit `room`
-  // pixels wide (and, wrapped, the widget's height).
-  void FitText(QWidget& widget, const QStringList& texts, int room, bool wrap = false);
-  // A user action on the control at `index`: afterwards its widget shows its control whether or
-  // not anything changed (a check box the dialog did not toggle, text cut at the limit).
-  void Do(std::size_t index, const std::function<void()>& action);
-  void Step(std::size_t index, int direction);
-  void TrimToLimit(QPlainTextEdit& edit, int limit);
   bool Valid(std::size_t index) const {
     return m_dialog.IsWindow() && index < m_dialog.Controls().size();
   }
@@ -199,7 +155,7 @@ ControlPane::ControlPane(QtDialog& owner, CDialog& dialog, QWidget* parent)
   m_widgets.reserve(controls.size());
   m_buddyOf.assign(controls.size(), std::size_t(-1));
   for (std::size_t i = 0; i < controls.size(); ++i) {
-    QWidget* widget = Make(i, controls[i]);
+    QWidget* widget = AdapterFor(controls[i].kind).make(*this, i, controls[i]);
     widget->setProperty(kControlIndex, qulonglong(i));
     if (controls[i].id != platform::IDC_STATIC)
       widget->setObjectName(QString::number(controls[i].id));
@@ -216,124 +172,9 @@ ControlPane::ControlPane(QtDialog& owner, CDialog& dialog, QWidget* parent)
   RepaintIfAsked();
 }
 
-QWidget* ControlPane::Make(std::size_t index, const ControlState& state) {
-  const UINT id = state.id;
-  switch (state.kind) {
-    case ControlKind::Static: {
-      auto* label = new QLabel(this);
-      label->setTextFormat(Qt::PlainText);
-      label->setWordWrap(true);
-      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-      return label;
-    }
-    case ControlKind::Edit: {
-      if (state.style & platform::EditMultiline) {
-        auto* edit = new QPlainTextEdit(this);
-        edit->setTabChangesFocus(true);
-        edit->setVerticalScrollBarPolicy((state.style & platform::StyleVScroll)
-                                             ? Qt::ScrollBarAlwaysOn
-                                             : Qt::ScrollBarAlwaysOff);
-        edit->setHorizontalScrollBarPolicy((state.style & platform::StyleHScroll)
-                                               ? Qt::ScrollBarAlwaysOn
-                                               : Qt::ScrollBarAlwaysOff);
-        edit->setLineWrapMode((state.style & platform::EditAutoHScroll)
-                                  ? QPlainTextEdit::NoWrap
-                                  : QPlainTextEdit::WidgetWidth);
-        edit->installEventFilter(this);
-        connect(edit, &QPlainTextEdit::textChanged, this, [this, index, id, edit] {
-          if (!Valid(index)) return;
-          TrimToLimit(*edit, m_dialog.Controls()[index].limitText);
-          const std::u16string text = FromWidgetText(edit->toPlainText());
-          Do(index, [&] { m_dialog.UserSetText(id, text); });
-        });
-        return edit;
-      }
-      auto* edit = new QLineEdit(this);
-      if (state.style & platform::EditNumber) {
-        edit->setValidator(
-            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
-      }
-      connect(edit, &QLineEdit::textEdited, this, [this, index, id](const QString& text) {
-        Do(index, [&] { m_dialog.UserSetText(id, ToU16(text)); });
-      });
-      return edit;
-    }
-    case ControlKind::CheckBox: {
-      auto* box = new QCheckBox(this);
-      connect(box, &QCheckBox::clicked, this,
-              [this, index, id] { Do(index, [&] { m_dialog.UserClick(id); }); });
-      return box;
-    }
-    case ControlKind::PushButton: {
-      auto* button = new QPushButton(this);
-      connect(button, &QPushButton::clicked, this,
-              [this, index, id] { Do(index, [&] { m_dialog.UserClick(id); }); });
-      return button;
-    }
-    case ControlKind::ComboBox: {
-      auto* combo = new QComboBox(this);
-      connect(combo, &QComboBox::activated, this,
-              [this, index, id](int entry) { Do(index, [&] { m_dialog.UserSelect(id, entry); }); });
-      return combo;
-    }
-    case ControlKind::UpDown: {
-      const bool horizontal = (state.style & platform::UpDownHorizontal) != 0;
-      auto* arrows = new QWidget(this);
-      auto* layout =
-          new QBoxLayout(horizontal ? QBoxLayout::RightToLeft : QBoxLayout::TopToBottom, arrows);
-      layout->setContentsMargins(0, 0, 0, 0);
-      layout->setSpacing(0);
-      for (const int direction : {1, -1}) {
-        auto* button = new QToolButton(arrows);
-        button->setObjectName(direction > 0 ? QStringLiteral("up") : QStringLiteral("down"));
-        button->setArrowType(horizontal ? (direction > 0 ? Qt::RightArrow : Qt::LeftArrow)
-                                        : (direction > 0 ? Qt::UpArrow : Qt::DownArrow));
-        // Held down it keeps stepping; it never takes the focus from the buddy.
-        button->setAutoRepeat(true);
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-        button->setMinimumSize(1, 1);
-        layout->addWidget(button);
-        connect(button, &QToolButton::clicked, this,
-                [this, index, direction] { Step(index, direction); });
-      }
-      return arrows;
-    }
-    case ControlKind::Slider: {
-      const bool vertical = (state.style & platform::SliderVertical) != 0;
-      auto* slider = new QSlider(vertical ? Qt::Vertical : Qt::Horizontal, this);
-      slider->setTickPosition((state.style & platform::SliderNoTicks) ? QSlider::NoTicks
-                              : vertical                              ? QSlider::TicksRight
-                                                                      : QSlider::TicksBelow);
-      // The system's vertical trackbar has its low end at the top.
-      slider->setInvertedAppearance(vertical);
-      slider->setInvertedControls(vertical);
-      connect(slider, &QSlider::valueChanged, this,
-              [this, index, id](int value) { Do(index, [&] { m_dialog.UserSetPos(id, value); }); });
-      return slider;
-    }
-    case ControlKind::ListBox: {
-      auto* list = new QListWidget(this);
-      list->setSelectionMode(QAbstractItemView::SingleSelection);
-      list->setUniformItemSizes(true);
-      if (!(state.style & platform::StyleBorder)) list->setFrameShape(QFrame::NoFrame);
-      list->setVerticalScrollBarPolicy(
-          (state.style & platform::StyleVScroll) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-      connect(list, &QListWidget::itemSelectionChanged, this, [this, index, id, list] {
-        const QList<QListWidgetItem*> chosen = list->selectedItems();
-        if (chosen.isEmpty()) return;
-        const int row = list->row(chosen.front());
-        Do(index, [&] { m_dialog.UserSelect(id, row); });
-      });
-      connect(list, &QListWidget::itemDoubleClicked, this,
-              [this, index, id] { Do(index, [&] { m_dialog.UserDoubleClick(id); }); });
-      return list;
-    }
-    case ControlKind::GroupBox: return new QGroupBox(this);
-    case ControlKind::OwnerDraw: break;
-  }
-  // The dialog paints its rectangle; the pane's image shows through the bare widget.
-  return new QWidget(this);
+ControlPane::~ControlPane() {
+  // Widgets going may still signal; the pane is no site for their adapters any more.
+  for (QWidget* widget : m_widgets) widget->blockSignals(true);
 }
 
 void ControlPane::AlignUpDown(std::size_t index, const ControlState& state) {
@@ -396,118 +237,7 @@ void ControlPane::SyncControl(std::size_t index) {
   const QSignalBlocker blocker(widget);
   if (widget->isHidden() == state.visible) widget->setVisible(state.visible);
   if (widget->isEnabled() != state.enabled) widget->setEnabled(state.enabled);
-  const QString text = ToQString(state.text);
-  switch (state.kind) {
-    case ControlKind::Static:
-      if (auto* label = static_cast<QLabel*>(widget); label->text() != text) {
-        label->setText(text);
-        // A label one line high stays one line; a taller one wraps its words.
-        const bool wrap = widget->height() >= 2 * fontMetrics().height();
-        label->setWordWrap(wrap);
-        FitText(*widget, {text}, widget->width(), wrap);
-      }
-      break;
-    case ControlKind::GroupBox:
-      if (auto* box = static_cast<QGroupBox*>(widget); box->title() != text) box->setTitle(text);
-      break;
-    case ControlKind::PushButton:
-      if (auto* button = static_cast<QPushButton*>(widget); button->text() != text) {
-        button->setText(text);
-        FitText(*widget, {text},
-                widget->width() - style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, widget) -
-                    2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, widget));
-      }
-      break;
-    case ControlKind::CheckBox: {
-      auto* box = static_cast<QCheckBox*>(widget);
-      if (box->text() != text) {
-        box->setText(text);
-        FitText(*widget, {text},
-                widget->width() - style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, widget) -
-                    style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, widget));
-      }
-      if (box->isChecked() != (state.check == 1)) box->setChecked(state.check == 1);
-      break;
-    }
-    case ControlKind::Edit:
-      if (auto* line = qobject_cast<QLineEdit*>(widget)) {
-        // A text longer than the limit (set before the limit was) is shown whole, as the system
-        // does; typing is still held to the limit by the dialog.
-        const int limit = state.limitText > 0 ? state.limitText : kDefaultEditLimit;
-        const int most = std::max(limit, int(text.size()));
-        if (line->maxLength() != most) line->setMaxLength(most);
-        if (line->text() != text) line->setText(text);
-      } else if (auto* multi = qobject_cast<QPlainTextEdit*>(widget)) {
-        const QString shown = ToWidgetText(state.text);
-        if (multi->toPlainText() != shown) {
-          const int at = multi->textCursor().position();
-          multi->setPlainText(shown);
-          QTextCursor cursor = multi->textCursor();
-          cursor.setPosition(std::min(at, int(shown.size())));
-          multi->setTextCursor(cursor);
-        }
-      }
-      break;
-    case ControlKind::ComboBox: {
-      auto* combo = static_cast<QComboBox*>(widget);
-      const bool same = ShowsItems(
-          combo->count(), [combo](int i) { return combo->itemText(i); }, state.items);
-      if (!same) {
-        combo->clear();
-        for (const auto& item : state.items) combo->addItem(ToQString(item));
-        // The drop-down's height in the template is the height of the open list.
-        const int rows = (state.rect.Height() - combo->sizeHint().height()) /
-                         std::max(1, fontMetrics().height());
-        combo->setMaxVisibleItems(std::max(1, rows));
-      }
-      if (combo->currentIndex() != state.curSel || !same) {
-        combo->setCurrentIndex(state.curSel);
-        QStyleOptionComboBox option;
-        option.initFrom(combo);
-        const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
-                                                           QStyle::SC_ComboBoxEditField, combo);
-        FitText(*widget, {combo->currentText()}, field.width() - kComboTextMargins);
-      }
-      break;
-    }
-    case ControlKind::ListBox: {
-      auto* list = static_cast<QListWidget*>(widget);
-      if (!ShowsItems(
-              list->count(), [list](int i) { return list->item(i)->text(); }, state.items)) {
-        list->clear();
-        for (const auto& item : state.items) list->addItem(ToQString(item));
-      }
-      const QList<QListWidgetItem*> chosen = list->selectedItems();
-      const int shownRow = chosen.isEmpty() ? -1 : list->row(chosen.front());
-      if (shownRow != state.curSel) {
-        if (state.curSel < 0) {
-          list->clearSelection();
-        } else {
-          list->setCurrentRow(state.curSel, QItemSelectionModel::ClearAndSelect);
-        }
-      }
-      break;
-    }
-    case ControlKind::Slider: {
-      auto* slider = static_cast<QSlider*>(widget);
-      const int low = std::min(state.lower, state.upper), high = std::max(state.lower, state.upper);
-      if (slider->minimum() != low || slider->maximum() != high) {
-        slider->setRange(low, high);
-        // The system's trackbar pages by a fifth of its range.
-        slider->setPageStep(std::max(1, (high - low) / 5));
-      }
-      if (slider->value() != state.pos) slider->setValue(state.pos);
-      break;
-    }
-    case ControlKind::UpDown:
-    case ControlKind::OwnerDraw: break;
-  }
-  // The combo box's place: its own height, wherever the open list reaches.
-  if (state.kind == ControlKind::ComboBox) {
-    const QRect r = ToQRect(state.rect);
-    const int height = std::min(r.height(), widget->sizeHint().height());
-    if (widget->height() != height) widget->setGeometry(r.x(), r.y(), r.width(), height);
-  }
+  AdapterFor(state.kind).show(*this, *widget, state);
 }
 
 void ControlPane::FitText(QWidget& widget, const QStringList& texts, int room, bool wrap) {
@@ -533,31 +263,11 @@ void ControlPane::FitText(QWidget& widget, const QStringList& texts, int room, b
   widget.setFont(font.stretch() == QFont::AnyStretch ? QFont() : font);
 }
 
-void ControlPane::Do(std::size_t index, const std::function<void()>& action) {
-  m_owner.Act(action);
-  SyncControl(index);
-}
-
-void ControlPane::Step(std::size_t index, int direction) {
+void ControlPane::Act(std::size_t index, const platform::UserInput& input) {
   if (!Valid(index)) return;
-  const ControlState& state = m_dialog.Controls()[index];
-  const UINT id = state.id;
-  // The up arrow moves from the lower end of the range towards the upper one.
-  const long long step = (state.upper >= state.lower ? 1 : -1) * direction;
-  const long long wanted = std::clamp<long long>(m_dialog.GetPos(id) + step, INT_MIN, INT_MAX);
-  Do(index, [&] { m_dialog.UserSetPos(id, int(wanted)); });
-}
-
-void ControlPane::TrimToLimit(QPlainTextEdit& edit, int limit) {
-  if (limit <= 0 || FromWidgetText(edit.toPlainText()).size() <= std::size_t(limit)) return;
-  // What was just typed or pasted goes again, as the system refuses characters past the limit.
-  const QSignalBlocker blocker(&edit);
-  QTextCursor cursor = edit.textCursor();
-  cursor.clearSelection();
-  while (cursor.position() > 0 && FromWidgetText(edit.toPlainText()).size() > std::size_t(limit)) {
-    cursor.deletePreviousChar();
-  }
-  edit.setTextCursor(cursor);
+  const UINT id = m_dialog.Controls()[index].id;
+  m_owner.Act([&] { m_dialog.UserAct(id, input); });
+  SyncControl(index);
 }
 
 void ControlPane::RepaintIfAsked() {
@@ -601,7 +311,7 @@ bool ControlPane::eventFilter(QObject* watched, QEvent* event) {
   // The arrow keys in a buddy edit work its up-down.
   if (index < m_buddyOf.size() && m_buddyOf[index] != std::size_t(-1) &&
       (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
-    Step(m_buddyOf[index], key->key() == Qt::Key_Up ? 1 : -1);
+    StepUpDown(*this, m_buddyOf[index], key->key() == Qt::Key_Up ? 1 : -1);
     return true;
   }
   return false;

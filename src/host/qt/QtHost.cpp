@@ -72,10 +72,7 @@ QtHost::ModalScope::~ModalScope() {
   if (m_pFrame && m_bWasEnabled) m_pFrame->EnableWindow(TRUE);
 }
 
-void QtHost::Idle() {
-  platform::DispatchPostedMessages();
-  if (CView* view = View(); view && view->IsCreated()) view->UpdateWindow();
-}
+void QtHost::Idle() { CFrameWnd::Idle(Frame()); }
 
 int QtHost::MessageBox(std::u16string_view text, std::u16string_view caption, unsigned type) {
   QMessageBox::Icon icon = QMessageBox::NoIcon;
