@@ -3,16 +3,24 @@
 #include <climits>
 
 #include "layout/MakimonoViewBase.h"
-#include "platform/Cp932.h"
 #include "platform/File.h"
 #include "platform/Host.h"
 #include "platform/Memory.h"
+#include "platform/TextDecoder.h"
+#include "platform/Utf.h"
 
 namespace {
 constexpr std::u16string_view kBadFile = u"Bad File";
 constexpr std::u16string_view kOutOfMemory = u"メモリが不足しています";
 // Room after the decoded text: two line feeds and a NUL replace the terminator, and spare.
 constexpr int kTextSpare = 5;
+
+// Shown once a load, after the page: the book opens all the same.
+std::u16string InvalidSequencesMessage(platform::TextEncoding encoding, std::size_t count) {
+  return u"このファイルには " + std::u16string(platform::EncodingName(encoding)) +
+         u" として正しくない並びが " + platform::Utf8ToUtf16(std::to_string(count)) +
+         u" か所あります（\uFFFD で表示します）。";
+}
 }  // namespace
 
 CMakimonoViewBase* CMakimonoDoc::PageView() const {
@@ -49,15 +57,17 @@ BOOL CMakimonoDoc::LoadDocument(const std::u16string& path) {
     return FALSE;
   }
   const auto bytesRead = file->Read(bytes.get(), static_cast<std::size_t>(fileSize));
-  if (!bytesRead) {
-    // A read that breaks off leaves the document empty rather than showing part of a book.
+  if (!bytesRead || *bytesRead != fileSize) {
+    // A read that breaks off, or a file that shrank while it was read, leaves the document
+    // empty rather than showing part of a book.
     platform::AfxMessageBox(kBadFile);
     EmptyAfterFailedLoad(view);
     return FALSE;
   }
   bytes[*bytesRead] = '\0';
 
-  const std::size_t decodedLength = platform::Cp932DecodedLength(bytes.get(), *bytesRead);
+  platform::TextDecoder decoder(bytes.get(), *bytesRead);
+  const std::size_t decodedLength = decoder.DecodedLength();
   m_pText.reset();
   if (decodedLength <= static_cast<std::size_t>(INT_MAX - kTextSpare)) {
     m_pText = platform::TryAllocateArray<char16_t>(decodedLength + kTextSpare);
@@ -68,7 +78,7 @@ BOOL CMakimonoDoc::LoadDocument(const std::u16string& path) {
     EmptyAfterFailedLoad(view);
     return FALSE;
   }
-  platform::Cp932Decode(bytes.get(), *bytesRead, m_pText.get(), decodedLength + kTextSpare);
+  decoder.Decode(m_pText.get(), decodedLength + kTextSpare);
   bytes.reset();
   const int length = static_cast<int>(decodedLength);
   m_pText[length - 1] = u'\n';
@@ -85,6 +95,9 @@ BOOL CMakimonoDoc::LoadDocument(const std::u16string& path) {
   view->RenderNextPage();
   view->m_strTitle = TitleFromPath(m_strFilePath);
   view->UpdatePositionDisplay();
+  // Code page 932 is what any file falls back to; only a text read as Unicode is worth a word.
+  if (decoder.InvalidCount() != 0 && decoder.Encoding() != platform::TextEncoding::kCp932)
+    platform::AfxMessageBox(InvalidSequencesMessage(decoder.Encoding(), decoder.InvalidCount()));
   return TRUE;
 }
 

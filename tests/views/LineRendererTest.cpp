@@ -234,8 +234,8 @@ TEST_F(DirectTest, SurrogatesInAVerticalRunNeverBreakTheRun) {
   ASSERT_EQ(out.size(), 4u);  // a, the pair as one character, the lone half, b
   EXPECT_EQ(out[1].text, u"\U0002B947");
   EXPECT_EQ(out[1].y, 5 + 8);
-  EXPECT_EQ(out[2].y, 5 + 8 + 32);  // each half of the pair advances a full cell
-  EXPECT_EQ(out[3].y, 5 + 8 + 48);
+  EXPECT_EQ(out[2].y, 5 + 8 + 16);  // the pair is one cell; the lone half takes one too
+  EXPECT_EQ(out[3].y, 5 + 8 + 32);
 }
 
 TEST_F(DirectTest, FontSlotsPerLayout) {
