@@ -8,12 +8,26 @@
 #include "platform/Memory.h"
 #include "platform/TextDecoder.h"
 #include "platform/Utf.h"
+#include "platform/ZipArchive.h"
 
 namespace {
 constexpr std::u16string_view kBadFile = u"Bad File";
 constexpr std::u16string_view kOutOfMemory = u"メモリが不足しています";
 // Room after the decoded text: two line feeds and a NUL replace the terminator, and spare.
 constexpr int kTextSpare = 5;
+
+// Why an archive gave no book; empty when it gave one.
+std::u16string_view ArchiveRefusal(platform::ZipArchive::Result result) {
+  using Result = platform::ZipArchive::Result;
+  switch (result) {
+    case Result::kOk: return u"";
+    case Result::kNoText: return u"ZIP ファイルの中にテキスト（.txt）がありません";
+    case Result::kEncrypted: return u"暗号化された ZIP ファイルは開けません";
+    case Result::kTooLarge: return u"ZIP ファイルの中のテキストが 512 MB を超えています";
+    case Result::kNoMemory: return kOutOfMemory;
+    default: return u"ZIP ファイルが壊れています";
+  }
+}
 
 // Shown once a load, after the page: the book opens all the same.
 std::u16string InvalidSequencesMessage(platform::TextEncoding encoding, std::size_t count) {
@@ -65,8 +79,25 @@ BOOL CMakimonoDoc::LoadDocument(const std::u16string& path) {
     return FALSE;
   }
   bytes[*bytesRead] = '\0';
+  std::size_t textSize = *bytesRead;
 
-  platform::TextDecoder decoder(bytes.get(), *bytesRead);
+  // An archive's book takes the place of the archive's bytes; the record keeps the archive's path.
+  if (platform::ZipArchive::IsArchive(path, bytes.get(), textSize)) {
+    platform::ZipArchive::Text text;
+    if (auto archive = platform::ZipArchive::Open(bytes.get(), textSize)) {
+      text = archive->ReadLargestText();
+    }
+    bytes.reset();
+    if (text.result != platform::ZipArchive::Result::kOk) {
+      platform::AfxMessageBox(ArchiveRefusal(text.result));
+      EmptyAfterFailedLoad(view);
+      return FALSE;
+    }
+    bytes = std::move(text.bytes);
+    textSize = text.size;
+  }
+
+  platform::TextDecoder decoder(bytes.get(), textSize);
   const std::size_t decodedLength = decoder.DecodedLength();
   m_pText.reset();
   if (decodedLength <= static_cast<std::size_t>(INT_MAX - kTextSpare)) {

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "ReaderFixture.h"
+#include "ZipWriter.h"
 #include "document/DocSettingsStore.h"
 #include "platform/FrameImage.h"
 #include "platform/WindowSurface.h"
@@ -262,6 +263,53 @@ TEST_F(MakimonoDocTest, AFileShorterThanItsSizeIsABadFileAndEmptiesTheDocument) 
   EXPECT_TRUE(ReadDocSettings(first));  // the document left was stored first
 }
 
+TEST_F(MakimonoDocTest, AZipOpensItsBookUnderTheArchivesName) {
+  const std::string zip = testsupport::MakeZip({{"\x95\xa8\x8c\xea/readme.md", "not this"},
+                                                {"\x95\xa8\x8c\xea.txt", "\x93\xfa\x96\x7b\r\n"}});
+  ASSERT_FALSE(zip.empty());
+  const auto path = WriteBook("物語.zip", zip);
+  ASSERT_TRUE(doc.LoadDocument(path));
+  EXPECT_EQ(Text(), u"日本\r\n");
+  EXPECT_EQ(doc.m_strFilePath, path);
+  EXPECT_EQ(view.m_strTitle, u"物語");
+  EXPECT_TRUE(Messages().empty());
+  view.m_nTopLine = 1;
+  ASSERT_TRUE(doc.LoadDocument(path));  // the record is the archive's
+  EXPECT_EQ(view.m_nTopLine, 1);
+  ASSERT_TRUE(ReadDocSettings(path));
+}
+
+TEST_F(MakimonoDocTest, ArchivesWithoutABookAreRefusedAndEmptyTheDocument) {
+  const std::string good = testsupport::MakeZip({{"book.txt", std::string(3000, 'a')}});
+  ASSERT_FALSE(good.empty());
+  struct Case {
+    const char* name;
+    std::string zip;
+    std::u16string message;
+  };
+  const Case cases[] = {
+      {"empty", "", u"ZIP ファイルが壊れています"},
+      {"truncated", good.substr(0, good.size() - 10), u"ZIP ファイルが壊れています"},
+      {"lying", testsupport::WithClaimedSize(good, 100), u"ZIP ファイルが壊れています"},
+      {"no text", testsupport::MakeZip({{"inner.zip", good}}),
+       u"ZIP ファイルの中にテキスト（.txt）がありません"},
+      {"encrypted", testsupport::WithEncryptionFlag(good),
+       u"暗号化された ZIP ファイルは開けません"},
+      {"too large", testsupport::WithClaimedSize(good, 513u << 20),
+       u"ZIP ファイルの中のテキストが 512 MB を超えています"},
+  };
+  const auto first = WriteBook("first.txt", "first\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(doc.LoadDocument(first));
+    EXPECT_FALSE(doc.LoadDocument(WriteBook(std::string(c.name) + ".zip", c.zip)));
+    EXPECT_EQ(Messages(), std::vector<std::u16string>{c.message});
+    EXPECT_EQ(doc.m_nTextLength, 0);
+    EXPECT_TRUE(doc.m_strFilePath.empty());
+    EXPECT_EQ(view.m_pLineStart, nullptr);
+  }
+}
+
 class MakimonoDocPagesTest : public testsupport::ReaderFixtureFor<CMakimonoLegacyView> {
  protected:
   // The first pages of the book as the window shows them: vertical, Aozora notation, ruby on.
@@ -301,6 +349,25 @@ TEST_F(MakimonoDocPagesTest, TheUtf8BookDrawsTheSamePagesAsItsShiftJisTwin) {
     EXPECT_NE(std::count(begin, end, 0xFFFFFFu), 240 * 320);  // there is text on the page
     EXPECT_TRUE(std::equal(begin, end, actual[page].Pixels()));
   }
+}
+
+TEST_F(MakimonoDocPagesTest, AZippedCorpusBookDrawsTheSameFirstPage) {
+  const auto book = testsupport::CorpusFile("natsume-botchan.sjis.txt");
+  if (!book) GTEST_SKIP() << "the corpus is not here";
+  const std::string zip =
+      testsupport::MakeZip({{"botchan/readme.txt", "short"},
+                            {"botchan/752_ruby_2438.txt", testsupport::ReadBytes(*book)}});
+  ASSERT_FALSE(zip.empty());
+  const auto zipPath = dir.File("botchan.zip");
+  testsupport::WriteBytes(zipPath, zip);
+  CreateView(240, 320);
+  const auto expected = FirstPages(*book, 1);
+  const auto actual = FirstPages(zipPath, 1);
+  EXPECT_TRUE(host.TakeMessages().empty());
+  EXPECT_EQ(view.m_strTitle, u"botchan");
+  const auto begin = expected[0].Pixels();
+  EXPECT_NE(std::count(begin, begin + 240 * 320, 0xFFFFFFu), 240 * 320);
+  EXPECT_TRUE(std::equal(begin, begin + 240 * 320, actual[0].Pixels()));
 }
 
 TEST(MakimonoDocTitle, FileNameWithoutFolderAndExtension) {
