@@ -53,7 +53,7 @@ TextDecoder::TextDecoder(const char* bytes, std::size_t size, TextEncoding force
       break;
     default:
       // The one extra pass of detection doubles as the length of a UTF-8 text.
-      measure = MeasureUtf8(m_pBytes, m_nSize);
+      measure = MeasureUtf8(m_pBytes, m_nSize, forced == TextEncoding::kAuto);
       if (forced == TextEncoding::kUtf8 || (measure.invalid == 0 && measure.multibyte))
         m_encoding = TextEncoding::kUtf8;
       break;

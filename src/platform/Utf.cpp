@@ -64,6 +64,8 @@ constexpr char16_t kReplacement = 0xFFFD;
 // or the writer of the decoding step, so that the two steps can never disagree.
 struct Counter {
   UtfMeasure measure;
+  bool stopAtBad = false;
+  bool Done() const { return stopAtBad && measure.invalid != 0; }
   void Put(char16_t) { ++measure.length; }
   void Put(char16_t, char16_t) { measure.length += 2; }
   void Bad() {
@@ -89,6 +91,7 @@ struct Writer {
     Put(low);
   }
   void Bad() { Put(kReplacement); }
+  static constexpr bool Done() { return false; }
   std::size_t Finish() {
     if (overflow) return 0;
     out[written] = 0;
@@ -117,13 +120,24 @@ template <class Sink>
 bool WalkUtf8(const std::uint8_t* p, std::size_t n, Sink& sink) {
   bool multibyte = false;
   std::size_t i = 0;
-  while (i < n) {
+  while (i < n && !sink.Done()) {
     const unsigned b = p[i++];
     if (b < 0x80) {
       char16_t c = char16_t(b);
       if (c == u'\r') c = CarriageReturnAs(i < n && p[i] == '\n');
       sink.Put(c);
       continue;
+    }
+    // Most of a Japanese text: three bytes in the basic plane, taken in one step.
+    if (b >= 0xE0 && b <= 0xEF && i + 1 < n && (p[i] & 0xC0) == 0x80 && (p[i + 1] & 0xC0) == 0x80) {
+      const char32_t cp =
+          (char32_t(b & 0x0F) << 12) | (char32_t(p[i] & 0x3F) << 6) | (p[i + 1] & 0x3F);
+      if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) {
+        i += 2;
+        multibyte = true;
+        sink.Put(char16_t(cp));
+        continue;
+      }
     }
     // The second byte's range rules out overlong forms, surrogates and code points past U+10FFFF.
     std::size_t need = 0;
@@ -196,8 +210,9 @@ void WalkUtf16(const std::uint8_t* p, std::size_t size, bool bigEndian, Sink& si
 
 }  // namespace
 
-UtfMeasure MeasureUtf8(const char* bytes, std::size_t size) {
+UtfMeasure MeasureUtf8(const char* bytes, std::size_t size, bool stopAtInvalid) {
   Counter counter;
+  counter.stopAtBad = stopAtInvalid;
   const auto* p = reinterpret_cast<const std::uint8_t*>(bytes);
   counter.measure.multibyte = WalkUtf8(p, BytesBeforeNul(bytes, size), counter);
   return counter.measure;

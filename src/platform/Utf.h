@@ -21,7 +21,9 @@ struct UtfMeasure {
   bool multibyte = false;   // UTF-8: at least one valid sequence of two bytes or more
 };
 
-UtfMeasure MeasureUtf8(const char* bytes, std::size_t size);
+// `stopAtInvalid`: the first broken sequence ends the walk (the measure then tells only that the
+// text is no valid UTF-8), so that telling Shift_JIS from UTF-8 rarely reads far.
+UtfMeasure MeasureUtf8(const char* bytes, std::size_t size, bool stopAtInvalid = false);
 UtfMeasure MeasureUtf16(const char* bytes, std::size_t size, bool bigEndian);
 
 // Decode into `out`, which has room for `capacity` units, and terminate it with a NUL. Return
