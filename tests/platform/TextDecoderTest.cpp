@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -245,16 +247,17 @@ TEST(TextDecoderCorpus, TheUtf8BookIsItsShiftJisTwinAndTheOthersStayShiftJis) {
   EXPECT_EQ(fromSjis.Encoding(), TextEncoding::kCp932);
   EXPECT_TRUE(platform::DecodeText(utf8Bytes) == platform::DecodeText(sjisBytes));
 
-  // Every Shift_JIS book decodes as it always did, line ends included (none has a lone CR).
-  for (const char* name : {"akutagawa-wagaya-no-kogan.sjis.txt", "natsume-botchan.sjis.txt",
-                           "hozumi-hoso-yawa.sjis-invalid.txt", "izumi-onna-keizu.sjis.txt"}) {
+  // Every Shift_JIS book decodes as it always did, line ends included, but for the lone CRs.
+  for (const auto& entry : std::filesystem::directory_iterator(sjis->parent_path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.find(".sjis") == std::string::npos) continue;
     SCOPED_TRACE(name);
-    const auto file = testsupport::CorpusFile(name);
-    if (!file) continue;
-    const std::string bytes = testsupport::ReadBytes(*file);
+    std::string bytes = testsupport::ReadBytes(entry.path());
     TextDecoder decoder(bytes.data(), bytes.size());
     EXPECT_EQ(decoder.Encoding(), TextEncoding::kCp932);
-    EXPECT_TRUE(platform::DecodeText(bytes) == platform::DecodeCp932(bytes));
+    const std::u16string text = platform::DecodeText(bytes);
+    if (name.starts_with("miyazawa")) std::replace(bytes.begin(), bytes.end(), '\r', '\n');
+    EXPECT_TRUE(text == platform::DecodeCp932(bytes));
   }
 }
 

@@ -238,6 +238,13 @@ TEST_F(DirectTest, SurrogatesInAVerticalRunNeverBreakTheRun) {
   EXPECT_EQ(out[3].y, 5 + 8 + 32);
 }
 
+TEST_F(DirectTest, APairAcrossALineIsOneFullCell) {
+  Show(u"a\U0002B947b", {.fontSize = 16});
+  const auto out = DrawFirstLine(5, 8);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].advances, (std::vector<int>{8, 16, 0, 8}));
+}
+
 TEST_F(DirectTest, FontSlotsPerLayout) {
   for (int layout = 0; layout < 6; ++layout) {
     SCOPED_TRACE(layout);
