@@ -9,13 +9,15 @@
 namespace platform {
 namespace {
 
-bool EndsWithNoCase(std::string_view name, std::string_view suffix) {
+// ASCII letters of `name` compared without case against the lower-case `suffix`.
+template <class Char>
+bool EndsWithNoCase(std::basic_string_view<Char> name, std::string_view suffix) {
   if (name.size() < suffix.size()) return false;
   name.remove_prefix(name.size() - suffix.size());
   for (std::size_t i = 0; i < suffix.size(); ++i) {
-    char c = name[i];
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    if (c != suffix[i]) return false;
+    Char c = name[i];
+    if (c >= 'A' && c <= 'Z') c = Char(c - 'A' + 'a');
+    if (c != Char(suffix[i])) return false;
   }
   return true;
 }
@@ -27,13 +29,7 @@ struct FileCloser {
 }  // namespace
 
 bool ZipArchive::IsArchive(std::u16string_view path, const char* bytes, std::size_t size) {
-  constexpr std::u16string_view kSuffix = u".zip";
-  bool named = path.size() >= kSuffix.size();
-  for (std::size_t i = 0; named && i < kSuffix.size(); ++i) {
-    char16_t c = path[path.size() - kSuffix.size() + i];
-    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
-    named = c == kSuffix[i];
-  }
+  const bool named = EndsWithNoCase(path, ".zip");
   return named || (size >= 4 && std::string_view(bytes, 4) == std::string_view("PK\3\4", 4));
 }
 
@@ -66,7 +62,7 @@ ZipArchive::Text ZipArchive::ReadLargestText(std::uint64_t limit) {
     // Raw names: ".txt" is plain ASCII in Shift_JIS and UTF-8 alike.
     if (zip_stat_index(m_pArchive, zip_uint64_t(i), ZIP_FL_ENC_RAW, &st) != 0) continue;
     if (!(st.valid & ZIP_STAT_NAME) || !(st.valid & ZIP_STAT_SIZE)) continue;
-    if (!EndsWithNoCase(st.name, ".txt")) continue;
+    if (!EndsWithNoCase(std::string_view(st.name), ".txt")) continue;
     if (best < 0 || st.size > bestStat.size) {
       best = i;
       bestStat = st;
