@@ -27,6 +27,12 @@ std::vector<int> HorizontalAdvances(const std::u16string& text, int size, int sc
   return advances;
 }
 
+// Characters of a reading, for its length along the line: a surrogate pair is one.
+int CharacterCount(const std::u16string& text) {
+  return static_cast<int>(std::count_if(
+      text.begin(), text.end(), [](char16_t ch) { return !charclass::IsLowSurrogate(ch); }));
+}
+
 void SelectIfMade(platform::CDC* pDC, const platform::CFont& font) {
   if (!font.IsEmpty()) pDC->SelectObject(font);
 }
@@ -117,7 +123,7 @@ int DrawLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int nLin
           // A reading with no base before it on this line is centred where it stands.
           const int s = baseSeen ? baseStart : p;
           const int e = baseSeen ? baseEnd : p;
-          const int n = static_cast<int>(reading.size());
+          const int n = CharacterCount(reading);
           const int d =
               (((fontSize * e) / 2 + (fontSize * s) / 2) / 2) - (n * view.m_nRubySize) / 2;
           DrawRuby(view, pDC, x, y, d, reading, scale);
@@ -140,7 +146,7 @@ int DrawLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int nLin
     } else if (docType == notation::kAozoraBunko) {
       if (ch == notation::kAozoraReadingClose) {
         if (view.m_bShowRuby) {
-          const int n = static_cast<int>(reading.size());
+          const int n = CharacterCount(reading);
           const int d = (fontSize * p) / 2 - n * view.m_nRubySize;
           DrawRuby(view, pDC, x, y, d, reading, scale);
         }
