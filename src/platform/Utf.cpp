@@ -1,7 +1,6 @@
 #include "platform/Utf.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include "platform/LineEnd.h"
 
@@ -109,12 +108,6 @@ void PutCodePoint(Sink& sink, char32_t cp) {
   }
 }
 
-std::size_t BytesBeforeNul(const char* bytes, std::size_t size) {
-  if (size == 0) return 0;
-  const void* nul = std::memchr(bytes, 0, size);
-  return nul ? std::size_t(static_cast<const char*>(nul) - bytes) : size;
-}
-
 // Returns whether a sequence of two bytes or more was met.
 template <class Sink>
 bool WalkUtf8(const std::uint8_t* p, std::size_t n, Sink& sink) {
@@ -123,6 +116,7 @@ bool WalkUtf8(const std::uint8_t* p, std::size_t n, Sink& sink) {
   while (i < n && !sink.Done()) {
     const unsigned b = p[i++];
     if (b < 0x80) {
+      if (b == 0) break;  // the text ends at a NUL
       char16_t c = char16_t(b);
       if (c == u'\r') c = CarriageReturnAs(i < n && p[i] == '\n');
       sink.Put(c);
@@ -214,7 +208,7 @@ UtfMeasure MeasureUtf8(const char* bytes, std::size_t size, bool stopAtInvalid) 
   Counter counter;
   counter.stopAtBad = stopAtInvalid;
   const auto* p = reinterpret_cast<const std::uint8_t*>(bytes);
-  counter.measure.multibyte = WalkUtf8(p, BytesBeforeNul(bytes, size), counter);
+  counter.measure.multibyte = WalkUtf8(p, size, counter);
   return counter.measure;
 }
 
@@ -227,7 +221,7 @@ UtfMeasure MeasureUtf16(const char* bytes, std::size_t size, bool bigEndian) {
 std::size_t DecodeUtf8(const char* bytes, std::size_t size, char16_t* out, std::size_t capacity) {
   if (capacity == 0) return 0;
   Writer writer{out, capacity - 1};
-  WalkUtf8(reinterpret_cast<const std::uint8_t*>(bytes), BytesBeforeNul(bytes, size), writer);
+  WalkUtf8(reinterpret_cast<const std::uint8_t*>(bytes), size, writer);
   return writer.Finish();
 }
 
