@@ -1,5 +1,6 @@
 // Decoding and line layout on the largest corpus book and on a 50 MB file made by repeating it,
-// and the peak heap of a whole load against the file size.
+// and the peak heap of a whole load against the file size. The book is measured once more as
+// UTF-8, re-encoded at run time: the encoding's detection is part of its decoding and its load.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -17,8 +18,8 @@
 #include "document/MakimonoDoc.h"
 #include "layout/LineLayout.h"
 #include "layout/MakimonoViewBase.h"
-#include "platform/Cp932.h"
 #include "platform/Registry.h"
+#include "platform/TextDecoder.h"
 #include "platform/Utf.h"
 
 // Heap accounting for the peak-memory figure: every operator new of the program goes through here.
@@ -89,9 +90,10 @@ void Decode(benchmark::State& state, const std::string* bytes) {
   std::u16string out;
   std::size_t chars = 0;
   for (auto _ : state) {
-    chars = platform::Cp932DecodedLength(bytes->data(), bytes->size());
+    platform::TextDecoder decoder(bytes->data(), bytes->size());
+    chars = decoder.DecodedLength();
     out.resize(chars);
-    platform::Cp932Decode(bytes->data(), bytes->size(), out.data(), out.size());
+    decoder.Decode(out.data(), out.size());
     benchmark::DoNotOptimize(out.data());
   }
   SetPerCharacterCounters(state, bytes->size(), chars - 1);
@@ -99,7 +101,7 @@ void Decode(benchmark::State& state, const std::string* bytes) {
 
 // Both passes, as a relayout runs them, for a 240-pixel line (16 characters) in Aozora notation.
 void Layout(benchmark::State& state, const std::string* bytes) {
-  std::u16string text = platform::DecodeCp932(*bytes);
+  std::u16string text = platform::DecodeText(*bytes);
   const int length = static_cast<int>(text.size()) + 1;
   text += u"\n\n";
   const linelayout::Rules rules{2, 16, 1};
@@ -164,9 +166,17 @@ int main(int argc, char** argv) {
       ("tanzaku-bench-50mb-" + std::to_string(getpid()) + ".txt");
   std::ofstream(largePath, std::ios::binary)
       .write(largeBytes.data(), static_cast<std::streamsize>(largeBytes.size()));
+  static const std::string utf8Bytes = platform::Utf16ToUtf8(platform::DecodeText(bookBytes));
+  static const std::filesystem::path utf8Path =
+      std::filesystem::temp_directory_path() /
+      ("tanzaku-bench-utf8-" + std::to_string(getpid()) + ".txt");
+  std::ofstream(utf8Path, std::ios::binary)
+      .write(utf8Bytes.data(), static_cast<std::streamsize>(utf8Bytes.size()));
 
   const std::string name = book.stem().string();
   benchmark::RegisterBenchmark(("Decode/" + name).c_str(), Decode, &bookBytes)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark(("Decode/" + name + ".utf8").c_str(), Decode, &utf8Bytes)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Decode/50MB", Decode, &largeBytes)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark(("Layout/" + name).c_str(), Layout, &bookBytes)
@@ -174,11 +184,14 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("Layout/50MB", Layout, &largeBytes)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark(("Load/" + name).c_str(), Load, &bookPath)
       ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark(("Load/" + name + ".utf8").c_str(), Load, &utf8Path)
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Load/50MB", Load, &largePath)
       ->Unit(benchmark::kMillisecond)
       ->Iterations(3);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   std::filesystem::remove(largePath);
+  std::filesystem::remove(utf8Path);
   return 0;
 }

@@ -6,7 +6,7 @@ packages=(
   build-essential cmake pkg-config
   libsqlite3-dev sqlite3
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libfreetype-dev libfontconfig-dev libpng-dev
+  libfreetype-dev libfontconfig-dev libpng-dev libzip-dev
   qt6-base-dev
   xvfb xauth xdotool x11-apps netpbm
   fonts-ipafont-gothic fonts-ipafont-mincho

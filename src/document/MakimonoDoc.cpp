@@ -3,16 +3,38 @@
 #include <climits>
 
 #include "layout/MakimonoViewBase.h"
-#include "platform/Cp932.h"
 #include "platform/File.h"
 #include "platform/Host.h"
 #include "platform/Memory.h"
+#include "platform/TextDecoder.h"
+#include "platform/Utf.h"
+#include "platform/ZipArchive.h"
 
 namespace {
 constexpr std::u16string_view kBadFile = u"Bad File";
 constexpr std::u16string_view kOutOfMemory = u"メモリが不足しています";
 // Room after the decoded text: two line feeds and a NUL replace the terminator, and spare.
 constexpr int kTextSpare = 5;
+
+// Why an archive gave no book; empty when it gave one.
+std::u16string_view ArchiveRefusal(platform::ZipArchive::Result result) {
+  using Result = platform::ZipArchive::Result;
+  switch (result) {
+    case Result::kOk: return u"";
+    case Result::kNoText: return u"ZIP ファイルの中にテキスト（.txt）がありません";
+    case Result::kEncrypted: return u"暗号化された ZIP ファイルは開けません";
+    case Result::kTooLarge: return u"ZIP ファイルの中のテキストが 512 MB を超えています";
+    case Result::kNoMemory: return kOutOfMemory;
+    default: return u"ZIP ファイルが壊れています";
+  }
+}
+
+// Shown once a load, after the page: the book opens all the same.
+std::u16string InvalidSequencesMessage(platform::TextEncoding encoding, std::size_t count) {
+  return u"このファイルには " + std::u16string(platform::EncodingName(encoding)) +
+         u" として正しくない並びが " + platform::Utf8ToUtf16(std::to_string(count)) +
+         u" か所あります（\uFFFD で表示します）。";
+}
 }  // namespace
 
 CMakimonoViewBase* CMakimonoDoc::PageView() const {
@@ -54,15 +76,34 @@ BOOL CMakimonoDoc::LoadDocument(const std::u16string& path) {
     return FALSE;
   }
   const auto bytesRead = file->Read(bytes.get(), static_cast<std::size_t>(fileSize));
-  if (!bytesRead) {
-    // A read that breaks off leaves the document empty rather than showing part of a book.
+  if (!bytesRead || *bytesRead != fileSize) {
+    // A read that breaks off, or a file that shrank while it was read, leaves the document
+    // empty rather than showing part of a book.
     platform::AfxMessageBox(kBadFile);
     EmptyAfterFailedLoad(view);
     return FALSE;
   }
   bytes[*bytesRead] = '\0';
+  std::size_t textSize = *bytesRead;
 
-  const std::size_t decodedLength = platform::Cp932DecodedLength(bytes.get(), *bytesRead);
+  // An archive's book takes the place of the archive's bytes; the record keeps the archive's path.
+  if (platform::ZipArchive::IsArchive(path, bytes.get(), textSize)) {
+    platform::ZipArchive::Text text;
+    if (auto archive = platform::ZipArchive::Open(bytes.get(), textSize)) {
+      text = archive->ReadLargestText();
+    }
+    bytes.reset();
+    if (text.result != platform::ZipArchive::Result::kOk) {
+      platform::AfxMessageBox(ArchiveRefusal(text.result));
+      EmptyAfterFailedLoad(view);
+      return FALSE;
+    }
+    bytes = std::move(text.bytes);
+    textSize = text.size;
+  }
+
+  platform::TextDecoder decoder(bytes.get(), textSize);
+  const std::size_t decodedLength = decoder.DecodedLength();
   m_pText.reset();
   if (decodedLength <= static_cast<std::size_t>(INT_MAX - kTextSpare)) {
     m_pText = platform::TryAllocateArray<char16_t>(decodedLength + kTextSpare);
@@ -73,7 +114,7 @@ BOOL CMakimonoDoc::LoadDocument(const std::u16string& path) {
     EmptyAfterFailedLoad(view);
     return FALSE;
   }
-  platform::Cp932Decode(bytes.get(), *bytesRead, m_pText.get(), decodedLength + kTextSpare);
+  decoder.Decode(m_pText.get(), decodedLength + kTextSpare);
   bytes.reset();
   const int length = static_cast<int>(decodedLength);
   m_pText[length - 1] = u'\n';
@@ -90,6 +131,9 @@ BOOL CMakimonoDoc::LoadDocument(const std::u16string& path) {
   view->RenderNextPage();
   view->m_strTitle = TitleFromPath(m_strFilePath);
   view->UpdatePositionDisplay();
+  // Code page 932 is what any file falls back to; only a text read as Unicode is worth a word.
+  if (decoder.InvalidCount() != 0 && decoder.Encoding() != platform::TextEncoding::kCp932)
+    platform::AfxMessageBox(InvalidSequencesMessage(decoder.Encoding(), decoder.InvalidCount()));
   return TRUE;
 }
 

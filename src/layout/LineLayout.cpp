@@ -78,6 +78,7 @@ int RunPass(const char16_t* text, const int length, const Rules& rules, int* lin
 
     if (!skipWidth) {
       ++i;
+      if (charclass::IsLowSurrogate(text[i])) ++i;  // a pair is never split between lines
       ++baseLength;
       if (hidden) continue;
       w += charclass::Width(ch);

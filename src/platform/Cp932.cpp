@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/LineEnd.h"
+
 namespace platform {
 namespace {
 
@@ -85,17 +87,23 @@ std::size_t Cp932DecodedLength(const char* bytes, std::size_t size) {
   return CharacterCount(reinterpret_cast<const std::uint8_t*>(bytes), n) + 1;
 }
 
-std::size_t Cp932Decode(const char* bytes, std::size_t size, char16_t* out, std::size_t capacity) {
+std::size_t Cp932Decode(const char* bytes, std::size_t size, char16_t* out, std::size_t capacity,
+                        std::size_t* invalid, bool loneCrAsLf) {
   if (capacity == 0) return 0;
   const std::size_t n = TextLength(bytes, size);
   const auto* p = reinterpret_cast<const std::uint8_t*>(bytes);
   const std::size_t room = capacity - 1;  // the NUL's place is kept back
   std::size_t written = 0;
+  std::size_t broken = 0;  // no CP932 character is U+FFFD itself
   for (std::size_t i = 0; i < n; ++written) {
     if (written == room) return 0;
-    out[written] = Next(p, n, i);
+    char16_t c = Next(p, n, i);
+    if (c == u'\r' && loneCrAsLf) c = CarriageReturnAs(i < n && p[i] == '\n');
+    broken += c == kReplacement;
+    out[written] = c;
   }
   out[written] = 0;
+  if (invalid) *invalid = broken;
   return written + 1;
 }
 

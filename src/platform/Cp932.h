@@ -12,8 +12,11 @@ namespace platform {
 std::size_t Cp932DecodedLength(const char* bytes, std::size_t size);
 
 // Decodes into `out`, which has room for `capacity` units, and terminates it with a NUL.
-// Returns the units written counting the NUL, or 0 when `capacity` is too small.
-std::size_t Cp932Decode(const char* bytes, std::size_t size, char16_t* out, std::size_t capacity);
+// Returns the units written counting the NUL, or 0 when `capacity` is too small. `invalid`, when
+// given, receives how many characters were broken (each one U+FFFD). With `loneCrAsLf` a CR that
+// no LF follows decodes to LF (LineEnd.h), as book text needs; without it, as the system does.
+std::size_t Cp932Decode(const char* bytes, std::size_t size, char16_t* out, std::size_t capacity,
+                        std::size_t* invalid = nullptr, bool loneCrAsLf = false);
 
 // Convenience for literals and tests: the decoded text without its NUL.
 std::u16string DecodeCp932(std::string_view bytes);

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/LineEnd.h"
+
 namespace platform {
 namespace {
 
@@ -55,7 +57,181 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
+constexpr char16_t kReplacement = 0xFFFD;
+
+// What a walk over book text gives goes to one of two sinks: the counter of the measuring step
+// or the writer of the decoding step, so that the two steps can never disagree.
+struct Counter {
+  UtfMeasure measure;
+  bool stopAtBad = false;
+  bool Done() const { return stopAtBad && measure.invalid != 0; }
+  void Put(char16_t) { ++measure.length; }
+  void Put(char16_t, char16_t) { measure.length += 2; }
+  void Bad() {
+    ++measure.length;
+    ++measure.invalid;
+  }
+};
+
+struct Writer {
+  char16_t* out;
+  std::size_t room;  // the NUL's place is kept back
+  std::size_t written = 0;
+  bool overflow = false;
+  void Put(char16_t c) {
+    if (written == room) {
+      overflow = true;
+      return;
+    }
+    out[written++] = c;
+  }
+  void Put(char16_t high, char16_t low) {
+    Put(high);
+    Put(low);
+  }
+  void Bad() { Put(kReplacement); }
+  static constexpr bool Done() { return false; }
+  std::size_t Finish() {
+    if (overflow) return 0;
+    out[written] = 0;
+    return written + 1;
+  }
+};
+
+template <class Sink>
+void PutCodePoint(Sink& sink, char32_t cp) {
+  if (cp >= 0x10000) {
+    cp -= 0x10000;
+    sink.Put(char16_t(0xD800 + (cp >> 10)), char16_t(0xDC00 + (cp & 0x3FF)));
+  } else {
+    sink.Put(char16_t(cp));
+  }
+}
+
+// Returns whether a sequence of two bytes or more was met.
+template <class Sink>
+bool WalkUtf8(const std::uint8_t* p, std::size_t n, Sink& sink) {
+  bool multibyte = false;
+  std::size_t i = 0;
+  while (i < n && !sink.Done()) {
+    const unsigned b = p[i++];
+    if (b < 0x80) {
+      if (b == 0) break;  // the text ends at a NUL
+      char16_t c = char16_t(b);
+      if (c == u'\r') c = CarriageReturnAs(i < n && p[i] == '\n');
+      sink.Put(c);
+      continue;
+    }
+    // Most of a Japanese text: three bytes in the basic plane, taken in one step.
+    if (b >= 0xE0 && b <= 0xEF && i + 1 < n && (p[i] & 0xC0) == 0x80 && (p[i + 1] & 0xC0) == 0x80) {
+      const char32_t cp =
+          (char32_t(b & 0x0F) << 12) | (char32_t(p[i] & 0x3F) << 6) | (p[i + 1] & 0x3F);
+      if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) {
+        i += 2;
+        multibyte = true;
+        sink.Put(char16_t(cp));
+        continue;
+      }
+    }
+    // The second byte's range rules out overlong forms, surrogates and code points past U+10FFFF.
+    std::size_t need = 0;
+    unsigned lo = 0x80;
+    unsigned hi = 0xBF;
+    char32_t cp = 0;
+    if (b >= 0xC2 && b <= 0xDF) {
+      need = 1;
+      cp = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      need = 2;
+      cp = b & 0x0F;
+      if (b == 0xE0) lo = 0xA0;
+      if (b == 0xED) hi = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      need = 3;
+      cp = b & 0x07;
+      if (b == 0xF0) lo = 0x90;
+      if (b == 0xF4) hi = 0x8F;
+    } else {
+      sink.Bad();
+      continue;
+    }
+    std::size_t k = 0;
+    for (; k < need && i < n; ++k, ++i) {
+      const unsigned c = p[i];
+      if (c < lo || c > hi) break;
+      lo = 0x80;
+      hi = 0xBF;
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    if (k < need) {
+      sink.Bad();  // the broken start is one character; decoding resumes at the byte that broke it
+      continue;
+    }
+    multibyte = true;
+    PutCodePoint(sink, cp);
+  }
+  return multibyte;
+}
+
+template <class Sink>
+void WalkUtf16(const std::uint8_t* p, std::size_t size, bool bigEndian, Sink& sink) {
+  const auto unit = [&](std::size_t k) -> char16_t {
+    const unsigned a = p[2 * k];
+    const unsigned b = p[2 * k + 1];
+    return char16_t(bigEndian ? (a << 8) | b : (b << 8) | a);
+  };
+  const std::size_t units = size / 2;
+  std::size_t n = 0;
+  while (n < units && unit(n) != 0) ++n;
+  for (std::size_t i = 0; i < n; ++i) {
+    const char16_t u = unit(i);
+    if (u >= 0xD800 && u <= 0xDFFF) {
+      if (u <= 0xDBFF && i + 1 < n) {
+        const char16_t low = unit(i + 1);
+        if (low >= 0xDC00 && low <= 0xDFFF) {
+          sink.Put(u, low);
+          ++i;
+          continue;
+        }
+      }
+      sink.Bad();
+      continue;
+    }
+    sink.Put(u == u'\r' ? CarriageReturnAs(i + 1 < n && unit(i + 1) == u'\n') : u);
+  }
+  if (n == units && size % 2 != 0) sink.Bad();  // half a unit at the end, and no NUL before it
+}
+
 }  // namespace
+
+UtfMeasure MeasureUtf8(const char* bytes, std::size_t size, bool stopAtInvalid) {
+  Counter counter;
+  counter.stopAtBad = stopAtInvalid;
+  const auto* p = reinterpret_cast<const std::uint8_t*>(bytes);
+  counter.measure.multibyte = WalkUtf8(p, size, counter);
+  return counter.measure;
+}
+
+UtfMeasure MeasureUtf16(const char* bytes, std::size_t size, bool bigEndian) {
+  Counter counter;
+  WalkUtf16(reinterpret_cast<const std::uint8_t*>(bytes), size, bigEndian, counter);
+  return counter.measure;
+}
+
+std::size_t DecodeUtf8(const char* bytes, std::size_t size, char16_t* out, std::size_t capacity) {
+  if (capacity == 0) return 0;
+  Writer writer{out, capacity - 1};
+  WalkUtf8(reinterpret_cast<const std::uint8_t*>(bytes), size, writer);
+  return writer.Finish();
+}
+
+std::size_t DecodeUtf16(const char* bytes, std::size_t size, bool bigEndian, char16_t* out,
+                        std::size_t capacity) {
+  if (capacity == 0) return 0;
+  Writer writer{out, capacity - 1};
+  WalkUtf16(reinterpret_cast<const std::uint8_t*>(bytes), size, bigEndian, writer);
+  return writer.Finish();
+}
 
 std::u16string Utf8ToUtf16(std::string_view bytes) {
   std::u16string out;

@@ -13,16 +13,24 @@
 namespace render {
 namespace {
 
-bool IsHalfWidth(char16_t ch) { return charclass::Width(ch) == 1; }
-
 bool IsVertical(int layout) { return layout >= 3; }
 
-// One advance a character along a horizontal line: half or full of `size`, at the scale.
+// One advance a character along a horizontal line: half or full of `size`, at the scale. The
+// second half of a surrogate pair adds nothing: the pair is one cell.
 std::vector<int> HorizontalAdvances(const std::u16string& text, int size, int scale) {
   std::vector<int> advances;
   advances.reserve(text.size());
-  for (char16_t ch : text) advances.push_back(scale * (IsHalfWidth(ch) ? size / 2 : size));
+  for (char16_t ch : text) {
+    const int width = charclass::Width(ch);
+    advances.push_back(scale * (width == 1 ? size / 2 : width / 2 * size));
+  }
   return advances;
+}
+
+// Characters of a reading, for its length along the line: a surrogate pair is one.
+int CharacterCount(const std::u16string& text) {
+  return static_cast<int>(std::count_if(
+      text.begin(), text.end(), [](char16_t ch) { return !charclass::IsLowSurrogate(ch); }));
 }
 
 void SelectIfMade(platform::CDC* pDC, const platform::CFont& font) {
@@ -115,7 +123,7 @@ int DrawLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int nLin
           // A reading with no base before it on this line is centred where it stands.
           const int s = baseSeen ? baseStart : p;
           const int e = baseSeen ? baseEnd : p;
-          const int n = static_cast<int>(reading.size());
+          const int n = CharacterCount(reading);
           const int d =
               (((fontSize * e) / 2 + (fontSize * s) / 2) / 2) - (n * view.m_nRubySize) / 2;
           DrawRuby(view, pDC, x, y, d, reading, scale);
@@ -138,7 +146,7 @@ int DrawLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int nLin
     } else if (docType == notation::kAozoraBunko) {
       if (ch == notation::kAozoraReadingClose) {
         if (view.m_bShowRuby) {
-          const int n = static_cast<int>(reading.size());
+          const int n = CharacterCount(reading);
           const int d = (fontSize * p) / 2 - n * view.m_nRubySize;
           DrawRuby(view, pDC, x, y, d, reading, scale);
         }
@@ -188,7 +196,7 @@ void DrawTextRun(const CMakimonoViewBase& view, platform::CDC* pDC, int nScreenP
     SelectIfMade(pDC, fonts[(glyphClass + kScreenTurns[nScreenPos]) % 4]);
     const int along = static_cast<int>(a);
     const GlyphOffset o = OffsetOf(glyphClass, nSize, scale);
-    // A surrogate pair is drawn as the one character it is; each half still advances.
+    // A surrogate pair is drawn as the one character it is, in one cell.
     const bool pair = ch >= 0xD800 && ch <= 0xDBFF && k + 1 < strText.size() &&
                       strText[k + 1] >= 0xDC00 && strText[k + 1] <= 0xDFFF;
     const int count = pair ? 2 : 1;
@@ -200,7 +208,7 @@ void DrawTextRun(const CMakimonoViewBase& view, platform::CDC* pDC, int nScreenP
       pDC->ExtTextOut(x0 - along - o.dy, y0 + o.dx, &strText[k], count);
     }
     for (int u = 0; u < count; ++u) {
-      a += IsHalfWidth(strText[k + u]) ? static_cast<float>(size) * 0.5f : static_cast<float>(size);
+      a += static_cast<float>(size) * 0.5f * static_cast<float>(charclass::Width(strText[k + u]));
     }
     k += count - 1;
   }

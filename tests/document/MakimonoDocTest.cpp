@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <fstream>
+
 #include "ReaderFixture.h"
+#include "ZipWriter.h"
 #include "document/DocSettingsStore.h"
+#include "platform/FrameImage.h"
+#include "platform/WindowSurface.h"
+#include "views/MakimonoLegacyView.h"
 
 namespace {
 
@@ -151,6 +158,216 @@ TEST_F(MakimonoDocTest, FirstLoadStoresNothingForTheEmptyPath) {
   ASSERT_TRUE(doc.LoadDocument(WriteBook("a.txt", "a")));
   EXPECT_FALSE(ReadDocSettings(u""));
   EXPECT_FALSE(ReadDocSettings(u"DefaultVal"));
+}
+
+TEST_F(MakimonoDocTest, UnicodeFilesOpenAndSayOnceHowMuchWasBroken) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::u16string text;
+    std::vector<std::u16string> messages;
+  };
+  const Case cases[] = {
+      {"utf8", "\xE6\x97\xA5\xE6\x9C\xAC\n", u"日本\n", {}},
+      {"utf8-broken",
+       "\xEF\xBB\xBF"
+       "a\x80\xE6\x97z\n",
+       u"a\uFFFD\uFFFDz\n",
+       {u"このファイルには UTF-8 として正しくない並びが 2 か所あります（\uFFFD で表示します）。"}},
+      {"utf16-lone-surrogate",
+       std::string("\xFF\xFE\x00\xD8"
+                   "a\0",
+                   6),
+       u"\uFFFDa",
+       {u"このファイルには UTF-16LE として正しくない並びが 1 か所あります（\uFFFD "
+        u"で表示します）。"}},
+      {"utf16-one-byte",
+       "\xFE\xFF"
+       "a",
+       u"\uFFFD",
+       {u"このファイルには UTF-16BE として正しくない並びが 1 か所あります（\uFFFD "
+        u"で表示します）。"}},
+      {"cp932-broken", "\x93\xfa\xeb\x81\n", u"日\uFFFD\n", {}},  // as it always opened
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(doc.LoadDocument(WriteBook(std::string(c.name) + ".txt", c.bytes)));
+    EXPECT_EQ(Text(), c.text);
+    EXPECT_EQ(Messages(), c.messages);
+  }
+}
+
+TEST_F(MakimonoDocTest, LoneCarriageReturnsEndLines) {
+  // CR, CR LF and LF in one file: three lines and the end; the CR before LF stays in the text.
+  ASSERT_TRUE(doc.LoadDocument(WriteBook("mixed.txt", "a\rb\r\nc\nd")));
+  EXPECT_EQ(Text(), u"a\nb\r\nc\nd");
+  EXPECT_EQ(view.m_nLineCount, 4);
+  EXPECT_EQ(view.m_pLineStart[1], 2);
+  EXPECT_EQ(view.m_pLineStart[2], 5);
+
+  const auto file = testsupport::CorpusFile("miyazawa-dokumomi-no-sukina-shochosan.sjis.txt");
+  if (!file) GTEST_SKIP() << "the corpus is not here";
+  const std::string bytes = testsupport::ReadBytes(*file);
+  ASSERT_TRUE(doc.LoadDocument(platform::Utf8ToUtf16(file->string())));
+  // Every CR ends a source line, and the last line has no line end of its own in the file.
+  const auto sourceLines = std::count(bytes.begin(), bytes.end(), '\r') + 1;
+  const auto lineEnds = std::count(doc.m_pText.get(), doc.m_pText.get() + doc.m_nTextLength, u'\n');
+  EXPECT_EQ(lineEnds, sourceLines);
+  EXPECT_EQ(std::count(doc.m_pText.get(), doc.m_pText.get() + doc.m_nTextLength, u'\r'), 0);
+  EXPECT_GE(view.m_nLineCount, sourceLines);
+}
+
+TEST_F(MakimonoDocTest, APairOutsideTheBasicPlaneIsOneCellAndNeverSplit) {
+  const int n = view.m_nCharsPerLine;
+  ASSERT_GT(n, 1);
+  // n pairs fill a line exactly; one more starts the next line (the last is the appended end).
+  std::string bytes;
+  for (int i = 0; i < n + 1; ++i) bytes += "\xF0\xAB\xA5\x87";  // U+2B947
+  ASSERT_TRUE(doc.LoadDocument(WriteBook("pairs.txt", bytes + "\n")));
+  ASSERT_EQ(view.m_nLineCount, 3);
+  EXPECT_EQ(view.m_pLineStart[1], 2 * n);
+  EXPECT_EQ(view.m_pLineStart[2], 2 * n + 3);
+
+  // A half-width letter first: the pair that would overfill the line moves whole.
+  ASSERT_TRUE(doc.LoadDocument(WriteBook("pairs.txt", "a" + bytes + "\n")));
+  for (int i = 0; i <= view.m_nLineCount; ++i) {
+    const char16_t first = doc.m_pText[view.m_pLineStart[i]];
+    EXPECT_FALSE(first >= 0xDC00 && first <= 0xDFFF) << "line " << i;
+  }
+}
+
+// A file that shrinks while it is read gives a read shorter than the size said: sysfs attributes
+// are such files, a page in size and a few bytes long.
+TEST_F(MakimonoDocTest, AFileShorterThanItsSizeIsABadFileAndEmptiesTheDocument) {
+  std::string shrinking;
+  for (const char* candidate : {"/sys/kernel/mm/transparent_hugepage/enabled", "/sys/power/state",
+                                "/sys/kernel/profiling", "/sys/devices/system/cpu/online"}) {
+    struct stat st {};
+    if (stat(candidate, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    std::ifstream in(candidate, std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(in)), {});
+    if (in.bad() || content.empty() || std::uint64_t(st.st_size) <= content.size()) continue;
+    shrinking = candidate;
+    break;
+  }
+  if (shrinking.empty()) GTEST_SKIP() << "no file here reads shorter than its size";
+
+  const auto first = WriteBook("first.txt", "first\n");
+  ASSERT_TRUE(doc.LoadDocument(first));
+  EXPECT_FALSE(doc.LoadDocument(platform::Utf8ToUtf16(shrinking)));
+  EXPECT_EQ(Messages(), std::vector<std::u16string>{u"Bad File"});
+  EXPECT_EQ(doc.m_nTextLength, 0);
+  EXPECT_TRUE(doc.m_strFilePath.empty());
+  EXPECT_EQ(view.m_nLineCount, 0);
+  EXPECT_EQ(view.m_pLineStart, nullptr);
+  EXPECT_TRUE(ReadDocSettings(first));  // the document left was stored first
+}
+
+TEST_F(MakimonoDocTest, AZipOpensItsBookUnderTheArchivesName) {
+  const std::string zip = testsupport::MakeZip({{"\x95\xa8\x8c\xea/readme.md", "not this"},
+                                                {"\x95\xa8\x8c\xea.txt", "\x93\xfa\x96\x7b\r\n"}});
+  ASSERT_FALSE(zip.empty());
+  const auto path = WriteBook("物語.zip", zip);
+  ASSERT_TRUE(doc.LoadDocument(path));
+  EXPECT_EQ(Text(), u"日本\r\n");
+  EXPECT_EQ(doc.m_strFilePath, path);
+  EXPECT_EQ(view.m_strTitle, u"物語");
+  EXPECT_TRUE(Messages().empty());
+  view.m_nTopLine = 1;
+  ASSERT_TRUE(doc.LoadDocument(path));  // the record is the archive's
+  EXPECT_EQ(view.m_nTopLine, 1);
+  ASSERT_TRUE(ReadDocSettings(path));
+}
+
+TEST_F(MakimonoDocTest, ArchivesWithoutABookAreRefusedAndEmptyTheDocument) {
+  const std::string good = testsupport::MakeZip({{"book.txt", std::string(3000, 'a')}});
+  ASSERT_FALSE(good.empty());
+  struct Case {
+    const char* name;
+    std::string zip;
+    std::u16string message;
+  };
+  const Case cases[] = {
+      {"empty", "", u"ZIP ファイルが壊れています"},
+      {"truncated", good.substr(0, good.size() - 10), u"ZIP ファイルが壊れています"},
+      {"lying", testsupport::WithClaimedSize(good, 100), u"ZIP ファイルが壊れています"},
+      {"no text", testsupport::MakeZip({{"inner.zip", good}}),
+       u"ZIP ファイルの中にテキスト（.txt）がありません"},
+      {"encrypted", testsupport::WithEncryptionFlag(good),
+       u"暗号化された ZIP ファイルは開けません"},
+      {"too large", testsupport::WithClaimedSize(good, 513u << 20),
+       u"ZIP ファイルの中のテキストが 512 MB を超えています"},
+  };
+  const auto first = WriteBook("first.txt", "first\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(doc.LoadDocument(first));
+    EXPECT_FALSE(doc.LoadDocument(WriteBook(std::string(c.name) + ".zip", c.zip)));
+    EXPECT_EQ(Messages(), std::vector<std::u16string>{c.message});
+    EXPECT_EQ(doc.m_nTextLength, 0);
+    EXPECT_TRUE(doc.m_strFilePath.empty());
+    EXPECT_EQ(view.m_pLineStart, nullptr);
+  }
+}
+
+class MakimonoDocPagesTest : public testsupport::ReaderFixtureFor<CMakimonoLegacyView> {
+ protected:
+  // The first pages of the book as the window shows them: vertical, Aozora notation, ruby on.
+  std::vector<platform::FrameImage> FirstPages(const std::filesystem::path& file, int pages) {
+    EXPECT_TRUE(doc.LoadDocument(platform::Utf8ToUtf16(file.string())));
+    view.m_nLayout = 3;
+    view.m_nDocType = 2;
+    view.m_bShowRuby = TRUE;
+    view.Relayout();
+    std::vector<platform::FrameImage> images;
+    for (int page = 0; page < pages; ++page) {
+      view.m_nTopLine = page * view.m_nLinesPerPage;
+      platform::FrameImage image;
+      image.Create(240, 320);
+      platform::WindowSurface surface(image);
+      view.OnDraw(&surface);
+      images.push_back(std::move(image));
+    }
+    return images;
+  }
+};
+
+TEST_F(MakimonoDocPagesTest, TheUtf8BookDrawsTheSamePagesAsItsShiftJisTwin) {
+  const auto utf8 = testsupport::CorpusFile("dostoevsky-tsumi-to-batsu.utf8.txt");
+  const auto sjis = testsupport::CorpusFile("dostoevsky-tsumi-to-batsu.sjis.txt");
+  if (!utf8 || !sjis) GTEST_SKIP() << "the corpus is not here";
+  CreateView(240, 320);
+  const auto expected = FirstPages(*sjis, 4);
+  const int lines = view.m_nLineCount;
+  const auto actual = FirstPages(*utf8, 4);
+  EXPECT_EQ(view.m_nLineCount, lines);
+  EXPECT_TRUE(host.TakeMessages().empty());
+  for (std::size_t page = 0; page < expected.size(); ++page) {
+    SCOPED_TRACE(page);
+    const auto begin = expected[page].Pixels();
+    const auto end = begin + 240 * 320;
+    EXPECT_NE(std::count(begin, end, 0xFFFFFFu), 240 * 320);  // there is text on the page
+    EXPECT_TRUE(std::equal(begin, end, actual[page].Pixels()));
+  }
+}
+
+TEST_F(MakimonoDocPagesTest, AZippedCorpusBookDrawsTheSameFirstPage) {
+  const auto book = testsupport::CorpusFile("natsume-botchan.sjis.txt");
+  if (!book) GTEST_SKIP() << "the corpus is not here";
+  const std::string zip =
+      testsupport::MakeZip({{"botchan/readme.txt", "short"},
+                            {"botchan/752_ruby_2438.txt", testsupport::ReadBytes(*book)}});
+  ASSERT_FALSE(zip.empty());
+  const auto zipPath = dir.File("botchan.zip");
+  testsupport::WriteBytes(zipPath, zip);
+  CreateView(240, 320);
+  const auto expected = FirstPages(*book, 1);
+  const auto actual = FirstPages(zipPath, 1);
+  EXPECT_TRUE(host.TakeMessages().empty());
+  EXPECT_EQ(view.m_strTitle, u"botchan");
+  const auto begin = expected[0].Pixels();
+  EXPECT_NE(std::count(begin, begin + 240 * 320, 0xFFFFFFu), 240 * 320);
+  EXPECT_TRUE(std::equal(begin, begin + 240 * 320, actual[0].Pixels()));
 }
 
 TEST(MakimonoDocTitle, FileNameWithoutFolderAndExtension) {

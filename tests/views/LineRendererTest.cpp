@@ -234,8 +234,24 @@ TEST_F(DirectTest, SurrogatesInAVerticalRunNeverBreakTheRun) {
   ASSERT_EQ(out.size(), 4u);  // a, the pair as one character, the lone half, b
   EXPECT_EQ(out[1].text, u"\U0002B947");
   EXPECT_EQ(out[1].y, 5 + 8);
-  EXPECT_EQ(out[2].y, 5 + 8 + 32);  // each half of the pair advances a full cell
-  EXPECT_EQ(out[3].y, 5 + 8 + 48);
+  EXPECT_EQ(out[2].y, 5 + 8 + 16);  // the pair is one cell; the lone half takes one too
+  EXPECT_EQ(out[3].y, 5 + 8 + 32);
+}
+
+TEST_F(DirectTest, APairIsOneCellInTheBodyAndInTheRuby) {
+  Show(u"a\U0002B947b", {.fontSize = 16});
+  auto out = DrawFirstLine(5, 8);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].advances, (std::vector<int>{8, 16, 0, 8}));
+
+  // Two body cells and a reading of two characters: it starts 16 pixels before the base's end.
+  Show(u"\U0002B947字《\U0002B947じ》",
+       {.layout = 0, .docType = 2, .fontSize = 16, .rubySize = 8, .rubyGap = 1});
+  out = DrawFirstLine(5, 8);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].x, 5 + 32 - 16);
+  EXPECT_EQ(out[0].advances, (std::vector<int>{8, 0, 8}));
+  EXPECT_EQ(out[1].advances, (std::vector<int>{16, 0, 16}));
 }
 
 TEST_F(DirectTest, FontSlotsPerLayout) {

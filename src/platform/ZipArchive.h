@@ -1,0 +1,48 @@
+#pragma once
+// The one book inside a .zip archive, read with libzip from the archive's bytes in memory.
+// Nothing is ever extracted to disk, so an entry's name is only a label (a "../" in it leads
+// nowhere). Sizes are checked while an entry inflates: the header is never trusted with memory.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+struct zip;
+
+namespace platform {
+
+class ZipArchive {
+ public:
+  // Refused above this: no real book comes near it, and a zip bomb stops here.
+  static constexpr std::uint64_t kMaxTextSize = std::uint64_t(512) << 20;
+
+  enum class Result { kOk, kBroken, kNoText, kEncrypted, kTooLarge, kNoMemory };
+
+  struct Text {
+    Result result = Result::kBroken;
+    std::unique_ptr<char[]> bytes;  // `size` bytes and a NUL after them
+    std::size_t size = 0;
+  };
+
+  // Whether a file is read as an archive: its name ends in .zip (any case) or its bytes start
+  // with a zip entry's signature.
+  static bool IsArchive(std::u16string_view path, const char* bytes, std::size_t size);
+
+  // Opens the archive in `bytes`, which must outlive it; null when it is no readable archive
+  // (empty, truncated, not a zip).
+  static std::unique_ptr<ZipArchive> Open(const char* bytes, std::size_t size);
+
+  // The largest entry whose name ends in .txt (any case; names may be in any encoding), whole.
+  // An entry that inflates to more or less than its header says is broken.
+  Text ReadLargestText(std::uint64_t limit = kMaxTextSize);
+
+  ZipArchive(const ZipArchive&) = delete;
+  ZipArchive& operator=(const ZipArchive&) = delete;
+  ~ZipArchive();
+
+ private:
+  explicit ZipArchive(zip* archive) : m_pArchive(archive) {}
+  zip* m_pArchive;
+};
+
+}  // namespace platform

@@ -1,0 +1,264 @@
+#include "platform/TextDecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "platform/Cp932.h"
+
+namespace {
+
+using platform::TextDecoder;
+using platform::TextEncoding;
+
+std::string Hex(std::u16string_view units) {
+  std::string text;
+  char buf[6];
+  for (char16_t u : units) {
+    std::snprintf(buf, sizeof buf, "%04X ", unsigned(u));
+    text += buf;
+  }
+  return text;
+}
+
+struct Case {
+  const char* name;
+  std::string bytes;
+  TextEncoding encoding;
+  std::u16string text;
+  std::size_t invalid;
+};
+
+std::string B(const char* bytes, std::size_t size) { return std::string(bytes, size); }
+
+// Each file as it reaches the decoder: which encoding it is read in and the text it gives.
+const std::vector<Case>& Cases() {
+  using E = TextEncoding;
+  static const std::vector<Case> cases = {
+      // Byte-order marks
+      {"UTF-8 mark",
+       "\xEF\xBB\xBF"
+       "a\xE6\x97\xA5",
+       E::kUtf8, u"a日", 0},
+      {"UTF-8 mark before ASCII",
+       "\xEF\xBB\xBF"
+       "abc",
+       E::kUtf8, u"abc", 0},
+      {"UTF-8 mark alone", "\xEF\xBB\xBF", E::kUtf8, u"", 0},
+      {"UTF-16LE mark",
+       B("\xFF\xFE"
+         "a\0\xE5\x65",
+         6),
+       E::kUtf16Le, u"a日", 0},
+      {"UTF-16BE mark", B("\xFE\xFF\0a\x65\xE5", 6), E::kUtf16Be, u"a日", 0},
+      {"UTF-16LE mark alone", "\xFF\xFE", E::kUtf16Le, u"", 0},
+      {"UTF-16LE pair", "\xFF\xFE\x6E\xD8\x47\xDD", E::kUtf16Le, u"\U0002B947", 0},
+      {"UTF-16BE pair", "\xFE\xFF\xD8\x6E\xDD\x47", E::kUtf16Be, u"\U0002B947", 0},
+      // Without a mark
+      {"UTF-8", "\xE6\x97\xA5\xE6\x9C\xAC\r\n", E::kUtf8, u"日本\r\n", 0},
+      {"UTF-8 outside the BMP", "a\xF0\xAB\xA5\x87z", E::kUtf8, u"a\U0002B947z", 0},
+      {"ASCII is code page 932", "abc\n", E::kCp932, u"abc\n", 0},
+      {"Shift_JIS", "\x93\xfa\x96\x7b", E::kCp932, u"日本", 0},
+      {"UTF-8 with one bad byte is code page 932", "\xE6\x97\xA5\x80", E::kCp932, u"譌･\uFFFD", 1},
+      // Code page 932 that is also valid UTF-8: the rule reads it as UTF-8.
+      {"half-width katakana that is UTF-8 by accident", "\xC3\xBD", E::kUtf8, u"ý", 0},
+      {"kanji and katakana that are UTF-8 by accident", "\xE8\xA1\xA8", E::kUtf8, u"表", 0},
+      {"one byte too many for the accident", "\xC3\xB7\xBD", E::kCp932, u"ﾃｷｽ", 0},
+      // Line ends: only a lone CR changes, in every encoding
+      {"LF", "a\nb\n", E::kCp932, u"a\nb\n", 0},
+      {"CR LF", "a\r\nb\r\n", E::kCp932, u"a\r\nb\r\n", 0},
+      {"CR", "a\rb\r", E::kCp932, u"a\nb\n", 0},
+      {"CR CR LF", "\r\r\n", E::kCp932, u"\n\r\n", 0},
+      {"mixed", "a\rb\r\nc\nd\n\re", E::kCp932, u"a\nb\r\nc\nd\n\ne", 0},
+      {"CR after a broken lead byte", "\x88\rx", E::kCp932, u"\uFFFD\nx", 1},
+      {"CR in UTF-8", "\xE6\x97\xA5\r\xE6\x97\xA5\r\n", E::kUtf8, u"日\n日\r\n", 0},
+      {"CR in UTF-16LE",
+       B("\xFF\xFE"
+         "a\0\r\0b\0\r\0\n\0\r\0",
+         14),
+       E::kUtf16Le, u"a\nb\r\n\n", 0},
+      {"CR in UTF-16BE", B("\xFE\xFF\0\r\0\n\0\r", 8), E::kUtf16Be, u"\r\n\n", 0},
+      {"CR before a NUL", B("a\r\0\n", 4), E::kCp932, u"a\n", 0},
+      // Broken UTF-16
+      {"lone high surrogate",
+       B("\xFF\xFE\x00\xD8"
+         "a\0",
+         6),
+       E::kUtf16Le, u"\uFFFDa", 1},
+      {"lone low surrogate",
+       B("\xFF\xFE\x00\xDC"
+         "a\0",
+         6),
+       E::kUtf16Le, u"\uFFFDa", 1},
+      {"high surrogate at the end", "\xFF\xFE\x3D\xD8", E::kUtf16Le, u"\uFFFD", 1},
+      {"two high surrogates and a low one", B("\xFE\xFF\xD8\x00\xD8\x6E\xDD\x47", 8), E::kUtf16Be,
+       u"\uFFFD\U0002B947", 1},
+      {"odd length",
+       B("\xFF\xFE"
+         "a\0b",
+         5),
+       E::kUtf16Le, u"a\uFFFD", 1},
+      {"mark and one byte",
+       "\xFE\xFF"
+       "a",
+       E::kUtf16Be, u"\uFFFD", 1},
+      {"one byte: half a mark", "\xFF", E::kCp932, u"\uFFFD", 1},
+      {"one byte: the other half", "\xFE", E::kCp932, u"\uFFFD", 1},
+      // Broken UTF-8 (read as UTF-8 because of its mark): the broken start of a sequence is one
+      // U+FFFD and never takes the good character after it.
+      {"UTF-8 stray continuation",
+       "\xEF\xBB\xBF"
+       "a\x80z",
+       E::kUtf8, u"a\uFFFDz", 1},
+      {"UTF-8 cut sequence", "\xEF\xBB\xBF\xE6\x97z\xE6", E::kUtf8, u"\uFFFDz\uFFFD", 2},
+      {"UTF-8 overlong", "\xEF\xBB\xBF\xC0\xAF", E::kUtf8, u"\uFFFD\uFFFD", 2},
+      {"UTF-8 surrogate", "\xEF\xBB\xBF\xED\xA0\x80", E::kUtf8, u"\uFFFD\uFFFD\uFFFD", 3},
+      {"UTF-8 past U+10FFFF", "\xEF\xBB\xBF\xF4\x90\x80\x80", E::kUtf8, u"\uFFFD\uFFFD\uFFFD\uFFFD",
+       4},
+      {"UTF-8 U+FFFD itself is no error", "\xEF\xBF\xBD", E::kUtf8, u"\uFFFD", 0},
+      // NUL ends the text: a NUL byte, or in UTF-16 a NUL unit
+      {"NUL in code page 932", B("ab\0cd", 5), E::kCp932, u"ab", 0},
+      {"NUL in UTF-8", B("\xE6\x97\xA5\0\x80", 5), E::kUtf8, u"日", 0},
+      {"NUL byte inside UTF-16",
+       B("\xFF\xFE"
+         "a\0\0\x30",
+         6),
+       E::kUtf16Le, u"a\u3000", 0},
+      {"NUL unit in UTF-16",
+       B("\xFF\xFE"
+         "a\0\0\0b\0x",
+         9),
+       E::kUtf16Le, u"a", 0},
+      {"empty", "", E::kCp932, u"", 0},
+  };
+  return cases;
+}
+
+TEST(TextDecoder, FilesDecodeInTheirEncoding) {
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    TextDecoder decoder(c.bytes.data(), c.bytes.size());
+    EXPECT_EQ(decoder.Encoding(), c.encoding);
+    ASSERT_EQ(decoder.DecodedLength(), c.text.size() + 1);
+    std::vector<char16_t> out(decoder.DecodedLength() + 3, u'#');
+    // Too little room writes nothing that counts; the exact room is enough.
+    EXPECT_EQ(decoder.Decode(out.data(), decoder.DecodedLength() - 1), 0u);
+    ASSERT_EQ(decoder.Decode(out.data(), decoder.DecodedLength()), decoder.DecodedLength());
+    const std::u16string text(out.data(), c.text.size());
+    EXPECT_EQ(Hex(text), Hex(c.text));
+    EXPECT_EQ(out[c.text.size()], u'\0');
+    EXPECT_EQ(out[c.text.size() + 1], u'#');
+    EXPECT_EQ(decoder.InvalidCount(), c.invalid);
+  }
+}
+
+TEST(TextDecoder, AForcedEncodingSkipsTheChoiceAndOnlyItsOwnMark) {
+  using E = TextEncoding;
+  struct Forced {
+    const char* name;
+    std::string bytes;
+    TextEncoding forced;
+    std::u16string text;
+    std::size_t invalid;
+  };
+  const Forced cases[] = {
+      {"Shift_JIS read as UTF-8",
+       "\x93\xfa"
+       "a",
+       E::kUtf8, u"\uFFFD\uFFFDa", 2},
+      {"UTF-8 read as Shift_JIS", "\xE6\x97\xA5", E::kCp932, u"譌･", 0},
+      {"its own mark is skipped",
+       B("\xFF\xFE"
+         "a\0",
+         4),
+       E::kUtf16Le, u"a", 0},
+      {"another mark is text",
+       B("\xFF\xFE"
+         "a\0",
+         4),
+       E::kUtf16Be, u"\uFFFE\u6100", 0},
+      {"UTF-16 without a mark", B("a\0b\0", 4), E::kUtf16Le, u"ab", 0},
+      {"a UTF-8 mark read as Shift_JIS",
+       "\xEF\xBB\xBF"
+       "a",
+       E::kCp932, u"\uFFFD\uFF7Fa", 1},
+  };
+  for (const Forced& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::u16string text = platform::DecodeText(c.bytes, c.forced);
+    EXPECT_EQ(Hex(text), Hex(c.text));
+    TextDecoder decoder(c.bytes.data(), c.bytes.size(), c.forced);
+    std::vector<char16_t> out(decoder.DecodedLength());
+    decoder.Decode(out.data(), out.size());
+    EXPECT_EQ(decoder.InvalidCount(), c.invalid);
+  }
+}
+
+// The measuring step and the decoding step walk alike for any bytes in any encoding.
+TEST(TextDecoder, LengthAlwaysMatchesWhatDecodingWrites) {
+  std::mt19937 random(14);
+  const TextEncoding encodings[] = {TextEncoding::kAuto, TextEncoding::kCp932, TextEncoding::kUtf8,
+                                    TextEncoding::kUtf16Le, TextEncoding::kUtf16Be};
+  for (int round = 0; round < 2000; ++round) {
+    std::string bytes(random() % 24, '\0');
+    for (char& b : bytes) {
+      // Mostly bytes that matter to some decoder: CR, LF, leads, continuations, surrogates.
+      static const unsigned char interesting[] = {'\r', '\n', 'a',  0x81, 0x9F, 0xC3, 0xE6,
+                                                  0xF0, 0x80, 0xBF, 0xD8, 0xDC, 0xFF, 0xFE};
+      b = char(random() % 3 ? interesting[random() % sizeof interesting] : random() % 256);
+    }
+    for (TextEncoding e : encodings) {
+      TextDecoder decoder(bytes.data(), bytes.size(), e);
+      std::vector<char16_t> out(decoder.DecodedLength() + 1);
+      ASSERT_EQ(decoder.Decode(out.data(), out.size()), decoder.DecodedLength());
+      const std::u16string text(out.data(), decoder.DecodedLength() - 1);
+      EXPECT_EQ(text.find(u'\0'), std::u16string::npos);
+      // A CR is only ever left before an LF, and no surrogate is left outside a pair.
+      for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r') {
+          EXPECT_TRUE(i + 1 < text.size() && text[i + 1] == u'\n');
+        }
+        if (text[i] >= 0xD800 && text[i] <= 0xDBFF) {
+          ASSERT_TRUE(i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF);
+          ++i;
+        } else {
+          EXPECT_FALSE(text[i] >= 0xDC00 && text[i] <= 0xDFFF);
+        }
+      }
+    }
+  }
+}
+
+TEST(TextDecoderCorpus, TheUtf8BookIsItsShiftJisTwinAndTheOthersStayShiftJis) {
+  const auto utf8 = testsupport::CorpusFile("dostoevsky-tsumi-to-batsu.utf8.txt");
+  const auto sjis = testsupport::CorpusFile("dostoevsky-tsumi-to-batsu.sjis.txt");
+  if (!utf8 || !sjis) GTEST_SKIP() << "the corpus is not here";
+  const std::string utf8Bytes = testsupport::ReadBytes(*utf8);
+  const std::string sjisBytes = testsupport::ReadBytes(*sjis);
+  TextDecoder fromUtf8(utf8Bytes.data(), utf8Bytes.size());
+  TextDecoder fromSjis(sjisBytes.data(), sjisBytes.size());
+  EXPECT_EQ(fromUtf8.Encoding(), TextEncoding::kUtf8);
+  EXPECT_EQ(fromSjis.Encoding(), TextEncoding::kCp932);
+  EXPECT_TRUE(platform::DecodeText(utf8Bytes) == platform::DecodeText(sjisBytes));
+
+  // Every Shift_JIS book decodes as it always did, line ends included, but for the lone CRs.
+  for (const auto& entry : std::filesystem::directory_iterator(sjis->parent_path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.find(".sjis") == std::string::npos) continue;
+    SCOPED_TRACE(name);
+    std::string bytes = testsupport::ReadBytes(entry.path());
+    TextDecoder decoder(bytes.data(), bytes.size());
+    EXPECT_EQ(decoder.Encoding(), TextEncoding::kCp932);
+    const std::u16string text = platform::DecodeText(bytes);
+    if (name.starts_with("miyazawa")) std::replace(bytes.begin(), bytes.end(), '\r', '\n');
+    EXPECT_TRUE(text == platform::DecodeCp932(bytes));
+  }
+}
+
+}  // namespace
