@@ -27,9 +27,9 @@ TEST_F(MakimonoDocTest, LoadDecodesAppendsLineFeedsAndShowsThePage) {
   EXPECT_EQ(doc.m_pText[10], u'\0');
   EXPECT_EQ(doc.m_strFilePath, path);
   EXPECT_EQ(view.m_strTitle, u"物語");
-  EXPECT_EQ(view.m_nLineCount, 2);
-  EXPECT_EQ(view.m_pLineStart[2], 8);  // the end mark: the first appended line feed
-  EXPECT_EQ(view.renderPage, 2);       // once for the size change, once for the load
+  EXPECT_EQ(view.LineCount(), 2);
+  EXPECT_EQ(view.LineStart(2), 8);  // the end mark: the first appended line feed
+  EXPECT_EQ(view.renderPage, 2);    // once for the size change, once for the load
   EXPECT_EQ(view.updatePosition, 1);
   EXPECT_TRUE(view.IsInvalid());
   EXPECT_TRUE(Messages().empty());
@@ -59,7 +59,7 @@ TEST_F(MakimonoDocTest, EdgeFilesLoad) {
     ASSERT_TRUE(doc.LoadDocument(WriteBook(std::string(c.name) + ".txt", c.bytes)));
     EXPECT_EQ(Text(), c.text);
     EXPECT_EQ(doc.m_nTextLength, static_cast<int>(c.text.size()) + 1);
-    EXPECT_EQ(view.m_nLineCount, c.lines);
+    EXPECT_EQ(view.LineCount(), c.lines);
   }
   EXPECT_TRUE(Messages().empty());
 }
@@ -96,8 +96,8 @@ TEST_F(MakimonoDocTest, NoMemoryForTheBytesEmptiesTheDocument) {
   EXPECT_EQ(doc.m_nTextLength, 0);
   EXPECT_TRUE(doc.m_strFilePath.empty());
   EXPECT_EQ(view.m_nTopLine, 0);
-  EXPECT_EQ(view.m_nLineCount, 0);
-  EXPECT_EQ(view.m_pLineStart, nullptr);
+  EXPECT_EQ(view.LineCount(), 0);
+  EXPECT_FALSE(view.HasLineTable());
   ASSERT_NE(doc.m_pText, nullptr);             // the old block goes only when the next one is made
   const auto stored = ReadDocSettings(first);  // the document left was stored first
   ASSERT_TRUE(stored);
@@ -118,7 +118,7 @@ TEST_F(MakimonoDocTest, NoMemoryForTheTextReleasesItToo) {
   EXPECT_EQ(doc.m_pText, nullptr);
   EXPECT_EQ(doc.m_nTextLength, 0);
   EXPECT_TRUE(doc.m_strFilePath.empty());
-  EXPECT_EQ(view.m_pLineStart, nullptr);
+  EXPECT_FALSE(view.HasLineTable());
 }
 
 TEST_F(MakimonoDocTest, ReadingPositionComesBackOnlyWhileItFits) {
@@ -127,7 +127,7 @@ TEST_F(MakimonoDocTest, ReadingPositionComesBackOnlyWhileItFits) {
   const auto book = WriteBook("book.txt", text);
   const auto other = WriteBook("other.txt", "x\n");
   ASSERT_TRUE(doc.LoadDocument(book));
-  EXPECT_EQ(view.m_nLineCount, 31);
+  EXPECT_EQ(view.LineCount(), 31);
 
   view.m_nTopLine = 12;
   ASSERT_TRUE(doc.LoadDocument(book));  // reopening stores and reloads the position

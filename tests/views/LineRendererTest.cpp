@@ -58,7 +58,7 @@ class RendererTest : public testsupport::ReaderFixtureFor<View> {
 
   // The font slot a text output used.
   int SlotOf(const DrawRecord& r, bool ruby = false) {
-    const auto& fonts = ruby ? this->view.m_fontRuby : this->view.m_fontBody;
+    const auto& fonts = ruby ? this->view.RubyFonts() : this->view.BodyFonts();
     for (int k = 0; k < 4; ++k)
       if (!fonts[k].IsEmpty() && fonts[k].Id() == r.fontId) return k;
     return -1;
@@ -192,7 +192,7 @@ TEST_F(DirectTest, WithoutRubyReadingsAndMarkupAreNeitherDrawnNorBody) {
   const auto out = DrawFirstLine(5, 8);
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].text, u"漢字です");
-  for (const auto& font : view.m_fontRuby) EXPECT_TRUE(font.IsEmpty());
+  for (const auto& font : view.RubyFonts()) EXPECT_TRUE(font.IsEmpty());
 }
 
 TEST_F(DirectTest, PlainTextDrawsMarkupAsText) {
@@ -219,7 +219,7 @@ TEST_F(DirectTest, LinesOutsideTheTableAreRefused) {
   Show(u"abc", {});
   platform::RecordingSurface surface(240, 320);
   EXPECT_EQ(view.DrawLine(&surface, 5, 8, -1), -1);
-  EXPECT_EQ(view.DrawLine(&surface, 5, 8, view.m_nLineCount), -1);
+  EXPECT_EQ(view.DrawLine(&surface, 5, 8, view.LineCount()), -1);
   view.ReleaseLineTable();
   EXPECT_EQ(view.DrawLine(&surface, 5, 8, 0), -1);
   EXPECT_TRUE(surface.Records().empty());
@@ -244,10 +244,10 @@ TEST_F(DirectTest, FontSlotsPerLayout) {
     Show(u"a", {.layout = layout, .fontSize = 14, .rubySize = 6});
     const int horizontal[] = {0, 900, 2700};
     for (int k = 0; k < 4; ++k) {
-      ASSERT_FALSE(view.m_fontBody[k].IsEmpty());
-      ASSERT_FALSE(view.m_fontRuby[k].IsEmpty());
-      const auto& body = *view.m_fontBody[k].GetLogFont();
-      const auto& ruby = *view.m_fontRuby[k].GetLogFont();
+      ASSERT_FALSE(view.BodyFonts()[k].IsEmpty());
+      ASSERT_FALSE(view.RubyFonts()[k].IsEmpty());
+      const auto& body = *view.BodyFonts()[k].GetLogFont();
+      const auto& ruby = *view.RubyFonts()[k].GetLogFont();
       EXPECT_EQ(body.lfEscapement, layout < 3 ? horizontal[layout] : 900 * k);
       EXPECT_EQ(ruby.lfEscapement, body.lfEscapement);
       EXPECT_EQ(body.lfHeight, 14);
@@ -263,16 +263,16 @@ TEST_F(DirectTest, FontSlotsPerLayout) {
   view.m_bBold = TRUE;
   view.m_strFontFace = u"IPA明朝";
   view.CreateFonts();
-  EXPECT_EQ(view.m_fontBody[0].GetLogFont()->lfWeight, 700);
-  EXPECT_EQ(view.m_fontRuby[0].GetLogFont()->lfWeight, 0);
-  EXPECT_EQ(platform::GetFaceName(*view.m_fontRuby[0].GetLogFont()), u"ＭＳ ゴシック");
+  EXPECT_EQ(view.BodyFonts()[0].GetLogFont()->lfWeight, 700);
+  EXPECT_EQ(view.RubyFonts()[0].GetLogFont()->lfWeight, 0);
+  EXPECT_EQ(platform::GetFaceName(*view.RubyFonts()[0].GetLogFont()), u"ＭＳ ゴシック");
 }
 
 TEST_F(DirectTest, PositionGoesToTheBarAndTheTitle) {
   std::u16string text;
   for (int i = 0; i < 98; ++i) text += u"行\n";
   Show(text, {});
-  ASSERT_EQ(view.m_nLineCount, 99);
+  ASSERT_EQ(view.LineCount(), 99);
   view.m_strTitle = u"物語";
   view.UpdatePositionDisplay();
   EXPECT_EQ(host.CommandBarText(), u"1 / 100");
@@ -282,9 +282,9 @@ TEST_F(DirectTest, PositionGoesToTheBarAndTheTitle) {
 TEST_F(DoubleTest, FontsAreDoubledAndAnEmptyFaceFallsBack) {
   Show(u"a", {.layout = 4, .fontSize = 14, .rubySize = 6});
   EXPECT_EQ(view.m_strFontFace, u"ＭＳ ゴシック");
-  EXPECT_EQ(view.m_fontBody[1].GetLogFont()->lfHeight, 28);
-  EXPECT_EQ(view.m_fontBody[1].GetLogFont()->lfEscapement, 900);
-  EXPECT_EQ(view.m_fontRuby[3].GetLogFont()->lfHeight, 12);
+  EXPECT_EQ(view.BodyFonts()[1].GetLogFont()->lfHeight, 28);
+  EXPECT_EQ(view.BodyFonts()[1].GetLogFont()->lfEscapement, 900);
+  EXPECT_EQ(view.RubyFonts()[3].GetLogFont()->lfHeight, 12);
 }
 
 TEST_F(DoubleTest, OffsetsAdvancesAndRubyAtTwiceTheScale) {
