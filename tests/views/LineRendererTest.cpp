@@ -187,6 +187,29 @@ TEST_F(DirectTest, RubyOriginsAndClampsPerLayout) {
   }
 }
 
+TEST_F(DirectTest, EachLayoutStartsItsLinesAtTheMarginAndStacksThemByThePitch) {
+  // 240 x 320, S = 16, gap 8: pitch 24. Lines start 5 pixels in from their edge, except in
+  // layout 5, whose lines start one gap in. An upright character has no offset in its cell.
+  struct Case {
+    int layout;
+    platform::CPoint first, second;
+  };
+  const Case cases[] = {
+      {0, {5, 8}, {5, 32}},    {1, {8, 315}, {32, 315}}, {2, {232, 5}, {208, 5}},
+      {3, {216, 5}, {192, 5}}, {4, {5, 24}, {5, 48}},    {5, {232, 296}, {232, 272}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "layout " << c.layout);
+    Show(u"漢\n字", {.layout = c.layout, .fontSize = 16, .lineSpacing = 8});
+    platform::RecordingSurface surface(240, 320);
+    view.OnDraw(&surface);
+    const auto out = surface.RecordsOf(Kind::TextOut);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ((platform::CPoint{out[0].x, out[0].y}), c.first);
+    EXPECT_EQ((platform::CPoint{out[1].x, out[1].y}), c.second);
+  }
+}
+
 TEST_F(DirectTest, WithoutRubyReadingsAndMarkupAreNeitherDrawnNorBody) {
   Show(u"漢字《かんじ》です", {.docType = 2, .showRuby = false});
   const auto out = DrawFirstLine(5, 8);
