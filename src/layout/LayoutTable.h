@@ -38,64 +38,19 @@ struct LayoutRow {
 inline constexpr int kLayoutCount = 6;
 inline constexpr int kFirstVerticalLayout = 3;
 
+// clang-format off
 inline constexpr std::array<LayoutRow, kLayoutCount> kLayouts{{
-    // Across the screen, lines from the top down.
-    {false,
-     {1, 0},
-     {0, 1},
-     false,
-     0,
-     false,
-     false,
-     {kLineBack, kLineForward, kPageBack, kPageForward}},
-    // Turned a quarter left: lines run upwards, from the left edge on.
-    {false,
-     {0, -1},
-     {1, 0},
-     false,
-     1,
-     true,
-     false,
-     {kPageForward, kPageBack, kLineBack, kLineForward}},
-    // Turned a quarter right: lines run downwards, from the right edge on.
-    {false,
-     {0, 1},
-     {-1, 0},
-     false,
-     3,
-     true,
-     true,
-     {kPageBack, kPageForward, kLineForward, kLineBack}},
-    // Upright columns from right to left.
-    {true,
-     {0, 1},
-     {-1, 0},
-     false,
-     0,
-     true,
-     true,
-     {kPageBack, kPageForward, kLineForward, kLineBack}},
-    // Columns turned a quarter left: they run rightwards, from the top down.
-    {true,
-     {1, 0},
-     {0, 1},
-     false,
-     1,
-     false,
-     false,
-     {kLineBack, kLineForward, kPageBack, kPageForward}},
-    // Columns turned a quarter right: they run leftwards, from the bottom up.
-    {true,
-     {-1, 0},
-     {0, -1},
-     true,
-     3,
-     false,
-     true,
-     {kLineForward, kLineBack, kPageForward, kPageBack}},
+  // vertical  run       stack     gap    turns  tap x  reversed  keys: up, down, left, right
+  {false,      {1, 0},   {0, 1},   false, 0,     false, false,    {kLineBack, kLineForward, kPageBack, kPageForward}},  // across, lines down
+  {false,      {0, -1},  {1, 0},   false, 1,     true,  false,    {kPageForward, kPageBack, kLineBack, kLineForward}},  // turned left
+  {false,      {0, 1},   {-1, 0},  false, 3,     true,  true,     {kPageBack, kPageForward, kLineForward, kLineBack}},  // turned right
+  {true,       {0, 1},   {-1, 0},  false, 0,     true,  true,     {kPageBack, kPageForward, kLineForward, kLineBack}},  // columns, right to left
+  {true,       {1, 0},   {0, 1},   false, 1,     false, false,    {kLineBack, kLineForward, kPageBack, kPageForward}},  // columns turned left
+  {true,       {-1, 0},  {0, -1},  true,  3,     false, true,     {kLineForward, kLineBack, kPageForward, kPageBack}},  // columns turned right
 }};
+// clang-format on
 
-// The row of a layout number; numbers outside 0 to 5 read as layout 0, as they always have.
+// The row of a layout number; stored records hold 0 to 5, and anything else reads as layout 0.
 constexpr const LayoutRow& LayoutOf(int layout) {
   return kLayouts[layout >= 0 && layout < kLayoutCount ? layout : 0];
 }

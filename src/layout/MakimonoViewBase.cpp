@@ -42,8 +42,8 @@ void CMakimonoViewBase::RecomputeGeometry() {
 }
 
 void CMakimonoViewBase::Relayout() {
-  CreateFonts();
   RecomputeGeometry();
+  CreateFonts();
   if (m_pLineStart) {
     const int top = std::clamp(m_nTopLine, 0, m_nLineCount);
     const int topStart = m_pLineStart[top];
@@ -262,6 +262,7 @@ void CMakimonoViewBase::Step(int nZone) {
 
 void CMakimonoViewBase::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
   const bool shift = GetKeyState(VK_SHIFT) < 0;
+  // Keys and taps follow the setting at once, before any relayout.
   const layout::KeyMoves zones = layout::LayoutOf(m_nLayout).keys;
   switch (nChar) {
     case VK_RETURN:

@@ -1,6 +1,5 @@
 #include "render/FontSlots.h"
 
-#include "layout/LayoutTable.h"
 #include "layout/MakimonoViewBase.h"
 #include "platform/Gdi.h"
 
@@ -30,7 +29,7 @@ void CreateFontSlots(const CMakimonoViewBase& view, int scale, FontSlots& body, 
   for (auto& font : ruby) font.DeleteObject();
   const int weight = view.m_bBold ? platform::FW_BOLD : platform::FW_NORMAL;
   // Horizontal layouts turn every slot by the layout's turn; vertical ones give slot k k turns.
-  const layout::LayoutRow& row = layout::LayoutOf(view.m_nLayout);
+  const layout::LayoutRow& row = view.Geometry().Row();
   for (int k = 0; k < 4; ++k) {
     const int turns = row.vertical ? k : row.fontTurns;
     const int escapement = turns * kQuarterTurn;
