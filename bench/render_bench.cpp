@@ -23,7 +23,6 @@
 #include "platform/Registry.h"
 #include "platform/Utf.h"
 #include "platform/WindowSurface.h"
-#include "views/LineSlots.h"
 #include "views/MakimonoLegacyView.h"
 #include "views/MakimonoView.h"
 
@@ -75,8 +74,8 @@ class PageReader {
     v.Relayout();
     if (!m_image.Create(size.cx, size.cy)) return false;
     m_pSurface = std::make_unique<platform::WindowSurface>(m_image);
-    if (v.m_nLinesPerPage <= 0) return false;
-    m_nPages = v.m_nLineCount / v.m_nLinesPerPage;
+    if (v.Geometry().linesPerPage <= 0) return false;
+    m_nPages = v.LineCount() / v.Geometry().linesPerPage;
     if (m_nPages < 2) return false;
     CountGlyphs();
     return true;
@@ -84,7 +83,7 @@ class PageReader {
 
   // Paints page k as the window shows it.
   void DrawPage(int k) {
-    m_pView->m_nTopLine = k * m_pView->m_nLinesPerPage;
+    m_pView->m_nTopLine = k * m_pView->Geometry().linesPerPage;
     if (m_bRendersPage) m_pView->RenderPage();
     m_pView->OnDraw(m_pSurface.get());
   }
@@ -104,9 +103,9 @@ class PageReader {
   // The lines of page k at their window-scale slots, without background, reduction or copy.
   void DrawLines(platform::CDC* pDC, int k) {
     CMakimonoViewBase& v = *m_pView;
-    for (int i = 0; i < v.m_nLinesPerPage; ++i) {
-      const platform::CPoint origin = LineSlotOrigin(v, i);
-      v.DrawLine(pDC, origin.x, origin.y, k * v.m_nLinesPerPage + i);
+    for (int i = 0; i < v.Geometry().linesPerPage; ++i) {
+      const platform::CPoint origin = v.Geometry().SlotOrigin(i);
+      v.DrawLine(pDC, origin.x, origin.y, k * v.Geometry().linesPerPage + i);
     }
   }
 

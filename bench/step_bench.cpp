@@ -94,11 +94,11 @@ class StepReader {
     v.m_nTopLine = 0;
     v.Relayout();
     v.UpdateWindow();
-    return v.m_nLinesPerPage > 0 && v.m_nLineCount > 2 * v.m_nLinesPerPage;
+    return v.Geometry().linesPerPage > 0 && v.LineCount() > 2 * v.Geometry().linesPerPage;
   }
 
   CMakimonoViewBase& View() { return *m_pView; }
-  int End() const { return m_pView->m_nLineCount - m_pView->m_nLinesPerPage; }
+  int End() const { return m_pView->LineCount() - m_pView->Geometry().linesPerPage; }
 
   // Pages through the book once, so the glyphs are cached as they are when reading.
   void WarmCache() {
@@ -185,7 +185,7 @@ void PageForwardUntilShown(benchmark::State& state, StepReader* reader) {
 // and for the anti-aliased view both images rendered.
 void RelayoutAfterFontSize(benchmark::State& state, StepReader* reader) {
   CMakimonoViewBase& v = reader->View();
-  v.JumpToLine(v.m_nLineCount / 2);
+  v.JumpToLine(v.LineCount() / 2);
   int size = v.m_nFontSize;
   for (auto _ : state) {
     size = size == 14 ? 16 : 14;
@@ -193,7 +193,7 @@ void RelayoutAfterFontSize(benchmark::State& state, StepReader* reader) {
     v.Relayout();
     v.UpdateWindow();
   }
-  state.counters["lines"] = v.m_nLineCount;
+  state.counters["lines"] = v.LineCount();
 }
 
 std::unique_ptr<CMakimonoViewBase> MakeView(bool antiAliased) {

@@ -100,13 +100,13 @@ void PrintSummary() {
   std::printf("title: %s\n", platform::Utf16ToUtf8(view->m_strTitle).c_str());
   std::printf("characters: %d\n", doc->m_nTextLength - 1);
   std::printf("display lines: %d (%d characters a line, %d lines a page, layout %d, type %d)\n",
-              view->m_nLineCount, view->m_nCharsPerLine, view->m_nLinesPerPage, view->m_nLayout,
-              view->m_nDocType);
+              view->LineCount(), view->Geometry().charsPerLine, view->Geometry().linesPerPage,
+              view->m_nLayout, view->m_nDocType);
   std::printf("first page:\n");
   for (int i = view->m_nTopLine;
-       i < view->m_nLineCount && i < view->m_nTopLine + view->m_nLinesPerPage; ++i) {
-    std::u16string line(doc->m_pText.get() + view->m_pLineStart[i],
-                        doc->m_pText.get() + view->m_pLineStart[i + 1]);
+       i < view->LineCount() && i < view->m_nTopLine + view->Geometry().linesPerPage; ++i) {
+    std::u16string line(doc->m_pText.get() + view->LineStart(i),
+                        doc->m_pText.get() + view->LineStart(i + 1));
     std::erase(line, u'\r');
     std::erase(line, u'\n');
     std::printf("  %s\n", platform::Utf16ToUtf8(line).c_str());

@@ -123,7 +123,7 @@ BOOL CMakimonoDoc::LoadDocument(const std::u16string& path) {
   m_nTextLength = length;
 
   view->LayoutLines();
-  if (view->m_nTopLine > view->m_nLineCount) view->m_nTopLine = 0;
+  if (view->m_nTopLine > view->LineCount()) view->m_nTopLine = 0;
   file->Close();
 
   view->RenderPage();

@@ -11,34 +11,16 @@
 #include "platform/Memory.h"
 
 namespace {
-constexpr int kLineMargin = 5;  // pixels before the first character of a line
 constexpr int kSpareLineEntries = 10;
 constexpr int kVerticalGlyphTableSearched = 54;
 constexpr UINT kRepeatTimer = 1;
 constexpr UINT kRepeatPeriodMs = 300;
 
-// Tap zones and what they do.
-enum Zone { kNoZone = 0, kPageBack = 1, kLineBack = 2, kLineForward = 3, kPageForward = 4 };
-
-// The zone of a tap at `position` along an extent, quarter by quarter from its start.
+// The quarter of an extent a tap at `position` falls in, 1 to 4 from its start.
 int QuarterZone(int position, int extent, bool reversed) {
   const int quarter = extent / 4;
   int zone = position < quarter ? 1 : position < 2 * quarter ? 2 : position < 3 * quarter ? 3 : 4;
   return reversed ? 5 - zone : zone;
-}
-
-// The zone each direction key means, per layout: up, down, left, right.
-struct DirectionZones {
-  int up, down, left, right;
-};
-DirectionZones DirectionZonesOf(int layout) {
-  switch (layout) {
-    case 1: return {kPageForward, kPageBack, kLineBack, kLineForward};
-    case 2:
-    case 3: return {kPageBack, kPageForward, kLineForward, kLineBack};
-    case 5: return {kLineForward, kLineBack, kPageForward, kPageBack};
-    default: return {kLineBack, kLineForward, kPageBack, kPageForward};  // 0 and 4
-  }
 }
 }  // namespace
 
@@ -54,18 +36,14 @@ int CMakimonoViewBase::DrawLine(platform::CDC*, int, int, int) { return 0; }
 void CMakimonoViewBase::DrawTextRun(platform::CDC*, int, int, int, int, BOOL, std::u16string) {}
 
 void CMakimonoViewBase::RecomputeGeometry() {
-  const bool alongWidth = m_nLayout == 0 || m_nLayout == 4 || m_nLayout == 5;
-  const int lineExtent = alongWidth ? m_cxClient : m_cyClient;
-  const int stackExtent = alongWidth ? m_cyClient : m_cxClient;
-  // Stored records are checked, so these can only be zero through a broken setting path.
-  const int pitch = m_nLineSpacing + m_nPitchFontSize;
-  m_nCharsPerLine = m_nFontSize > 0 ? (lineExtent - kLineMargin) / m_nFontSize - m_nKinsokuArea : 0;
-  m_nLinesPerPage = pitch > 0 ? stackExtent / pitch : 0;
+  m_geometry =
+      layout::ComputeGeometry(m_nLayout, m_geometry.cxClient, m_geometry.cyClient, m_nFontSize,
+                              m_nPitchFontSize, m_nLineSpacing, m_nKinsokuArea);
 }
 
 void CMakimonoViewBase::Relayout() {
-  CreateFonts();
   RecomputeGeometry();
+  CreateFonts();
   if (m_pLineStart) {
     const int top = std::clamp(m_nTopLine, 0, m_nLineCount);
     const int topStart = m_pLineStart[top];
@@ -87,7 +65,7 @@ void CMakimonoViewBase::Relayout() {
 }
 
 linelayout::Rules CMakimonoViewBase::LayoutRules() const {
-  return {m_nDocType, m_nCharsPerLine, m_nKinsokuArea};
+  return {m_nDocType, m_geometry.charsPerLine, m_nKinsokuArea};
 }
 
 int CMakimonoViewBase::CountLines() {
@@ -188,8 +166,8 @@ void CMakimonoViewBase::OnSize(UINT nType, int cx, int cy) {
     m_bSkipNextSize = FALSE;
     return;
   }
-  m_cxClient = cx;
-  m_cyClient = cy;
+  m_geometry.cxClient = cx;
+  m_geometry.cyClient = cy;
   CreateBackBuffer();
   Relayout();
   ReopenResumeFile();
@@ -223,8 +201,9 @@ DisplaySettings CMakimonoViewBase::GetDisplaySettings() const {
 }
 
 int CMakimonoViewBase::NextPageTop(int t) const {
-  const int next = t + m_nLinesPerPage - GetDisplaySettings().nOverlap;
-  if (next + m_nLinesPerPage > m_nLineCount) return std::max(m_nLineCount - m_nLinesPerPage, 0);
+  const int next = t + m_geometry.linesPerPage - GetDisplaySettings().nOverlap;
+  if (next + m_geometry.linesPerPage > m_nLineCount)
+    return std::max(m_nLineCount - m_geometry.linesPerPage, 0);
   return next;
 }
 
@@ -232,7 +211,7 @@ int CMakimonoViewBase::JumpToLine(int n) {
   if (n < 0) {
     m_nTopLine = 0;
   } else if (n > m_nLineCount) {
-    m_nTopLine = std::max(m_nLineCount - m_nLinesPerPage, 0);
+    m_nTopLine = std::max(m_nLineCount - m_geometry.linesPerPage, 0);
   } else {
     m_nTopLine = n;
   }
@@ -273,17 +252,18 @@ int CMakimonoViewBase::Find(const std::u16string& s, int k) {
 
 void CMakimonoViewBase::Step(int nZone) {
   switch (nZone) {
-    case kPageBack: PageBack(); break;
-    case kLineBack: LineBack(); break;
-    case kLineForward: LineForward(); break;
-    case kPageForward: PageForward(); break;
+    case layout::kPageBack: PageBack(); break;
+    case layout::kLineBack: LineBack(); break;
+    case layout::kLineForward: LineForward(); break;
+    case layout::kPageForward: PageForward(); break;
     default: break;
   }
 }
 
 void CMakimonoViewBase::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
   const bool shift = GetKeyState(VK_SHIFT) < 0;
-  const DirectionZones zones = DirectionZonesOf(m_nLayout);
+  // Keys and taps follow the setting at once, before any relayout.
+  const layout::KeyMoves zones = layout::LayoutOf(m_nLayout).keys;
   switch (nChar) {
     case VK_RETURN:
     case VK_SPACE: shift ? PageBack() : PageForward(); break;
@@ -313,28 +293,24 @@ void CMakimonoViewBase::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
 void CMakimonoViewBase::OnLButtonDown(UINT nFlags, platform::CPoint point) {
   SetCapture();
   SetTimer(kRepeatTimer, kRepeatPeriodMs);
-  int zone = kNoZone;
-  switch (m_nLayout) {
-    case 1: zone = QuarterZone(point.x, m_cxClient, false); break;
-    case 2:
-    case 3: zone = QuarterZone(point.x, m_cxClient, true); break;
-    case 5: zone = QuarterZone(point.y, m_cyClient, true); break;
-    default: zone = QuarterZone(point.y, m_cyClient, false); break;  // 0 and 4
-  }
+  const layout::LayoutRow& row = layout::LayoutOf(m_nLayout);
+  const int zone = row.tapAlongX ? QuarterZone(point.x, m_geometry.cxClient, row.tapReversed)
+                                 : QuarterZone(point.y, m_geometry.cyClient, row.tapReversed);
   Step(zone);
   m_nTapZone = zone;
   CView::OnLButtonDown(nFlags, point);
 }
 
 void CMakimonoViewBase::OnLButtonUp(UINT nFlags, platform::CPoint point) {
-  m_nTapZone = kNoZone;
+  m_nTapZone = layout::kNoMove;
   KillTimer(kRepeatTimer);
   ReleaseCapture();
   CView::OnLButtonUp(nFlags, point);
 }
 
 void CMakimonoViewBase::OnTimer(UINT nIDEvent) {
-  if (nIDEvent == kRepeatTimer && (m_nTapZone == kLineBack || m_nTapZone == kLineForward))
+  if (nIDEvent == kRepeatTimer &&
+      (m_nTapZone == layout::kLineBack || m_nTapZone == layout::kLineForward))
     Step(m_nTapZone);
   CView::OnTimer(nIDEvent);
 }

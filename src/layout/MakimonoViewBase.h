@@ -7,6 +7,7 @@
 
 #include "app/DisplaySettings.h"
 #include "layout/LineLayout.h"
+#include "layout/PageGeometry.h"
 #include "platform/Font.h"
 #include "platform/Types.h"
 #include "platform/View.h"
@@ -73,14 +74,19 @@ class CMakimonoViewBase : public CView {
   void OnLButtonUp(UINT nFlags, platform::CPoint point) override;
   void OnTimer(UINT nIDEvent) override;
 
+  // What the settings and the client size give: read-only outside the view's own operations.
+  const layout::PageGeometry& Geometry() const { return m_geometry; }
+  // Display line i starts at LineStart(i); entry LineCount() holds the text's last index.
+  bool HasLineTable() const { return m_pLineStart != nullptr; }
+  int LineCount() const { return m_nLineCount; }
+  int LineStart(int i) const { return m_pLineStart[i]; }
+  // How many entries of the vertical glyph table are searched.
+  int SpecialCharCount() const { return m_nSpecialCharCount; }
+  // One font per quarter turn; a slot that could not be made is empty.
+  const std::array<platform::CFont, 4>& BodyFonts() const { return m_fontBody; }
+  const std::array<platform::CFont, 4>& RubyFonts() const { return m_fontRuby; }
+
   BOOL m_bSkipNextSize = FALSE;
-  std::unique_ptr<int[]> m_pLineStart;
-  int m_nCharsPerLine = 0;
-  int m_nLinesPerPage = 0;
-  int m_cxClient = 0;
-  int m_cyClient = 0;
-  int m_nLineCount = 0;
-  int m_nSpecialCharCount = 0;
   int m_nTopLine = 0;
   int m_nPitchFontSize = 14;
   int m_nFontSize = 14;
@@ -95,20 +101,29 @@ class CMakimonoViewBase : public CView {
   BOOL m_bBold = FALSE;
   std::u16string m_strTitle;
   std::u16string m_strFontFace;
-  std::array<platform::CFont, 4> m_fontBody;
-  std::array<platform::CFont, 4> m_fontRuby;
 
  protected:
-  // Characters per line and lines per page from the client size and the settings.
+  // The page geometry anew from the client size and the settings.
   void RecomputeGeometry();
   // The resume file is reopened once per run, at the first size change processed.
   void ReopenResumeFile();
+
+  std::array<platform::CFont, 4> m_fontBody;
+  std::array<platform::CFont, 4> m_fontRuby;
 
  private:
   linelayout::Rules LayoutRules() const;
   // The step a direction key or tap zone means in the current layout.
   void Step(int nZone);
 
+  layout::PageGeometry m_geometry;
+  std::unique_ptr<int[]> m_pLineStart;
+  int m_nLineCount = 0;
+  int m_nSpecialCharCount = 0;
   bool m_bResumeChecked = false;
   DisplaySettings m_standaloneSettings;
+
+  // Tests mark the geometry with a count no layout gives, to tell whether a command laid the
+  // page out.
+  friend void MarkCharsPerLine(CMakimonoViewBase& view, int nCharsPerLine);
 };

@@ -24,19 +24,19 @@ platform::LOGFONT Request(int height, int escapement, int weight, std::u16string
 
 }  // namespace
 
-void CreateFontSlots(CMakimonoViewBase& view, int scale) {
-  for (auto& font : view.m_fontBody) font.DeleteObject();
-  for (auto& font : view.m_fontRuby) font.DeleteObject();
+void CreateFontSlots(const CMakimonoViewBase& view, int scale, FontSlots& body, FontSlots& ruby) {
+  for (auto& font : body) font.DeleteObject();
+  for (auto& font : ruby) font.DeleteObject();
   const int weight = view.m_bBold ? platform::FW_BOLD : platform::FW_NORMAL;
-  // Horizontal layouts turn every slot by the screen turn; vertical ones give slot k k turns.
-  static constexpr int kHorizontalTurn[3] = {0, 1, 3};
+  // Horizontal layouts turn every slot by the layout's turn; vertical ones give slot k k turns.
+  const layout::LayoutRow& row = view.Geometry().Row();
   for (int k = 0; k < 4; ++k) {
-    const int turns = view.m_nLayout < 3 ? kHorizontalTurn[view.m_nLayout % 3] : k;
+    const int turns = row.vertical ? k : row.fontTurns;
     const int escapement = turns * kQuarterTurn;
-    view.m_fontBody[k].CreateFontIndirect(
+    body[k].CreateFontIndirect(
         Request(scale * view.m_nFontSize, escapement, weight, view.m_strFontFace));
     if (view.m_bShowRuby) {
-      view.m_fontRuby[k].CreateFontIndirect(
+      ruby[k].CreateFontIndirect(
           Request(scale * view.m_nRubySize, escapement, platform::FW_DONTCARE, kDefaultFace));
     }
   }

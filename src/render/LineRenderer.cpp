@@ -5,6 +5,7 @@
 
 #include "document/MakimonoDoc.h"
 #include "layout/CharClass.h"
+#include "layout/LayoutTable.h"
 #include "layout/MakimonoViewBase.h"
 #include "layout/Notation.h"
 #include "layout/VerticalGlyphTable.h"
@@ -12,8 +13,6 @@
 
 namespace render {
 namespace {
-
-bool IsVertical(int layout) { return layout >= 3; }
 
 // One advance a character along a horizontal line: half or full of `size`, at the scale. The
 // second half of a surrogate pair adds nothing: the pair is one cell.
@@ -42,35 +41,21 @@ void DrawRuby(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int d,
               const std::u16string& reading, int scale) {
   const int across = scale * (view.m_nRubyGap + view.m_nRubySize);
   const int along = scale * d;
-  const int right = scale * view.m_cxClient;
-  const int bottom = scale * view.m_cyClient;
-  int xr = 0;
-  int yr = 0;
-  switch (view.m_nLayout) {
-    case 0:
-    case 4:
-      xr = std::max(x + along, 0);
-      yr = y - across;
-      break;
-    case 1:
-      xr = x - across;
-      yr = std::min(y - along, bottom);
-      break;
-    case 2:
-    case 3:
-      xr = x + across;
-      yr = std::max(y + along, 0);
-      break;
-    default:  // 5
-      xr = std::min(x - along, right);
-      yr = y + across;
-      break;
-  }
-  if (IsVertical(view.m_nLayout)) {
-    view.DrawTextRun(pDC, view.m_nLayout - 3, xr, yr, view.m_nRubySize, TRUE, reading);
+  const layout::PageGeometry& g = view.Geometry();
+  const layout::LayoutRow& row = g.Row();
+  // The reading stands on the side the lines stack away from; shifted back along the line, it
+  // stops at the page's edge.
+  int xr = x - row.stack.dx * across + row.run.dx * along;
+  int yr = y - row.stack.dy * across + row.run.dy * along;
+  int& alongLine = row.run.AlongX() ? xr : yr;
+  alongLine =
+      row.run.Backwards() ? std::min(alongLine, scale * g.LineExtent()) : std::max(alongLine, 0);
+  if (row.vertical) {
+    view.DrawTextRun(pDC, layout::ScreenPosition(g.layout), xr, yr, view.m_nRubySize, TRUE,
+                     reading);
   } else {
     const std::vector<int> advances = HorizontalAdvances(reading, view.m_nRubySize, scale);
-    SelectIfMade(pDC, view.m_fontRuby[0]);
+    SelectIfMade(pDC, view.RubyFonts()[0]);
     pDC->ExtTextOut(xr, yr, reading.data(), static_cast<int>(reading.size()), advances.data());
   }
 }
@@ -93,7 +78,7 @@ GlyphOffset OffsetOf(int glyphClass, int size, int scale) {
 
 int DrawLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int nLine, int scale) {
   const CMakimonoDoc* doc = view.GetDocument();
-  if (!view.m_pLineStart || nLine < 0 || nLine >= view.m_nLineCount || !doc || !doc->m_pText)
+  if (!view.HasLineTable() || nLine < 0 || nLine >= view.LineCount() || !doc || !doc->m_pText)
     return -1;
   pDC->SetBkMode(platform::TRANSPARENT);
 
@@ -113,8 +98,8 @@ int DrawLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int nLin
     p += charclass::Width(ch);
   };
 
-  const int begin = view.m_pLineStart[nLine];
-  const int end = std::min(view.m_pLineStart[nLine + 1], doc->m_nTextLength);
+  const int begin = view.LineStart(nLine);
+  const int end = std::min(view.LineStart(nLine + 1), doc->m_nTextLength);
   for (int i = begin; i < end; ++i) {
     const char16_t ch = doc->m_pText[i];
     if (docType == notation::kTanzakuFormat) {
@@ -166,11 +151,12 @@ int DrawLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int nLin
     }
   }
 
-  if (IsVertical(view.m_nLayout)) {
-    view.DrawTextRun(pDC, view.m_nLayout - 3, x, y, fontSize, FALSE, body);
+  const layout::PageGeometry& g = view.Geometry();
+  if (g.Row().vertical) {
+    view.DrawTextRun(pDC, layout::ScreenPosition(g.layout), x, y, fontSize, FALSE, body);
   } else {
     const std::vector<int> advances = HorizontalAdvances(body, fontSize, scale);
-    SelectIfMade(pDC, view.m_fontBody[0]);
+    SelectIfMade(pDC, view.BodyFonts()[0]);
     pDC->ExtTextOut(x, y, body.data(), static_cast<int>(body.size()), advances.data());
   }
   return 0;
@@ -178,35 +164,31 @@ int DrawLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int nLin
 
 void DrawTextRun(const CMakimonoViewBase& view, platform::CDC* pDC, int nScreenPos, int x, int y,
                  int nSize, BOOL bRuby, const std::u16string& strText, int scale) {
-  static constexpr int kScreenTurns[3] = {0, 1, 3};
-  if (nScreenPos < 0 || nScreenPos > 2) return;
+  const int layoutNumber = layout::kFirstVerticalLayout + nScreenPos;
+  if (nScreenPos < 0 || layoutNumber >= layout::kLayoutCount) return;
+  const layout::LayoutRow& row = layout::LayoutOf(layoutNumber);
   const int size = scale * nSize;
-  int x0 = x;
-  int y0 = y;
-  if (nScreenPos == 0) x0 -= size;
-  if (nScreenPos == 1) y0 += size;
-  if (nScreenPos == 2) y0 -= size;
+  // The cell's corner lies one size on from the line's origin, the way the lines stack; each
+  // glyph's offset across the column points back, towards the ruby side.
+  const int x0 = x + row.stack.dx * size;
+  const int y0 = y + row.stack.dy * size;
   pDC->SetBkMode(platform::TRANSPARENT);
 
-  const auto& fonts = bRuby ? view.m_fontRuby : view.m_fontBody;
+  const auto& fonts = bRuby ? view.RubyFonts() : view.BodyFonts();
   float a = 0.0f;  // single precision: two half-width characters fill exactly one cell
   for (std::size_t k = 0; k < strText.size(); ++k) {
     const char16_t ch = strText[k];
-    const int glyphClass = vertical::ClassOf(ch, view.m_nSpecialCharCount);
-    SelectIfMade(pDC, fonts[(glyphClass + kScreenTurns[nScreenPos]) % 4]);
+    const int glyphClass = vertical::ClassOf(ch, view.SpecialCharCount());
+    SelectIfMade(pDC, fonts[(glyphClass + row.fontTurns) % 4]);
     const int along = static_cast<int>(a);
     const GlyphOffset o = OffsetOf(glyphClass, nSize, scale);
     // A surrogate pair is drawn as the one character it is, in one cell.
     const bool pair = ch >= 0xD800 && ch <= 0xDBFF && k + 1 < strText.size() &&
                       strText[k + 1] >= 0xDC00 && strText[k + 1] <= 0xDFFF;
     const int count = pair ? 2 : 1;
-    if (nScreenPos == 0) {
-      pDC->ExtTextOut(x0 + o.dx, y0 + along + o.dy, &strText[k], count);
-    } else if (nScreenPos == 1) {
-      pDC->ExtTextOut(x0 + along + o.dy, y0 - o.dx, &strText[k], count);
-    } else {
-      pDC->ExtTextOut(x0 - along - o.dy, y0 + o.dx, &strText[k], count);
-    }
+    const int run = along + o.dy;
+    pDC->ExtTextOut(x0 + row.run.dx * run - row.stack.dx * o.dx,
+                    y0 + row.run.dy * run - row.stack.dy * o.dx, &strText[k], count);
     for (int u = 0; u < count; ++u) {
       a += static_cast<float>(size) * 0.5f * static_cast<float>(charclass::Width(strText[k + u]));
     }

@@ -15,7 +15,7 @@ std::u16string PositionText(int nTopLine, int nLineCount) {
 }
 
 void ShowPosition(const CMakimonoViewBase& view) {
-  const std::u16string position = PositionText(view.m_nTopLine, view.m_nLineCount);
+  const std::u16string position = PositionText(view.m_nTopLine, view.LineCount());
   platform::Host& host = platform::CurrentHost();
   host.SetCommandBarText(position);
   host.SetWindowTitle(view.m_strTitle + u" （" + position + u"）");

@@ -1,14 +1,14 @@
 #pragma once
 // The rectangles of the one-line steps, one table row per layout: how the window scrolls, which
 // strip the new line takes, and how the anti-aliased view moves and fills its page image. The
-// new line's origin is its slot's (LineSlots.h).
+// new line's origin is its slot's (PageGeometry::SlotOrigin).
 //
 // In layouts 0 and 4 the window scroll stops one row above the slots' end in both views, and the
 // direct view's forward strip starts one row above its slot: each slot's last row may keep what
 // it had or come out blank until the next repaint.
 #include <algorithm>
 
-#include "layout/MakimonoViewBase.h"
+#include "layout/PageGeometry.h"
 #include "platform/Dc.h"
 #include "platform/Gdi.h"
 #include "platform/Wnd.h"
@@ -16,18 +16,20 @@
 namespace linesteps {
 
 // The names the rows are written in: client size, line pitch, the band no slot covers, lines per
-// page.
+// page; and the way the lines stack, which picks the row.
+enum class Stacking { kDown, kRight, kLeft, kUp };
+
 struct Metrics {
   int w, h, s, r, L;
+  Stacking stacking;
 };
 
-inline Metrics MetricsOf(const CMakimonoViewBase& view) {
-  const int w = view.m_cxClient;
-  const int h = view.m_cyClient;
-  const int s = view.m_nLineSpacing + view.m_nPitchFontSize;
-  const bool stackedDown = view.m_nLayout == 0 || view.m_nLayout == 4 || view.m_nLayout == 5;
-  const int r = s > 0 ? (stackedDown ? h : w) % s : 0;
-  return {w, h, s, r, view.m_nLinesPerPage};
+inline Metrics MetricsOf(const layout::PageGeometry& g) {
+  const layout::Way stack = g.Row().stack;
+  const Stacking stacking = stack.AlongX()
+                                ? (stack.Backwards() ? Stacking::kLeft : Stacking::kRight)
+                                : (stack.Backwards() ? Stacking::kUp : Stacking::kDown);
+  return {g.cxClient, g.cyClient, g.pitch, g.Uncovered(), g.linesPerPage, stacking};
 }
 
 // A window scroll by (dx, dy) inside `clip`.
@@ -59,25 +61,23 @@ struct DirectStep {
   platform::CRect fill;
 };
 
-inline DirectStep DirectLineBack(const Metrics& m, int layout) {
-  const auto [w, h, s, r, L] = m;
-  switch (layout) {
-    case 1: return {{{0, 0, w - r, h}, s, 0}, {0, 0, s, h}};
-    case 2:
-    case 3: return {{{r, 0, w, h}, -s, 0}, {w - s, 0, w, h}};
-    case 5: return {{{0, r, w, h}, 0, -s}, {0, h - s, w, h}};
-    default: return {{{0, 0, w, L * s - 1}, 0, s}, {0, 0, w, s}};  // 0 and 4
+inline DirectStep DirectLineBack(const Metrics& m) {
+  const auto [w, h, s, r, L, stacking] = m;
+  switch (stacking) {
+    case Stacking::kRight: return {{{0, 0, w - r, h}, s, 0}, {0, 0, s, h}};
+    case Stacking::kLeft: return {{{r, 0, w, h}, -s, 0}, {w - s, 0, w, h}};
+    case Stacking::kUp: return {{{0, r, w, h}, 0, -s}, {0, h - s, w, h}};
+    default: return {{{0, 0, w, L * s - 1}, 0, s}, {0, 0, w, s}};  // Stacking::kDown
   }
 }
 
-inline DirectStep DirectLineForward(const Metrics& m, int layout) {
-  const auto [w, h, s, r, L] = m;
-  switch (layout) {
-    case 1: return {{{0, 0, w - r, h}, -s, 0}, {(L - 1) * s, 0, w, h}};
-    case 2:
-    case 3: return {{{r, 0, w, h}, s, 0}, {0, 0, r + s, h}};
-    case 5: return {{{0, 0, w, h}, 0, s}, {0, 0, w, r + s}};
-    default: return {{{0, 0, w, L * s - 1}, 0, -s}, {0, (L - 1) * s - 1, w, h}};  // 0 and 4
+inline DirectStep DirectLineForward(const Metrics& m) {
+  const auto [w, h, s, r, L, stacking] = m;
+  switch (stacking) {
+    case Stacking::kRight: return {{{0, 0, w - r, h}, -s, 0}, {(L - 1) * s, 0, w, h}};
+    case Stacking::kLeft: return {{{r, 0, w, h}, s, 0}, {0, 0, r + s, h}};
+    case Stacking::kUp: return {{{0, 0, w, h}, 0, s}, {0, 0, w, r + s}};
+    default: return {{{0, 0, w, L * s - 1}, 0, -s}, {0, (L - 1) * s - 1, w, h}};
   }
 }
 
@@ -98,23 +98,22 @@ struct DoubleBackStep {
   CopyTo show;
 };
 
-inline DoubleBackStep DoubleLineBack(const Metrics& m, int layout) {
-  const auto [w, h, s, r, L] = m;
-  switch (layout) {
-    case 1:
+inline DoubleBackStep DoubleLineBack(const Metrics& m) {
+  const auto [w, h, s, r, L, stacking] = m;
+  switch (stacking) {
+    case Stacking::kRight:
       return {{0, 0, 2 * s, 2 * h},
               {{0, 2 * h, w - s - r, 3 * h}, {s, 2 * h}},
               {0, 0, s, h},
               {{0, 0, w - r, h}, s, 0},
               {{0, 0, s, h}, {0, 2 * h}}};
-    case 2:
-    case 3:
+    case Stacking::kLeft:
       return {{2 * w - 2 * s, 0, 2 * w, 2 * h},
               {{r + s, 2 * h, w, 3 * h}, {r, 2 * h}},
               {w - s, 0, s, h},
               {{r, 0, w, h}, -s, 0},
               {{w - s, 0, w, h}, {w - s, 2 * h}}};
-    case 5: {
+    case Stacking::kUp: {
       const int t = std::max(r, 1);  // the first page row the move may write
       return {{0, 2 * h - 2 * s, 2 * w, 2 * h},
               {{0, 2 * h - 1 + t + s, w, 3 * h - 1}, {0, 2 * h - 1 + t}},
@@ -122,7 +121,7 @@ inline DoubleBackStep DoubleLineBack(const Metrics& m, int layout) {
               {{0, std::max(r - 1, 0), w, h - 1}, 0, -s},
               {{0, h - s - 1, w, h - 1}, {0, 3 * h - 1 - s}}};
     }
-    default:  // 0 and 4
+    default:  // Stacking::kDown
       return {{0, 0, 2 * w, 2 * s},
               {{0, 2 * h, w, 2 * h - 1 + (L - 1) * s}, {0, 2 * h + s}},
               {0, 0, w, s},
@@ -141,28 +140,27 @@ struct DoubleForwardStep {
   CopyTo keep;
 };
 
-inline DoubleForwardStep DoubleLineForward(const Metrics& m, int layout, int k) {
-  const auto [w, h, s, r, L] = m;
-  switch (layout) {
-    case 1:
+inline DoubleForwardStep DoubleLineForward(const Metrics& m, int k) {
+  const auto [w, h, s, r, L, stacking] = m;
+  switch (stacking) {
+    case Stacking::kRight:
       return {{{0, 0, w - r, h}, -s, 0},
               {{(L - 1) * s, 0, L * s, h}, {w + k * s, 2 * h}},
               {{s, 2 * h, w, 3 * h}, {0, 2 * h}},
               {{(L - 1) * s, 2 * h, L * s, 3 * h}, {w + k * s, 2 * h}}};
-    case 2:
-    case 3:
+    case Stacking::kLeft:
       return {{{r, 0, w, h}, s, 0},
               {{r, 0, r + s, h}, {2 * w - (k + 1) * s, 2 * h}},
               {{0, 2 * h, w - s, 3 * h}, {s, 2 * h}},
               {{r, 2 * h, r + s, 3 * h}, {2 * w - (k + 1) * s, 2 * h}}};
-    case 5: {
+    case Stacking::kUp: {
       const int t = std::max(r, 1);  // the first page row the move may read
       return {{{0, 0, w, h - 1}, 0, s},
               {{0, r - 1, w, r - 1 + s}, {w, 3 * h - 1 - (k + 1) * s}},
               {{0, 2 * h - 1 + t, w, 3 * h - 1 - s}, {0, 2 * h - 1 + t + s}},
               {{0, 2 * h - 1 + r, w, 2 * h - 1 + r + s}, {w, 3 * h - 1 - (k + 1) * s}}};
     }
-    default:  // 0 and 4
+    default:  // Stacking::kDown
       return {{{0, 0, w, L * s - 1}, 0, -s},
               {{0, (L - 1) * s - 1, w, L * s - 1}, {w, 2 * h - 1 + k * s}},
               {{0, 2 * h + s, w, 2 * h + L * s - 1}, {0, 2 * h}},

@@ -4,16 +4,16 @@
 #include "render/FontSlots.h"
 #include "render/LineRenderer.h"
 #include "render/PositionDisplay.h"
-#include "views/LineSlots.h"
 #include "views/TopLine.h"
 
 void CMakimonoLegacyView::OnDraw(platform::CDC* pDC) {
   const DisplaySettings display = GetDisplaySettings();
-  pDC->FillSolidRect(platform::CRect(0, 0, m_cxClient, m_cyClient), display.clrBack);
+  pDC->FillSolidRect(platform::CRect(0, 0, Geometry().cxClient, Geometry().cyClient),
+                     display.clrBack);
   pDC->SetTextColor(display.clrFore);
-  if (!m_pLineStart) return;
-  for (int i = 0; i < m_nLinesPerPage; ++i) {
-    const platform::CPoint origin = LineSlotOrigin(*this, i);
+  if (!HasLineTable()) return;
+  for (int i = 0; i < Geometry().linesPerPage; ++i) {
+    const platform::CPoint origin = Geometry().SlotOrigin(i);
     DrawLine(pDC, origin.x, origin.y, m_nTopLine + i);
   }
   UpdatePositionDisplay();
@@ -31,7 +31,7 @@ void CMakimonoLegacyView::DrawTextRun(platform::CDC* pDC, int nScreenPos, int x,
 }
 
 int CMakimonoLegacyView::CreateFonts() {
-  render::CreateFontSlots(*this, 1);
+  render::CreateFontSlots(*this, 1, m_fontBody, m_fontRuby);
   return 0;
 }
 
@@ -53,13 +53,13 @@ void CMakimonoLegacyView::LineBack() {
   if (m_nTopLine == 0) return;
   --m_nTopLine;
   UpdatePositionDisplay();
-  ScrollInLine(linesteps::DirectLineBack(linesteps::MetricsOf(*this), m_nLayout), 0);
+  ScrollInLine(linesteps::DirectLineBack(linesteps::MetricsOf(Geometry())), 0);
 }
 
 void CMakimonoLegacyView::LineForward() {
   if (m_nTopLine == topline::EndPosition(*this)) return;
   ++m_nTopLine;
-  if (m_nTopLine + m_nLinesPerPage > m_nLineCount) {
+  if (m_nTopLine + Geometry().linesPerPage > LineCount()) {
     // Past the end (after a jump, or a document shorter than a page): the end page anew.
     m_nTopLine = topline::BackToEnd(*this);
     UpdatePositionDisplay();
@@ -67,13 +67,13 @@ void CMakimonoLegacyView::LineForward() {
     return;
   }
   UpdatePositionDisplay();
-  ScrollInLine(linesteps::DirectLineForward(linesteps::MetricsOf(*this), m_nLayout),
-               m_nLinesPerPage - 1);
+  ScrollInLine(linesteps::DirectLineForward(linesteps::MetricsOf(Geometry())),
+               Geometry().linesPerPage - 1);
 }
 
 void CMakimonoLegacyView::ScrollInLine(const linesteps::DirectStep& step, int nSlot) {
   // A page too low for one slot shows no line; a repaint shows it as it is.
-  if (m_nLinesPerPage < 1) {
+  if (Geometry().linesPerPage < 1) {
     Invalidate(TRUE);
     return;
   }
@@ -82,6 +82,6 @@ void CMakimonoLegacyView::ScrollInLine(const linesteps::DirectStep& step, int nS
   dc.SetTextColor(display.clrFore);
   linesteps::ScrollAndValidate(*this, step.scroll);
   dc.FillSolidRect(step.fill, display.clrBack);
-  const platform::CPoint origin = LineSlotOrigin(*this, nSlot);
+  const platform::CPoint origin = Geometry().SlotOrigin(nSlot);
   DrawLine(&dc, origin.x, origin.y, m_nTopLine + nSlot);
 }

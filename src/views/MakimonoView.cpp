@@ -9,7 +9,6 @@
 #include "render/FontSlots.h"
 #include "render/LineRenderer.h"
 #include "render/PositionDisplay.h"
-#include "views/LineSlots.h"
 #include "views/LineSteps.h"
 #include "views/TopLine.h"
 
@@ -35,7 +34,8 @@ CMakimonoView::CMakimonoView() { m_bSkipNextSize = TRUE; }
 
 void CMakimonoView::OnDraw(platform::CDC* pDC) {
   if (!m_pBackBuffer) return;
-  pDC->BitBlt(0, 0, m_cxClient, m_cyClient, *m_pBackBuffer->m_pMemDC, 0, 2 * m_cyClient);
+  pDC->BitBlt(0, 0, Geometry().cxClient, Geometry().cyClient, *m_pBackBuffer->m_pMemDC, 0,
+              2 * Geometry().cyClient);
 }
 
 int CMakimonoView::DrawLine(platform::CDC* pDC, int x, int y, int nLine) {
@@ -51,7 +51,7 @@ void CMakimonoView::DrawTextRun(platform::CDC* pDC, int nScreenPos, int x, int y
 
 int CMakimonoView::CreateFonts() {
   if (m_strFontFace.empty()) m_strFontFace = render::kDefaultFace;
-  render::CreateFontSlots(*this, kScale);
+  render::CreateFontSlots(*this, kScale, m_fontBody, m_fontRuby);
   return 0;
 }
 
@@ -59,29 +59,29 @@ void CMakimonoView::CreateBackBuffer() {
   // The stored colours, read afresh: a new size may come after the settings changed.
   const DisplaySettings stored = ReadDisplaySettings();
   m_pBackBuffer.reset();
-  m_pBackBuffer = std::make_unique<CGreyBitmap>(this, 2 * m_cxClient, 3 * m_cyClient,
-                                                stored.clrFore, stored.clrBack);
+  m_pBackBuffer = std::make_unique<CGreyBitmap>(
+      this, 2 * Geometry().cxClient, 3 * Geometry().cyClient, stored.clrFore, stored.clrBack);
   m_pBackBuffer->FillAll(kBackgroundLevel);
 }
 
 void CMakimonoView::RecreateBackBuffer() {
   const DisplaySettings display = GetDisplaySettings();
   m_pBackBuffer.reset();
-  m_pBackBuffer = std::make_unique<CGreyBitmap>(this, 2 * m_cxClient, 3 * m_cyClient,
-                                                display.clrFore, display.clrBack);
+  m_pBackBuffer = std::make_unique<CGreyBitmap>(
+      this, 2 * Geometry().cxClient, 3 * Geometry().cyClient, display.clrFore, display.clrBack);
 }
 
 void CMakimonoView::RenderPage() {
   if (!m_pBackBuffer) return;
-  const int w = m_cxClient;
-  const int h = m_cyClient;
+  const int w = Geometry().cxClient;
+  const int h = Geometry().cyClient;
   m_pBackBuffer->FillArea(0, 0, 2 * w, 2 * h, kBackgroundLevel);
   m_pBackBuffer->FillArea(0, 2 * h, w, 3 * h, kBackgroundLevel);
   platform::CDC* pDC = m_pBackBuffer->m_pMemDC.get();
   pDC->SetTextColor(GetDisplaySettings().clrFore);
-  if (m_pLineStart) {
-    for (int i = 0; i < m_nLinesPerPage; ++i) {
-      const platform::CPoint origin = LineSlotOrigin(*this, i);
+  if (HasLineTable()) {
+    for (int i = 0; i < Geometry().linesPerPage; ++i) {
+      const platform::CPoint origin = Geometry().SlotOrigin(i);
       DrawLine(pDC, kScale * origin.x, kScale * origin.y, m_nTopLine + i);
     }
     UpdatePositionDisplay();
@@ -91,8 +91,8 @@ void CMakimonoView::RenderPage() {
 
 void CMakimonoView::RenderNextPage() {
   if (!m_pBackBuffer) return;
-  const int w = m_cxClient;
-  const int h = m_cyClient;
+  const int w = Geometry().cxClient;
+  const int h = Geometry().cyClient;
   m_pBackBuffer->FillArea(0, 0, 2 * w, 2 * h, kBackgroundLevel);
   m_pBackBuffer->FillArea(w, 2 * h, 2 * w, 3 * h, kBackgroundLevel);
   platform::CDC* pDC = m_pBackBuffer->m_pMemDC.get();
@@ -101,9 +101,9 @@ void CMakimonoView::RenderNextPage() {
   // At the end no page follows: the image stays blank.
   if (m_nTopLine == topline::EndPosition(*this)) return;
   const int next = NextPageTop(m_nTopLine);
-  if (m_pLineStart && m_nLinesPerPage > 0) {
-    for (int i = 0; i < m_nLinesPerPage; ++i) {
-      const platform::CPoint origin = LineSlotOrigin(*this, i);
+  if (HasLineTable() && Geometry().linesPerPage > 0) {
+    for (int i = 0; i < Geometry().linesPerPage; ++i) {
+      const platform::CPoint origin = Geometry().SlotOrigin(i);
       DrawLine(pDC, kScale * origin.x, kScale * origin.y, next + i);
     }
   }
@@ -119,7 +119,7 @@ void CMakimonoView::RenderNextPage() {
 void CMakimonoView::DownsampleRect(int x, int y, int cx, int cy) {
   if (!m_pBackBuffer || !m_pBackBuffer->m_pBits) return;
   platform::Dib4& image = m_pBackBuffer->m_pMemDC->Bitmap();
-  const int h = m_cyClient;
+  const int h = Geometry().cyClient;
   const int pageRow0 = 2 * h - 1;
   // Page pixels whose block or target lies outside the image are skipped, never touched.
   const int x0 = std::max(x, 0);
@@ -158,8 +158,8 @@ void CMakimonoView::DownsampleRect(int x, int y, int cx, int cy) {
 void CMakimonoView::DownsampleNextPage() {
   if (!HasPageImage()) return;
   platform::Dib4& image = m_pBackBuffer->m_pMemDC->Bitmap();
-  const int w = m_cxClient;
-  const int h = m_cyClient;
+  const int w = Geometry().cxClient;
+  const int h = Geometry().cyClient;
   if (w <= 0 || h <= 0 || image.Width() < 2 * w || image.Height() < 3 * h) return;
   const int pageRow0 = 2 * h - 1;
   std::vector<std::uint8_t> drawnLastRow(image.RowBits(pageRow0),
@@ -220,8 +220,8 @@ void CMakimonoView::PageForward() {
   }
   if (m_nNextPageSteps != 0) RenderNextPage();
   if (m_nTopLine == topline::EndPosition(*this)) return;
-  const int w = m_cxClient;
-  const int h = m_cyClient;
+  const int w = Geometry().cxClient;
+  const int h = Geometry().cyClient;
   platform::CDC& back = *m_pBackBuffer->m_pMemDC;
   {
     CClientDC dc(this);
@@ -242,19 +242,19 @@ void CMakimonoView::LineBack() {
   --m_nTopLine;
   m_nNextPageSteps = -1;
   UpdatePositionDisplay();
-  if (m_nLinesPerPage < 1) {  // no slot to draw the line in
+  if (Geometry().linesPerPage < 1) {  // no slot to draw the line in
     ShowFreshPage();
     return;
   }
 
-  const linesteps::Metrics metrics = linesteps::MetricsOf(*this);
-  const linesteps::DoubleBackStep step = linesteps::DoubleLineBack(metrics, m_nLayout);
+  const linesteps::Metrics metrics = linesteps::MetricsOf(Geometry());
+  const linesteps::DoubleBackStep step = linesteps::DoubleLineBack(metrics);
   platform::CDC& back = *m_pBackBuffer->m_pMemDC;
   CClientDC dc(this);
   m_pBackBuffer->FillArea(step.clear.left, step.clear.top, step.clear.right, step.clear.bottom,
                           kBackgroundLevel);
   back.SetTextColor(GetDisplaySettings().clrFore);
-  const platform::CPoint origin = LineSlotOrigin(*this, 0);
+  const platform::CPoint origin = Geometry().SlotOrigin(0);
   DrawLine(&back, kScale * origin.x, kScale * origin.y, m_nTopLine);
   linesteps::Move(back, step.move);
   DownsampleRect(step.reduce.x, step.reduce.y, step.reduce.cx, step.reduce.cy);
@@ -266,13 +266,14 @@ void CMakimonoView::LineForward() {
   if (m_nTopLine == topline::EndPosition(*this)) return;
   if (!HasPageImage()) {
     const int top = m_nTopLine + 1;
-    MoveWithoutPageImage(top + m_nLinesPerPage > m_nLineCount ? topline::BackToEnd(*this) : top);
+    MoveWithoutPageImage(top + Geometry().linesPerPage > LineCount() ? topline::BackToEnd(*this)
+                                                                     : top);
     return;
   }
   if (m_nNextPageSteps == -1) RenderNextPage();
   ++m_nTopLine;
   ++m_nNextPageSteps;
-  if (m_nTopLine + m_nLinesPerPage > m_nLineCount) {
+  if (m_nTopLine + Geometry().linesPerPage > LineCount()) {
     // Past the end (after a jump, or a document shorter than a page): the end page anew.
     m_nTopLine = topline::BackToEnd(*this);
     RenderPage();
@@ -282,7 +283,7 @@ void CMakimonoView::LineForward() {
   UpdatePositionDisplay();
 
   // The line that comes into view, in the slot of the next-page image that holds it.
-  const int L = m_nLinesPerPage;
+  const int L = Geometry().linesPerPage;
   const int k = m_nTopLine + L - 1 - NextPageTop(m_nTopLine - m_nNextPageSteps);
   // Outside the image (one line a page with overlap, or no slot at all): render it afresh.
   if (k < 0 || k >= L) {
@@ -290,8 +291,8 @@ void CMakimonoView::LineForward() {
     return;
   }
 
-  const linesteps::Metrics metrics = linesteps::MetricsOf(*this);
-  const linesteps::DoubleForwardStep step = linesteps::DoubleLineForward(metrics, m_nLayout, k);
+  const linesteps::Metrics metrics = linesteps::MetricsOf(Geometry());
+  const linesteps::DoubleForwardStep step = linesteps::DoubleLineForward(metrics, k);
   platform::CDC& back = *m_pBackBuffer->m_pMemDC;
   {
     CClientDC dc(this);

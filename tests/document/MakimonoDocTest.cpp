@@ -34,9 +34,9 @@ TEST_F(MakimonoDocTest, LoadDecodesAppendsLineFeedsAndShowsThePage) {
   EXPECT_EQ(doc.m_pText[10], u'\0');
   EXPECT_EQ(doc.m_strFilePath, path);
   EXPECT_EQ(view.m_strTitle, u"物語");
-  EXPECT_EQ(view.m_nLineCount, 2);
-  EXPECT_EQ(view.m_pLineStart[2], 8);  // the end mark: the first appended line feed
-  EXPECT_EQ(view.renderPage, 2);       // once for the size change, once for the load
+  EXPECT_EQ(view.LineCount(), 2);
+  EXPECT_EQ(view.LineStart(2), 8);  // the end mark: the first appended line feed
+  EXPECT_EQ(view.renderPage, 2);    // once for the size change, once for the load
   EXPECT_EQ(view.updatePosition, 1);
   EXPECT_TRUE(view.IsInvalid());
   EXPECT_TRUE(Messages().empty());
@@ -66,7 +66,7 @@ TEST_F(MakimonoDocTest, EdgeFilesLoad) {
     ASSERT_TRUE(doc.LoadDocument(WriteBook(std::string(c.name) + ".txt", c.bytes)));
     EXPECT_EQ(Text(), c.text);
     EXPECT_EQ(doc.m_nTextLength, static_cast<int>(c.text.size()) + 1);
-    EXPECT_EQ(view.m_nLineCount, c.lines);
+    EXPECT_EQ(view.LineCount(), c.lines);
   }
   EXPECT_TRUE(Messages().empty());
 }
@@ -103,8 +103,8 @@ TEST_F(MakimonoDocTest, NoMemoryForTheBytesEmptiesTheDocument) {
   EXPECT_EQ(doc.m_nTextLength, 0);
   EXPECT_TRUE(doc.m_strFilePath.empty());
   EXPECT_EQ(view.m_nTopLine, 0);
-  EXPECT_EQ(view.m_nLineCount, 0);
-  EXPECT_EQ(view.m_pLineStart, nullptr);
+  EXPECT_EQ(view.LineCount(), 0);
+  EXPECT_FALSE(view.HasLineTable());
   ASSERT_NE(doc.m_pText, nullptr);             // the old block goes only when the next one is made
   const auto stored = ReadDocSettings(first);  // the document left was stored first
   ASSERT_TRUE(stored);
@@ -125,7 +125,7 @@ TEST_F(MakimonoDocTest, NoMemoryForTheTextReleasesItToo) {
   EXPECT_EQ(doc.m_pText, nullptr);
   EXPECT_EQ(doc.m_nTextLength, 0);
   EXPECT_TRUE(doc.m_strFilePath.empty());
-  EXPECT_EQ(view.m_pLineStart, nullptr);
+  EXPECT_FALSE(view.HasLineTable());
 }
 
 TEST_F(MakimonoDocTest, ReadingPositionComesBackOnlyWhileItFits) {
@@ -134,7 +134,7 @@ TEST_F(MakimonoDocTest, ReadingPositionComesBackOnlyWhileItFits) {
   const auto book = WriteBook("book.txt", text);
   const auto other = WriteBook("other.txt", "x\n");
   ASSERT_TRUE(doc.LoadDocument(book));
-  EXPECT_EQ(view.m_nLineCount, 31);
+  EXPECT_EQ(view.LineCount(), 31);
 
   view.m_nTopLine = 12;
   ASSERT_TRUE(doc.LoadDocument(book));  // reopening stores and reloads the position
@@ -201,9 +201,9 @@ TEST_F(MakimonoDocTest, LoneCarriageReturnsEndLines) {
   // CR, CR LF and LF in one file: three lines and the end; the CR before LF stays in the text.
   ASSERT_TRUE(doc.LoadDocument(WriteBook("mixed.txt", "a\rb\r\nc\nd")));
   EXPECT_EQ(Text(), u"a\nb\r\nc\nd");
-  EXPECT_EQ(view.m_nLineCount, 4);
-  EXPECT_EQ(view.m_pLineStart[1], 2);
-  EXPECT_EQ(view.m_pLineStart[2], 5);
+  EXPECT_EQ(view.LineCount(), 4);
+  EXPECT_EQ(view.LineStart(1), 2);
+  EXPECT_EQ(view.LineStart(2), 5);
 
   const auto file = testsupport::CorpusFile("miyazawa-dokumomi-no-sukina-shochosan.sjis.txt");
   if (!file) GTEST_SKIP() << "the corpus is not here";
@@ -214,24 +214,24 @@ TEST_F(MakimonoDocTest, LoneCarriageReturnsEndLines) {
   const auto lineEnds = std::count(doc.m_pText.get(), doc.m_pText.get() + doc.m_nTextLength, u'\n');
   EXPECT_EQ(lineEnds, sourceLines);
   EXPECT_EQ(std::count(doc.m_pText.get(), doc.m_pText.get() + doc.m_nTextLength, u'\r'), 0);
-  EXPECT_GE(view.m_nLineCount, sourceLines);
+  EXPECT_GE(view.LineCount(), sourceLines);
 }
 
 TEST_F(MakimonoDocTest, APairOutsideTheBasicPlaneIsOneCellAndNeverSplit) {
-  const int n = view.m_nCharsPerLine;
+  const int n = view.Geometry().charsPerLine;
   ASSERT_GT(n, 1);
   // n pairs fill a line exactly; one more starts the next line (the last is the appended end).
   std::string bytes;
   for (int i = 0; i < n + 1; ++i) bytes += "\xF0\xAB\xA5\x87";  // U+2B947
   ASSERT_TRUE(doc.LoadDocument(WriteBook("pairs.txt", bytes + "\n")));
-  ASSERT_EQ(view.m_nLineCount, 3);
-  EXPECT_EQ(view.m_pLineStart[1], 2 * n);
-  EXPECT_EQ(view.m_pLineStart[2], 2 * n + 3);
+  ASSERT_EQ(view.LineCount(), 3);
+  EXPECT_EQ(view.LineStart(1), 2 * n);
+  EXPECT_EQ(view.LineStart(2), 2 * n + 3);
 
   // A half-width letter first: the pair that would overfill the line moves whole.
   ASSERT_TRUE(doc.LoadDocument(WriteBook("pairs.txt", "a" + bytes + "\n")));
-  for (int i = 0; i <= view.m_nLineCount; ++i) {
-    const char16_t first = doc.m_pText[view.m_pLineStart[i]];
+  for (int i = 0; i <= view.LineCount(); ++i) {
+    const char16_t first = doc.m_pText[view.LineStart(i)];
     EXPECT_FALSE(first >= 0xDC00 && first <= 0xDFFF) << "line " << i;
   }
 }
@@ -258,8 +258,8 @@ TEST_F(MakimonoDocTest, AFileShorterThanItsSizeIsABadFileAndEmptiesTheDocument) 
   EXPECT_EQ(Messages(), std::vector<std::u16string>{u"Bad File"});
   EXPECT_EQ(doc.m_nTextLength, 0);
   EXPECT_TRUE(doc.m_strFilePath.empty());
-  EXPECT_EQ(view.m_nLineCount, 0);
-  EXPECT_EQ(view.m_pLineStart, nullptr);
+  EXPECT_EQ(view.LineCount(), 0);
+  EXPECT_FALSE(view.HasLineTable());
   EXPECT_TRUE(ReadDocSettings(first));  // the document left was stored first
 }
 
@@ -306,7 +306,7 @@ TEST_F(MakimonoDocTest, ArchivesWithoutABookAreRefusedAndEmptyTheDocument) {
     EXPECT_EQ(Messages(), std::vector<std::u16string>{c.message});
     EXPECT_EQ(doc.m_nTextLength, 0);
     EXPECT_TRUE(doc.m_strFilePath.empty());
-    EXPECT_EQ(view.m_pLineStart, nullptr);
+    EXPECT_FALSE(view.HasLineTable());
   }
 }
 
@@ -321,7 +321,7 @@ class MakimonoDocPagesTest : public testsupport::ReaderFixtureFor<CMakimonoLegac
     view.Relayout();
     std::vector<platform::FrameImage> images;
     for (int page = 0; page < pages; ++page) {
-      view.m_nTopLine = page * view.m_nLinesPerPage;
+      view.m_nTopLine = page * view.Geometry().linesPerPage;
       platform::FrameImage image;
       image.Create(240, 320);
       platform::WindowSurface surface(image);
@@ -338,9 +338,9 @@ TEST_F(MakimonoDocPagesTest, TheUtf8BookDrawsTheSamePagesAsItsShiftJisTwin) {
   if (!utf8 || !sjis) GTEST_SKIP() << "the corpus is not here";
   CreateView(240, 320);
   const auto expected = FirstPages(*sjis, 4);
-  const int lines = view.m_nLineCount;
+  const int lines = view.LineCount();
   const auto actual = FirstPages(*utf8, 4);
-  EXPECT_EQ(view.m_nLineCount, lines);
+  EXPECT_EQ(view.LineCount(), lines);
   EXPECT_TRUE(host.TakeMessages().empty());
   for (std::size_t page = 0; page < expected.size(); ++page) {
     SCOPED_TRACE(page);

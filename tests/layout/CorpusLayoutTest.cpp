@@ -29,17 +29,16 @@ TEST_F(CorpusLayoutTest, RealBooksLayOutInOrderAndWithinCapacity) {
         view.m_nDocType = docType;
         view.m_nKinsokuArea = kinsoku;
         view.Relayout();
-        ASSERT_NE(view.m_pLineStart, nullptr);
-        const int count = view.m_nLineCount;
+        ASSERT_TRUE(view.HasLineTable());
+        const int count = view.LineCount();
         EXPECT_EQ(view.CountLines(), count);
-        view.m_nLineCount = count;
-        EXPECT_EQ(view.m_pLineStart[count], doc.m_nTextLength - 1);
-        const int capacity = 2 * view.m_nCharsPerLine;
+        EXPECT_EQ(view.LineStart(count), doc.m_nTextLength - 1);
+        const int capacity = 2 * view.Geometry().charsPerLine;
         for (int i = 0; i < count; ++i) {
-          ASSERT_LE(view.m_pLineStart[i], view.m_pLineStart[i + 1]) << "line " << i;
+          ASSERT_LE(view.LineStart(i), view.LineStart(i + 1)) << "line " << i;
           if (docType != 0) continue;  // markup takes no room; plain text is simple to check
           int width = 0;
-          for (int k = view.m_pLineStart[i]; k < view.m_pLineStart[i + 1]; ++k) {
+          for (int k = view.LineStart(i); k < view.LineStart(i + 1); ++k) {
             const char16_t ch = doc.m_pText[k];
             if (width + 1 >= capacity) {
               EXPECT_TRUE(kinsoku && (charclass::IsHanging(ch) || ch == u'\n'))
@@ -61,9 +60,9 @@ TEST_F(CorpusLayoutTest, MixedLineEndsGiveAnEmptyLineForTheStrayLineFeed) {
   ASSERT_TRUE(doc.LoadDocument(platform::Utf8ToUtf16(file->string())));
   // CR LF LF: the second line feed stands alone on its display line.
   int alone = 0;
-  for (int i = 0; i < view.m_nLineCount; ++i) {
-    const int start = view.m_pLineStart[i];
-    if (view.m_pLineStart[i + 1] == start + 1 && doc.m_pText[start] == u'\n' && start > 0 &&
+  for (int i = 0; i < view.LineCount(); ++i) {
+    const int start = view.LineStart(i);
+    if (view.LineStart(i + 1) == start + 1 && doc.m_pText[start] == u'\n' && start > 0 &&
         doc.m_pText[start - 1] == u'\n')
       ++alone;
   }

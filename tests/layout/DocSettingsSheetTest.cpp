@@ -15,6 +15,10 @@
 #include "platform/FontEngine.h"
 #include "resources/DialogTemplates.h"
 
+void MarkCharsPerLine(CMakimonoViewBase& view, int nCharsPerLine) {
+  view.m_geometry.charsPerLine = nCharsPerLine;
+}
+
 namespace {
 
 namespace res = resources;
@@ -77,7 +81,7 @@ class DocSettingsSheetTest : public testsupport::AppFixture {
       if (!answer) return line + ": " + error;
       host.Dialogs().Push(std::move(*answer));
     }
-    View()->m_nCharsPerLine = kNotLaidOut;
+    MarkCharsPerLine(*View(), kNotLaidOut);
     RunDocSettingsCommand(*Frame());
     return host.Dialogs().TakeError();
   }
@@ -106,11 +110,11 @@ TEST_F(DocSettingsSheetTest, CancelChangesNothingAndLaysNothingOut) {
                        "1001=12 1004=0 1020=0"}),
               "");
     EXPECT_EQ(Capture(view), kStart);
-    EXPECT_EQ(view.m_nCharsPerLine, kNotLaidOut);
+    EXPECT_EQ(view.Geometry().charsPerLine, kNotLaidOut);
     // Even with a value on the page that would be refused.
     EXPECT_EQ(Command({"cancel 1005=9"}), "");
     EXPECT_EQ(Capture(view), kStart);
-    EXPECT_EQ(view.m_nCharsPerLine, kNotLaidOut);
+    EXPECT_EQ(view.Geometry().charsPerLine, kNotLaidOut);
     EXPECT_EQ(Messages(), std::vector<std::u16string>{});
   });
 }
@@ -124,7 +128,7 @@ TEST_F(DocSettingsSheetTest, DirectionAndOrientationMakeTheLayoutAndTakeEffectAt
       {1, 0, 3, false}, {1, 1, 4, true},  {1, 2, 5, true},
   };
   InReader([&](CMakimonoViewBase& view) {
-    ASSERT_NE(view.m_cxClient, view.m_cyClient);
+    ASSERT_NE(view.Geometry().cxClient, view.Geometry().cyClient);
     for (const auto& c : cases) {
       SCOPED_TRACE(c.layout);
       Apply(view, kStart);
@@ -135,8 +139,9 @@ TEST_F(DocSettingsSheetTest, DirectionAndOrientationMakeTheLayoutAndTakeEffectAt
       expected.nLayout = c.layout;
       expected.nDocType = 2;
       EXPECT_EQ(Capture(view), expected);
-      const int lineExtent = c.alongWidth ? view.m_cxClient : view.m_cyClient;
-      EXPECT_EQ(view.m_nCharsPerLine, (lineExtent - 5) / kStart.nFontSize - kStart.nKinsokuArea);
+      const int lineExtent = c.alongWidth ? view.Geometry().cxClient : view.Geometry().cyClient;
+      EXPECT_EQ(view.Geometry().charsPerLine,
+                (lineExtent - 5) / kStart.nFontSize - kStart.nKinsokuArea);
     }
   });
 }
@@ -153,8 +158,9 @@ TEST_F(DocSettingsSheetTest, FontPageValuesReachTheView) {
     expected.nRubySize = 12;
     expected.nRubyGap = 0;
     EXPECT_EQ(Capture(view), expected);
-    EXPECT_EQ(view.m_nCharsPerLine, (view.m_cxClient - 5) / 20 - kStart.nKinsokuArea);  // layout 4
-    EXPECT_EQ(view.m_nLinesPerPage, view.m_cyClient / 20);
+    EXPECT_EQ(view.Geometry().charsPerLine,
+              (view.Geometry().cxClient - 5) / 20 - kStart.nKinsokuArea);  // layout 4
+    EXPECT_EQ(view.Geometry().linesPerPage, view.Geometry().cyClient / 20);
   });
 }
 
@@ -228,7 +234,7 @@ TEST_F(DocSettingsSheetTest, OutOfRangeValuesAreRefusedAndTheSheetStaysOpen) {
       expected.*(c.field) = c.fixed;
       if (c.field == &ViewSettings::nFontSize) expected.nPitchFontSize = c.fixed;
       EXPECT_EQ(Capture(view), expected);
-      EXPECT_NE(view.m_nCharsPerLine, kNotLaidOut);
+      EXPECT_NE(view.Geometry().charsPerLine, kNotLaidOut);
     }
     // The refused page is where the next answer lands: 1000 is on the font page only.
     Apply(view, kStart);
@@ -253,7 +259,7 @@ TEST_F(DocSettingsSheetTest, APageNeverShownKeepsItsValues) {
     ViewSettings expected = odd;
     expected.nLayout = 0;
     EXPECT_EQ(Capture(view), expected);
-    EXPECT_EQ(view.m_nCharsPerLine, (view.m_cxClient - 5) / 30 - odd.nKinsokuArea);
+    EXPECT_EQ(view.Geometry().charsPerLine, (view.Geometry().cxClient - 5) / 30 - odd.nKinsokuArea);
   });
 }
 
@@ -278,8 +284,8 @@ TEST_F(DocSettingsSheetTest, KinsokuAreaThreeIsKeptAcrossARestart) {
   onLoopEnd = [&] {
     EXPECT_EQ(Command({"ok 1014=3"}), "");  // by the arrows, as a user would
     EXPECT_EQ(View()->m_nKinsokuArea, 3);
-    charsPerLine = View()->m_nCharsPerLine;
-    cx = View()->m_cxClient;
+    charsPerLine = View()->Geometry().charsPerLine;
+    cx = View()->Geometry().cxClient;
     fontSize = View()->m_nFontSize;
   };
   Run("", book);

@@ -36,7 +36,7 @@ TEST_F(MakimonoViewBaseTest, WithoutDefaultRecordTheBuiltInSettingsStay) {
   EXPECT_EQ(view.m_nKinsokuArea, 0);
   EXPECT_EQ(view.m_bBold, FALSE);
   EXPECT_EQ(view.m_strFontFace, u"");
-  EXPECT_EQ(view.m_nSpecialCharCount, 54);
+  EXPECT_EQ(view.SpecialCharCount(), 54);
   EXPECT_EQ(view.createFonts, 1);  // from the size change's layout; no record was loaded
 }
 
@@ -68,8 +68,10 @@ TEST_F(MakimonoViewBaseTest, GeometryFollowsTheLayout) {
     view.m_nLayout = c.layout;
     view.m_nKinsokuArea = c.kinsoku;
     view.SetClientSize(c.cx, c.cy);
-    EXPECT_EQ(view.m_nCharsPerLine, c.chars) << "layout " << c.layout << " " << c.cx << "x" << c.cy;
-    EXPECT_EQ(view.m_nLinesPerPage, c.lines) << "layout " << c.layout << " " << c.cx << "x" << c.cy;
+    EXPECT_EQ(view.Geometry().charsPerLine, c.chars)
+        << "layout " << c.layout << " " << c.cx << "x" << c.cy;
+    EXPECT_EQ(view.Geometry().linesPerPage, c.lines)
+        << "layout " << c.layout << " " << c.cx << "x" << c.cy;
   }
 }
 
@@ -80,7 +82,7 @@ TEST_F(MakimonoViewBaseTest, RelayoutKeepsTheLineHoldingTheOldTopCharacter) {
   for (int i = 0; i < 42; ++i) text += "\x88\x9f";  // 亜
   const auto book = WriteBook("b.txt", text);
   ASSERT_TRUE(doc.LoadDocument(book));
-  ASSERT_EQ(view.m_nLineCount, 5);
+  ASSERT_EQ(view.LineCount(), 5);
   view.m_nTopLine = 3;                            // starts at character 30
   view.m_nFontSize = view.m_nPitchFontSize = 28;  // five a line: character 30 begins line 6
   view.Validate();
@@ -88,7 +90,7 @@ TEST_F(MakimonoViewBaseTest, RelayoutKeepsTheLineHoldingTheOldTopCharacter) {
   EXPECT_TRUE(view.IsInvalid());
   EXPECT_FALSE(view.EraseRequested());
   EXPECT_EQ(view.m_nTopLine, 6);
-  EXPECT_EQ(view.m_pLineStart[view.m_nTopLine], 30);
+  EXPECT_EQ(view.LineStart(view.m_nTopLine), 30);
 
   view.m_nFontSize = view.m_nPitchFontSize = 14;
   view.m_nTopLine = 7;  // character 35 now lies inside line 3
@@ -106,7 +108,7 @@ TEST_F(MakimonoViewBaseTest, TopTextLineCountsLineFeedsBeforeTheTopLine) {
   EXPECT_EQ(view.GetTopTextLine(), 0);
   view.m_nTopLine = 4;
   EXPECT_EQ(view.GetTopTextLine(), 4);
-  view.m_nTopLine = view.m_nLineCount;
+  view.m_nTopLine = view.LineCount();
   EXPECT_EQ(view.GetTopTextLine(), 10);
   view.ReleaseLineTable();
   EXPECT_EQ(view.GetTopTextLine(), 0);
@@ -118,11 +120,11 @@ TEST_F(MakimonoViewBaseTest, AnIgnoredSizeChangeChangesNothing) {
   view.m_bSkipNextSize = TRUE;
   view.SetClientSize(240, 320);
   EXPECT_FALSE(view.m_bSkipNextSize);
-  EXPECT_EQ(view.m_cxClient, 0);
+  EXPECT_EQ(view.Geometry().cxClient, 0);
   EXPECT_EQ(view.createBackBuffer, 0);
   EXPECT_TRUE(doc.m_strFilePath.empty());  // no resume check either
   view.SetClientSize(240, 320);
-  EXPECT_EQ(view.m_cxClient, 240);
+  EXPECT_EQ(view.Geometry().cxClient, 240);
   EXPECT_EQ(view.createBackBuffer, 1);
   EXPECT_FALSE(doc.m_strFilePath.empty());
 }
@@ -179,9 +181,9 @@ TEST_F(MakimonoViewBaseTest, NoMemoryForTheLineTableEmptiesTheDocument) {
   EXPECT_EQ(Messages(), std::vector<std::u16string>{u"メモリが不足しています"});
   EXPECT_EQ(doc.m_nTextLength, 0);
   EXPECT_TRUE(doc.m_strFilePath.empty());
-  EXPECT_EQ(view.m_nLineCount, 0);
+  EXPECT_EQ(view.LineCount(), 0);
   EXPECT_EQ(view.m_nTopLine, 0);
-  EXPECT_EQ(view.m_pLineStart, nullptr);
+  EXPECT_FALSE(view.HasLineTable());
 }
 
 }  // namespace

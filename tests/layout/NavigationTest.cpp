@@ -127,8 +127,8 @@ TEST_F(NavigationTest, AHeldTapRepeatsLineStepsEvery300Ms) {
 TEST_F(NavigationTest, JumpClampsEveryInteger) {
   CreateView(240, 320);
   ASSERT_TRUE(doc.LoadDocument(Lines(100)));
-  const int n = view.m_nLineCount;
-  const int l = view.m_nLinesPerPage;
+  const int n = view.LineCount();
+  const int l = view.Geometry().linesPerPage;
   ASSERT_GT(n, l);
   const std::pair<int, int> jumps[] = {{-5, 0},        {INT32_MIN, 0},    {0, 0}, {7, 7}, {n, n},
                                        {n + 1, n - l}, {INT32_MAX, n - l}};

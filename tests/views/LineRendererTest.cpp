@@ -58,7 +58,7 @@ class RendererTest : public testsupport::ReaderFixtureFor<View> {
 
   // The font slot a text output used.
   int SlotOf(const DrawRecord& r, bool ruby = false) {
-    const auto& fonts = ruby ? this->view.m_fontRuby : this->view.m_fontBody;
+    const auto& fonts = ruby ? this->view.RubyFonts() : this->view.BodyFonts();
     for (int k = 0; k < 4; ++k)
       if (!fonts[k].IsEmpty() && fonts[k].Id() == r.fontId) return k;
     return -1;
@@ -187,12 +187,35 @@ TEST_F(DirectTest, RubyOriginsAndClampsPerLayout) {
   }
 }
 
+TEST_F(DirectTest, EachLayoutStartsItsLinesAtTheMarginAndStacksThemByThePitch) {
+  // 240 x 320, S = 16, gap 8: pitch 24. Lines start 5 pixels in from their edge, except in
+  // layout 5, whose lines start one gap in. An upright character has no offset in its cell.
+  struct Case {
+    int layout;
+    platform::CPoint first, second;
+  };
+  const Case cases[] = {
+      {0, {5, 8}, {5, 32}},    {1, {8, 315}, {32, 315}}, {2, {232, 5}, {208, 5}},
+      {3, {216, 5}, {192, 5}}, {4, {5, 24}, {5, 48}},    {5, {232, 296}, {232, 272}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "layout " << c.layout);
+    Show(u"漢\n字", {.layout = c.layout, .fontSize = 16, .lineSpacing = 8});
+    platform::RecordingSurface surface(240, 320);
+    view.OnDraw(&surface);
+    const auto out = surface.RecordsOf(Kind::TextOut);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ((platform::CPoint{out[0].x, out[0].y}), c.first);
+    EXPECT_EQ((platform::CPoint{out[1].x, out[1].y}), c.second);
+  }
+}
+
 TEST_F(DirectTest, WithoutRubyReadingsAndMarkupAreNeitherDrawnNorBody) {
   Show(u"漢字《かんじ》です", {.docType = 2, .showRuby = false});
   const auto out = DrawFirstLine(5, 8);
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].text, u"漢字です");
-  for (const auto& font : view.m_fontRuby) EXPECT_TRUE(font.IsEmpty());
+  for (const auto& font : view.RubyFonts()) EXPECT_TRUE(font.IsEmpty());
 }
 
 TEST_F(DirectTest, PlainTextDrawsMarkupAsText) {
@@ -219,7 +242,7 @@ TEST_F(DirectTest, LinesOutsideTheTableAreRefused) {
   Show(u"abc", {});
   platform::RecordingSurface surface(240, 320);
   EXPECT_EQ(view.DrawLine(&surface, 5, 8, -1), -1);
-  EXPECT_EQ(view.DrawLine(&surface, 5, 8, view.m_nLineCount), -1);
+  EXPECT_EQ(view.DrawLine(&surface, 5, 8, view.LineCount()), -1);
   view.ReleaseLineTable();
   EXPECT_EQ(view.DrawLine(&surface, 5, 8, 0), -1);
   EXPECT_TRUE(surface.Records().empty());
@@ -260,10 +283,10 @@ TEST_F(DirectTest, FontSlotsPerLayout) {
     Show(u"a", {.layout = layout, .fontSize = 14, .rubySize = 6});
     const int horizontal[] = {0, 900, 2700};
     for (int k = 0; k < 4; ++k) {
-      ASSERT_FALSE(view.m_fontBody[k].IsEmpty());
-      ASSERT_FALSE(view.m_fontRuby[k].IsEmpty());
-      const auto& body = *view.m_fontBody[k].GetLogFont();
-      const auto& ruby = *view.m_fontRuby[k].GetLogFont();
+      ASSERT_FALSE(view.BodyFonts()[k].IsEmpty());
+      ASSERT_FALSE(view.RubyFonts()[k].IsEmpty());
+      const auto& body = *view.BodyFonts()[k].GetLogFont();
+      const auto& ruby = *view.RubyFonts()[k].GetLogFont();
       EXPECT_EQ(body.lfEscapement, layout < 3 ? horizontal[layout] : 900 * k);
       EXPECT_EQ(ruby.lfEscapement, body.lfEscapement);
       EXPECT_EQ(body.lfHeight, 14);
@@ -279,16 +302,16 @@ TEST_F(DirectTest, FontSlotsPerLayout) {
   view.m_bBold = TRUE;
   view.m_strFontFace = u"IPA明朝";
   view.CreateFonts();
-  EXPECT_EQ(view.m_fontBody[0].GetLogFont()->lfWeight, 700);
-  EXPECT_EQ(view.m_fontRuby[0].GetLogFont()->lfWeight, 0);
-  EXPECT_EQ(platform::GetFaceName(*view.m_fontRuby[0].GetLogFont()), u"ＭＳ ゴシック");
+  EXPECT_EQ(view.BodyFonts()[0].GetLogFont()->lfWeight, 700);
+  EXPECT_EQ(view.RubyFonts()[0].GetLogFont()->lfWeight, 0);
+  EXPECT_EQ(platform::GetFaceName(*view.RubyFonts()[0].GetLogFont()), u"ＭＳ ゴシック");
 }
 
 TEST_F(DirectTest, PositionGoesToTheBarAndTheTitle) {
   std::u16string text;
   for (int i = 0; i < 98; ++i) text += u"行\n";
   Show(text, {});
-  ASSERT_EQ(view.m_nLineCount, 99);
+  ASSERT_EQ(view.LineCount(), 99);
   view.m_strTitle = u"物語";
   view.UpdatePositionDisplay();
   EXPECT_EQ(host.CommandBarText(), u"1 / 100");
@@ -298,9 +321,9 @@ TEST_F(DirectTest, PositionGoesToTheBarAndTheTitle) {
 TEST_F(DoubleTest, FontsAreDoubledAndAnEmptyFaceFallsBack) {
   Show(u"a", {.layout = 4, .fontSize = 14, .rubySize = 6});
   EXPECT_EQ(view.m_strFontFace, u"ＭＳ ゴシック");
-  EXPECT_EQ(view.m_fontBody[1].GetLogFont()->lfHeight, 28);
-  EXPECT_EQ(view.m_fontBody[1].GetLogFont()->lfEscapement, 900);
-  EXPECT_EQ(view.m_fontRuby[3].GetLogFont()->lfHeight, 12);
+  EXPECT_EQ(view.BodyFonts()[1].GetLogFont()->lfHeight, 28);
+  EXPECT_EQ(view.BodyFonts()[1].GetLogFont()->lfEscapement, 900);
+  EXPECT_EQ(view.RubyFonts()[3].GetLogFont()->lfHeight, 12);
 }
 
 TEST_F(DoubleTest, OffsetsAdvancesAndRubyAtTwiceTheScale) {

@@ -18,8 +18,8 @@ const char* kSample = TANZAKU_SOURCE_DIR "/samples/tsuki-no-michi.txt";
 
 // Whether a display line leaves anything visible: body text or a reading drawn as ruby.
 bool HasInk(const CMakimonoDoc& doc, const CMakimonoViewBase& view, int line) {
-  if (line >= view.m_nLineCount) return false;
-  for (int i = view.m_pLineStart[line]; i < view.m_pLineStart[line + 1]; ++i) {
+  if (line >= view.LineCount()) return false;
+  for (int i = view.LineStart(line); i < view.LineStart(line + 1); ++i) {
     const char16_t ch = doc.m_pText[i];
     if (ch != u'\r' && ch != u'\n' && ch != u' ' && ch != u'\u3000' && ch != u'｜' && ch != u'《' &&
         ch != u'》')
@@ -87,7 +87,7 @@ class PageRenderTest : public testsupport::ReaderFixtureFor<View> {
         i = c / s;
       else
         i = (extent - 1 - c) / s;  // from the right or the bottom edge
-      return (c >= 0 && c < extent && i < v.m_nLinesPerPage) ? i : -1;
+      return (c >= 0 && c < extent && i < v.Geometry().linesPerPage) ? i : -1;
     };
     std::set<int> inked;
     int strays = 0;
@@ -101,7 +101,7 @@ class PageRenderTest : public testsupport::ReaderFixtureFor<View> {
           inked.insert(slot);
       }
     EXPECT_EQ(strays, 0) << "ink outside every slot";
-    for (int i = 0; i < v.m_nLinesPerPage; ++i)
+    for (int i = 0; i < v.Geometry().linesPerPage; ++i)
       EXPECT_EQ(inked.count(i) == 1, HasInk(this->doc, v, v.m_nTopLine + i)) << "slot " << i;
   }
 };
@@ -236,7 +236,7 @@ TEST_F(DirectPageTest, HostileSettingsAndTextDrawWithoutHarm) {
       ASSERT_TRUE(image.Create(c.cx, c.cy));
       platform::WindowSurface surface(image);
       view.OnDraw(&surface);
-      for (int i = 0; i < view.m_nLineCount; ++i) EXPECT_EQ(view.DrawLine(&surface, 0, 0, i), 0);
+      for (int i = 0; i < view.LineCount(); ++i) EXPECT_EQ(view.DrawLine(&surface, 0, 0, i), 0);
     }
   }
 }

@@ -101,12 +101,12 @@ constexpr bool kAntiAliased = std::is_base_of_v<CMakimonoView, View>;
 template <class View>
 std::function<bool(int)> RowsThatMayDiffer(const View& v) {
   const int s = v.m_nLineSpacing + v.m_nPitchFontSize;
-  const int L = v.m_nLinesPerPage;
+  const int L = v.Geometry().linesPerPage;
   const int layout = v.m_nLayout;
   bool rowOffsets = false;
   int lastSlot = L;
   if constexpr (kAntiAliased<View>) {
-    rowOffsets = layout == 5 && v.m_cyClient % s == 0;
+    rowOffsets = layout == 5 && v.Geometry().cyClient % s == 0;
     lastSlot = L - 1;
   } else {
     rowOffsets = layout == 0 || layout == 4;
@@ -162,7 +162,7 @@ void Apply(CMakimonoViewBase& view, const Move& m) {
     case Op::PageBack: view.PageBack(); break;
     case Op::PageForward: view.PageForward(); break;
     case Op::Jump: view.JumpToLine(m.n); break;
-    case Op::JumpFromEnd: view.JumpToLine(view.m_nLineCount - m.n); break;
+    case Op::JumpFromEnd: view.JumpToLine(view.LineCount() - m.n); break;
   }
 }
 
@@ -318,7 +318,8 @@ void RunScenarios(const StepCase& c) {
   auto ref = OpenReader<View>(&book, c.cx, c.cy, look);
   View& v = stepped->view;
   ASSERT_EQ(v.GetDisplaySettings().nOverlap, c.overlap);
-  ASSERT_GT(v.m_nLineCount, 3 * v.m_nLinesPerPage) << "the sample must be several pages long";
+  ASSERT_GT(v.LineCount(), 3 * v.Geometry().linesPerPage)
+      << "the sample must be several pages long";
   for (const Scenario& s : Scenarios()) {
     v.JumpToLine(0);
     for (std::size_t i = 0; i < s.moves.size(); ++i) {
@@ -328,7 +329,7 @@ void RunScenarios(const StepCase& c) {
       const bool jumped = s.moves[i].op == Op::Jump || s.moves[i].op == Op::JumpFromEnd;
       ASSERT_GE(v.m_nTopLine, 0);
       if (!jumped) {
-        ASSERT_LE(v.m_nTopLine, std::max(v.m_nLineCount - v.m_nLinesPerPage, 0));
+        ASSERT_LE(v.m_nTopLine, std::max(v.LineCount() - v.Geometry().linesPerPage, 0));
       }
       ExpectShowsFreshPage(*stepped, *ref);
       if (testing::Test::HasFailure()) return;
@@ -364,8 +365,8 @@ class PageSteps : public testsupport::ReaderFixtureFor<View> {
     const std::u16string book =
         this->WriteBook("lines" + std::to_string(lines) + ".txt", ShortLines(lines));
     auto r = OpenReader<View>(&book, 240, 230, kPlain);
-    EXPECT_EQ(r->view.m_nLinesPerPage, 10);
-    EXPECT_EQ(r->view.m_nLineCount, lines);
+    EXPECT_EQ(r->view.Geometry().linesPerPage, 10);
+    EXPECT_EQ(r->view.LineCount(), lines);
     return r;
   }
 
@@ -445,7 +446,7 @@ TYPED_TEST(PageSteps, ShortAndMissingDocumentsStayOnTheirOnlyPage) {
     auto r = OpenReader<TypeParam>(opened, 240, 230, kPlain);
     auto ref = OpenReader<TypeParam>(opened, 240, 230, kPlain);
     auto& v = r->view;
-    ASSERT_EQ(v.m_nLineCount, opened ? 3 : 0);
+    ASSERT_EQ(v.LineCount(), opened ? 3 : 0);
     for (const Op op : {Op::PageForward, Op::LineForward, Op::LineForward, Op::PageForward}) {
       SCOPED_TRACE(NameOf(op));
       Poison(v);
@@ -558,7 +559,7 @@ TYPED_TEST(PageSteps, LinesReachingTheBottomSurviveALineBackAndARepaint) {
     auto r = OpenReader<TypeParam>(&book, 250, kHeight, look);
     auto ref = OpenReader<TypeParam>(&book, 250, kHeight, look);
     auto& v = r->view;
-    ASSERT_EQ(v.m_nCharsPerLine, kChars);
+    ASSERT_EQ(v.Geometry().charsPerLine, kChars);
     this->Place(v, 10);
     const platform::FrameImage& fresh = FreshWindow(ref->view, 10);
     const int nearBottom = kHeight - 3 - (kAntiAliased<TypeParam> ? 1 : 0);
@@ -590,7 +591,7 @@ TYPED_TEST(PageSteps, OneLinePagesStepLineByLine) {
       auto r = OpenReader<TypeParam>(&book, cx, cy, look);
       auto ref = OpenReader<TypeParam>(&book, cx, cy, look);
       auto& v = r->view;
-      ASSERT_EQ(v.m_nLinesPerPage, 1);
+      ASSERT_EQ(v.Geometry().linesPerPage, 1);
       int expected = 0;
       using enum Op;
       for (const Op op : {LineForward, LineForward, PageForward, LineForward, PageForward, LineBack,
@@ -617,7 +618,7 @@ TYPED_TEST(PageSteps, APageWithoutSlotsStaysBlankAndNeverGoesBelowTheFirstLine) 
   auto r = OpenReader<TypeParam>(&book, 240, 15, kPlain);
   auto ref = OpenReader<TypeParam>(&book, 240, 15, kPlain);
   auto& v = r->view;
-  ASSERT_EQ(v.m_nLinesPerPage, 0);
+  ASSERT_EQ(v.Geometry().linesPerPage, 0);
   using enum Op;
   for (const Op op :
        {PageForward, LineForward, LineForward, PageForward, LineBack, PageBack, PageForward}) {
@@ -692,7 +693,7 @@ TEST_F(BackBuffer, RendersAheadOnlyWhenItMustAndAfterTheNewPageIsShown) {
   auto r = OpenReader<WatchedView>(&book, 240, 320, {0});
   auto ref = OpenReader<CMakimonoView>(&book, 240, 320, {0});
   WatchedView& v = r->view;
-  const int L = v.m_nLinesPerPage;
+  const int L = v.Geometry().linesPerPage;
   ASSERT_GE(L, 3);
   v.JumpToLine(0);
   EXPECT_EQ(v.m_nNextPageSteps, 0);
@@ -749,7 +750,7 @@ TEST_F(BackBuffer, StepsWithoutABackBufferMoveAndRepaintBlank) {
   v.UpdateWindow();
   v.LineForward();
   EXPECT_EQ(v.m_nTopLine, 1);
-  EXPECT_EQ(host.CommandBarText(), render::PositionText(1, v.m_nLineCount));
+  EXPECT_EQ(host.CommandBarText(), render::PositionText(1, v.LineCount()));
   EXPECT_TRUE(v.IsInvalid() && v.EraseRequested());
   Poison(v);
   v.Invalidate(TRUE);
@@ -780,7 +781,7 @@ TEST_F(BackBuffer, StepsWithoutABackBufferMoveAndRepaintBlank) {
   EXPECT_EQ(wide->view.m_pBackBuffer->m_pBits, nullptr);
   EXPECT_EQ(Messages(), (std::vector<std::u16string>{u"Can't Create Bitmap"}));
   CMakimonoView& w = wide->view;
-  const int L = w.m_nLinesPerPage;
+  const int L = w.Geometry().linesPerPage;
   ASSERT_EQ(L, 1);
   using enum Op;
   const std::pair<Op, int> steps[] = {
