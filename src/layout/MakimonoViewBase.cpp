@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
-#include "app/MainFrame.h"
-#include "app/SettingsStore.h"
 #include "document/DocSettingsStore.h"
 #include "document/MakimonoDoc.h"
+#include "document/SettingsStore.h"
 #include "layout/LineLayout.h"
 #include "platform/Host.h"
 #include "platform/Memory.h"
@@ -141,42 +140,21 @@ int CMakimonoViewBase::GetTopTextLine() const {
 BOOL CMakimonoViewBase::LoadDocSettings(std::u16string strName) {
   const auto stored = ReadDocSettings(strName);
   if (!stored) return FALSE;
-  m_nFontSize = m_nPitchFontSize = stored->nFontSize;
-  m_nRubySize = stored->nRubySize;
-  m_nLineSpacing = stored->nLineSpacing;
-  m_bShowRuby = stored->bShowRuby;
-  m_nRubyGap = stored->nRubyGap;
-  m_nTopLine = stored->nTopLine;
-  m_nLayout = stored->nLayout;
-  m_nDocType = stored->nDocType;
-  m_nKinsokuArea = stored->nKinsokuArea;
-  m_bBold = stored->bBold;
-  m_strFontFace = stored->strFontFace;
+  static_cast<DocSettings&>(*this) = *stored;
+  m_nPitchFontSize = m_nFontSize;
   RecomputeGeometry();
   CreateFonts();
   return TRUE;
 }
 
 void CMakimonoViewBase::SaveDocSettings(std::u16string strName) {
-  DocSettings s;
-  s.nFontSize = m_nFontSize;
-  s.nRubySize = m_nRubySize;
-  s.nLineSpacing = m_nLineSpacing;
-  s.bShowRuby = m_bShowRuby;
-  s.nRubyGap = m_nRubyGap;
-  s.nTopLine = m_nTopLine;
-  s.nLayout = m_nLayout;
-  s.nDocType = m_nDocType;
-  s.nKinsokuArea = m_nKinsokuArea;
-  s.bBold = m_bBold;
-  s.strFontFace = m_strFontFace;
   const CMakimonoDoc* doc = GetDocument();
-  StoreDocSettings(strName, s, doc ? doc->m_strFilePath : std::u16string());
+  StoreDocSettings(strName, *this, doc ? doc->m_strFilePath : std::u16string());
 }
 
 int CMakimonoViewBase::OnCreate() {
   if (CView::OnCreate() == -1) return -1;
-  if (!dynamic_cast<const CMainFrame*>(GetParent())) m_standaloneSettings = ReadDisplaySettings();
+  if (!m_pDisplayOwner) settings::ReadAppSettingsAtStart(m_ownDisplaySettings);
   LoadDocSettings(std::u16string(settings::kDefaultValName));
   m_nSpecialCharCount = kVerticalGlyphTableSearched;
   return 0;
@@ -217,9 +195,7 @@ void CMakimonoViewBase::OnDestroy() {
 }
 
 DisplaySettings CMakimonoViewBase::GetDisplaySettings() const {
-  if (const auto* frame = dynamic_cast<const CMainFrame*>(GetParent()))
-    return frame->GetDisplaySettings();
-  return m_standaloneSettings;
+  return DisplaySettingsOf(m_pDisplayOwner ? *m_pDisplayOwner : m_ownDisplaySettings);
 }
 
 int CMakimonoViewBase::NextPageTop(int t) const {

@@ -5,7 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "app/DisplaySettings.h"
+#include "document/DisplaySettings.h"
+#include "document/DocSettingsStore.h"
+#include "document/SettingsStore.h"
 #include "layout/LineLayout.h"
 #include "platform/Font.h"
 #include "platform/Types.h"
@@ -16,7 +18,8 @@ class CDC;
 }
 class CMakimonoDoc;
 
-class CMakimonoViewBase : public CView {
+// The per-document settings (m_nFontSize, m_nLayout, m_nTopLine, ...) are its DocSettings.
+class CMakimonoViewBase : public CView, public DocSettings {
  public:
   CMakimonoViewBase();
   ~CMakimonoViewBase() override;
@@ -55,8 +58,9 @@ class CMakimonoViewBase : public CView {
   // next search starts at, or k unchanged after the "not found" message.
   int Find(const std::u16string& s, int k);
 
-  // The overlap and colours as the main frame holds them; when the view stands alone, as the
-  // frame would read them.
+  // The overlap and colours as their owner holds them, handed over before the view is created;
+  // a view that stands alone reads its own when it is created, as the frame would.
+  void ShareDisplaySettings(const settings::AppSettings* owner) { m_pDisplayOwner = owner; }
   DisplaySettings GetDisplaySettings() const;
 
   BOOL LoadDocSettings(std::u16string strName);
@@ -81,20 +85,9 @@ class CMakimonoViewBase : public CView {
   int m_cyClient = 0;
   int m_nLineCount = 0;
   int m_nSpecialCharCount = 0;
-  int m_nTopLine = 0;
   int m_nPitchFontSize = 14;
-  int m_nFontSize = 14;
-  int m_nLineSpacing = 8;
-  int m_nRubySize = 8;
-  int m_nRubyGap = 1;
-  BOOL m_bShowRuby = FALSE;
   int m_nTapZone = 0;
-  int m_nLayout = 0;
-  int m_nDocType = 0;
-  int m_nKinsokuArea = 0;
-  BOOL m_bBold = FALSE;
   std::u16string m_strTitle;
-  std::u16string m_strFontFace;
   std::array<platform::CFont, 4> m_fontBody;
   std::array<platform::CFont, 4> m_fontRuby;
 
@@ -110,5 +103,6 @@ class CMakimonoViewBase : public CView {
   void Step(int nZone);
 
   bool m_bResumeChecked = false;
-  DisplaySettings m_standaloneSettings;
+  const settings::AppSettings* m_pDisplayOwner = nullptr;  // borrowed
+  settings::AppSettings m_ownDisplaySettings;
 };

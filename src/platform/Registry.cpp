@@ -574,4 +574,25 @@ bool RegKey::EnumValue(std::uint32_t index, std::u16string* name,
 
 void RegKey::Close() { m_bOpen = false; }
 
+std::vector<std::uint8_t> EncodeRegString(std::u16string_view text) {
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve((text.size() + 1) * 2);
+  for (char16_t ch : text) {
+    bytes.push_back(std::uint8_t(ch & 0xFF));
+    bytes.push_back(std::uint8_t(ch >> 8));
+  }
+  bytes.insert(bytes.end(), {0, 0});
+  return bytes;
+}
+
+std::u16string DecodeRegString(const std::uint8_t* data, std::size_t size) {
+  std::u16string text;
+  for (std::size_t i = 0; i + 1 < size; i += 2) {
+    const char16_t ch = char16_t(data[i] | (data[i + 1] << 8));
+    if (ch == 0) break;
+    text += ch;
+  }
+  return text;
+}
+
 }  // namespace platform

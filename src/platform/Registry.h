@@ -5,10 +5,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
 enum RegType : std::uint32_t { REG_SZ = 1, REG_BINARY = 3, REG_DWORD = 4 };
+
+// A string value's bytes: UTF-16LE with its NUL.
+std::vector<std::uint8_t> EncodeRegString(std::u16string_view text);
+// The text of stored string bytes, up to the first NUL or the end; an odd last byte is ignored.
+std::u16string DecodeRegString(const std::uint8_t* data, std::size_t size);
 
 class Registry {
  public:

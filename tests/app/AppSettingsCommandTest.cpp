@@ -12,7 +12,7 @@
 #include "app/AppSettingsDlg.h"
 #include "app/ColorSettingsDlg.h"
 #include "app/MainFrame.h"
-#include "app/SettingsStore.h"
+#include "document/SettingsStore.h"
 #include "host/headless/HeadlessHost.h"
 #include "layout/MakimonoViewBase.h"
 #include "platform/RecordingSurface.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "ReaderFixture.h"
-#include "app/DisplaySettings.h"
-#include "app/SettingsStore.h"
+#include "document/DisplaySettings.h"
+#include "document/SettingsStore.h"
 
 namespace {
 
