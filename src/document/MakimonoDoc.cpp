@@ -2,11 +2,12 @@
 
 #include <climits>
 
-#include "layout/MakimonoViewBase.h"
+#include "document/DocumentPage.h"
 #include "platform/Cp932.h"
 #include "platform/File.h"
 #include "platform/Host.h"
 #include "platform/Memory.h"
+#include "platform/View.h"
 
 namespace {
 constexpr std::u16string_view kBadFile = u"Bad File";
@@ -15,9 +16,7 @@ constexpr std::u16string_view kOutOfMemory = u"メモリが不足しています
 constexpr int kTextSpare = 5;
 }  // namespace
 
-CMakimonoViewBase* CMakimonoDoc::PageView() const {
-  return dynamic_cast<CMakimonoViewBase*>(GetFirstView());
-}
+DocumentPage* CMakimonoDoc::PageView() const { return dynamic_cast<DocumentPage*>(GetFirstView()); }
 
 BOOL CMakimonoDoc::LoadDocument(const std::u16string& path) {
   if (!CDocument::LoadDocument(path)) return FALSE;
@@ -27,14 +26,14 @@ BOOL CMakimonoDoc::LoadDocument(const std::u16string& path) {
     platform::AfxMessageBox(kBadFile);
     return FALSE;
   }
-  CMakimonoViewBase* view = PageView();
+  DocumentPage* view = PageView();
   if (!view) return FALSE;  // a document is only ever opened into its page view
 
-  if (!m_strFilePath.empty()) view->SaveDocSettings(m_strFilePath);
+  if (!m_strFilePath.empty()) view->StoreSettings(m_strFilePath);
   view->m_nTopLine = 0;
   m_strFilePath = path;
-  if (!view->LoadDocSettings(m_strFilePath)) {
-    view->LoadDocSettings(std::u16string(u"DefaultVal"));
+  if (!view->TakeStoredSettings(m_strFilePath)) {
+    view->TakeStoredSettings(u"DefaultVal");
     view->m_nTopLine = 0;
   }
 
@@ -76,22 +75,17 @@ BOOL CMakimonoDoc::LoadDocument(const std::u16string& path) {
   m_pText[length + 1] = u'\0';
   m_nTextLength = length;
 
-  view->LayoutLines();
-  if (view->m_nTopLine > view->m_nLineCount) view->m_nTopLine = 0;
+  if (view->m_nTopLine > view->LayOutText()) view->m_nTopLine = 0;
   file->Close();
 
-  view->RenderPage();
-  view->Invalidate(TRUE);
-  view->RenderNextPage();
-  view->m_strTitle = TitleFromPath(m_strFilePath);
-  view->UpdatePositionDisplay();
+  view->ShowText(TitleFromPath(m_strFilePath));
   return TRUE;
 }
 
-void CMakimonoDoc::EmptyAfterFailedLoad(CMakimonoViewBase* view) {
+void CMakimonoDoc::EmptyAfterFailedLoad(DocumentPage* view) {
   m_nTextLength = 0;
   m_strFilePath.clear();
-  view->ReleaseLineTable();
+  view->DropText();
 }
 
 std::u16string CMakimonoDoc::TitleFromPath(const std::u16string& path) {

@@ -147,6 +147,19 @@ BOOL CMakimonoViewBase::LoadDocSettings(std::u16string strName) {
   return TRUE;
 }
 
+int CMakimonoViewBase::LayOutText() {
+  LayoutLines();
+  return m_nLineCount;
+}
+
+void CMakimonoViewBase::ShowText(const std::u16string& title) {
+  RenderPage();
+  Invalidate(TRUE);
+  RenderNextPage();
+  m_strTitle = title;
+  UpdatePositionDisplay();
+}
+
 void CMakimonoViewBase::SaveDocSettings(std::u16string strName) {
   const CMakimonoDoc* doc = GetDocument();
   StoreDocSettings(strName, *this, doc ? doc->m_strFilePath : std::u16string());

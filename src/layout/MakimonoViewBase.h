@@ -7,6 +7,7 @@
 
 #include "document/DisplaySettings.h"
 #include "document/DocSettingsStore.h"
+#include "document/DocumentPage.h"
 #include "document/SettingsStore.h"
 #include "layout/LineLayout.h"
 #include "platform/Font.h"
@@ -19,7 +20,7 @@ class CDC;
 class CMakimonoDoc;
 
 // The per-document settings (m_nFontSize, m_nLayout, m_nTopLine, ...) are its DocSettings.
-class CMakimonoViewBase : public CView, public DocSettings {
+class CMakimonoViewBase : public CView, public DocumentPage {
  public:
   CMakimonoViewBase();
   ~CMakimonoViewBase() override;
@@ -65,6 +66,11 @@ class CMakimonoViewBase : public CView, public DocSettings {
 
   BOOL LoadDocSettings(std::u16string strName);
   void SaveDocSettings(std::u16string strName);
+  BOOL TakeStoredSettings(const std::u16string& name) override { return LoadDocSettings(name); }
+  void StoreSettings(const std::u16string& name) override { SaveDocSettings(name); }
+  int LayOutText() override;
+  void ShowText(const std::u16string& title) override;
+  void DropText() override { ReleaseLineTable(); }
 
   // No line table, no lines, top line 0: after a failed layout or load.
   void ReleaseLineTable();
