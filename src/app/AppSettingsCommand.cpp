@@ -48,5 +48,6 @@ void RunAppSettingsCommand(CMainFrame& frame) {
   if (CMakimonoViewBase* view = frame.GetPageView()) {
     view->RecreateBackBuffer();
     view->Relayout();
+    view->WarnOfUnreadableColours();
   }
 }

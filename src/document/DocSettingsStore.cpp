@@ -71,10 +71,13 @@ void StoreDocSettings(const std::u16string& name, const DocSettings& settings,
   auto key = platform::RegKey::CreateOrOpen(settings::kAppKey);
   if (!key) return;
   const DocSettingsRecord record = EncodeDocSettings(settings);
-  key->SetValue(name, platform::REG_BINARY, record.data(), std::uint32_t(record.size()));
-  key->SetValue(settings::kDefaultValName, platform::REG_BINARY, record.data(),
-                std::uint32_t(record.size()));
-  settings::WriteString(*key, settings::kResumeFile.name, resumeFile);
+  // One batch: a crash never leaves a record without its "DefaultVal" and "ResumeFile".
+  platform::RegBatch batch;
+  batch.Set(name, platform::REG_BINARY, record.data(), std::uint32_t(record.size()));
+  batch.Set(settings::kDefaultValName, platform::REG_BINARY, record.data(),
+            std::uint32_t(record.size()));
+  batch.SetString(settings::kResumeFile.name, resumeFile);
+  key->Apply(batch);
 }
 
 std::optional<DocSettings> ReadDocSettings(const std::u16string& name) {

@@ -82,20 +82,18 @@ void ReadAppSettingsAtStart(AppSettings& values) {
   }
 }
 
-bool WriteAppSettings(platform::RegKey& key, const AppSettings& values) {
-  bool all = true;
+void AddAppSettings(platform::RegBatch& batch, const AppSettings& values) {
   for (const AppSetting* row : kAppSettings) {
-    bool written = true;
-    if (row->text) {
-      written = WriteString(key, row->name, values.*row->text);
-    } else if (row->number) {
-      written = WriteOnOff(key, *row, values.*row->number != 0);
-    } else if (row->colour) {
-      written = WriteColour(key, *row, values.*row->colour);
-    }
-    all = all && written;
+    if (row->text) batch.SetString(row->name, values.*row->text);
+    if (row->number) AddOnOff(batch, *row, values.*row->number != 0);
+    if (row->colour) AddColour(batch, *row, values.*row->colour);
   }
-  return all;
+}
+
+bool WriteAppSettings(platform::RegKey& key, const AppSettings& values) {
+  platform::RegBatch batch;
+  AddAppSettings(batch, values);
+  return key.Apply(batch);
 }
 
 void CopyAppSettings(const AppSettings& from, AppSettings& to) {
@@ -140,19 +138,32 @@ std::uint32_t ReadColour(const AppSetting& setting) {
   return key ? ReadColour(*key, setting) : setting.defaultValue;
 }
 
+void AddOnOff(platform::RegBatch& batch, const AppSetting& setting, bool on) {
+  batch.SetString(setting.name, on ? u"1" : u"0");
+}
+
+void AddColour(platform::RegBatch& batch, const AppSetting& setting, std::uint32_t colour) {
+  const std::uint8_t bytes[4] = {std::uint8_t(colour), std::uint8_t(colour >> 8),
+                                 std::uint8_t(colour >> 16), std::uint8_t(colour >> 24)};
+  batch.Set(setting.name, platform::REG_DWORD, bytes, 4);
+}
+
 bool WriteString(platform::RegKey& key, std::u16string_view name, std::u16string_view value) {
-  const std::vector<std::uint8_t> bytes = platform::EncodeRegString(value);
-  return key.SetValue(name, platform::REG_SZ, bytes.data(), std::uint32_t(bytes.size()));
+  platform::RegBatch batch;
+  batch.SetString(name, value);
+  return key.Apply(batch);
 }
 
 bool WriteOnOff(platform::RegKey& key, const AppSetting& setting, bool on) {
-  return WriteString(key, setting.name, on ? u"1" : u"0");
+  platform::RegBatch batch;
+  AddOnOff(batch, setting, on);
+  return key.Apply(batch);
 }
 
 bool WriteColour(platform::RegKey& key, const AppSetting& setting, std::uint32_t colour) {
-  const std::uint8_t bytes[4] = {std::uint8_t(colour), std::uint8_t(colour >> 8),
-                                 std::uint8_t(colour >> 16), std::uint8_t(colour >> 24)};
-  return key.SetValue(setting.name, platform::REG_DWORD, bytes, 4);
+  platform::RegBatch batch;
+  AddColour(batch, setting, colour);
+  return key.Apply(batch);
 }
 
 }  // namespace settings

@@ -113,7 +113,9 @@ void ReadAppSettings(const platform::RegKey* key, AppSettings& values);
 // The values the frame reads when it is made (rows not marked Skip); the defaults when the key
 // cannot be opened.
 void ReadAppSettingsAtStart(AppSettings& values);
-// Writes every value AppSettings keeps, in table order; false when one was not written.
+// Every value AppSettings keeps, in table order, added to `batch`.
+void AddAppSettings(platform::RegBatch& batch, const AppSettings& values);
+// Writes every value AppSettings keeps in one batch: all of them or none.
 bool WriteAppSettings(platform::RegKey& key, const AppSettings& values);
 // Every value, with on/off ones as TRUE or FALSE.
 void CopyAppSettings(const AppSettings& from, AppSettings& to);
@@ -131,7 +133,10 @@ bool ReadOnOff(const AppSetting& setting);
 std::optional<std::u16string> ReadString(const AppSetting& setting);
 std::uint32_t ReadColour(const AppSetting& setting);
 
-// Writers: strings UTF-16 with their NUL, on/off as "1" or "0", colours as 4-byte numbers.
+// Writers: strings UTF-16 with their NUL, on/off as "1" or "0", colours as 4-byte numbers;
+// into a batch, or each in a write of its own.
+void AddOnOff(platform::RegBatch& batch, const AppSetting& setting, bool on);
+void AddColour(platform::RegBatch& batch, const AppSetting& setting, std::uint32_t colour);
 bool WriteString(platform::RegKey& key, std::u16string_view name, std::u16string_view value);
 bool WriteOnOff(platform::RegKey& key, const AppSetting& setting, bool on);
 bool WriteColour(platform::RegKey& key, const AppSetting& setting, std::uint32_t colour);

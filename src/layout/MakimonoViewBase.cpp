@@ -10,6 +10,9 @@
 #include "platform/Memory.h"
 
 namespace {
+constexpr std::u16string_view kUnreadableColoursText =
+    u"文字色と背景色が近すぎて読めないため、白地に黒で表示します。色は「Tanzaku設定」で変更できま"
+    u"す";
 constexpr int kLineMargin = 5;  // pixels before the first character of a line
 constexpr int kSpareLineEntries = 10;
 constexpr int kVerticalGlyphTableSearched = 54;
@@ -170,6 +173,7 @@ int CMakimonoViewBase::OnCreate() {
   if (!m_pDisplayOwner) settings::ReadAppSettingsAtStart(m_ownDisplaySettings);
   LoadDocSettings(std::u16string(settings::kDefaultValName));
   m_nSpecialCharCount = kVerticalGlyphTableSearched;
+  WarnOfUnreadableColours();
   return 0;
 }
 
@@ -209,6 +213,13 @@ void CMakimonoViewBase::OnDestroy() {
 
 DisplaySettings CMakimonoViewBase::GetDisplaySettings() const {
   return DisplaySettingsOf(m_pDisplayOwner ? *m_pDisplayOwner : m_ownDisplaySettings);
+}
+
+void CMakimonoViewBase::WarnOfUnreadableColours() {
+  if (m_bColourWarningShown) return;
+  if (!HasUnreadableColours(m_pDisplayOwner ? *m_pDisplayOwner : m_ownDisplaySettings)) return;
+  m_bColourWarningShown = true;
+  platform::AfxMessageBox(kUnreadableColoursText, platform::MB_OK);
 }
 
 int CMakimonoViewBase::NextPageTop(int t) const {

@@ -63,6 +63,9 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   // a view that stands alone reads its own when it is created, as the frame would.
   void ShareDisplaySettings(const settings::AppSettings* owner) { m_pDisplayOwner = owner; }
   DisplaySettings GetDisplaySettings() const;
+  // Says once a run, in a message box, that the page is black on white because the colours
+  // chosen cannot be read against each other.
+  void WarnOfUnreadableColours();
 
   BOOL LoadDocSettings(std::u16string strName);
   void SaveDocSettings(std::u16string strName);
@@ -111,4 +114,5 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   bool m_bResumeChecked = false;
   const settings::AppSettings* m_pDisplayOwner = nullptr;  // borrowed
   settings::AppSettings m_ownDisplaySettings;
+  bool m_bColourWarningShown = false;
 };
