@@ -1,5 +1,6 @@
 #include "platform/WinApp.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -70,6 +71,14 @@ BOOL CWinApp::WriteProfileString(std::u16string_view section, std::u16string_vie
 BOOL CWinApp::DeleteProfileEntry(std::u16string_view section, std::u16string_view entry) {
   auto key = platform::RegKey::OpenFullAccess(GetAppKeyPath() + u"\\" + std::u16string(section));
   return key && key->DeleteValue(entry) ? TRUE : FALSE;
+}
+
+BOOL CWinApp::WriteProfileBatch(std::u16string_view section, const platform::RegBatch& batch) {
+  const std::u16string path = GetAppKeyPath() + u"\\" + std::u16string(section);
+  const bool sets = std::any_of(batch.Writes().begin(), batch.Writes().end(),
+                                [](const platform::RegBatch::Write& w) { return !w.remove; });
+  auto key = sets ? platform::RegKey::CreateOrOpen(path) : platform::RegKey::OpenFullAccess(path);
+  return key && key->Apply(batch) ? TRUE : FALSE;
 }
 
 void CWinApp::LoadStdProfileSettings(int nMaxMRU) {

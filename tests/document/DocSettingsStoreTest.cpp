@@ -161,3 +161,28 @@ TEST_F(DocSettingsStoreTest, StoredValuesThatAreNotRecordsAreMissing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The record, "DefaultVal" and "ResumeFile" go together: a write failing on any of them keeps all
+// three as they were.
+TEST_F(DocSettingsStoreTest, AFailedSaveKeepsRecordDefaultAndResumeFileTogether) {
+  DocSettings old = Sample();
+  StoreDocSettings(u"/book.txt", old, u"/book.txt");
+  DocSettings changed = Sample();
+  changed.m_nTopLine = 999;
+  changed.m_nFontSize = 9;
+  for (int failing = 1; failing <= 3; ++failing) {
+    SCOPED_TRACE(failing);
+    platform::Registry::FailWriteForTesting(failing);
+    testing::internal::CaptureStderr();
+    StoreDocSettings(u"/book.txt", changed, u"/other.txt");
+    testing::internal::GetCapturedStderr();
+    platform::Registry::FailWriteForTesting(0);
+    ExpectSame(*ReadDocSettings(u"/book.txt"), old);
+    ExpectSame(*ReadDocSettings(u"DefaultVal"), old);
+    EXPECT_EQ(settings::ReadString(settings::kResumeFile), u"/book.txt");
+  }
+}
+
+}  // namespace

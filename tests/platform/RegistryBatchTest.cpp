@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "platform/RecentFileList.h"
 #include "platform/Registry.h"
+#include "platform/WinApp.h"
 
 namespace {
 
@@ -126,6 +128,47 @@ TEST(RegistryStringCodecTest, StringsAreUtf16WithTheirNul) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(platform::DecodeRegString(c.bytes.data(), c.bytes.size()), c.text);
+}
+
+}  // namespace
+
+namespace {
+
+class ProfileApp : public CWinApp {
+ public:
+  ProfileApp() : CWinApp(u"Tanzaku") { SetRegistryKey(u"Mikazuki"); }
+  BOOL StartApplication() override { return FALSE; }
+};
+
+// The framework writes the recent-file list as one batch: a failure keeps the old list whole.
+TEST_F(RegistryBatchTest, TheRecentFileListIsWrittenWholeOrNotAtAll) {
+  ProfileApp app;
+  const auto list = [](std::initializer_list<const char16_t*> paths) {
+    CRecentFileList files(u"Recent File List", u"File%d", 6);
+    for (auto it = std::rbegin(paths); it != std::rend(paths); ++it) files.Add(*it);
+    return files;
+  };
+  const auto stored = [&app] {
+    std::vector<std::u16string> entries;
+    for (int i = 1; i <= 6; ++i)
+      entries.push_back(app.GetProfileString(
+          u"Recent File List", u"File" + std::u16string(1, char16_t(u'0' + i)), u"-"));
+    return entries;
+  };
+  list({u"/a", u"/b", u"/c", u"/d", u"/e", u"/f"}).WriteList(app);
+  const std::vector<std::u16string> before = stored();
+  EXPECT_EQ(before.front(), u"/a");
+  EXPECT_EQ(before.back(), u"/f");
+
+  platform::Registry::FailWriteForTesting(3);
+  testing::internal::CaptureStderr();
+  list({u"/n", u"/a"}).WriteList(app);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(stored(), before);
+
+  platform::Registry::FailWriteForTesting(0);
+  list({u"/n", u"/a"}).WriteList(app);
+  EXPECT_EQ(stored(), (std::vector<std::u16string>{u"/n", u"/a", u"-", u"-", u"-", u"-"}));
 }
 
 }  // namespace
