@@ -10,7 +10,8 @@
 
 class CMakimonoViewBase;
 
-class CMainFrame : public CFrameWnd, public settings::AppSettings {
+// The settings come first among the bases so that they outlive the view the window part destroys.
+class CMainFrame : public settings::AppSettings, public CFrameWnd {
  public:
   int OnCreate() override;
   void OnDestroy() override;
