@@ -3,13 +3,14 @@
 // the dialog, and on OK the dialog's values into the frame and the store.
 #include <string_view>
 
+#include "document/SettingsStore.h"
+
 class CMainFrame;
 
 namespace appsettings {
 
 // Shown and stored when no template is stored yet.
-inline constexpr std::u16string_view kDefaultEditorCommand =
-    u"\"\\Storage Card\\PWZ\\WZEDITOR.EXE\" %f /j%l";
+inline constexpr std::u16string_view kDefaultEditorCommand = settings::kEditorCommand.defaultText;
 inline constexpr std::u16string_view kAntiAliasRestartMessage =
     u"ｱﾝﾁｴｲﾘｱｽの設定変更はTanzaku再起動後に有効になります";
 

@@ -12,7 +12,7 @@ void CAppSettingsDlg::DoDataExchange(CDataExchange* pDX) {
   DDV_MaxChars(pDX, m_strEditorCommand, kMaxEditorCommandChars);
   DDX_Check(pDX, res::IDC_BOOT_RESUME, m_bBootResume);
   DDX_Check(pDX, res::IDC_ANTI_ALIAS, m_bAntiAlias);
-  DDX_Check(pDX, res::IDC_OVERLAP, m_bOverlap);
+  DDX_Check(pDX, res::IDC_OVERLAP, m_nOverlap);
 }
 
 BOOL CAppSettingsDlg::OnCommand(UINT nID, UINT nCode) {

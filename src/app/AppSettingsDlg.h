@@ -3,12 +3,13 @@
 // anti-aliasing, the page overlap, and (through the colour dialog) the two colours.
 #include <string>
 
+#include "document/SettingsStore.h"
 #include "platform/Dialog.h"
-#include "platform/Gdi.h"
 
-class CAppSettingsDlg : public CDialog {
+// The values it edits are its settings::AppSettings, copied in and out by the command.
+class CAppSettingsDlg : public CDialog, public settings::AppSettings {
  public:
-  static constexpr int kMaxEditorCommandChars = 128;
+  static constexpr int kMaxEditorCommandChars = settings::kEditorCommand.range.high;
 
   CAppSettingsDlg();
 
@@ -16,11 +17,4 @@ class CAppSettingsDlg : public CDialog {
   BOOL OnCommand(UINT nID, UINT nCode) override;
   // The colour button: the colour dialog on the two colours; they change only on its OK.
   void OnColorButton();
-
-  std::u16string m_strEditorCommand;
-  BOOL m_bBootResume = FALSE;
-  BOOL m_bAntiAlias = FALSE;
-  BOOL m_bOverlap = FALSE;
-  platform::COLORREF m_clrFore = platform::RGB(0, 0, 0);
-  platform::COLORREF m_clrBack = platform::RGB(255, 255, 255);
 };

@@ -11,7 +11,7 @@
 #include <thread>
 #include <utility>
 
-#include "app/SettingsStore.h"
+#include "document/SettingsStore.h"
 #include "platform/Host.h"
 #include "platform/Registry.h"
 #include "platform/Utf.h"

@@ -1,11 +1,11 @@
 #include "app/MainFrame.h"
 
 #include "app/AppSettingsCommand.h"
+#include "app/DocSettingsCommand.h"
 #include "app/EditorLaunch.h"
-#include "app/SettingsStore.h"
+#include "app/StaleSettingsCommand.h"
 #include "document/MakimonoDoc.h"
-#include "document/StaleSettingsCommand.h"
-#include "layout/DocSettingsCommand.h"
+#include "document/SettingsStore.h"
 #include "layout/FindDlg.h"
 #include "layout/JumpDlg.h"
 #include "layout/MakimonoViewBase.h"
@@ -28,11 +28,7 @@ int CMainFrame::OnCreate() {
   }
   if (!CommandBar().AddAdornments()) return -1;
 
-  const DisplaySettings display = ReadDisplaySettings();
-  m_bBootResume = settings::ReadOnOff(settings::kBootResume) ? TRUE : FALSE;
-  m_nOverlap = display.nOverlap;
-  m_clrFore = display.clrFore;
-  m_clrBack = display.clrBack;
+  settings::ReadAppSettingsAtStart(*this);
 
   if (CWinApp* app = AfxGetApp()) app->WriteProfileString(u"Tanzaku", u"WndClass", GetClassName());
   return 0;

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 #include "app/MainFrame.h"
-#include "app/SettingsStore.h"
 #include "document/MakimonoDoc.h"
+#include "document/SettingsStore.h"
 #include "platform/Cp932.h"
 
 #include "platform/DialogTemplate.h"
@@ -65,13 +65,25 @@ BOOL CTanzakuApp::StartApplication() {
   LoadStdProfileSettings(kRecentFiles);
 
   const bool antiAlias = settings::ReadOnOff(settings::kAntiAlias);
+  // The frame owns the settings for the run; the view made for it is handed them at creation.
+  auto frameMade = std::make_shared<CMainFrame*>(nullptr);
   AddDocTemplate(std::make_unique<CSingleDocTemplate>(
       resources::IDR_MAINFRAME, std::u16string(resources::kDocTemplateString),
       [] { return std::make_unique<CMakimonoDoc>(); },
-      [] { return std::make_unique<CMainFrame>(); },
-      [antiAlias]() -> std::unique_ptr<CView> {
-        if (antiAlias) return std::make_unique<CMakimonoView>();
-        return std::make_unique<CMakimonoLegacyView>();
+      [frameMade] {
+        auto frame = std::make_unique<CMainFrame>();
+        *frameMade = frame.get();
+        return frame;
+      },
+      [antiAlias, frameMade]() -> std::unique_ptr<CView> {
+        std::unique_ptr<CMakimonoViewBase> view;
+        if (antiAlias) {
+          view = std::make_unique<CMakimonoView>();
+        } else {
+          view = std::make_unique<CMakimonoLegacyView>();
+        }
+        view->ShareDisplaySettings(*frameMade);
+        return view;
       }));
 
   if (!ProcessShellCommand(m_strCommandLine)) return FALSE;

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
-#include "app/SettingsStore.h"
+#include "document/SettingsStore.h"
 #include "platform/Registry.h"
 
 namespace {
@@ -26,52 +27,41 @@ std::int32_t GetWord(const std::uint8_t* data, std::size_t offset) {
   return static_cast<std::int32_t>(u);
 }
 
-int InRangeOrZero(int value, int low, int high) { return value < low || value > high ? 0 : value; }
-
 }  // namespace
+
+void CopyDocSettings(const DocSettings& from, DocSettings& to, DocSettingsGroup group) {
+  for (const DocSettingsField& f : kDocSettingsFields) {
+    if (f.group == group) to.*f.field = from.*f.field;
+  }
+  if (group == DocSettingsGroup::Font) to.m_strFontFace = from.m_strFontFace;
+}
 
 DocSettingsRecord EncodeDocSettings(const DocSettings& s) {
   DocSettingsRecord record{};
-  const std::int32_t words[] = {s.nFontSize,    s.nRubySize, s.nLineSpacing, s.bShowRuby,
-                                s.nRubyGap,     s.nTopLine,  s.nLayout,      s.nDocType,
-                                s.nKinsokuArea, s.bBold};
-  for (std::size_t k = 0; k < std::size(words); ++k) PutWord(record, 4 * k, words[k]);
+  for (const DocSettingsField& f : kDocSettingsFields) PutWord(record, f.offset, s.*f.field);
   PutWord(record, kFaceMarkerOffset, kFaceMarker);
   for (std::size_t k = 0; k < 4; ++k) PutWord(record, kReservedOffset + 4 * k, -1);
-  const std::size_t length = std::min(s.strFontFace.size(), kMaxFaceNameLength);
-  for (std::size_t k = 0; k < length; ++k) {
-    record[kFaceOffset + 2 * k] = std::uint8_t(s.strFontFace[k] & 0xFF);
-    record[kFaceOffset + 2 * k + 1] = std::uint8_t(s.strFontFace[k] >> 8);
-  }
-  return record;  // the NUL and the unused rest of the face field are zero
+  const std::vector<std::uint8_t> face =
+      platform::EncodeRegString(std::u16string_view(s.m_strFontFace).substr(0, kMaxFaceNameLength));
+  std::copy(face.begin(), face.end(), record.begin() + kFaceOffset);
+  return record;  // the unused rest of the face field is zero
 }
 
 std::optional<DocSettings> DecodeDocSettings(const std::uint8_t* data, std::size_t size,
                                              std::uint32_t type) {
   if (type != platform::REG_BINARY || size < kDocSettingsRecordSize) return std::nullopt;
   DocSettings s;
-  s.nFontSize = GetWord(data, 0);
-  s.nRubySize = GetWord(data, 4);
-  s.nLineSpacing = GetWord(data, 8);
-  s.bShowRuby = GetWord(data, 12);
-  s.nRubyGap = GetWord(data, 16);
-  s.nTopLine = GetWord(data, 20);
+  for (const DocSettingsField& f : kDocSettingsFields) {
+    const std::int32_t value = GetWord(data, f.offset);
+    s.*f.field = f.checked && (value < f.low || value > f.high) ? 0 : value;
+  }
   // The geometry divides by both; such a record was never written by the reader.
-  if (s.nFontSize <= 0 || std::int64_t(s.nLineSpacing) + s.nFontSize <= 0) return std::nullopt;
-  s.nLayout = InRangeOrZero(GetWord(data, 24), 0, 5);
-  s.nDocType = InRangeOrZero(GetWord(data, 28), 0, 2);
-  // 3 is what the document-settings page offers, so it must survive a round trip.
-  s.nKinsokuArea = InRangeOrZero(GetWord(data, 32), 0, 3);
-  s.bBold = InRangeOrZero(GetWord(data, 36), 0, 1);
+  if (s.m_nFontSize <= 0 || std::int64_t(s.m_nLineSpacing) + s.m_nFontSize <= 0)
+    return std::nullopt;
   if (GetWord(data, kFaceMarkerOffset) == kNoFace) {
-    s.strFontFace = kDefaultFace;
+    s.m_strFontFace = kDefaultFace;
   } else {
-    for (std::size_t k = 0; k <= kMaxFaceNameLength; ++k) {
-      const char16_t ch =
-          char16_t(data[kFaceOffset + 2 * k] | (data[kFaceOffset + 2 * k + 1] << 8));
-      if (ch == 0) break;
-      s.strFontFace += ch;
-    }
+    s.m_strFontFace = platform::DecodeRegString(data + kFaceOffset, 2 * (kMaxFaceNameLength + 1));
   }
   return s;
 }
@@ -81,10 +71,13 @@ void StoreDocSettings(const std::u16string& name, const DocSettings& settings,
   auto key = platform::RegKey::CreateOrOpen(settings::kAppKey);
   if (!key) return;
   const DocSettingsRecord record = EncodeDocSettings(settings);
-  key->SetValue(name, platform::REG_BINARY, record.data(), std::uint32_t(record.size()));
-  key->SetValue(settings::kDefaultValName, platform::REG_BINARY, record.data(),
-                std::uint32_t(record.size()));
-  settings::WriteString(*key, settings::kResumeFile.name, resumeFile);
+  // One batch: a crash never leaves a record without its "DefaultVal" and "ResumeFile".
+  platform::RegBatch batch;
+  batch.Set(name, platform::REG_BINARY, record.data(), std::uint32_t(record.size()));
+  batch.Set(settings::kDefaultValName, platform::REG_BINARY, record.data(),
+            std::uint32_t(record.size()));
+  batch.SetString(settings::kResumeFile.name, resumeFile);
+  key->Apply(batch);
 }
 
 std::optional<DocSettings> ReadDocSettings(const std::u16string& name) {

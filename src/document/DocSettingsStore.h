@@ -1,29 +1,64 @@
 #pragma once
 // The per-document settings record: 188 bytes of little-endian 32-bit words and a face name,
-// stored under the document's path, with "DefaultVal" and "ResumeFile" beside it.
+// stored under the document's path, with "DefaultVal" and "ResumeFile" beside it. One table
+// says where each setting lies, which values read back, and which sheet page edits it.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "platform/Types.h"
+
+// The settings of one document, under the names the page view and the sheet's pages use: each
+// of them is a DocSettings, and copies go through the table below.
 struct DocSettings {
-  int nFontSize = 14;
-  int nRubySize = 8;
-  int nLineSpacing = 8;
-  int bShowRuby = 0;
-  int nRubyGap = 1;
-  int nTopLine = 0;
-  int nLayout = 0;
-  int nDocType = 0;
-  int nKinsokuArea = 0;
-  int bBold = 0;
-  std::u16string strFontFace;
+  int m_nFontSize = 14;
+  int m_nRubySize = 8;
+  int m_nLineSpacing = 8;
+  BOOL m_bShowRuby = FALSE;
+  int m_nRubyGap = 1;
+  int m_nTopLine = 0;
+  int m_nLayout = 0;
+  int m_nDocType = 0;
+  int m_nKinsokuArea = 0;
+  BOOL m_bBold = FALSE;
+  std::u16string m_strFontFace;
 };
+
+// The part of the settings one place edits.
+enum class DocSettingsGroup { Font, Display, Position };
+
+struct DocSettingsField {
+  std::size_t offset;
+  int DocSettings::*field;
+  DocSettingsGroup group;
+  bool checked = false;  // a checked value outside low..high reads back as 0
+  int low = 0;
+  int high = 0;
+};
+
+inline constexpr DocSettingsField kDocSettingsFields[] = {
+    {0, &DocSettings::m_nFontSize, DocSettingsGroup::Font},
+    {4, &DocSettings::m_nRubySize, DocSettingsGroup::Font},
+    {8, &DocSettings::m_nLineSpacing, DocSettingsGroup::Font},
+    {12, &DocSettings::m_bShowRuby, DocSettingsGroup::Font},
+    {16, &DocSettings::m_nRubyGap, DocSettingsGroup::Font},
+    {20, &DocSettings::m_nTopLine, DocSettingsGroup::Position},
+    {24, &DocSettings::m_nLayout, DocSettingsGroup::Display, true, 0, 5},
+    {28, &DocSettings::m_nDocType, DocSettingsGroup::Display, true, 0, 2},
+    // 3 is what the document-settings page offers, so it must survive a round trip.
+    {32, &DocSettings::m_nKinsokuArea, DocSettingsGroup::Display, true, 0, 3},
+    {36, &DocSettings::m_bBold, DocSettingsGroup::Font, true, 0, 1},
+};
+// The face name belongs to the font group; it has a marker word and a field of its own.
 
 inline constexpr std::size_t kDocSettingsRecordSize = 188;
 inline constexpr std::size_t kMaxFaceNameLength = 63;  // and its NUL, in 64 code units
 using DocSettingsRecord = std::array<std::uint8_t, kDocSettingsRecordSize>;
+
+// Copies the settings of one group.
+void CopyDocSettings(const DocSettings& from, DocSettings& to, DocSettingsGroup group);
 
 DocSettingsRecord EncodeDocSettings(const DocSettings& settings);
 

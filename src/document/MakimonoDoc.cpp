@@ -2,12 +2,13 @@
 
 #include <climits>
 
-#include "layout/MakimonoViewBase.h"
+#include "document/DocumentPage.h"
 #include "platform/File.h"
 #include "platform/Host.h"
 #include "platform/Memory.h"
 #include "platform/TextDecoder.h"
 #include "platform/Utf.h"
+#include "platform/View.h"
 #include "platform/ZipArchive.h"
 
 namespace {
@@ -37,13 +38,11 @@ std::u16string InvalidSequencesMessage(platform::TextEncoding encoding, std::siz
 }
 }  // namespace
 
-CMakimonoViewBase* CMakimonoDoc::PageView() const {
-  return dynamic_cast<CMakimonoViewBase*>(GetFirstView());
-}
+DocumentPage* CMakimonoDoc::PageView() const { return dynamic_cast<DocumentPage*>(GetFirstView()); }
 
 std::u16string CMakimonoDoc::GetTitle() const {
-  const CMakimonoViewBase* view = PageView();
-  return view ? view->m_strTitle : CDocument::GetTitle();
+  const DocumentPage* view = PageView();
+  return view ? view->ShownTitle() : CDocument::GetTitle();
 }
 
 BOOL CMakimonoDoc::LoadDocument(const std::u16string& path) {
@@ -54,14 +53,14 @@ BOOL CMakimonoDoc::LoadDocument(const std::u16string& path) {
     platform::AfxMessageBox(kBadFile);
     return FALSE;
   }
-  CMakimonoViewBase* view = PageView();
+  DocumentPage* view = PageView();
   if (!view) return FALSE;  // a document is only ever opened into its page view
 
-  if (!m_strFilePath.empty()) view->SaveDocSettings(m_strFilePath);
+  if (!m_strFilePath.empty()) view->StoreSettings(m_strFilePath);
   view->m_nTopLine = 0;
   m_strFilePath = path;
-  if (!view->LoadDocSettings(m_strFilePath)) {
-    view->LoadDocSettings(std::u16string(u"DefaultVal"));
+  if (!view->TakeStoredSettings(m_strFilePath)) {
+    view->TakeStoredSettings(u"DefaultVal");
     view->m_nTopLine = 0;
   }
 
@@ -122,25 +121,20 @@ BOOL CMakimonoDoc::LoadDocument(const std::u16string& path) {
   m_pText[length + 1] = u'\0';
   m_nTextLength = length;
 
-  view->LayoutLines();
-  if (view->m_nTopLine > view->LineCount()) view->m_nTopLine = 0;
+  if (view->m_nTopLine > view->LayOutText()) view->m_nTopLine = 0;
   file->Close();
 
-  view->RenderPage();
-  view->Invalidate(TRUE);
-  view->RenderNextPage();
-  view->m_strTitle = TitleFromPath(m_strFilePath);
-  view->UpdatePositionDisplay();
+  view->ShowText(TitleFromPath(m_strFilePath));
   // Code page 932 is what any file falls back to; only a text read as Unicode is worth a word.
   if (decoder.InvalidCount() != 0 && decoder.Encoding() != platform::TextEncoding::kCp932)
     platform::AfxMessageBox(InvalidSequencesMessage(decoder.Encoding(), decoder.InvalidCount()));
   return TRUE;
 }
 
-void CMakimonoDoc::EmptyAfterFailedLoad(CMakimonoViewBase* view) {
+void CMakimonoDoc::EmptyAfterFailedLoad(DocumentPage* view) {
   m_nTextLength = 0;
   m_strFilePath.clear();
-  view->ReleaseLineTable();
+  view->DropText();
 }
 
 std::u16string CMakimonoDoc::TitleFromPath(const std::u16string& path) {

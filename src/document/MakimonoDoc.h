@@ -5,7 +5,7 @@
 
 #include "platform/Document.h"
 
-class CMakimonoViewBase;
+class DocumentPage;
 
 class CMakimonoDoc : public CDocument {
  public:
@@ -23,7 +23,7 @@ class CMakimonoDoc : public CDocument {
   std::u16string m_strFilePath;
 
  private:
-  CMakimonoViewBase* PageView() const;
+  DocumentPage* PageView() const;
   // What a load that ran out of memory leaves: no text length, no path, no line table.
-  void EmptyAfterFailedLoad(CMakimonoViewBase* view);
+  void EmptyAfterFailedLoad(DocumentPage* view);
 };

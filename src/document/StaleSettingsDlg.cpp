@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "app/SettingsStore.h"
+#include "document/SettingsStore.h"
 #include "platform/File.h"
 #include "platform/Host.h"
 #include "platform/Registry.h"
@@ -11,18 +11,6 @@
 namespace res = resources;
 
 namespace {
-
-constexpr std::u16string_view kReservedNames[] = {
-    u"Default",
-    settings::kDefaultValName,
-    settings::kEditorCommand.name,
-    settings::kBootResume.name,
-    settings::kResumeFile.name,
-    settings::kAntiAlias.name,
-    settings::kOverlap.name,
-    settings::kForeColor.name,
-    settings::kBackColor.name,
-};
 
 // Records are named by full paths, and a path here may be far longer than the handheld's
 // 256-unit names: every name is read whole, so no record hides the ones after it.
@@ -33,10 +21,8 @@ constexpr std::uint32_t kAnyNameLength = UINT32_MAX;
 CStaleSettingsDlg::CStaleSettingsDlg() : CDialog(res::IDD_STALE_SETTINGS) {}
 
 bool CStaleSettingsDlg::IsReservedName(std::u16string_view name) {
-  for (std::u16string_view reserved : kReservedNames) {
-    if (name == reserved) return true;
-  }
-  return false;
+  return name == u"Default" || name == settings::kDefaultValName ||
+         settings::IsAppSettingName(name);
 }
 
 void CStaleSettingsDlg::DoDataExchange(CDataExchange* pDX) {

@@ -2,15 +2,17 @@
 
 #include <algorithm>
 
-#include "app/MainFrame.h"
-#include "app/SettingsStore.h"
 #include "document/DocSettingsStore.h"
 #include "document/MakimonoDoc.h"
+#include "document/SettingsStore.h"
 #include "layout/LineLayout.h"
 #include "platform/Host.h"
 #include "platform/Memory.h"
 
 namespace {
+constexpr std::u16string_view kUnreadableColoursText =
+    u"文字色と背景色が近すぎて読めないため、白地に黒で表示します。色は「Tanzaku設定」で変更できま"
+    u"す";
 constexpr int kSpareLineEntries = 10;
 constexpr int kVerticalGlyphTableSearched = 54;
 constexpr UINT kRepeatTimer = 1;
@@ -119,44 +121,37 @@ int CMakimonoViewBase::GetTopTextLine() const {
 BOOL CMakimonoViewBase::LoadDocSettings(std::u16string strName) {
   const auto stored = ReadDocSettings(strName);
   if (!stored) return FALSE;
-  m_nFontSize = m_nPitchFontSize = stored->nFontSize;
-  m_nRubySize = stored->nRubySize;
-  m_nLineSpacing = stored->nLineSpacing;
-  m_bShowRuby = stored->bShowRuby;
-  m_nRubyGap = stored->nRubyGap;
-  m_nTopLine = stored->nTopLine;
-  m_nLayout = stored->nLayout;
-  m_nDocType = stored->nDocType;
-  m_nKinsokuArea = stored->nKinsokuArea;
-  m_bBold = stored->bBold;
-  m_strFontFace = stored->strFontFace;
+  static_cast<DocSettings&>(*this) = *stored;
+  m_nPitchFontSize = m_nFontSize;
   RecomputeGeometry();
   CreateFonts();
   return TRUE;
 }
 
+int CMakimonoViewBase::LayOutText() {
+  LayoutLines();
+  return m_nLineCount;
+}
+
+void CMakimonoViewBase::ShowText(const std::u16string& title) {
+  RenderPage();
+  Invalidate(TRUE);
+  RenderNextPage();
+  m_strTitle = title;
+  UpdatePositionDisplay();
+}
+
 void CMakimonoViewBase::SaveDocSettings(std::u16string strName) {
-  DocSettings s;
-  s.nFontSize = m_nFontSize;
-  s.nRubySize = m_nRubySize;
-  s.nLineSpacing = m_nLineSpacing;
-  s.bShowRuby = m_bShowRuby;
-  s.nRubyGap = m_nRubyGap;
-  s.nTopLine = m_nTopLine;
-  s.nLayout = m_nLayout;
-  s.nDocType = m_nDocType;
-  s.nKinsokuArea = m_nKinsokuArea;
-  s.bBold = m_bBold;
-  s.strFontFace = m_strFontFace;
   const CMakimonoDoc* doc = GetDocument();
-  StoreDocSettings(strName, s, doc ? doc->m_strFilePath : std::u16string());
+  StoreDocSettings(strName, *this, doc ? doc->m_strFilePath : std::u16string());
 }
 
 int CMakimonoViewBase::OnCreate() {
   if (CView::OnCreate() == -1) return -1;
-  if (!dynamic_cast<const CMainFrame*>(GetParent())) m_standaloneSettings = ReadDisplaySettings();
+  if (!m_pDisplayOwner) settings::ReadAppSettingsAtStart(m_ownDisplaySettings);
   LoadDocSettings(std::u16string(settings::kDefaultValName));
   m_nSpecialCharCount = kVerticalGlyphTableSearched;
+  WarnOfUnreadableColours();
   return 0;
 }
 
@@ -195,9 +190,14 @@ void CMakimonoViewBase::OnDestroy() {
 }
 
 DisplaySettings CMakimonoViewBase::GetDisplaySettings() const {
-  if (const auto* frame = dynamic_cast<const CMainFrame*>(GetParent()))
-    return frame->GetDisplaySettings();
-  return m_standaloneSettings;
+  return DisplaySettingsOf(m_pDisplayOwner ? *m_pDisplayOwner : m_ownDisplaySettings);
+}
+
+void CMakimonoViewBase::WarnOfUnreadableColours() {
+  if (m_bColourWarningShown) return;
+  if (!HasUnreadableColours(m_pDisplayOwner ? *m_pDisplayOwner : m_ownDisplaySettings)) return;
+  m_bColourWarningShown = true;
+  platform::AfxMessageBox(kUnreadableColoursText, platform::MB_OK);
 }
 
 int CMakimonoViewBase::NextPageTop(int t) const {

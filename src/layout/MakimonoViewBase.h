@@ -5,7 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "app/DisplaySettings.h"
+#include "document/DisplaySettings.h"
+#include "document/DocSettingsStore.h"
+#include "document/DocumentPage.h"
+#include "document/SettingsStore.h"
 #include "layout/LineLayout.h"
 #include "layout/PageGeometry.h"
 #include "platform/Font.h"
@@ -17,7 +20,8 @@ class CDC;
 }
 class CMakimonoDoc;
 
-class CMakimonoViewBase : public CView {
+// The per-document settings (m_nFontSize, m_nLayout, m_nTopLine, ...) are its DocSettings.
+class CMakimonoViewBase : public CView, public DocumentPage {
  public:
   CMakimonoViewBase();
   ~CMakimonoViewBase() override;
@@ -56,12 +60,22 @@ class CMakimonoViewBase : public CView {
   // next search starts at, or k unchanged after the "not found" message.
   int Find(const std::u16string& s, int k);
 
-  // The overlap and colours as the main frame holds them; when the view stands alone, as the
-  // frame would read them.
+  // The overlap and colours as their owner holds them, handed over before the view is created;
+  // a view that stands alone reads its own when it is created, as the frame would.
+  void ShareDisplaySettings(const settings::AppSettings* owner) { m_pDisplayOwner = owner; }
   DisplaySettings GetDisplaySettings() const;
+  // Says once a run, in a message box, that the page is black on white because the colours
+  // chosen cannot be read against each other.
+  void WarnOfUnreadableColours();
 
   BOOL LoadDocSettings(std::u16string strName);
   void SaveDocSettings(std::u16string strName);
+  BOOL TakeStoredSettings(const std::u16string& name) override { return LoadDocSettings(name); }
+  void StoreSettings(const std::u16string& name) override { SaveDocSettings(name); }
+  int LayOutText() override;
+  void ShowText(const std::u16string& title) override;
+  void DropText() override { ReleaseLineTable(); }
+  std::u16string ShownTitle() const override { return m_strTitle; }
 
   // No line table, no lines, top line 0: after a failed layout or load.
   void ReleaseLineTable();
@@ -87,20 +101,9 @@ class CMakimonoViewBase : public CView {
   const std::array<platform::CFont, 4>& RubyFonts() const { return m_fontRuby; }
 
   BOOL m_bSkipNextSize = FALSE;
-  int m_nTopLine = 0;
   int m_nPitchFontSize = 14;
-  int m_nFontSize = 14;
-  int m_nLineSpacing = 8;
-  int m_nRubySize = 8;
-  int m_nRubyGap = 1;
-  BOOL m_bShowRuby = FALSE;
   int m_nTapZone = 0;
-  int m_nLayout = 0;
-  int m_nDocType = 0;
-  int m_nKinsokuArea = 0;
-  BOOL m_bBold = FALSE;
   std::u16string m_strTitle;
-  std::u16string m_strFontFace;
 
  protected:
   // The page geometry anew from the client size and the settings.
@@ -121,7 +124,9 @@ class CMakimonoViewBase : public CView {
   int m_nLineCount = 0;
   int m_nSpecialCharCount = 0;
   bool m_bResumeChecked = false;
-  DisplaySettings m_standaloneSettings;
+  const settings::AppSettings* m_pDisplayOwner = nullptr;  // borrowed
+  settings::AppSettings m_ownDisplaySettings;
+  bool m_bColourWarningShown = false;
 
   // Tests mark the geometry with a count no layout gives, to tell whether a command laid the
   // page out.

@@ -1,10 +1,12 @@
 #pragma once
 // The display page (表示) of the document-settings sheet: writing direction and screen
 // orientation (together the layout code), document type and kinsoku area.
+#include "document/DocSettingsStore.h"
 #include "platform/DialogControls.h"
 #include "platform/PropertySheet.h"
 
-class CPropDisp : public CPropertyPage {
+// It edits the display group of its DocSettings.
+class CPropDisp : public CPropertyPage, public DocSettings {
  public:
   static constexpr int kMaxKinsokuArea = 3;
 
@@ -15,11 +17,8 @@ class CPropDisp : public CPropertyPage {
   // The combo boxes are read back here, on OK and on Cancel alike; the caller decides.
   void OnDestroy() override;
 
-  int m_nLayout = 0;
-  int m_nDocType = 0;
   CComboBox m_comboOrientation;
   CComboBox m_comboDirection;
   CSpinButtonCtrl m_spinKinsokuArea;
   CComboBox m_comboDocType;
-  int m_nKinsokuArea = 0;
 };

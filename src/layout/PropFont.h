@@ -3,10 +3,12 @@
 // spacing and the ruby settings. Every size is a number of pixels, whatever the labels say.
 #include <string>
 
+#include "document/DocSettingsStore.h"
 #include "platform/DialogControls.h"
 #include "platform/PropertySheet.h"
 
-class CPropFont : public CPropertyPage {
+// It edits the font group of its DocSettings.
+class CPropFont : public CPropertyPage, public DocSettings {
  public:
   CPropFont();
 
@@ -14,19 +16,12 @@ class CPropFont : public CPropertyPage {
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnCommand(UINT nID, UINT nCode) override;
 
-  std::u16string m_strFontFace;
   CComboBox m_comboFace;
   CStatic m_staticFontInfo;  // bound and never written
   CSpinButtonCtrl m_spinLineSpacing;
   CSpinButtonCtrl m_spinRubySize;
   CSpinButtonCtrl m_spinRubyGap;
   CSpinButtonCtrl m_spinFontSize;
-  BOOL m_bBold = FALSE;
-  int m_nLineSpacing = 0;
-  int m_nFontSize = 0;
-  BOOL m_bShowRuby = FALSE;
-  int m_nRubySize = 0;
-  int m_nRubyGap = 0;
 
  private:
   // Fills the face list with the installed families and shows the face the page stands for.

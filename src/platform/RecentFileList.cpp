@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/Registry.h"
 #include "platform/WinApp.h"
 
 CRecentFileList::CRecentFileList(std::u16string strSection, std::u16string strEntryPattern,
@@ -28,13 +29,16 @@ void CRecentFileList::ReadList(CWinApp& app) {
 }
 
 void CRecentFileList::WriteList(CWinApp& app) const {
+  // One write: a crash never leaves the old list mixed with the new one.
+  platform::RegBatch batch;
   for (int i = 0; i < m_nSize; ++i) {
     if (i < GetCount()) {
-      app.WriteProfileString(m_strSection, EntryName(i), m_entries[std::size_t(i)]);
+      batch.SetString(EntryName(i), m_entries[std::size_t(i)]);
     } else {
-      app.DeleteProfileEntry(m_strSection, EntryName(i));
+      batch.Delete(EntryName(i));
     }
   }
+  app.WriteProfileBatch(m_strSection, batch);
 }
 
 void CRecentFileList::Add(const std::u16string& path) {

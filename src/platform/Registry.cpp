@@ -144,6 +144,9 @@ class Store {
   bool Set(const std::string& key, const std::string& name, std::uint32_t type, const void* data,
            std::uint32_t size);
   bool Delete(const std::string& key, const std::string& name);
+  // The batch's names as stored (null: refused, skipped); all or nothing.
+  bool Apply(const std::string& key, const std::vector<std::optional<std::string>>& names,
+             const RegBatch& batch);
   std::optional<std::string> NameAt(const std::string& key, std::uint32_t index);
 
  private:
@@ -389,6 +392,40 @@ bool Store::Delete(const std::string& key, const std::string& name) {
   return rc == SQLITE_OK && changes > 0;
 }
 
+// Counts down to the write a test asked to fail; 0 when none is asked for.
+int g_nFailingWrite = 0;
+
+int InjectedFault() {
+  if (g_nFailingWrite == 0) return SQLITE_OK;
+  return --g_nFailingWrite == 0 ? SQLITE_FULL : SQLITE_OK;
+}
+
+bool Store::Apply(const std::string& key, const std::vector<std::optional<std::string>>& names,
+                  const RegBatch& batch) {
+  SqliteTransaction transaction(m_pDb.get(), m_transaction);
+  int rc = transaction.Begin();
+  const auto& writes = batch.Writes();
+  for (std::size_t i = 0; rc == SQLITE_OK && i < writes.size(); ++i) {
+    const RegBatch::Write& write = writes[i];
+    if (!names[i]) continue;
+    rc = InjectedFault();
+    if (rc != SQLITE_OK) break;
+    SqliteStatement::Use use(write.remove ? m_deleteValue : m_upsertValue);
+    rc = use.BindText(1, key);
+    if (rc == SQLITE_OK) rc = use.BindText(2, *names[i]);
+    if (!write.remove) {
+      if (rc == SQLITE_OK) rc = use.BindInt64(3, write.type);
+      if (rc == SQLITE_OK)
+        rc = use.BindBlob(4, write.data.data(), std::uint32_t(write.data.size()));
+    }
+    if (rc == SQLITE_OK) rc = use.Step();
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+  }
+  if (rc == SQLITE_OK) rc = transaction.Commit();
+  if (rc != SQLITE_OK) Report(rc);
+  return rc == SQLITE_OK;
+}
+
 std::optional<std::string> Store::NameAt(const std::string& key, std::uint32_t index) {
   SqliteStatement::Use use(m_nameAt);
   int rc = use.BindText(1, key);
@@ -556,6 +593,41 @@ bool RegKey::DeleteValue(std::u16string_view name) {
   }
 }
 
+void RegBatch::Set(std::u16string_view name, std::uint32_t type, const void* data,
+                   std::uint32_t size) {
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  m_writes.push_back(
+      {std::u16string(name), false, type,
+       bytes ? std::vector<std::uint8_t>(bytes, bytes + size) : std::vector<std::uint8_t>()});
+}
+
+void RegBatch::SetString(std::u16string_view name, std::u16string_view text) {
+  m_writes.push_back({std::u16string(name), false, REG_SZ, EncodeRegString(text)});
+}
+
+void RegBatch::Delete(std::u16string_view name) {
+  m_writes.push_back({std::u16string(name), true, 0, {}});
+}
+
+bool RegKey::Apply(const RegBatch& batch) {
+  try {
+    Store* store = m_bOpen && m_bWritable ? StoreOf(m_nStore) : nullptr;
+    if (!store) return false;
+    std::vector<std::optional<std::string>> names;
+    names.reserve(batch.Writes().size());
+    bool allNames = true;
+    for (const RegBatch::Write& write : batch.Writes()) {
+      names.push_back(StorableText(write.name));
+      allNames = allNames && names.back().has_value();
+    }
+    return store->Apply(m_strKey, names, batch) && allNames;
+  } catch (...) {
+    return false;
+  }
+}
+
+void Registry::FailWriteForTesting(int nth) { g_nFailingWrite = nth; }
+
 bool RegKey::EnumValue(std::uint32_t index, std::u16string* name,
                        std::uint32_t nameBufferChars) const {
   try {
@@ -573,5 +645,26 @@ bool RegKey::EnumValue(std::uint32_t index, std::u16string* name,
 }
 
 void RegKey::Close() { m_bOpen = false; }
+
+std::vector<std::uint8_t> EncodeRegString(std::u16string_view text) {
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve((text.size() + 1) * 2);
+  for (char16_t ch : text) {
+    bytes.push_back(std::uint8_t(ch & 0xFF));
+    bytes.push_back(std::uint8_t(ch >> 8));
+  }
+  bytes.insert(bytes.end(), {0, 0});
+  return bytes;
+}
+
+std::u16string DecodeRegString(const std::uint8_t* data, std::size_t size) {
+  std::u16string text;
+  for (std::size_t i = 0; i + 1 < size; i += 2) {
+    const char16_t ch = char16_t(data[i] | (data[i + 1] << 8));
+    if (ch == 0) break;
+    text += ch;
+  }
+  return text;
+}
 
 }  // namespace platform

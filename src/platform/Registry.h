@@ -5,10 +5,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
 enum RegType : std::uint32_t { REG_SZ = 1, REG_BINARY = 3, REG_DWORD = 4 };
+
+// A string value's bytes: UTF-16LE with its NUL.
+std::vector<std::uint8_t> EncodeRegString(std::u16string_view text);
+// The text of stored string bytes, up to the first NUL or the end; an odd last byte is ignored.
+std::u16string DecodeRegString(const std::uint8_t* data, std::size_t size);
 
 class Registry {
  public:
@@ -23,6 +29,31 @@ class Registry {
   static const std::string& Path();
   // --registry is handled by the caller; then $TANZAKU_REGISTRY, then the XDG config folder.
   static std::string DefaultPath();
+  // Tests: the nth value a batch writes from now on (1 the next one) fails as a full disk
+  // would; 0 none.
+  static void FailWriteForTesting(int nth);
+};
+
+// Sets and deletes of values of one key, applied together by RegKey::Apply.
+class RegBatch {
+ public:
+  struct Write {
+    std::u16string name;
+    bool remove = false;  // a delete; type and data unused
+    std::uint32_t type = 0;
+    std::vector<std::uint8_t> data;
+  };
+
+  void Set(std::u16string_view name, std::uint32_t type, const void* data, std::uint32_t size);
+  void SetString(std::u16string_view name, std::u16string_view text);
+  // Deleting a value that is absent is no failure.
+  void Delete(std::u16string_view name);
+
+  const std::vector<Write>& Writes() const { return m_writes; }
+  bool Empty() const { return m_writes.empty(); }
+
+ private:
+  std::vector<Write> m_writes;
 };
 
 class RegKey {
@@ -50,6 +81,11 @@ class RegKey {
   bool SetValue(std::u16string_view name, std::uint32_t type, const void* data, std::uint32_t size);
   // Fails when the value is absent or the handle is only for reading.
   bool DeleteValue(std::u16string_view name);
+  // Every write of the batch, in order, in one transaction: after a failure of the store or a
+  // crash the key holds all of them or none. A name the store cannot hold is refused alone, as
+  // SetValue refuses it, and the call then fails. Fails (writing nothing) when the handle is
+  // only for reading.
+  bool Apply(const RegBatch& batch);
   // The name of the value at `index`, in the order values were first created. Fails past the
   // last value, and when the name with its NUL needs more than `nameBufferChars` units.
   bool EnumValue(std::uint32_t index, std::u16string* name,

@@ -1,5 +1,6 @@
 #include "platform/WinApp.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -17,13 +18,7 @@ std::optional<std::u16string> QueryString(const platform::RegKey& key, std::u16s
   std::uint32_t type = 0;
   if (!key.QueryValue(name, buffer.data(), &size, &type) || type != platform::REG_SZ)
     return std::nullopt;
-  std::u16string text;
-  for (std::uint32_t i = 0; i + 1 < size; i += 2) {
-    const char16_t ch = char16_t(buffer[i] | (buffer[i + 1] << 8));
-    if (ch == 0) break;
-    text += ch;
-  }
-  return text;
+  return platform::DecodeRegString(buffer.data(), size);
 }
 
 // The framework names documents by their full path: relative to the working folder, with "."
@@ -68,12 +63,7 @@ BOOL CWinApp::WriteProfileString(std::u16string_view section, std::u16string_vie
                                  std::u16string_view value) {
   auto key = platform::RegKey::CreateOrOpen(GetAppKeyPath() + u"\\" + std::u16string(section));
   if (!key) return FALSE;
-  std::vector<std::uint8_t> bytes;
-  for (char16_t ch : value) {
-    bytes.push_back(std::uint8_t(ch & 0xFF));
-    bytes.push_back(std::uint8_t(ch >> 8));
-  }
-  bytes.insert(bytes.end(), {0, 0});
+  const std::vector<std::uint8_t> bytes = platform::EncodeRegString(value);
   return key->SetValue(entry, platform::REG_SZ, bytes.data(), std::uint32_t(bytes.size())) ? TRUE
                                                                                            : FALSE;
 }
@@ -81,6 +71,14 @@ BOOL CWinApp::WriteProfileString(std::u16string_view section, std::u16string_vie
 BOOL CWinApp::DeleteProfileEntry(std::u16string_view section, std::u16string_view entry) {
   auto key = platform::RegKey::OpenFullAccess(GetAppKeyPath() + u"\\" + std::u16string(section));
   return key && key->DeleteValue(entry) ? TRUE : FALSE;
+}
+
+BOOL CWinApp::WriteProfileBatch(std::u16string_view section, const platform::RegBatch& batch) {
+  const std::u16string path = GetAppKeyPath() + u"\\" + std::u16string(section);
+  const bool sets = std::any_of(batch.Writes().begin(), batch.Writes().end(),
+                                [](const platform::RegBatch::Write& w) { return !w.remove; });
+  auto key = sets ? platform::RegKey::CreateOrOpen(path) : platform::RegKey::OpenFullAccess(path);
+  return key && key->Apply(batch) ? TRUE : FALSE;
 }
 
 void CWinApp::LoadStdProfileSettings(int nMaxMRU) {

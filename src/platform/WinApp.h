@@ -8,6 +8,10 @@
 #include "platform/RecentFileList.h"
 #include "platform/Types.h"
 
+namespace platform {
+class RegBatch;
+}
+
 enum FrameworkCommand : UINT {
   ID_FILE_NEW = 57600,
   ID_FILE_OPEN = 57601,
@@ -39,6 +43,9 @@ class CWinApp {
   BOOL WriteProfileString(std::u16string_view section, std::u16string_view entry,
                           std::u16string_view value);
   BOOL DeleteProfileEntry(std::u16string_view section, std::u16string_view entry);
+  // The section's entries set and deleted together, in one write of the store. Only a batch
+  // that sets something makes the section.
+  BOOL WriteProfileBatch(std::u16string_view section, const platform::RegBatch& batch);
   void LoadStdProfileSettings(int nMaxMRU);
 
   void AddDocTemplate(std::unique_ptr<CSingleDocTemplate> pTemplate) {

@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "app/DisplaySettings.h"
+#include "document/DisplaySettings.h"
 #include "platform/Dc.h"
 #include "render/FontSlots.h"
 #include "render/LineRenderer.h"

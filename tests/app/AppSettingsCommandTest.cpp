@@ -12,7 +12,8 @@
 #include "app/AppSettingsDlg.h"
 #include "app/ColorSettingsDlg.h"
 #include "app/MainFrame.h"
-#include "app/SettingsStore.h"
+#include "document/DisplaySettings.h"
+#include "document/SettingsStore.h"
 #include "host/headless/HeadlessHost.h"
 #include "layout/MakimonoViewBase.h"
 #include "platform/RecordingSurface.h"
@@ -381,6 +382,128 @@ TEST_F(AppSettingsInTheProgramTest, OverlapAndColoursApplyAtOnce) {
   EXPECT_FALSE(host.Dialogs().HasError());
   EXPECT_EQ(settings::ReadString(settings::kOverlap), u"1");
   EXPECT_EQ(settings::ReadColour(settings::kForeColor), RGB(255, 0, 0));
+}
+
+}  // namespace
+
+namespace {
+
+// The first confirmation stores `before`; the second fails on its third write of six.
+TEST_F(AppSettingsCommandTest, AWriteThatFailsMidwayKeepsEveryOldValue) {
+  Run({"ok 1013=\"old %f\" 1016=1 1038=1 1031=press", "ok 1035=10 1043=20 1049=30"});
+  const std::vector<StoredValue> before = StoredValues();
+  ASSERT_EQ(before.size(), 6u);
+
+  platform::Registry::FailWriteForTesting(3);
+  testing::internal::CaptureStderr();
+  Run({"ok 1013=\"new %f\" 1016=0 1024=1 1038=0 1031=press", "ok 1035=200 1043=100 1049=50"});
+  testing::internal::GetCapturedStderr();
+  platform::Registry::FailWriteForTesting(0);
+
+  EXPECT_EQ(StoredValues(), before);
+  // The run goes on with what the user confirmed.
+  EXPECT_EQ(frame.m_strEditorCommand, u"new %f");
+  EXPECT_EQ(frame.m_nOverlap, 0);
+}
+
+// --- Colours that cannot be read ----------------------------------------------------------------
+
+class UnreadableColoursTest : public testsupport::AppFixture {
+ protected:
+  static void StoreColours(platform::COLORREF fore, platform::COLORREF back) {
+    auto key = platform::RegKey::CreateOrOpen(settings::kAppKey);
+    ASSERT_TRUE(key);
+    ASSERT_TRUE(settings::WriteColour(*key, settings::kForeColor, fore));
+    ASSERT_TRUE(settings::WriteColour(*key, settings::kBackColor, back));
+  }
+  // The contrast between the darkest and the lightest pixel of the page view.
+  static double PageContrast(const CMakimonoViewBase& view) {
+    const platform::FrameImage& image = view.Framebuffer();
+    std::uint32_t darkest = 0xFFFFFF;
+    std::uint32_t lightest = 0;
+    double low = 2;
+    double high = -1;
+    for (int y = 0; y < image.Height(); ++y) {
+      for (int x = 0; x < image.Width(); ++x) {
+        const std::uint32_t p = image.Row(y)[x] & 0xFFFFFF;
+        const double level = ContrastRatio(p, 0);
+        if (level < low) low = level, darkest = p;
+        if (level > high) high = level, lightest = p;
+      }
+    }
+    return ContrastRatio(darkest, lightest);
+  }
+};
+
+TEST_F(UnreadableColoursTest, ThePageIsBlackOnWhiteAndSaysSoOnce) {
+  const std::string book = Book("book.txt", "あいうえお、かきくけこ。\n");
+  const struct {
+    const char16_t* antiAlias;
+    platform::COLORREF fore, back;
+  } cases[] = {
+      {u"0", RGB(90, 90, 90), RGB(90, 90, 90)},
+      {u"1", RGB(90, 90, 90), RGB(90, 90, 90)},
+      {u"0", RGB(120, 120, 120), RGB(150, 150, 150)},
+      {u"1", RGB(255, 255, 255), RGB(230, 230, 230)},
+      {u"0", RGB(0, 0, 255), RGB(0, 0, 200)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "AntiAlias " << platform::Utf16ToUtf8(c.antiAlias)
+                                    << " fore " << c.fore << " back " << c.back);
+    ASSERT_LT(ContrastRatio(c.fore, c.back), kMinReadableContrast);
+    StoreColours(c.fore, c.back);
+    {
+      auto key = platform::RegKey::CreateOrOpen(settings::kAppKey);
+      settings::WriteString(*key, settings::kAntiAlias.name, c.antiAlias);
+    }
+    double contrast = 0;
+    DisplaySettings inForce;
+    onLoopEnd = [&] {
+      auto* frame = dynamic_cast<CMainFrame*>(AfxGetApp()->m_pMainWnd);
+      ASSERT_TRUE(frame);
+      // Cancelling the dialog draws the page again: no second message.
+      std::string error;
+      host.Dialogs().Push(*headless::ParseDialogAnswer("cancel", &error));
+      RunAppSettingsCommand(*frame);
+      platform::DispatchPostedMessages();
+      contrast = PageContrast(*frame->GetPageView());
+      inForce = frame->GetPageView()->GetDisplaySettings();
+    };
+    ASSERT_EQ(Run("key Space\n", book), 0);
+    EXPECT_EQ(inForce.clrFore, RGB(0, 0, 0));
+    EXPECT_EQ(inForce.clrBack, RGB(255, 255, 255));
+    EXPECT_GT(contrast, 10.0) << "the page shows text that can be read";
+    const auto messages = host.TakeMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].text.find(u"「Tanzaku設定」"), std::u16string::npos);
+    // The stored colours are the user's to change.
+    EXPECT_EQ(settings::ReadColour(settings::kForeColor), c.fore);
+    EXPECT_EQ(settings::ReadColour(settings::kBackColor), c.back);
+  }
+}
+
+TEST_F(UnreadableColoursTest, ColoursConfirmedInTheDialogAreCheckedToo) {
+  const std::string book = Book("book.txt", "あいうえお\n");
+  std::size_t messagesAfterStart = 99;
+  DisplaySettings inForce;
+  onLoopEnd = [&] {
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetApp()->m_pMainWnd);
+    ASSERT_TRUE(frame);
+    messagesAfterStart = host.TakeMessages().size();
+    std::string error;
+    // Black text on black.
+    host.Dialogs().Push(*headless::ParseDialogAnswer("ok 1031=press", &error));
+    host.Dialogs().Push(*headless::ParseDialogAnswer("ok 1048=0 1049=0 1050=0", &error));
+    RunAppSettingsCommand(*frame);
+    inForce = frame->GetPageView()->GetDisplaySettings();
+  };
+  ASSERT_EQ(Run("", book), 0);
+  EXPECT_EQ(messagesAfterStart, 0u);
+  EXPECT_EQ(settings::ReadColour(settings::kBackColor), RGB(0, 0, 0));
+  EXPECT_EQ(inForce.clrBack, RGB(255, 255, 255));
+  const auto messages = host.TakeMessages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].text.find(u"「Tanzaku設定」"), std::u16string::npos);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "app/SettingsStore.h"
+#include "document/SettingsStore.h"
 #include "platform/Host.h"
 #include "platform/Registry.h"
 #include "platform/Utf.h"

@@ -8,9 +8,9 @@
 
 #include "AppFixture.h"
 #include "app/MainFrame.h"
-#include "app/SettingsStore.h"
 #include "document/DocSettingsStore.h"
 #include "document/MakimonoDoc.h"
+#include "document/SettingsStore.h"
 #include "platform/CommandBar.h"
 #include "resources/CommandTable.h"
 #include "views/MakimonoLegacyView.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "ReaderFixture.h"
-#include "app/SettingsStore.h"
 #include "document/DocSettingsStore.h"
+#include "document/SettingsStore.h"
 
 namespace {
 
@@ -22,32 +22,32 @@ void SetWord(DocSettingsRecord& r, std::size_t offset, std::int32_t v) {
 
 DocSettings Sample() {
   DocSettings s;
-  s.nFontSize = 20;
-  s.nRubySize = 10;
-  s.nLineSpacing = 12;
-  s.bShowRuby = 1;
-  s.nRubyGap = 2;
-  s.nTopLine = 345;
-  s.nLayout = 4;
-  s.nDocType = 2;
-  s.nKinsokuArea = 3;
-  s.bBold = 1;
-  s.strFontFace = u"IPAゴシック";
+  s.m_nFontSize = 20;
+  s.m_nRubySize = 10;
+  s.m_nLineSpacing = 12;
+  s.m_bShowRuby = 1;
+  s.m_nRubyGap = 2;
+  s.m_nTopLine = 345;
+  s.m_nLayout = 4;
+  s.m_nDocType = 2;
+  s.m_nKinsokuArea = 3;
+  s.m_bBold = 1;
+  s.m_strFontFace = u"IPAゴシック";
   return s;
 }
 
 void ExpectSame(const DocSettings& a, const DocSettings& b) {
-  EXPECT_EQ(a.nFontSize, b.nFontSize);
-  EXPECT_EQ(a.nRubySize, b.nRubySize);
-  EXPECT_EQ(a.nLineSpacing, b.nLineSpacing);
-  EXPECT_EQ(a.bShowRuby, b.bShowRuby);
-  EXPECT_EQ(a.nRubyGap, b.nRubyGap);
-  EXPECT_EQ(a.nTopLine, b.nTopLine);
-  EXPECT_EQ(a.nLayout, b.nLayout);
-  EXPECT_EQ(a.nDocType, b.nDocType);
-  EXPECT_EQ(a.nKinsokuArea, b.nKinsokuArea);
-  EXPECT_EQ(a.bBold, b.bBold);
-  EXPECT_EQ(a.strFontFace, b.strFontFace);
+  EXPECT_EQ(a.m_nFontSize, b.m_nFontSize);
+  EXPECT_EQ(a.m_nRubySize, b.m_nRubySize);
+  EXPECT_EQ(a.m_nLineSpacing, b.m_nLineSpacing);
+  EXPECT_EQ(a.m_bShowRuby, b.m_bShowRuby);
+  EXPECT_EQ(a.m_nRubyGap, b.m_nRubyGap);
+  EXPECT_EQ(a.m_nTopLine, b.m_nTopLine);
+  EXPECT_EQ(a.m_nLayout, b.m_nLayout);
+  EXPECT_EQ(a.m_nDocType, b.m_nDocType);
+  EXPECT_EQ(a.m_nKinsokuArea, b.m_nKinsokuArea);
+  EXPECT_EQ(a.m_bBold, b.m_bBold);
+  EXPECT_EQ(a.m_strFontFace, b.m_strFontFace);
 }
 
 TEST(DocSettingsRecord, LayoutOfAWrittenRecord) {
@@ -70,12 +70,12 @@ TEST(DocSettingsRecord, RoundTripKeepsEveryFieldAndAKinsokuAreaOfThree) {
 
 TEST(DocSettingsRecord, FaceNamesAreCutToSixtyThreeAndReadToSixtyFour) {
   DocSettings s = Sample();
-  s.strFontFace = std::u16string(80, u'字');
+  s.m_strFontFace = std::u16string(80, u'字');
   DocSettingsRecord r = EncodeDocSettings(s);
-  EXPECT_EQ(DecodeDocSettings(r.data(), r.size(), platform::REG_BINARY)->strFontFace,
+  EXPECT_EQ(DecodeDocSettings(r.data(), r.size(), platform::REG_BINARY)->m_strFontFace,
             std::u16string(63, u'字'));
   r[60 + 126] = 'Z';  // no NUL within the field: all 64 units are the name
-  EXPECT_EQ(DecodeDocSettings(r.data(), r.size(), platform::REG_BINARY)->strFontFace,
+  EXPECT_EQ(DecodeDocSettings(r.data(), r.size(), platform::REG_BINARY)->m_strFontFace,
             std::u16string(63, u'字') + u"Z");
 }
 
@@ -87,11 +87,11 @@ TEST(DocSettingsRecord, OutOfRangeFieldsBecomeZero) {
     int expected;
   };
   const Case cases[] = {
-      {24, 6, &DocSettings::nLayout, 0},       {24, -1, &DocSettings::nLayout, 0},
-      {24, 5, &DocSettings::nLayout, 5},       {28, 3, &DocSettings::nDocType, 0},
-      {28, -1, &DocSettings::nDocType, 0},     {32, 4, &DocSettings::nKinsokuArea, 0},
-      {32, -1, &DocSettings::nKinsokuArea, 0}, {32, 3, &DocSettings::nKinsokuArea, 3},
-      {36, 2, &DocSettings::bBold, 0},         {36, -1, &DocSettings::bBold, 0},
+      {24, 6, &DocSettings::m_nLayout, 0},       {24, -1, &DocSettings::m_nLayout, 0},
+      {24, 5, &DocSettings::m_nLayout, 5},       {28, 3, &DocSettings::m_nDocType, 0},
+      {28, -1, &DocSettings::m_nDocType, 0},     {32, 4, &DocSettings::m_nKinsokuArea, 0},
+      {32, -1, &DocSettings::m_nKinsokuArea, 0}, {32, 3, &DocSettings::m_nKinsokuArea, 3},
+      {36, 2, &DocSettings::m_bBold, 0},         {36, -1, &DocSettings::m_bBold, 0},
   };
   for (const Case& c : cases) {
     DocSettingsRecord r = EncodeDocSettings(Sample());
@@ -105,10 +105,10 @@ TEST(DocSettingsRecord, OutOfRangeFieldsBecomeZero) {
 TEST(DocSettingsRecord, NoFaceMarkerGivesTheDefaultFace) {
   DocSettingsRecord r = EncodeDocSettings(Sample());
   SetWord(r, 40, -1);
-  EXPECT_EQ(DecodeDocSettings(r.data(), r.size(), platform::REG_BINARY)->strFontFace,
+  EXPECT_EQ(DecodeDocSettings(r.data(), r.size(), platform::REG_BINARY)->m_strFontFace,
             u"ＭＳ ゴシック");
   SetWord(r, 40, 0);  // any marker but -1 means the record holds a face
-  EXPECT_EQ(DecodeDocSettings(r.data(), r.size(), platform::REG_BINARY)->strFontFace,
+  EXPECT_EQ(DecodeDocSettings(r.data(), r.size(), platform::REG_BINARY)->m_strFontFace,
             u"IPAゴシック");
 }
 
@@ -143,7 +143,7 @@ TEST_F(DocSettingsStoreTest, SavingWritesRecordDefaultAndResumeFile) {
 
   StoreDocSettings(u"", DocSettings{}, u"");  // the program ended without a document
   EXPECT_TRUE(ReadDocSettings(u""));
-  EXPECT_EQ(ReadDocSettings(u"DefaultVal")->nFontSize, 14);
+  EXPECT_EQ(ReadDocSettings(u"DefaultVal")->m_nFontSize, 14);
   EXPECT_EQ(settings::ReadString(settings::kResumeFile), u"");
 }
 
@@ -158,6 +158,31 @@ TEST_F(DocSettingsStoreTest, StoredValuesThatAreNotRecordsAreMissing) {
   key->SetValue(u"string", platform::REG_SZ, good.data(), good.size());
   for (const char16_t* name : {u"long", u"short", u"string", u"absent"})
     EXPECT_FALSE(ReadDocSettings(name)) << platform::Utf16ToUtf8(name);
+}
+
+}  // namespace
+
+namespace {
+
+// The record, "DefaultVal" and "ResumeFile" go together: a write failing on any of them keeps all
+// three as they were.
+TEST_F(DocSettingsStoreTest, AFailedSaveKeepsRecordDefaultAndResumeFileTogether) {
+  DocSettings old = Sample();
+  StoreDocSettings(u"/book.txt", old, u"/book.txt");
+  DocSettings changed = Sample();
+  changed.m_nTopLine = 999;
+  changed.m_nFontSize = 9;
+  for (int failing = 1; failing <= 3; ++failing) {
+    SCOPED_TRACE(failing);
+    platform::Registry::FailWriteForTesting(failing);
+    testing::internal::CaptureStderr();
+    StoreDocSettings(u"/book.txt", changed, u"/other.txt");
+    testing::internal::GetCapturedStderr();
+    platform::Registry::FailWriteForTesting(0);
+    ExpectSame(*ReadDocSettings(u"/book.txt"), old);
+    ExpectSame(*ReadDocSettings(u"DefaultVal"), old);
+    EXPECT_EQ(settings::ReadString(settings::kResumeFile), u"/book.txt");
+  }
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ TEST_F(MakimonoDocTest, NoMemoryForTheBytesEmptiesTheDocument) {
   ASSERT_NE(doc.m_pText, nullptr);             // the old block goes only when the next one is made
   const auto stored = ReadDocSettings(first);  // the document left was stored first
   ASSERT_TRUE(stored);
-  EXPECT_EQ(stored->nTopLine, 1);
+  EXPECT_EQ(stored->m_nTopLine, 1);
 
   // The next load stores nothing for the failed file.
   platform::SetAllocationLimitForTesting(0);

@@ -10,8 +10,8 @@
 
 #include "TestSupport.h"
 #include "app/MainFrame.h"
-#include "app/SettingsStore.h"
-#include "document/StaleSettingsCommand.h"
+#include "app/StaleSettingsCommand.h"
+#include "document/SettingsStore.h"
 #include "host/headless/HeadlessHost.h"
 #include "platform/Registry.h"
 #include "platform/Utf.h"

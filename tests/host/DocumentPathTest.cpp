@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "AppFixture.h"
-#include "app/SettingsStore.h"
+#include "document/SettingsStore.h"
 #include "document/MakimonoDoc.h"
 #include "layout/MakimonoViewBase.h"
 #include "platform/FrameWnd.h"

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "app/DocSettingsCommand.h"
 #include "app/MainFrame.h"
 #include "document/DocSettingsStore.h"
 #include "host/headless/DialogAnswer.h"
-#include "layout/DocSettingsCommand.h"
 #include "layout/MakimonoViewBase.h"
 #include "layout/PropFont.h"
 #include "platform/Font.h"
@@ -292,7 +292,7 @@ TEST_F(DocSettingsSheetTest, KinsokuAreaThreeIsKeptAcrossARestart) {
   EXPECT_EQ(charsPerLine, (cx - 5) / fontSize - 3);
   const auto stored = ReadDocSettings(platform::Utf8ToUtf16(book));
   ASSERT_TRUE(stored);
-  EXPECT_EQ(stored->nKinsokuArea, 3);
+  EXPECT_EQ(stored->m_nKinsokuArea, 3);
 
   int reloaded = -1;
   onLoopEnd = [&] { reloaded = View()->m_nKinsokuArea; };

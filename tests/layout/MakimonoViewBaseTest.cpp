@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "ReaderFixture.h"
-#include "app/SettingsStore.h"
 #include "document/DocSettingsStore.h"
+#include "document/SettingsStore.h"
 
 namespace {
 
@@ -42,9 +42,9 @@ TEST_F(MakimonoViewBaseTest, WithoutDefaultRecordTheBuiltInSettingsStay) {
 
 TEST_F(MakimonoViewBaseTest, CreationTakesTheDefaultRecord) {
   DocSettings s;
-  s.nFontSize = 20;
-  s.nLayout = 3;
-  s.strFontFace = u"IPA明朝";
+  s.m_nFontSize = 20;
+  s.m_nLayout = 3;
+  s.m_strFontFace = u"IPA明朝";
   StoreDocSettings(u"x", s, u"x");
   CreateView();
   EXPECT_EQ(view.m_nFontSize, 20);
@@ -161,15 +161,15 @@ TEST_F(MakimonoViewBaseTest, DestructionStoresTheDocumentOrTheEmptyName) {
   CreateView();
   view.m_nFontSize = 18;
   view.OnDestroy();
-  EXPECT_EQ(ReadDocSettings(u"")->nFontSize, 18);
+  EXPECT_EQ(ReadDocSettings(u"")->m_nFontSize, 18);
   EXPECT_EQ(settings::ReadString(settings::kResumeFile), u"");
 
   const auto book = Lines(50);
   ASSERT_TRUE(doc.LoadDocument(book));
   view.m_nTopLine = 7;
   view.OnDestroy();
-  EXPECT_EQ(ReadDocSettings(book)->nTopLine, 7);
-  EXPECT_EQ(ReadDocSettings(u"DefaultVal")->nTopLine, 7);
+  EXPECT_EQ(ReadDocSettings(book)->m_nTopLine, 7);
+  EXPECT_EQ(ReadDocSettings(u"DefaultVal")->m_nTopLine, 7);
   EXPECT_EQ(settings::ReadString(settings::kResumeFile), book);
 }
 

@@ -22,9 +22,9 @@
 
 #include "QtTestSupport.h"
 #include "TestSupport.h"
-#include "app/SettingsStore.h"
 #include "app/TanzakuApp.h"
 #include "document/MakimonoDoc.h"
+#include "document/SettingsStore.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/headless/ScriptRunner.h"
 #include "host/qt/MainWindow.h"

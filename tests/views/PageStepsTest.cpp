@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ReaderFixture.h"
-#include "app/SettingsStore.h"
+#include "document/SettingsStore.h"
 #include "platform/FrameImage.h"
 #include "render/GreyBitmap.h"
 #include "render/PositionDisplay.h"

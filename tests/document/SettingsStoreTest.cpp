@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "app/SettingsStore.h"
+#include "document/SettingsStore.h"
 #include "platform/Registry.h"
 #include "platform/Utf.h"
 
@@ -83,6 +83,76 @@ TEST_F(SettingsStoreTest, EnumerationNeverMeetsTheFrameworkSections) {
   std::u16string name;
   for (std::uint32_t i = 0; key.EnumValue(i, &name); ++i) names.push_back(name);
   EXPECT_EQ(names, (std::vector<std::u16string>{u"BootResume", u"ResumeFile"}));
+}
+
+// Every value the frame and the dialog keep comes back as written, and writing puts each in the
+// form its readers expect.
+TEST_F(SettingsStoreTest, TheTableWritesWhatItReadsBack) {
+  settings::AppSettings written;
+  written.m_strEditorCommand = u"vi +%l %f";
+  written.m_bBootResume = TRUE;
+  written.m_bAntiAlias = TRUE;
+  written.m_nOverlap = 1;
+  written.m_clrFore = 0x00102030;
+  written.m_clrBack = 0x00F0E0D0;
+  auto key = AppKey();
+  ASSERT_TRUE(settings::WriteAppSettings(key, written));
+
+  settings::AppSettings read;
+  const auto reader = platform::RegKey::OpenForRead(settings::kAppKey);
+  settings::ReadAppSettings(&*reader, read);
+  EXPECT_EQ(read.m_strEditorCommand, written.m_strEditorCommand);
+  EXPECT_EQ(read.m_bBootResume, TRUE);
+  EXPECT_EQ(read.m_bAntiAlias, TRUE);
+  EXPECT_EQ(read.m_nOverlap, 1);
+  EXPECT_EQ(read.m_clrFore, written.m_clrFore);
+  EXPECT_EQ(read.m_clrBack, written.m_clrBack);
+
+  // As the frame reads them when it is made: no editor command, no anti-aliasing.
+  settings::AppSettings atStart;
+  settings::ReadAppSettingsAtStart(atStart);
+  EXPECT_EQ(atStart.m_strEditorCommand, u"");
+  EXPECT_EQ(atStart.m_bAntiAlias, FALSE);
+  EXPECT_EQ(atStart.m_bBootResume, TRUE);
+  EXPECT_EQ(atStart.m_nOverlap, 1);
+  EXPECT_EQ(atStart.m_clrFore, written.m_clrFore);
+  EXPECT_EQ(atStart.m_clrBack, written.m_clrBack);
+
+  // Nothing to read: the values stay, and an empty template becomes the default one.
+  settings::AppSettings unread;
+  unread.m_nOverlap = 1;
+  settings::ReadAppSettings(nullptr, unread);
+  EXPECT_EQ(unread.m_strEditorCommand, settings::kEditorCommand.defaultText);
+  EXPECT_EQ(unread.m_nOverlap, 1);
+  EXPECT_EQ(unread.m_clrBack, 0xFFFFFFu);
+}
+
+// A store made to fail on the third of the six writes holds all the old values.
+TEST_F(SettingsStoreTest, AFailedThirdWriteKeepsEveryOldValue) {
+  auto key = AppKey();
+  settings::AppSettings old;
+  old.m_strEditorCommand = u"old";
+  ASSERT_TRUE(settings::WriteAppSettings(key, old));
+  std::vector<std::vector<std::uint8_t>> before;
+  for (const settings::AppSetting* row : settings::kAppSettings)
+    if (row != &settings::kResumeFile) before.push_back(Stored(row->name));
+
+  settings::AppSettings changed;
+  changed.m_strEditorCommand = u"new";
+  changed.m_bBootResume = changed.m_bAntiAlias = TRUE;
+  changed.m_nOverlap = 1;
+  changed.m_clrFore = 0x123456;
+  changed.m_clrBack = 0x654321;
+  platform::Registry::FailWriteForTesting(3);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(settings::WriteAppSettings(key, changed));
+  testing::internal::GetCapturedStderr();
+  platform::Registry::FailWriteForTesting(0);
+
+  std::vector<std::vector<std::uint8_t>> after;
+  for (const settings::AppSetting* row : settings::kAppSettings)
+    if (row != &settings::kResumeFile) after.push_back(Stored(row->name));
+  EXPECT_EQ(after, before);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "document/StaleSettingsCommand.h"
+#include "app/StaleSettingsCommand.h"
 
 #include "app/MainFrame.h"
 #include "document/StaleSettingsDlg.h"

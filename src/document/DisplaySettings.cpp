@@ -1,0 +1,40 @@
+#include "document/DisplaySettings.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The relative luminance of an sRGB colour, 0 for black to 1 for white.
+double Luminance(platform::COLORREF colour) {
+  const auto channel = [](unsigned value) {
+    const double c = value / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(colour & 0xFF) + 0.7152 * channel((colour >> 8) & 0xFF) +
+         0.0722 * channel((colour >> 16) & 0xFF);
+}
+
+}  // namespace
+
+double ContrastRatio(platform::COLORREF a, platform::COLORREF b) {
+  const double la = Luminance(a);
+  const double lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+bool HasUnreadableColours(const settings::AppSettings& owner) {
+  return ContrastRatio(owner.m_clrFore, owner.m_clrBack) < kMinReadableContrast;
+}
+
+DisplaySettings DisplaySettingsOf(const settings::AppSettings& owner) {
+  if (HasUnreadableColours(owner))
+    return {owner.m_nOverlap, DisplaySettings{}.clrFore, DisplaySettings{}.clrBack};
+  return {owner.m_nOverlap, owner.m_clrFore, owner.m_clrBack};
+}
+
+DisplaySettings ReadDisplaySettings() {
+  settings::AppSettings values;
+  settings::ReadAppSettingsAtStart(values);
+  return DisplaySettingsOf(values);
+}

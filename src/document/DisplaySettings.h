@@ -1,0 +1,26 @@
+#pragma once
+// The application settings the page views draw and turn pages with.
+#include "document/SettingsStore.h"
+#include "platform/Gdi.h"
+
+struct DisplaySettings {
+  int nOverlap = 0;  // lines of the old page kept in view on a page turn
+  platform::COLORREF clrFore = platform::RGB(0, 0, 0);
+  platform::COLORREF clrBack = platform::RGB(255, 255, 255);
+};
+
+// Below this luminance contrast text cannot be told from its background.
+inline constexpr double kMinReadableContrast = 1.5;
+
+// The luminance contrast of two colours: 1 for equal ones, 21 for black and white.
+double ContrastRatio(platform::COLORREF a, platform::COLORREF b);
+// Whether the colours `owner` holds would leave the page unreadable.
+bool HasUnreadableColours(const settings::AppSettings& owner);
+
+// The overlap and colours in force for the values `owner` holds: black on white in place of
+// unreadable colours, which stay stored for the user to change.
+DisplaySettings DisplaySettingsOf(const settings::AppSettings& owner);
+
+// Read as the frame reads them when it is made: "Overlap" as a decimal integer, the colours as
+// their first four bytes; the defaults when the key cannot be opened.
+DisplaySettings ReadDisplaySettings();

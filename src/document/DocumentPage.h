@@ -1,0 +1,27 @@
+#pragma once
+// What a document asks of the page view it is shown in. The page view implements it, so the
+// document never reaches into the view's folder.
+#include <string>
+
+#include "document/DocSettingsStore.h"
+#include "platform/Types.h"
+
+// Its DocSettings are the page's settings for the document shown (m_nTopLine among them).
+class DocumentPage : public DocSettings {
+ public:
+  // The settings stored under `name` into the page; FALSE when there is no usable record.
+  virtual BOOL TakeStoredSettings(const std::u16string& name) = 0;
+  // The page's settings stored under `name`.
+  virtual void StoreSettings(const std::u16string& name) = 0;
+  // Lays the document's text out anew; the number of display lines.
+  virtual int LayOutText() = 0;
+  // Draws the laid-out text and shows `title` in the position display.
+  virtual void ShowText(const std::u16string& title) = 0;
+  // The title the position display shows.
+  virtual std::u16string ShownTitle() const = 0;
+  // No line table: nothing is shown.
+  virtual void DropText() = 0;
+
+ protected:
+  ~DocumentPage() = default;
+};
