@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/FullPath.h"
 #include "platform/SqliteStatement.h"
 #include "platform/SqliteTransaction.h"
 #include "platform/Utf.h"
@@ -405,6 +406,15 @@ std::string g_strPath;
 // Counts the stores opened, so a handle never reaches a store other than the one it came from.
 std::uint64_t g_nGeneration = 0;
 
+// One spelling for each file, whatever the path given: the single-instance guard is named by it.
+// Taken once the file exists, so that every link on the way is resolved.
+std::string IdentityPath(const std::string& path) {
+  const std::string full = FullPath(path);
+  std::error_code ec;
+  const std::filesystem::path canonical = std::filesystem::weakly_canonical(full, ec);
+  return ec ? full : canonical.string();
+}
+
 Store* StoreOf(std::uint64_t generation) {
   return generation == g_nGeneration ? g_pStore.get() : nullptr;
 }
@@ -413,14 +423,12 @@ Store* StoreOf(std::uint64_t generation) {
 
 bool Registry::Open(const std::string& path) {
   Close();
-  std::error_code ec;
-  const std::filesystem::path absolute = std::filesystem::weakly_canonical(path, ec);
-  g_strPath = ec ? path : absolute.string();
   try {
     g_pStore = Store::Open(path);
   } catch (...) {
     g_pStore.reset();
   }
+  g_strPath = IdentityPath(path);
   return g_pStore != nullptr;
 }
 

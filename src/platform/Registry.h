@@ -19,7 +19,8 @@ class Registry {
   static bool Open(const std::string& path);
   static void Close();
   static bool IsAvailable();
-  // The absolute path of the store last opened, usable or not; empty before any.
+  // The store last opened, usable or not, spelt the same whichever path named it (absolute, every
+  // link resolved); empty before any.
   static const std::string& Path();
   // --registry is handled by the caller; then $TANZAKU_REGISTRY, then the XDG config folder.
   static std::string DefaultPath();

@@ -742,4 +742,26 @@ TEST(RegistryPath, DefaultPathFollowsTheEnvironment) {
   }
 }
 
+TEST(RegistryPath, EverySpellingOfOneFileIsOnePath) {
+  testsupport::TempDir dir;
+  const fs::path base = fs::canonical(dir.Path());
+  fs::create_directories(base / "a" / "b");
+  fs::create_directory_symlink(base / "a" / "b", base / "link");
+  const fs::path old = fs::current_path();
+  fs::current_path(base / "a");
+  const std::string expected = (base / "a" / "registry.sqlite3").string();
+  // The first spelling names a file that does not exist yet.
+  const std::string spellings[] = {"registry.sqlite3", "./b/../registry.sqlite3",
+                                   "../link/../registry.sqlite3",
+                                   (base / "link" / ".." / "registry.sqlite3").string()};
+  for (const std::string& spelling : spellings) {
+    SCOPED_TRACE(spelling);
+    EXPECT_TRUE(Registry::Open(spelling));
+    EXPECT_EQ(Registry::Path(), expected);
+    Registry::Close();
+  }
+  fs::current_path(old);
+  EXPECT_FALSE(fs::exists(base / "registry.sqlite3"));
+}
+
 }  // namespace
