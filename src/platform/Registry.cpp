@@ -146,6 +146,7 @@ class Store {
            std::uint32_t size);
   bool Delete(const std::string& key, const std::string& name);
   std::optional<std::string> NameAt(const std::string& key, std::uint32_t index);
+  std::optional<std::vector<std::string>> Names(const std::string& key);
 
  private:
   struct DbCloser {
@@ -168,6 +169,7 @@ class Store {
   SqliteStatement m_upsertValue;
   SqliteStatement m_deleteValue;
   SqliteStatement m_nameAt;
+  SqliteStatement m_names;
 };
 
 void Store::Report(int rc) {
@@ -296,6 +298,7 @@ std::string Store::Prepare() {
        "ON CONFLICT (key, name) DO UPDATE SET type = excluded.type, data = excluded.data"},
       {&m_deleteValue, "DELETE FROM vals WHERE key = ?1 AND name = ?2"},
       {&m_nameAt, "SELECT name FROM vals WHERE key = ?1 ORDER BY rowid LIMIT 1 OFFSET ?2"},
+      {&m_names, "SELECT name FROM vals WHERE key = ?1 ORDER BY rowid"},
   };
   for (const auto& [statement, sql] : statements) {
     const int rc = statement->Prepare(m_pDb.get(), sql);
@@ -397,6 +400,18 @@ std::optional<std::string> Store::NameAt(const std::string& key, std::uint32_t i
   if (rc == SQLITE_OK) rc = use.Step();
   if (rc == SQLITE_ROW) return std::string(use.ColumnText(0));
   if (rc != SQLITE_DONE) Report(rc);
+  return std::nullopt;
+}
+
+std::optional<std::vector<std::string>> Store::Names(const std::string& key) {
+  SqliteStatement::Use use(m_names);
+  int rc = use.BindText(1, key);
+  std::vector<std::string> names;
+  if (rc == SQLITE_OK) {
+    while ((rc = use.Step()) == SQLITE_ROW) names.emplace_back(use.ColumnText(0));
+  }
+  if (rc == SQLITE_DONE) return names;
+  Report(rc);
   return std::nullopt;
 }
 
@@ -577,6 +592,21 @@ bool RegKey::EnumValue(std::uint32_t index, std::u16string* name,
     return true;
   } catch (...) {
     return false;
+  }
+}
+
+std::optional<std::vector<std::u16string>> RegKey::ValueNames() const {
+  try {
+    Store* store = m_bOpen ? StoreOf(m_nStore) : nullptr;
+    if (!store) return std::nullopt;
+    std::optional<std::vector<std::string>> stored = store->Names(m_strKey);
+    if (!stored) return std::nullopt;
+    std::vector<std::u16string> names;
+    names.reserve(stored->size());
+    for (const std::string& name : *stored) names.push_back(Utf8ToUtf16(name));
+    return names;
+  } catch (...) {
+    return std::nullopt;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -55,6 +56,9 @@ class RegKey {
   // last value, and when the name with its NUL needs more than `nameBufferChars` units.
   bool EnumValue(std::uint32_t index, std::u16string* name,
                  std::uint32_t nameBufferChars = 256) const;
+  // Every value's name in the order values were first created, in one read of the key (an
+  // enumeration by index reads past every earlier value again). nullopt when it cannot be read.
+  std::optional<std::vector<std::u16string>> ValueNames() const;
   void Close();
 
  private:

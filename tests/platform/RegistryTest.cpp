@@ -59,10 +59,12 @@ std::optional<std::string> Query(const RegKey& key, std::u16string_view name,
   return std::string(buffer, size);
 }
 
+// The names by index; the names read at once must be the same.
 std::vector<std::u16string> Names(const RegKey& key) {
   std::vector<std::u16string> names;
   std::u16string name;
   for (std::uint32_t i = 0; key.EnumValue(i, &name); ++i) names.push_back(name);
+  EXPECT_EQ(key.ValueNames(), names);
   return names;
 }
 
@@ -286,6 +288,23 @@ TEST_F(RegistryTest, EnumerationNeedsRoomForTheNameAndItsNul) {
   EXPECT_FALSE(key.EnumValue(2, &name));
   EXPECT_EQ(name, u"untouched");
   EXPECT_TRUE(key.EnumValue(2, &name, 1024));
+}
+
+TEST_F(RegistryTest, ValueNamesAreReadWholeAndOnlyFromTheirStore) {
+  RegKey key = AppKey();
+  const std::u16string longName(2000, u'n');
+  ASSERT_TRUE(SetString(key, u"a", u"1"));
+  ASSERT_TRUE(SetString(key, longName, u"1"));
+  ASSERT_TRUE(SetString(key, u"b", u"1"));
+  EXPECT_EQ(key.ValueNames(), (std::vector<std::u16string>{u"a", longName, u"b"}));
+
+  RegKey closed = AppKey();
+  closed.Close();
+  EXPECT_EQ(closed.ValueNames(), std::nullopt);
+  Registry::Close();
+  ASSERT_TRUE(Registry::Open(m_strPath));
+  EXPECT_EQ(key.ValueNames(), std::nullopt);  // a handle of the store closed before
+  EXPECT_EQ(AppKey().ValueNames()->size(), 3u);
 }
 
 TEST_F(RegistryTest, SubkeysAndOtherKeysAreNotValues) {
