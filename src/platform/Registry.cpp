@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,8 @@ namespace {
 
 constexpr std::u16string_view kRootKey = u"HKEY_CURRENT_USER";
 constexpr char kSeparator = '\\';
+// How long one write waits for another process's write lock; it happens at most twice a run.
+constexpr int kBusyWaitMs = 2000;
 
 // Step i brings the schema from version i to version i + 1; the last step's result is the
 // version this program writes. A later version appends a step and never edits an earlier one.
@@ -44,6 +47,33 @@ std::string OneLine(std::string text) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
   return text;
 }
+
+// Warnings for the user, kept until the application sets its handler.
+Registry::WarningHandler g_warningHandler;
+std::vector<std::u16string> g_warnings;
+
+void Warn(std::u16string text) {
+  if (!g_warningHandler) {
+    g_warnings.push_back(std::move(text));
+    return;
+  }
+  try {
+    g_warningHandler(text);
+  } catch (...) {
+  }
+}
+
+// Key paths compare as the NOCASE collation does: ASCII letters without regard to case.
+bool SameKey(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    if (fold(a[i]) != fold(b[i])) return false;
+  }
+  return true;
+}
+
+bool IsLocked(int rc) { return (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED; }
 
 void PrintProblem(const std::string& file, const std::string& problem) {
   std::fprintf(stderr, "tanzaku: registry%s%s: %s\n", file.empty() ? "" : " ",
@@ -147,14 +177,37 @@ class Store {
   bool Delete(const std::string& key, const std::string& name);
   std::optional<std::string> NameAt(const std::string& key, std::uint32_t index);
   std::optional<std::vector<std::string>> Names(const std::string& key);
+  // Writes the changes kept while the store was locked, in one transaction, waiting for the
+  // lock once more; a failure is reported and the changes are dropped.
+  void WritePending();
 
  private:
+  // A write that waits for the end of the run: another process holds the store's lock.
+  struct PendingWrite {
+    enum class Kind { kCreateKey, kSet, kDelete };
+    Kind kind;
+    std::string key;
+    std::string name;
+    std::uint32_t type = 0;
+    std::string data;
+  };
   struct DbCloser {
     void operator()(sqlite3* db) const { sqlite3_close(db); }
   };
 
   std::string Prepare();
   std::string OpenSchema();
+  // The single writes, each inside a transaction; they return the SQLite result code.
+  int InsertKeyRows(const std::string& key);
+  int UpsertRow(const std::string& key, const std::string& name, std::uint32_t type,
+                const void* data, std::uint32_t size);
+  int DeleteRow(const std::string& key, const std::string& name, int* changes);
+  // After a write failed with `rc`: when the store is locked, keeps this and every later write
+  // for the end of the run and returns true.
+  bool KeepWritesAfter(int rc);
+  // The last kept set or delete of the value; nullptr when there is none.
+  PendingWrite* LastPending(const std::string& key, const std::string& name);
+  bool IsPendingKey(const std::string& key, std::string* stored) const;
   // The first problem of this store goes to standard error; later ones would only repeat it.
   void Report(int rc);
 
@@ -162,6 +215,9 @@ class Store {
   // Declared before the statements so that they are finalized before the connection closes.
   std::unique_ptr<sqlite3, DbCloser> m_pDb;
   bool m_bReported = false;
+  bool m_bDamaged = false;  // the integrity check failed at open
+  bool m_bKeeping = false;  // writes are kept in m_pending
+  std::vector<PendingWrite> m_pending;
   SqliteTransaction::Statements m_transaction;
   SqliteStatement m_findKey;
   SqliteStatement m_insertKey;
@@ -200,6 +256,9 @@ std::unique_ptr<Store> Store::Open(const std::string& path) {
   problem = store->OpenSchema();
   if (!problem.empty()) {
     PrintProblem(path, problem);
+    if (store->m_bDamaged)
+      Warn(u"The settings file " + Utf8ToUtf16(path) + u" is damaged (" + Utf8ToUtf16(problem) +
+           u"). Tanzaku runs on its default settings and leaves the file as it is.");
     return nullptr;
   }
   return store;
@@ -210,7 +269,7 @@ std::unique_ptr<Store> Store::Open(const std::string& path) {
 std::string Store::OpenSchema() {
   sqlite3* db = m_pDb.get();
   sqlite3_extended_result_codes(db, 1);
-  sqlite3_busy_timeout(db, 2000);
+  sqlite3_busy_timeout(db, kBusyWaitMs);
   // The file may come from anywhere: no schema tricks, no functions run from its triggers.
   sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
@@ -236,6 +295,22 @@ std::string Store::OpenSchema() {
     return "schema version " + std::to_string(version) + " is newer than this program's " +
            std::to_string(kSchemaVersion);
   if (version < 0) return "unknown schema version " + std::to_string(version);
+  {
+    // A damaged file is read wrongly and written worse (with a broken unique index a value is
+    // stored twice and the stale copy read back): it is no store. The full check, since the
+    // quick one leaves indexes out; it costs a few milliseconds on thousands of records.
+    SqliteStatement check;
+    rc = check.Prepare(db, "PRAGMA integrity_check(1)");
+    if (rc != SQLITE_OK) return SqliteText(db, rc);
+    SqliteStatement::Use use(check);
+    rc = use.Step();
+    if ((rc & 0xFF) == SQLITE_CORRUPT) m_bDamaged = true;
+    if (rc != SQLITE_ROW) return SqliteText(db, rc);
+    if (const std::string_view result = use.ColumnText(0); result != "ok") {
+      m_bDamaged = true;
+      return "damaged: " + std::string(result);
+    }
+  }
   if (version == 0) {
     std::int64_t objects = 0;
     rc = readInt("SELECT count(*) FROM sqlite_schema", &objects);
@@ -308,19 +383,53 @@ std::string Store::Prepare() {
 }
 
 std::optional<std::string> Store::FindKey(const std::string& key) {
-  SqliteStatement::Use use(m_findKey);
-  int rc = use.BindText(1, key);
-  if (rc == SQLITE_OK) rc = use.Step();
-  if (rc == SQLITE_ROW) return std::string(use.ColumnText(0));
-  if (rc != SQLITE_DONE) Report(rc);
+  {
+    SqliteStatement::Use use(m_findKey);
+    int rc = use.BindText(1, key);
+    if (rc == SQLITE_OK) rc = use.Step();
+    if (rc == SQLITE_ROW) return std::string(use.ColumnText(0));
+    if (rc != SQLITE_DONE) Report(rc);
+  }
+  if (std::string stored; IsPendingKey(key, &stored)) return stored;
   return std::nullopt;
 }
 
-std::optional<std::string> Store::CreateKey(const std::string& key) {
-  if (auto existing = FindKey(key)) return existing;
-  SqliteTransaction transaction(m_pDb.get(), m_transaction);
-  int rc = transaction.Begin();
+bool Store::IsPendingKey(const std::string& key, std::string* stored) const {
+  for (const PendingWrite& write : m_pending) {
+    if (write.kind != PendingWrite::Kind::kCreateKey || write.key.size() < key.size()) continue;
+    // A kept key brings its parents along.
+    const std::string_view head = std::string_view(write.key).substr(0, key.size());
+    if (SameKey(head, key) &&
+        (write.key.size() == key.size() || write.key[key.size()] == kSeparator)) {
+      *stored = std::string(head);
+      return true;
+    }
+  }
+  return false;
+}
+
+Store::PendingWrite* Store::LastPending(const std::string& key, const std::string& name) {
+  for (auto it = m_pending.rbegin(); it != m_pending.rend(); ++it) {
+    if (it->kind != PendingWrite::Kind::kCreateKey && it->name == name && SameKey(it->key, key))
+      return &*it;
+  }
+  return nullptr;
+}
+
+bool Store::KeepWritesAfter(int rc) {
+  if (!IsLocked(rc)) return false;
+  m_bKeeping = true;
+  sqlite3_busy_timeout(m_pDb.get(), 0);  // nothing else waits for the lock this run
+  PrintProblem(m_strPath,
+               SqliteText(m_pDb.get(), rc) + ": changes are kept and written at the end");
+  Warn(u"The settings file " + Utf8ToUtf16(m_strPath) +
+       u" is locked by another program. Tanzaku keeps the changes and saves them when it closes.");
+  return true;
+}
+
+int Store::InsertKeyRows(const std::string& key) {
   // The parents first, then the key; the root is not a row, it always exists.
+  int rc = SQLITE_OK;
   for (std::size_t end = key.find(kSeparator, kRootKey.size() + 1); rc == SQLITE_OK;
        end = key.find(kSeparator, end + 1)) {
     SqliteStatement::Use use(m_insertKey);
@@ -329,16 +438,91 @@ std::optional<std::string> Store::CreateKey(const std::string& key) {
     if (rc == SQLITE_DONE) rc = SQLITE_OK;
     if (end == std::string::npos) break;
   }
-  if (rc == SQLITE_OK) rc = transaction.Commit();
-  if (rc != SQLITE_OK) {
-    Report(rc);
-    return std::nullopt;
+  return rc;
+}
+
+int Store::UpsertRow(const std::string& key, const std::string& name, std::uint32_t type,
+                     const void* data, std::uint32_t size) {
+  SqliteStatement::Use use(m_upsertValue);
+  int rc = use.BindText(1, key);
+  if (rc == SQLITE_OK) rc = use.BindText(2, name);
+  if (rc == SQLITE_OK) rc = use.BindInt64(3, type);
+  if (rc == SQLITE_OK) rc = use.BindBlob(4, data, size);
+  if (rc == SQLITE_OK) rc = use.Step();
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+int Store::DeleteRow(const std::string& key, const std::string& name, int* changes) {
+  SqliteStatement::Use use(m_deleteValue);
+  int rc = use.BindText(1, key);
+  if (rc == SQLITE_OK) rc = use.BindText(2, name);
+  if (rc == SQLITE_OK) rc = use.Step();
+  if (rc != SQLITE_DONE) return rc;
+  *changes = sqlite3_changes(m_pDb.get());
+  return SQLITE_OK;
+}
+
+void Store::WritePending() {
+  if (m_pending.empty()) return;
+  sqlite3_busy_timeout(m_pDb.get(), kBusyWaitMs);
+  int rc = SQLITE_OK;
+  {
+    SqliteTransaction transaction(m_pDb.get(), m_transaction);
+    rc = transaction.Begin();
+    for (const PendingWrite& write : m_pending) {
+      if (rc != SQLITE_OK) break;
+      int changes = 0;
+      switch (write.kind) {
+        case PendingWrite::Kind::kCreateKey: rc = InsertKeyRows(write.key); break;
+        case PendingWrite::Kind::kSet:
+          rc = UpsertRow(write.key, write.name, write.type, write.data.data(),
+                         static_cast<std::uint32_t>(write.data.size()));
+          break;
+        case PendingWrite::Kind::kDelete: rc = DeleteRow(write.key, write.name, &changes); break;
+      }
+    }
+    if (rc == SQLITE_OK) rc = transaction.Commit();
   }
-  return FindKey(key);
+  if (rc != SQLITE_OK)
+    PrintProblem(m_strPath, std::to_string(m_pending.size()) +
+                                " kept changes were not written: " + SqliteText(m_pDb.get(), rc));
+  m_pending.clear();
+}
+
+std::optional<std::string> Store::CreateKey(const std::string& key) {
+  if (auto existing = FindKey(key)) return existing;
+  if (!m_bKeeping) {
+    int rc = SQLITE_OK;
+    {
+      SqliteTransaction transaction(m_pDb.get(), m_transaction);
+      rc = transaction.Begin();
+      if (rc == SQLITE_OK) rc = InsertKeyRows(key);
+      if (rc == SQLITE_OK) rc = transaction.Commit();
+    }
+    if (rc == SQLITE_OK) return FindKey(key);
+    if (!KeepWritesAfter(rc)) {
+      Report(rc);
+      return std::nullopt;
+    }
+  }
+  m_pending.push_back({PendingWrite::Kind::kCreateKey, key, {}, 0, {}});
+  return key;
 }
 
 int Store::Query(const std::string& key, const std::string& name, void* data, std::uint32_t* size,
                  std::uint32_t* type) {
+  const auto copyOut = [&](std::string_view bytes, std::uint32_t valueType) {
+    const auto valueSize = static_cast<std::uint32_t>(bytes.size());
+    const bool fits = valueSize <= *size;
+    if (fits && data && !bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
+    *size = valueSize;
+    if (type) *type = valueType;
+    return fits ? 1 : -1;
+  };
+  if (const PendingWrite* kept = LastPending(key, name)) {
+    if (kept->kind == PendingWrite::Kind::kDelete) return 0;
+    return copyOut(kept->data, kept->type);
+  }
   SqliteStatement::Use use(m_selectValue);
   int rc = use.BindText(1, key);
   if (rc == SQLITE_OK) rc = use.BindText(2, name);
@@ -347,53 +531,64 @@ int Store::Query(const std::string& key, const std::string& name, void* data, st
     if (rc != SQLITE_DONE) Report(rc);
     return 0;
   }
-  const std::string_view bytes = use.ColumnBlob(1);
-  const auto valueSize = static_cast<std::uint32_t>(bytes.size());
-  const bool fits = valueSize <= *size;
-  if (fits && data && !bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
-  *size = valueSize;
-  if (type) *type = static_cast<std::uint32_t>(use.ColumnInt64(0));
-  return fits ? 1 : -1;
+  return copyOut(use.ColumnBlob(1), static_cast<std::uint32_t>(use.ColumnInt64(0)));
 }
 
 bool Store::Set(const std::string& key, const std::string& name, std::uint32_t type,
                 const void* data, std::uint32_t size) {
-  SqliteTransaction transaction(m_pDb.get(), m_transaction);
-  int rc = transaction.Begin();
-  if (rc == SQLITE_OK) {
-    SqliteStatement::Use use(m_upsertValue);
-    rc = use.BindText(1, key);
-    if (rc == SQLITE_OK) rc = use.BindText(2, name);
-    if (rc == SQLITE_OK) rc = use.BindInt64(3, type);
-    if (rc == SQLITE_OK) rc = use.BindBlob(4, data, size);
-    if (rc == SQLITE_OK) rc = use.Step();
-    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+  if (!m_bKeeping) {
+    int rc = SQLITE_OK;
+    {
+      SqliteTransaction transaction(m_pDb.get(), m_transaction);
+      rc = transaction.Begin();
+      if (rc == SQLITE_OK) rc = UpsertRow(key, name, type, data, size);
+      if (rc == SQLITE_OK) rc = transaction.Commit();
+    }
+    if (rc == SQLITE_OK) return true;
+    if (!KeepWritesAfter(rc)) {
+      Report(rc);
+      return false;
+    }
   }
-  if (rc == SQLITE_OK) rc = transaction.Commit();
-  if (rc != SQLITE_OK) Report(rc);
-  return rc == SQLITE_OK;
+  std::string bytes(static_cast<const char*>(data), size);
+  // A value set again replaces its kept write in place: the list stays as long as the names.
+  if (PendingWrite* kept = LastPending(key, name); kept && kept->kind == PendingWrite::Kind::kSet) {
+    kept->type = type;
+    kept->data = std::move(bytes);
+  } else {
+    m_pending.push_back({PendingWrite::Kind::kSet, key, name, type, std::move(bytes)});
+  }
+  return true;
 }
 
 bool Store::Delete(const std::string& key, const std::string& name) {
-  SqliteTransaction transaction(m_pDb.get(), m_transaction);
-  int rc = transaction.Begin();
-  int changes = 0;
-  if (rc == SQLITE_OK) {
-    SqliteStatement::Use use(m_deleteValue);
-    rc = use.BindText(1, key);
-    if (rc == SQLITE_OK) rc = use.BindText(2, name);
-    if (rc == SQLITE_OK) rc = use.Step();
-    if (rc == SQLITE_DONE) {
-      rc = SQLITE_OK;
-      changes = sqlite3_changes(m_pDb.get());
+  if (!m_bKeeping) {
+    int rc = SQLITE_OK;
+    int changes = 0;
+    {
+      SqliteTransaction transaction(m_pDb.get(), m_transaction);
+      rc = transaction.Begin();
+      if (rc == SQLITE_OK) rc = DeleteRow(key, name, &changes);
+      if (rc == SQLITE_OK) rc = transaction.Commit();
+    }
+    if (rc == SQLITE_OK) return changes > 0;
+    if (!KeepWritesAfter(rc)) {
+      Report(rc);
+      return false;
     }
   }
-  if (rc == SQLITE_OK) rc = transaction.Commit();
-  if (rc != SQLITE_OK) Report(rc);
-  return rc == SQLITE_OK && changes > 0;
+  std::uint32_t size = 0;
+  if (Query(key, name, nullptr, &size, nullptr) == 0) return false;  // nothing to delete
+  m_pending.push_back({PendingWrite::Kind::kDelete, key, name, 0, {}});
+  return true;
 }
 
 std::optional<std::string> Store::NameAt(const std::string& key, std::uint32_t index) {
+  if (!m_pending.empty()) {
+    std::optional<std::vector<std::string>> names = Names(key);
+    if (!names || index >= names->size()) return std::nullopt;
+    return std::move((*names)[index]);
+  }
   SqliteStatement::Use use(m_nameAt);
   int rc = use.BindText(1, key);
   if (rc == SQLITE_OK) rc = use.BindInt64(2, index);
@@ -410,9 +605,18 @@ std::optional<std::vector<std::string>> Store::Names(const std::string& key) {
   if (rc == SQLITE_OK) {
     while ((rc = use.Step()) == SQLITE_ROW) names.emplace_back(use.ColumnText(0));
   }
-  if (rc == SQLITE_DONE) return names;
-  Report(rc);
-  return std::nullopt;
+  if (rc != SQLITE_DONE) {
+    Report(rc);
+    return std::nullopt;
+  }
+  // Kept writes in their order, as the store will have them: a new value goes last.
+  for (const PendingWrite& write : m_pending) {
+    if (write.kind == PendingWrite::Kind::kCreateKey || !SameKey(write.key, key)) continue;
+    const auto found = std::find(names.begin(), names.end(), write.name);
+    if (write.kind == PendingWrite::Kind::kDelete && found != names.end()) names.erase(found);
+    if (write.kind == PendingWrite::Kind::kSet && found == names.end()) names.push_back(write.name);
+  }
+  return names;
 }
 
 // Only the user-interface thread uses the registry.
@@ -438,6 +642,7 @@ Store* StoreOf(std::uint64_t generation) {
 
 bool Registry::Open(const std::string& path) {
   Close();
+  g_warnings.clear();  // they were about the store closed
   try {
     g_pStore = Store::Open(path);
   } catch (...) {
@@ -448,8 +653,18 @@ bool Registry::Open(const std::string& path) {
 }
 
 void Registry::Close() {
+  try {
+    if (g_pStore) g_pStore->WritePending();
+  } catch (...) {
+  }
   g_pStore.reset();
   ++g_nGeneration;
+}
+
+void Registry::SetWarningHandler(WarningHandler handler) {
+  g_warningHandler = std::move(handler);
+  if (!g_warningHandler) return;
+  for (std::u16string& text : std::exchange(g_warnings, {})) Warn(std::move(text));
 }
 
 bool Registry::IsAvailable() { return g_pStore != nullptr; }
