@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -65,12 +66,9 @@ void Warn(std::u16string text) {
 
 // Key paths compare as the NOCASE collation does: ASCII letters without regard to case.
 bool SameKey(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
+  const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [&](char x, char y) { return fold(x) == fold(y); });
 }
 
 bool IsLocked(int rc) { return (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED; }
@@ -197,14 +195,17 @@ class Store {
 
   std::string Prepare();
   std::string OpenSchema();
-  // The single writes, each inside a transaction; they return the SQLite result code.
+  // One write each, inside the caller's transaction; they return the SQLite result code.
   int InsertKeyRows(const std::string& key);
   int UpsertRow(const std::string& key, const std::string& name, std::uint32_t type,
                 const void* data, std::uint32_t size);
   int DeleteRow(const std::string& key, const std::string& name, int* changes);
-  // After a write failed with `rc`: when the store is locked, keeps this and every later write
-  // for the end of the run and returns true.
-  bool KeepWritesAfter(int rc);
+  // Runs `write` in one transaction; the SQLite result code.
+  int InTransaction(const std::function<int()>& write);
+  enum class Outcome { kWritten, kFailed, kToKeep };
+  // Writes now, unless writes are being kept. The first write that finds the store locked
+  // turns keeping on and, like every later one, is to be kept by the caller.
+  Outcome WriteNow(const std::function<int()>& write);
   // The last kept set or delete of the value; nullptr when there is none.
   PendingWrite* LastPending(const std::string& key, const std::string& name);
   bool IsPendingKey(const std::string& key, std::string* stored) const;
@@ -257,7 +258,7 @@ std::unique_ptr<Store> Store::Open(const std::string& path) {
   if (!problem.empty()) {
     PrintProblem(path, problem);
     if (store->m_bDamaged)
-      Warn(u"The settings file " + Utf8ToUtf16(path) + u" is damaged (" + Utf8ToUtf16(problem) +
+      Warn(u"The settings file " + Utf8ToUtf16(path) + u" cannot be used (" + Utf8ToUtf16(problem) +
            u"). Tanzaku runs on its default settings and leaves the file as it is.");
     return nullptr;
   }
@@ -298,7 +299,7 @@ std::string Store::OpenSchema() {
   {
     // A damaged file is read wrongly and written worse (with a broken unique index a value is
     // stored twice and the stale copy read back): it is no store. The full check, since the
-    // quick one leaves indexes out; it costs a few milliseconds on thousands of records.
+    // quick one leaves indexes out: about 15 ms on 8,000 records (bench/registry_bench).
     SqliteStatement check;
     rc = check.Prepare(db, "PRAGMA integrity_check(1)");
     if (rc != SQLITE_OK) return SqliteText(db, rc);
@@ -416,15 +417,29 @@ Store::PendingWrite* Store::LastPending(const std::string& key, const std::strin
   return nullptr;
 }
 
-bool Store::KeepWritesAfter(int rc) {
-  if (!IsLocked(rc)) return false;
+int Store::InTransaction(const std::function<int()>& write) {
+  SqliteTransaction transaction(m_pDb.get(), m_transaction);
+  int rc = transaction.Begin();
+  if (rc == SQLITE_OK) rc = write();
+  if (rc == SQLITE_OK) rc = transaction.Commit();
+  return rc;
+}
+
+Store::Outcome Store::WriteNow(const std::function<int()>& write) {
+  if (m_bKeeping) return Outcome::kToKeep;
+  const int rc = InTransaction(write);
+  if (rc == SQLITE_OK) return Outcome::kWritten;
+  if (!IsLocked(rc)) {
+    Report(rc);
+    return Outcome::kFailed;
+  }
   m_bKeeping = true;
   sqlite3_busy_timeout(m_pDb.get(), 0);  // nothing else waits for the lock this run
   PrintProblem(m_strPath,
                SqliteText(m_pDb.get(), rc) + ": changes are kept and written at the end");
   Warn(u"The settings file " + Utf8ToUtf16(m_strPath) +
        u" is locked by another program. Tanzaku keeps the changes and saves them when it closes.");
-  return true;
+  return Outcome::kToKeep;
 }
 
 int Store::InsertKeyRows(const std::string& key) {
@@ -465,10 +480,8 @@ int Store::DeleteRow(const std::string& key, const std::string& name, int* chang
 void Store::WritePending() {
   if (m_pending.empty()) return;
   sqlite3_busy_timeout(m_pDb.get(), kBusyWaitMs);
-  int rc = SQLITE_OK;
-  {
-    SqliteTransaction transaction(m_pDb.get(), m_transaction);
-    rc = transaction.Begin();
+  const int rc = InTransaction([this] {
+    int rc = SQLITE_OK;
     for (const PendingWrite& write : m_pending) {
       if (rc != SQLITE_OK) break;
       int changes = 0;
@@ -481,8 +494,8 @@ void Store::WritePending() {
         case PendingWrite::Kind::kDelete: rc = DeleteRow(write.key, write.name, &changes); break;
       }
     }
-    if (rc == SQLITE_OK) rc = transaction.Commit();
-  }
+    return rc;
+  });
   if (rc != SQLITE_OK)
     PrintProblem(m_strPath, std::to_string(m_pending.size()) +
                                 " kept changes were not written: " + SqliteText(m_pDb.get(), rc));
@@ -491,19 +504,10 @@ void Store::WritePending() {
 
 std::optional<std::string> Store::CreateKey(const std::string& key) {
   if (auto existing = FindKey(key)) return existing;
-  if (!m_bKeeping) {
-    int rc = SQLITE_OK;
-    {
-      SqliteTransaction transaction(m_pDb.get(), m_transaction);
-      rc = transaction.Begin();
-      if (rc == SQLITE_OK) rc = InsertKeyRows(key);
-      if (rc == SQLITE_OK) rc = transaction.Commit();
-    }
-    if (rc == SQLITE_OK) return FindKey(key);
-    if (!KeepWritesAfter(rc)) {
-      Report(rc);
-      return std::nullopt;
-    }
+  switch (WriteNow([&] { return InsertKeyRows(key); })) {
+    case Outcome::kWritten: return FindKey(key);
+    case Outcome::kFailed: return std::nullopt;
+    case Outcome::kToKeep: break;
   }
   m_pending.push_back({PendingWrite::Kind::kCreateKey, key, {}, 0, {}});
   return key;
@@ -536,21 +540,12 @@ int Store::Query(const std::string& key, const std::string& name, void* data, st
 
 bool Store::Set(const std::string& key, const std::string& name, std::uint32_t type,
                 const void* data, std::uint32_t size) {
-  if (!m_bKeeping) {
-    int rc = SQLITE_OK;
-    {
-      SqliteTransaction transaction(m_pDb.get(), m_transaction);
-      rc = transaction.Begin();
-      if (rc == SQLITE_OK) rc = UpsertRow(key, name, type, data, size);
-      if (rc == SQLITE_OK) rc = transaction.Commit();
-    }
-    if (rc == SQLITE_OK) return true;
-    if (!KeepWritesAfter(rc)) {
-      Report(rc);
-      return false;
-    }
+  switch (WriteNow([&] { return UpsertRow(key, name, type, data, size); })) {
+    case Outcome::kWritten: return true;
+    case Outcome::kFailed: return false;
+    case Outcome::kToKeep: break;
   }
-  std::string bytes(static_cast<const char*>(data), size);
+  std::string bytes = size ? std::string(static_cast<const char*>(data), size) : std::string();
   // A value set again replaces its kept write in place: the list stays as long as the names.
   if (PendingWrite* kept = LastPending(key, name); kept && kept->kind == PendingWrite::Kind::kSet) {
     kept->type = type;
@@ -562,20 +557,11 @@ bool Store::Set(const std::string& key, const std::string& name, std::uint32_t t
 }
 
 bool Store::Delete(const std::string& key, const std::string& name) {
-  if (!m_bKeeping) {
-    int rc = SQLITE_OK;
-    int changes = 0;
-    {
-      SqliteTransaction transaction(m_pDb.get(), m_transaction);
-      rc = transaction.Begin();
-      if (rc == SQLITE_OK) rc = DeleteRow(key, name, &changes);
-      if (rc == SQLITE_OK) rc = transaction.Commit();
-    }
-    if (rc == SQLITE_OK) return changes > 0;
-    if (!KeepWritesAfter(rc)) {
-      Report(rc);
-      return false;
-    }
+  int changes = 0;
+  switch (WriteNow([&] { return DeleteRow(key, name, &changes); })) {
+    case Outcome::kWritten: return changes > 0;
+    case Outcome::kFailed: return false;
+    case Outcome::kToKeep: break;
   }
   std::uint32_t size = 0;
   if (Query(key, name, nullptr, &size, nullptr) == 0) return false;  // nothing to delete
