@@ -481,20 +481,20 @@ void Store::WritePending() {
   if (m_pending.empty()) return;
   sqlite3_busy_timeout(m_pDb.get(), kBusyWaitMs);
   const int rc = InTransaction([this] {
-    int rc = SQLITE_OK;
+    int step = SQLITE_OK;
     for (const PendingWrite& write : m_pending) {
-      if (rc != SQLITE_OK) break;
+      if (step != SQLITE_OK) break;
       int changes = 0;
       switch (write.kind) {
-        case PendingWrite::Kind::kCreateKey: rc = InsertKeyRows(write.key); break;
+        case PendingWrite::Kind::kCreateKey: step = InsertKeyRows(write.key); break;
         case PendingWrite::Kind::kSet:
-          rc = UpsertRow(write.key, write.name, write.type, write.data.data(),
-                         static_cast<std::uint32_t>(write.data.size()));
+          step = UpsertRow(write.key, write.name, write.type, write.data.data(),
+                           static_cast<std::uint32_t>(write.data.size()));
           break;
-        case PendingWrite::Kind::kDelete: rc = DeleteRow(write.key, write.name, &changes); break;
+        case PendingWrite::Kind::kDelete: step = DeleteRow(write.key, write.name, &changes); break;
       }
     }
-    return rc;
+    return step;
   });
   if (rc != SQLITE_OK)
     PrintProblem(m_strPath, std::to_string(m_pending.size()) +
