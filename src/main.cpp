@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -14,6 +13,7 @@
 #include "app/TanzakuApp.h"
 #include "document/MakimonoDoc.h"
 #include "host/headless/HeadlessHost.h"
+#include "host/headless/ScriptFile.h"
 #include "host/headless/ScriptRunner.h"
 #include "layout/MakimonoViewBase.h"
 #include "platform/Host.h"
@@ -134,18 +134,18 @@ int RunHeadless(const Options& options) {
   platform::SetHost(&host);
 
   int scriptResult = 0;
-  std::ifstream scriptFile;
+  std::unique_ptr<headless::ScriptFile> scriptFile;
   std::istream* script = nullptr;
-  if (options.script == "-") {
-    script = &std::cin;
-  } else if (!options.script.empty()) {
-    scriptFile.open(options.script);
+  if (!options.script.empty()) {
+    std::string problem;
+    scriptFile = headless::ScriptFile::Open(options.script, &problem);
     if (!scriptFile) {
-      std::fprintf(stderr, "tanzaku: cannot read the script %s\n", options.script.c_str());
+      std::fprintf(stderr, "tanzaku: cannot read the script %s: %s\n", options.script.c_str(),
+                   problem.c_str());
       platform::SetHost(nullptr);
       return 2;
     }
-    script = &scriptFile;
+    script = &scriptFile->Stream();
   }
   host.SetMessageLoop([&] {
     if (script) {

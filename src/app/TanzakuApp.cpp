@@ -62,6 +62,9 @@ BOOL CTanzakuApp::StartApplication() {
                                             [this] { OnActivationRequest(); });
   }
 
+  // A damaged or locked settings store is told once, in a message box.
+  platform::Registry::SetWarningHandler(
+      [](std::u16string_view text) { platform::AfxMessageBox(text, platform::MB_ICONWARNING); });
   LoadStdProfileSettings(kRecentFiles);
 
   const bool antiAlias = settings::ReadOnOff(settings::kAntiAlias);
@@ -95,7 +98,9 @@ BOOL CTanzakuApp::StartApplication() {
 
 int CTanzakuApp::EndApplication() {
   m_hInstanceMutex.Release();
-  return CWinApp::EndApplication();
+  const int exitCode = CWinApp::EndApplication();
+  platform::Registry::SetWarningHandler(nullptr);
+  return exitCode;
 }
 
 void CTanzakuApp::OnActivationRequest() {

@@ -10,14 +10,6 @@
 
 namespace res = resources;
 
-namespace {
-
-// Records are named by full paths, and a path here may be far longer than the handheld's
-// 256-unit names: every name is read whole, so no record hides the ones after it.
-constexpr std::uint32_t kAnyNameLength = UINT32_MAX;
-
-}  // namespace
-
 CStaleSettingsDlg::CStaleSettingsDlg() : CDialog(res::IDD_STALE_SETTINGS) {}
 
 bool CStaleSettingsDlg::IsReservedName(std::u16string_view name) {
@@ -33,12 +25,15 @@ BOOL CStaleSettingsDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   auto key = platform::RegKey::OpenForRead(settings::kAppKey);
   if (!key) return TRUE;
-  std::u16string name;
-  for (std::uint32_t index = 0; key->EnumValue(index, &name, kAnyNameLength); ++index) {
+  // Read once and whole: the store may hold thousands of records, named by full paths far longer
+  // than the handheld's 256-unit names.
+  const auto names = key->ValueNames();
+  key->Close();
+  if (!names) return TRUE;
+  for (const std::u16string& name : *names) {
     if (IsReservedName(name)) continue;
     if (!platform::PathExists(name)) m_listStale.AddString(name);
   }
-  key->Close();
   return TRUE;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/InstanceGuard.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -30,7 +32,43 @@ bool IsPrivateFolder(const struct stat& st) {
   return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
 }
 
-std::string FallbackFolder() { return "/tmp/tanzaku-" + std::to_string(::geteuid()); }
+std::string SharedTmpFolder() { return "/tmp/tanzaku-" + std::to_string(::geteuid()); }
+
+std::string HomeFolder() {
+  if (const char* home = std::getenv("HOME"); home && home[0] == '/') return home;
+  long bufferSize = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(bufferSize > 0 ? static_cast<std::size_t>(bufferSize) : 16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+      found->pw_dir && found->pw_dir[0] == '/')
+    return found->pw_dir;
+  return {};
+}
+
+// The user's own cache folder ($XDG_CACHE_HOME, else ~/.cache); empty when none is known.
+std::string CacheFolder() {
+  const char* value = std::getenv("XDG_CACHE_HOME");
+  std::string folder = value && value[0] == '/' ? value : "";  // a relative value is ignored
+  if (folder.empty()) {
+    const std::string home = HomeFolder();
+    if (home.empty()) return {};
+    folder = home + "/.cache";
+  }
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
+// Made in the user's own cache folder: nobody else can have made it first, as anyone can in /tmp.
+std::string CacheInstanceFolder() {
+  const std::string cache = CacheFolder();
+  return cache.empty() ? std::string() : cache + "/tanzaku";
+}
+
+std::string FallbackFolder() {
+  std::string folder = CacheInstanceFolder();
+  return folder.empty() ? SharedTmpFolder() : folder;
+}
 
 // The runtime folder when it can be used as it is; nullopt means the fallback is to be made.
 std::optional<std::string> UsableRuntimeFolder() {
@@ -119,14 +157,35 @@ InstanceGuard::~InstanceGuard() { Release(); }
 
 InstanceGuard InstanceGuard::Create(std::string_view name, const std::string& storePath) {
   InstanceGuard guard;
-  const std::optional<std::string> runtimeFolder = UsableRuntimeFolder();
-  const std::string folder = runtimeFolder.value_or(FallbackFolder());
-  const std::string stem = folder + "/" + std::string(name) + "-" + StoreHash(storePath);
-  guard.m_strLockPath = stem + ".lock";
-  guard.m_strSocketPath = stem + ".sock";
-  if (!runtimeFolder) {
-    guard.m_strError = MakePrivateFolder(folder);
-    if (!guard.m_strError.empty()) return guard;
+  const std::string leaf = "/" + std::string(name) + "-" + StoreHash(storePath);
+  const auto useFolder = [&](const std::string& folder) {
+    guard.m_strLockPath = folder + leaf + ".lock";
+    guard.m_strSocketPath = folder + leaf + ".sock";
+  };
+  if (const std::optional<std::string> runtimeFolder = UsableRuntimeFolder()) {
+    useFolder(*runtimeFolder);
+  } else {
+    // The cache folder first; the shared /tmp only when that cannot be used, or its paths
+    // would be too long for the socket.
+    std::string problem = "no cache folder";
+    if (const std::string cache = CacheFolder(); !cache.empty()) {
+      const std::string folder = CacheInstanceFolder();
+      if ((folder + leaf + ".sock").size() >= sizeof(sockaddr_un::sun_path)) {
+        problem = "folder " + folder + ": path too long for a socket";
+      } else {
+        // Made 0700 when absent, as the base folders of the user are.
+        if (::mkdir(cache.c_str(), 0700) != 0 && errno != EEXIST)
+          problem = ErrnoText("cannot create folder " + cache, errno);
+        else
+          problem = MakePrivateFolder(folder);
+        if (problem.empty()) useFolder(folder);
+      }
+    }
+    if (!problem.empty()) {
+      useFolder(SharedTmpFolder());
+      guard.m_strError = MakePrivateFolder(SharedTmpFolder());
+      if (!guard.m_strError.empty()) return guard;
+    }
   }
 
   // O_NONBLOCK: whatever sits at the path, opening it must not wait.

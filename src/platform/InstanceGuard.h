@@ -17,7 +17,9 @@
 namespace platform {
 
 // $XDG_RUNTIME_DIR when it is an absolute path to a folder owned by this user with no rights for
-// group or others, else /tmp/tanzaku-UID. Nothing is made here.
+// group or others, else the folder "tanzaku" in the user's cache folder ($XDG_CACHE_HOME, else
+// ~/.cache), which the guard makes private. The guard falls back to /tmp/tanzaku-UID only when
+// that cannot be made or used. Nothing is made here.
 std::string InstanceFolder();
 
 // Makes `path` a folder with mode 0700 whatever the umask, or accepts the one already there when

@@ -6,15 +6,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "platform/FullPath.h"
 #include "platform/SqliteStatement.h"
 #include "platform/SqliteTransaction.h"
 #include "platform/Utf.h"
@@ -24,6 +27,8 @@ namespace {
 
 constexpr std::u16string_view kRootKey = u"HKEY_CURRENT_USER";
 constexpr char kSeparator = '\\';
+// How long one write waits for another process's write lock; it happens at most twice a run.
+constexpr int kBusyWaitMs = 2000;
 
 // Step i brings the schema from version i to version i + 1; the last step's result is the
 // version this program writes. A later version appends a step and never edits an earlier one.
@@ -43,6 +48,30 @@ std::string OneLine(std::string text) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
   return text;
 }
+
+// Warnings for the user, kept until the application sets its handler.
+Registry::WarningHandler g_warningHandler;
+std::vector<std::u16string> g_warnings;
+
+void Warn(std::u16string text) {
+  if (!g_warningHandler) {
+    g_warnings.push_back(std::move(text));
+    return;
+  }
+  try {
+    g_warningHandler(text);
+  } catch (...) {
+  }
+}
+
+// Key paths compare as the NOCASE collation does: ASCII letters without regard to case.
+bool SameKey(std::string_view a, std::string_view b) {
+  const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [&](char x, char y) { return fold(x) == fold(y); });
+}
+
+bool IsLocked(int rc) { return (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED; }
 
 void PrintProblem(const std::string& file, const std::string& problem) {
   std::fprintf(stderr, "tanzaku: registry%s%s: %s\n", file.empty() ? "" : " ",
@@ -148,14 +177,43 @@ class Store {
   bool Apply(const std::string& key, const std::vector<std::optional<std::string>>& names,
              const RegBatch& batch);
   std::optional<std::string> NameAt(const std::string& key, std::uint32_t index);
+  std::optional<std::vector<std::string>> Names(const std::string& key);
+  // Writes the changes kept while the store was locked, in one transaction, waiting for the
+  // lock once more; a failure is reported and the changes are dropped.
+  void WritePending();
 
  private:
+  // A write that waits for the end of the run: another process holds the store's lock.
+  struct PendingWrite {
+    enum class Kind { kCreateKey, kSet, kDelete };
+    Kind kind;
+    std::string key;
+    std::string name;
+    std::uint32_t type = 0;
+    std::string data;
+  };
   struct DbCloser {
     void operator()(sqlite3* db) const { sqlite3_close(db); }
   };
 
   std::string Prepare();
   std::string OpenSchema();
+  // One write each, inside the caller's transaction; they return the SQLite result code.
+  int InsertKeyRows(const std::string& key);
+  int UpsertRow(const std::string& key, const std::string& name, std::uint32_t type,
+                const void* data, std::uint32_t size);
+  int DeleteRow(const std::string& key, const std::string& name, int* changes);
+  // Runs `write` in one transaction; the SQLite result code.
+  int InTransaction(const std::function<int()>& write);
+  enum class Outcome { kWritten, kFailed, kToKeep };
+  // Writes now, unless writes are being kept. The first write that finds the store locked
+  // turns keeping on and, like every later one, is to be kept by the caller.
+  Outcome WriteNow(const std::function<int()>& write);
+  void KeepSet(const std::string& key, const std::string& name, std::uint32_t type,
+               std::string bytes);
+  // The last kept set or delete of the value; nullptr when there is none.
+  PendingWrite* LastPending(const std::string& key, const std::string& name);
+  bool IsPendingKey(const std::string& key, std::string* stored) const;
   // The first problem of this store goes to standard error; later ones would only repeat it.
   void Report(int rc);
 
@@ -163,6 +221,9 @@ class Store {
   // Declared before the statements so that they are finalized before the connection closes.
   std::unique_ptr<sqlite3, DbCloser> m_pDb;
   bool m_bReported = false;
+  bool m_bDamaged = false;  // the integrity check failed at open
+  bool m_bKeeping = false;  // writes are kept in m_pending
+  std::vector<PendingWrite> m_pending;
   SqliteTransaction::Statements m_transaction;
   SqliteStatement m_findKey;
   SqliteStatement m_insertKey;
@@ -170,6 +231,7 @@ class Store {
   SqliteStatement m_upsertValue;
   SqliteStatement m_deleteValue;
   SqliteStatement m_nameAt;
+  SqliteStatement m_names;
 };
 
 void Store::Report(int rc) {
@@ -200,6 +262,9 @@ std::unique_ptr<Store> Store::Open(const std::string& path) {
   problem = store->OpenSchema();
   if (!problem.empty()) {
     PrintProblem(path, problem);
+    if (store->m_bDamaged)
+      Warn(u"The settings file " + Utf8ToUtf16(path) + u" cannot be used (" + Utf8ToUtf16(problem) +
+           u"). Tanzaku runs on its default settings and leaves the file as it is.");
     return nullptr;
   }
   return store;
@@ -210,7 +275,7 @@ std::unique_ptr<Store> Store::Open(const std::string& path) {
 std::string Store::OpenSchema() {
   sqlite3* db = m_pDb.get();
   sqlite3_extended_result_codes(db, 1);
-  sqlite3_busy_timeout(db, 2000);
+  sqlite3_busy_timeout(db, kBusyWaitMs);
   // The file may come from anywhere: no schema tricks, no functions run from its triggers.
   sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
@@ -236,6 +301,22 @@ std::string Store::OpenSchema() {
     return "schema version " + std::to_string(version) + " is newer than this program's " +
            std::to_string(kSchemaVersion);
   if (version < 0) return "unknown schema version " + std::to_string(version);
+  {
+    // A damaged file is read wrongly and written worse (with a broken unique index a value is
+    // stored twice and the stale copy read back): it is no store. The full check, since the
+    // quick one leaves indexes out: about 15 ms on 8,000 records (bench/registry_bench).
+    SqliteStatement check;
+    rc = check.Prepare(db, "PRAGMA integrity_check(1)");
+    if (rc != SQLITE_OK) return SqliteText(db, rc);
+    SqliteStatement::Use use(check);
+    rc = use.Step();
+    if ((rc & 0xFF) == SQLITE_CORRUPT) m_bDamaged = true;
+    if (rc != SQLITE_ROW) return SqliteText(db, rc);
+    if (const std::string_view result = use.ColumnText(0); result != "ok") {
+      m_bDamaged = true;
+      return "damaged: " + std::string(result);
+    }
+  }
   if (version == 0) {
     std::int64_t objects = 0;
     rc = readInt("SELECT count(*) FROM sqlite_schema", &objects);
@@ -298,6 +379,7 @@ std::string Store::Prepare() {
        "ON CONFLICT (key, name) DO UPDATE SET type = excluded.type, data = excluded.data"},
       {&m_deleteValue, "DELETE FROM vals WHERE key = ?1 AND name = ?2"},
       {&m_nameAt, "SELECT name FROM vals WHERE key = ?1 ORDER BY rowid LIMIT 1 OFFSET ?2"},
+      {&m_names, "SELECT name FROM vals WHERE key = ?1 ORDER BY rowid"},
   };
   for (const auto& [statement, sql] : statements) {
     const int rc = statement->Prepare(m_pDb.get(), sql);
@@ -307,19 +389,67 @@ std::string Store::Prepare() {
 }
 
 std::optional<std::string> Store::FindKey(const std::string& key) {
-  SqliteStatement::Use use(m_findKey);
-  int rc = use.BindText(1, key);
-  if (rc == SQLITE_OK) rc = use.Step();
-  if (rc == SQLITE_ROW) return std::string(use.ColumnText(0));
-  if (rc != SQLITE_DONE) Report(rc);
+  {
+    SqliteStatement::Use use(m_findKey);
+    int rc = use.BindText(1, key);
+    if (rc == SQLITE_OK) rc = use.Step();
+    if (rc == SQLITE_ROW) return std::string(use.ColumnText(0));
+    if (rc != SQLITE_DONE) Report(rc);
+  }
+  if (std::string stored; IsPendingKey(key, &stored)) return stored;
   return std::nullopt;
 }
 
-std::optional<std::string> Store::CreateKey(const std::string& key) {
-  if (auto existing = FindKey(key)) return existing;
+bool Store::IsPendingKey(const std::string& key, std::string* stored) const {
+  for (const PendingWrite& write : m_pending) {
+    if (write.kind != PendingWrite::Kind::kCreateKey || write.key.size() < key.size()) continue;
+    // A kept key brings its parents along.
+    const std::string_view head = std::string_view(write.key).substr(0, key.size());
+    if (SameKey(head, key) &&
+        (write.key.size() == key.size() || write.key[key.size()] == kSeparator)) {
+      *stored = std::string(head);
+      return true;
+    }
+  }
+  return false;
+}
+
+Store::PendingWrite* Store::LastPending(const std::string& key, const std::string& name) {
+  for (auto it = m_pending.rbegin(); it != m_pending.rend(); ++it) {
+    if (it->kind != PendingWrite::Kind::kCreateKey && it->name == name && SameKey(it->key, key))
+      return &*it;
+  }
+  return nullptr;
+}
+
+int Store::InTransaction(const std::function<int()>& write) {
   SqliteTransaction transaction(m_pDb.get(), m_transaction);
   int rc = transaction.Begin();
+  if (rc == SQLITE_OK) rc = write();
+  if (rc == SQLITE_OK) rc = transaction.Commit();
+  return rc;
+}
+
+Store::Outcome Store::WriteNow(const std::function<int()>& write) {
+  if (m_bKeeping) return Outcome::kToKeep;
+  const int rc = InTransaction(write);
+  if (rc == SQLITE_OK) return Outcome::kWritten;
+  if (!IsLocked(rc)) {
+    Report(rc);
+    return Outcome::kFailed;
+  }
+  m_bKeeping = true;
+  sqlite3_busy_timeout(m_pDb.get(), 0);  // nothing else waits for the lock this run
+  PrintProblem(m_strPath,
+               SqliteText(m_pDb.get(), rc) + ": changes are kept and written at the end");
+  Warn(u"The settings file " + Utf8ToUtf16(m_strPath) +
+       u" is locked by another program. Tanzaku keeps the changes and saves them when it closes.");
+  return Outcome::kToKeep;
+}
+
+int Store::InsertKeyRows(const std::string& key) {
   // The parents first, then the key; the root is not a row, it always exists.
+  int rc = SQLITE_OK;
   for (std::size_t end = key.find(kSeparator, kRootKey.size() + 1); rc == SQLITE_OK;
        end = key.find(kSeparator, end + 1)) {
     SqliteStatement::Use use(m_insertKey);
@@ -328,16 +458,80 @@ std::optional<std::string> Store::CreateKey(const std::string& key) {
     if (rc == SQLITE_DONE) rc = SQLITE_OK;
     if (end == std::string::npos) break;
   }
-  if (rc == SQLITE_OK) rc = transaction.Commit();
-  if (rc != SQLITE_OK) {
-    Report(rc);
-    return std::nullopt;
+  return rc;
+}
+
+int Store::UpsertRow(const std::string& key, const std::string& name, std::uint32_t type,
+                     const void* data, std::uint32_t size) {
+  SqliteStatement::Use use(m_upsertValue);
+  int rc = use.BindText(1, key);
+  if (rc == SQLITE_OK) rc = use.BindText(2, name);
+  if (rc == SQLITE_OK) rc = use.BindInt64(3, type);
+  if (rc == SQLITE_OK) rc = use.BindBlob(4, data, size);
+  if (rc == SQLITE_OK) rc = use.Step();
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+int Store::DeleteRow(const std::string& key, const std::string& name, int* changes) {
+  SqliteStatement::Use use(m_deleteValue);
+  int rc = use.BindText(1, key);
+  if (rc == SQLITE_OK) rc = use.BindText(2, name);
+  if (rc == SQLITE_OK) rc = use.Step();
+  if (rc != SQLITE_DONE) return rc;
+  *changes = sqlite3_changes(m_pDb.get());
+  return SQLITE_OK;
+}
+
+void Store::WritePending() {
+  if (m_pending.empty()) return;
+  sqlite3_busy_timeout(m_pDb.get(), kBusyWaitMs);
+  const int rc = InTransaction([this] {
+    int step = SQLITE_OK;
+    for (const PendingWrite& write : m_pending) {
+      if (step != SQLITE_OK) break;
+      int changes = 0;
+      switch (write.kind) {
+        case PendingWrite::Kind::kCreateKey: step = InsertKeyRows(write.key); break;
+        case PendingWrite::Kind::kSet:
+          step = UpsertRow(write.key, write.name, write.type, write.data.data(),
+                           static_cast<std::uint32_t>(write.data.size()));
+          break;
+        case PendingWrite::Kind::kDelete: step = DeleteRow(write.key, write.name, &changes); break;
+      }
+    }
+    return step;
+  });
+  if (rc != SQLITE_OK)
+    PrintProblem(m_strPath, std::to_string(m_pending.size()) +
+                                " kept changes were not written: " + SqliteText(m_pDb.get(), rc));
+  m_pending.clear();
+}
+
+std::optional<std::string> Store::CreateKey(const std::string& key) {
+  if (auto existing = FindKey(key)) return existing;
+  switch (WriteNow([&] { return InsertKeyRows(key); })) {
+    case Outcome::kWritten: return FindKey(key);
+    case Outcome::kFailed: return std::nullopt;
+    case Outcome::kToKeep: break;
   }
-  return FindKey(key);
+  m_pending.push_back({PendingWrite::Kind::kCreateKey, key, {}, 0, {}});
+  return key;
 }
 
 int Store::Query(const std::string& key, const std::string& name, void* data, std::uint32_t* size,
                  std::uint32_t* type) {
+  const auto copyOut = [&](std::string_view bytes, std::uint32_t valueType) {
+    const auto valueSize = static_cast<std::uint32_t>(bytes.size());
+    const bool fits = valueSize <= *size;
+    if (fits && data && !bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
+    *size = valueSize;
+    if (type) *type = valueType;
+    return fits ? 1 : -1;
+  };
+  if (const PendingWrite* kept = LastPending(key, name)) {
+    if (kept->kind == PendingWrite::Kind::kDelete) return 0;
+    return copyOut(kept->data, kept->type);
+  }
   SqliteStatement::Use use(m_selectValue);
   int rc = use.BindText(1, key);
   if (rc == SQLITE_OK) rc = use.BindText(2, name);
@@ -346,50 +540,43 @@ int Store::Query(const std::string& key, const std::string& name, void* data, st
     if (rc != SQLITE_DONE) Report(rc);
     return 0;
   }
-  const std::string_view bytes = use.ColumnBlob(1);
-  const auto valueSize = static_cast<std::uint32_t>(bytes.size());
-  const bool fits = valueSize <= *size;
-  if (fits && data && !bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
-  *size = valueSize;
-  if (type) *type = static_cast<std::uint32_t>(use.ColumnInt64(0));
-  return fits ? 1 : -1;
+  return copyOut(use.ColumnBlob(1), static_cast<std::uint32_t>(use.ColumnInt64(0)));
 }
 
 bool Store::Set(const std::string& key, const std::string& name, std::uint32_t type,
                 const void* data, std::uint32_t size) {
-  SqliteTransaction transaction(m_pDb.get(), m_transaction);
-  int rc = transaction.Begin();
-  if (rc == SQLITE_OK) {
-    SqliteStatement::Use use(m_upsertValue);
-    rc = use.BindText(1, key);
-    if (rc == SQLITE_OK) rc = use.BindText(2, name);
-    if (rc == SQLITE_OK) rc = use.BindInt64(3, type);
-    if (rc == SQLITE_OK) rc = use.BindBlob(4, data, size);
-    if (rc == SQLITE_OK) rc = use.Step();
-    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+  switch (WriteNow([&] { return UpsertRow(key, name, type, data, size); })) {
+    case Outcome::kWritten: return true;
+    case Outcome::kFailed: return false;
+    case Outcome::kToKeep: break;
   }
-  if (rc == SQLITE_OK) rc = transaction.Commit();
-  if (rc != SQLITE_OK) Report(rc);
-  return rc == SQLITE_OK;
+  KeepSet(key, name, type,
+          size ? std::string(static_cast<const char*>(data), size) : std::string());
+  return true;
+}
+
+void Store::KeepSet(const std::string& key, const std::string& name, std::uint32_t type,
+                    std::string bytes) {
+  // A value set again replaces its kept write in place: the list stays as long as the names.
+  if (PendingWrite* kept = LastPending(key, name); kept && kept->kind == PendingWrite::Kind::kSet) {
+    kept->type = type;
+    kept->data = std::move(bytes);
+  } else {
+    m_pending.push_back({PendingWrite::Kind::kSet, key, name, type, std::move(bytes)});
+  }
 }
 
 bool Store::Delete(const std::string& key, const std::string& name) {
-  SqliteTransaction transaction(m_pDb.get(), m_transaction);
-  int rc = transaction.Begin();
   int changes = 0;
-  if (rc == SQLITE_OK) {
-    SqliteStatement::Use use(m_deleteValue);
-    rc = use.BindText(1, key);
-    if (rc == SQLITE_OK) rc = use.BindText(2, name);
-    if (rc == SQLITE_OK) rc = use.Step();
-    if (rc == SQLITE_DONE) {
-      rc = SQLITE_OK;
-      changes = sqlite3_changes(m_pDb.get());
-    }
+  switch (WriteNow([&] { return DeleteRow(key, name, &changes); })) {
+    case Outcome::kWritten: return changes > 0;
+    case Outcome::kFailed: return false;
+    case Outcome::kToKeep: break;
   }
-  if (rc == SQLITE_OK) rc = transaction.Commit();
-  if (rc != SQLITE_OK) Report(rc);
-  return rc == SQLITE_OK && changes > 0;
+  std::uint32_t size = 0;
+  if (Query(key, name, nullptr, &size, nullptr) == 0) return false;  // nothing to delete
+  m_pending.push_back({PendingWrite::Kind::kDelete, key, name, 0, {}});
+  return true;
 }
 
 // Counts down to the write a test asked to fail; 0 when none is asked for.
@@ -402,31 +589,45 @@ int InjectedFault() {
 
 bool Store::Apply(const std::string& key, const std::vector<std::optional<std::string>>& names,
                   const RegBatch& batch) {
-  SqliteTransaction transaction(m_pDb.get(), m_transaction);
-  int rc = transaction.Begin();
   const auto& writes = batch.Writes();
-  for (std::size_t i = 0; rc == SQLITE_OK && i < writes.size(); ++i) {
-    const RegBatch::Write& write = writes[i];
-    if (!names[i]) continue;
-    rc = InjectedFault();
-    if (rc != SQLITE_OK) break;
-    SqliteStatement::Use use(write.remove ? m_deleteValue : m_upsertValue);
-    rc = use.BindText(1, key);
-    if (rc == SQLITE_OK) rc = use.BindText(2, *names[i]);
-    if (!write.remove) {
-      if (rc == SQLITE_OK) rc = use.BindInt64(3, write.type);
-      if (rc == SQLITE_OK)
-        rc = use.BindBlob(4, write.data.data(), std::uint32_t(write.data.size()));
+  const auto writeAll = [&] {
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+      if (!names[i]) continue;
+      int rc = InjectedFault();
+      if (rc != SQLITE_OK) return rc;
+      int changes = 0;
+      const RegBatch::Write& write = writes[i];
+      rc = write.remove ? DeleteRow(key, *names[i], &changes)
+                        : UpsertRow(key, *names[i], write.type, write.data.data(),
+                                    std::uint32_t(write.data.size()));
+      if (rc != SQLITE_OK) return rc;
     }
-    if (rc == SQLITE_OK) rc = use.Step();
-    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    return SQLITE_OK;
+  };
+  switch (WriteNow(writeAll)) {
+    case Outcome::kWritten: return true;
+    case Outcome::kFailed: return false;
+    case Outcome::kToKeep: break;
   }
-  if (rc == SQLITE_OK) rc = transaction.Commit();
-  if (rc != SQLITE_OK) Report(rc);
-  return rc == SQLITE_OK;
+  // Kept writes are written in one transaction at Close, so the batch stays whole.
+  for (std::size_t i = 0; i < writes.size(); ++i) {
+    if (!names[i]) continue;
+    if (writes[i].remove) {
+      m_pending.push_back({PendingWrite::Kind::kDelete, key, *names[i], 0, {}});
+    } else {
+      KeepSet(key, *names[i], writes[i].type,
+              std::string(writes[i].data.begin(), writes[i].data.end()));
+    }
+  }
+  return true;
 }
 
 std::optional<std::string> Store::NameAt(const std::string& key, std::uint32_t index) {
+  if (!m_pending.empty()) {
+    std::optional<std::vector<std::string>> names = Names(key);
+    if (!names || index >= names->size()) return std::nullopt;
+    return std::move((*names)[index]);
+  }
   SqliteStatement::Use use(m_nameAt);
   int rc = use.BindText(1, key);
   if (rc == SQLITE_OK) rc = use.BindInt64(2, index);
@@ -436,11 +637,41 @@ std::optional<std::string> Store::NameAt(const std::string& key, std::uint32_t i
   return std::nullopt;
 }
 
+std::optional<std::vector<std::string>> Store::Names(const std::string& key) {
+  SqliteStatement::Use use(m_names);
+  int rc = use.BindText(1, key);
+  std::vector<std::string> names;
+  if (rc == SQLITE_OK) {
+    while ((rc = use.Step()) == SQLITE_ROW) names.emplace_back(use.ColumnText(0));
+  }
+  if (rc != SQLITE_DONE) {
+    Report(rc);
+    return std::nullopt;
+  }
+  // Kept writes in their order, as the store will have them: a new value goes last.
+  for (const PendingWrite& write : m_pending) {
+    if (write.kind == PendingWrite::Kind::kCreateKey || !SameKey(write.key, key)) continue;
+    const auto found = std::find(names.begin(), names.end(), write.name);
+    if (write.kind == PendingWrite::Kind::kDelete && found != names.end()) names.erase(found);
+    if (write.kind == PendingWrite::Kind::kSet && found == names.end()) names.push_back(write.name);
+  }
+  return names;
+}
+
 // Only the user-interface thread uses the registry.
 std::unique_ptr<Store> g_pStore;
 std::string g_strPath;
 // Counts the stores opened, so a handle never reaches a store other than the one it came from.
 std::uint64_t g_nGeneration = 0;
+
+// One spelling for each file, whatever the path given: the single-instance guard is named by it.
+// Taken once the file exists, so that every link on the way is resolved.
+std::string IdentityPath(const std::string& path) {
+  const std::string full = FullPath(path);
+  std::error_code ec;
+  const std::filesystem::path canonical = std::filesystem::weakly_canonical(full, ec);
+  return ec ? full : canonical.string();
+}
 
 Store* StoreOf(std::uint64_t generation) {
   return generation == g_nGeneration ? g_pStore.get() : nullptr;
@@ -450,20 +681,29 @@ Store* StoreOf(std::uint64_t generation) {
 
 bool Registry::Open(const std::string& path) {
   Close();
-  std::error_code ec;
-  const std::filesystem::path absolute = std::filesystem::weakly_canonical(path, ec);
-  g_strPath = ec ? path : absolute.string();
+  g_warnings.clear();  // they were about the store closed
   try {
     g_pStore = Store::Open(path);
   } catch (...) {
     g_pStore.reset();
   }
+  g_strPath = IdentityPath(path);
   return g_pStore != nullptr;
 }
 
 void Registry::Close() {
+  try {
+    if (g_pStore) g_pStore->WritePending();
+  } catch (...) {
+  }
   g_pStore.reset();
   ++g_nGeneration;
+}
+
+void Registry::SetWarningHandler(WarningHandler handler) {
+  g_warningHandler = std::move(handler);
+  if (!g_warningHandler) return;
+  for (std::u16string& text : std::exchange(g_warnings, {})) Warn(std::move(text));
 }
 
 bool Registry::IsAvailable() { return g_pStore != nullptr; }
@@ -641,6 +881,21 @@ bool RegKey::EnumValue(std::uint32_t index, std::u16string* name,
     return true;
   } catch (...) {
     return false;
+  }
+}
+
+std::optional<std::vector<std::u16string>> RegKey::ValueNames() const {
+  try {
+    Store* store = m_bOpen ? StoreOf(m_nStore) : nullptr;
+    if (!store) return std::nullopt;
+    std::optional<std::vector<std::string>> stored = store->Names(m_strKey);
+    if (!stored) return std::nullopt;
+    std::vector<std::u16string> names;
+    names.reserve(stored->size());
+    for (const std::string& name : *stored) names.push_back(Utf8ToUtf16(name));
+    return names;
+  } catch (...) {
+    return std::nullopt;
   }
 }
 

@@ -2,6 +2,7 @@
 // The registry of named, typed values under key paths, kept in one SQLite database.
 // Key paths are relative to HKEY_CURRENT_USER, e.g. u"Software\\Mikazuki\\Tanzaku".
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,17 +22,30 @@ class Registry {
   // Opens (creating when absent) the store at `path` for this process and closes any
   // previous one. On failure the store is unavailable: keys cannot be opened or created,
   // one line naming the file and the SQLite error goes to standard error, and an existing
-  // file is never deleted or recreated. Returns whether the store is usable.
+  // file is never deleted or recreated. A damaged file (its integrity check fails) is such a
+  // failure. Returns whether the store is usable.
+  //
+  // Once a write finds the store locked by another process (after waiting for it once), that
+  // write and every later one are kept in order and written in one go at Close, each read
+  // seeing them meanwhile: no later write waits.
   static bool Open(const std::string& path);
   static void Close();
   static bool IsAvailable();
-  // The absolute path of the store last opened, usable or not; empty before any.
+  // The store last opened, usable or not, spelt the same whichever path named it (absolute, every
+  // link resolved); empty before any.
   static const std::string& Path();
   // --registry is handled by the caller; then $TANZAKU_REGISTRY, then the XDG config folder.
   static std::string DefaultPath();
   // Tests: the nth value a batch writes from now on (1 the next one) fails as a full disk
   // would; 0 none.
   static void FailWriteForTesting(int nth);
+
+  // What the user is to be told about the store, each once a store: that it is damaged (and so
+  // unusable), or that another process keeps it locked (changes then wait for Close). The
+  // platform shows nothing itself: `handler` gets a warning found before it was set at once,
+  // and each later one when it happens. nullptr stops the calls.
+  using WarningHandler = std::function<void(std::u16string_view text)>;
+  static void SetWarningHandler(WarningHandler handler);
 };
 
 // Sets and deletes of values of one key, applied together by RegKey::Apply.
@@ -90,6 +104,9 @@ class RegKey {
   // last value, and when the name with its NUL needs more than `nameBufferChars` units.
   bool EnumValue(std::uint32_t index, std::u16string* name,
                  std::uint32_t nameBufferChars = 256) const;
+  // Every value's name in the order values were first created, in one read of the key (an
+  // enumeration by index reads past every earlier value again). nullopt when it cannot be read.
+  std::optional<std::vector<std::u16string>> ValueNames() const;
   void Close();
 
  private:

@@ -1,9 +1,8 @@
 #include "platform/WinApp.h"
 
-#include <algorithm>
-#include <filesystem>
 #include <vector>
 
+#include "platform/FullPath.h"
 #include "platform/Host.h"
 #include "platform/Registry.h"
 #include "platform/Utf.h"
@@ -21,14 +20,9 @@ std::optional<std::u16string> QueryString(const platform::RegKey& key, std::u16s
   return platform::DecodeRegString(buffer.data(), size);
 }
 
-// The framework names documents by their full path: relative to the working folder, with "."
-// and ".." taken out, links left as they are.
+// The framework names documents by their full path: links are left as they are.
 std::u16string FullPath(const std::u16string& path) {
-  if (path.empty()) return path;
-  std::error_code ec;
-  const std::filesystem::path full = std::filesystem::absolute(platform::Utf16ToUtf8(path), ec);
-  if (ec) return path;
-  return platform::Utf8ToUtf16(full.lexically_normal().string());
+  return platform::Utf8ToUtf16(platform::FullPath(platform::Utf16ToUtf8(path)));
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <iterator>
 #include <sstream>
+#include <thread>
 
 #include "AppFixture.h"
+#include "host/headless/ScriptFile.h"
 
 namespace {
 
@@ -70,6 +75,69 @@ TEST_F(ScriptRunnerTest, ErrorsNameTheirLine) {
   }
   EXPECT_EQ(Run("shot " + dir.File("no/such/folder/x.png").string() + "\n"), 2);
   EXPECT_NE(err.str().find("script:1: "), std::string::npos);
+}
+
+TEST_F(ScriptRunnerTest, LinesPastTheLengthLimitStopTheScript) {
+  const std::string longest(64 * 1024, 'x');
+  struct Case {
+    std::string script;
+    std::string output;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"# " + longest + "\n", "", "script:1: line longer than 65536 bytes\n"},
+      {"bar\n\n" + longest + "x", "position: \ntitle: Tanzaku\n",
+       "script:3: line longer than 65536 bytes\n"},
+      {std::string(1 << 20, '\0'), "", "script:1: line longer than 65536 bytes\n"},
+      // The command whose answers were being read when the long line came is not run.
+      {"command ID_FILE_OPEN\ndialog ok\n" + longest + "y\n", "",
+       "script:3: line longer than 65536 bytes\n"},
+      // A line just at the limit is still a line.
+      {"#" + longest.substr(1) + "\nbar\n", "position: \ntitle: Tanzaku\n", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run(c.script), c.message.empty() ? 0 : 2) << c.message;
+    EXPECT_EQ(out.str(), c.output);
+    EXPECT_EQ(err.str(), c.message);
+  }
+}
+
+TEST(ScriptFile, OnlyRegularFilesFifosAndStandardInputAreRead) {
+  testsupport::TempDir dir;
+  testsupport::WriteBytes(dir.File("script.tzs"), "bar\n");
+  ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {dir.File("script.tzs").string(), true},
+      {"-", true},
+      {dir.Path().string(), false},
+      {"/dev/zero", false},
+      {"/dev/null", false},
+      {dir.File("missing.tzs").string(), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string problem;
+    const auto file = headless::ScriptFile::Open(c.path, &problem);
+    EXPECT_EQ(file != nullptr, c.accepted) << problem;
+    EXPECT_EQ(problem.empty(), c.accepted) << problem;
+  }
+  std::string line;
+  EXPECT_TRUE(std::getline(
+      headless::ScriptFile::Open(dir.File("script.tzs").string(), &line)->Stream(), line));
+  EXPECT_EQ(line, "bar");
+
+  // A FIFO is read once its writer comes.
+  std::thread writer([&] { testsupport::WriteBytes(dir.File("fifo"), "bar\nquit\n"); });
+  std::string problem;
+  auto fifo = headless::ScriptFile::Open(dir.File("fifo").string(), &problem);
+  ASSERT_TRUE(fifo) << problem;
+  std::string text((std::istreambuf_iterator<char>(fifo->Stream())), {});
+  writer.join();
+  EXPECT_EQ(text, "bar\nquit\n");
 }
 
 }  // namespace

@@ -33,24 +33,34 @@ namespace fs = std::filesystem;
 constexpr std::string_view kRequest = "activate\n";
 
 // Points $XDG_RUNTIME_DIR at `folder` for the life of the object.
-class RuntimeFolderOverride {
+// Sets or (with nullptr) unsets a variable of the environment while it lives.
+class EnvironmentOverride {
  public:
-  explicit RuntimeFolderOverride(const char* folder) {
-    if (const char* old = std::getenv("XDG_RUNTIME_DIR")) m_old = old;
-    if (folder)
-      ::setenv("XDG_RUNTIME_DIR", folder, 1);
+  EnvironmentOverride(const char* name, const char* value) : m_strName(name) {
+    if (const char* old = std::getenv(name)) m_old = old;
+    if (value)
+      ::setenv(name, value, 1);
     else
-      ::unsetenv("XDG_RUNTIME_DIR");
+      ::unsetenv(name);
   }
-  ~RuntimeFolderOverride() {
+  ~EnvironmentOverride() {
     if (m_old)
-      ::setenv("XDG_RUNTIME_DIR", m_old->c_str(), 1);
+      ::setenv(m_strName.c_str(), m_old->c_str(), 1);
     else
-      ::unsetenv("XDG_RUNTIME_DIR");
+      ::unsetenv(m_strName.c_str());
   }
+  EnvironmentOverride(const EnvironmentOverride&) = delete;
+  EnvironmentOverride& operator=(const EnvironmentOverride&) = delete;
 
  private:
+  std::string m_strName;
   std::optional<std::string> m_old;
+};
+
+class RuntimeFolderOverride : public EnvironmentOverride {
+ public:
+  explicit RuntimeFolderOverride(const char* folder)
+      : EnvironmentOverride("XDG_RUNTIME_DIR", folder) {}
 };
 
 // Another process that takes the guard for a store, tells what it got, and holds the guard until
@@ -419,7 +429,8 @@ TEST(InstanceGuardFolder, OnlyAFolderPrivateToThisUserIsAccepted) {
 
 TEST(InstanceGuardFolder, RuntimeFolderIsUsedOnlyWhenPrivate) {
   testsupport::TempDir dir;
-  const std::string fallback = "/tmp/tanzaku-" + std::to_string(::geteuid());
+  EnvironmentOverride cache("XDG_CACHE_HOME", dir.File("cache").c_str());
+  const std::string fallback = dir.File("cache").string() + "/tanzaku";
   fs::create_directory(dir.Path() / "open");
   fs::permissions(dir.Path() / "open", fs::perms(0755));
   testsupport::WriteBytes(dir.File("file"), "");
@@ -444,6 +455,47 @@ TEST(InstanceGuardFolder, RuntimeFolderIsUsedOnlyWhenPrivate) {
     RuntimeFolderOverride override(item.value ? item.value->c_str() : nullptr);
     EXPECT_EQ(platform::InstanceFolder(), item.expected);
   }
+}
+
+TEST(InstanceGuardFolder, WithoutARuntimeFolderTheGuardLivesInTheUsersOwnCache) {
+  testsupport::TempDir dir;
+  const std::string base = dir.Path().string();
+  const std::string shared = "/tmp/tanzaku-" + std::to_string(::geteuid());
+  fs::create_directory(dir.File("home"));
+  fs::create_directory(dir.File("home2"));
+  fs::create_directories(dir.File("open/tanzaku"));
+  fs::permissions(dir.File("open/tanzaku"), fs::perms(0755));
+  testsupport::WriteBytes(dir.File("file"), "");
+  const std::string deep = base + "/" + std::string(120, 'd');
+  struct Case {
+    const char* label;
+    std::optional<std::string> cache;
+    std::optional<std::string> home;
+    std::string expectedFolder;
+  };
+  const Case cases[] = {
+      {"new cache folder", base + "/new-cache", "/nowhere", base + "/new-cache/tanzaku"},
+      {"home's cache", std::nullopt, base + "/home", base + "/home/.cache/tanzaku"},
+      {"relative cache", "relative", base + "/home2", base + "/home2/.cache/tanzaku"},
+      {"cache folder open to others", base + "/open", std::nullopt, shared},
+      {"cache is a file", base + "/file", std::nullopt, shared},
+      {"too long for a socket", deep, std::nullopt, shared},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    RuntimeFolderOverride runtime(nullptr);
+    EnvironmentOverride cache("XDG_CACHE_HOME", c.cache ? c.cache->c_str() : nullptr);
+    EnvironmentOverride home("HOME", c.home ? c.home->c_str() : nullptr);
+    const std::string store = base + "/" + c.label + ".db";
+    InstanceGuard guard = InstanceGuard::Create(kGuardName, store);
+    EXPECT_TRUE(guard.IsHeld()) << guard.Error();
+    EXPECT_EQ(fs::path(guard.LockPath()).parent_path().string(), c.expectedFolder);
+    EXPECT_EQ(Mode(c.expectedFolder), 0700u);
+    EXPECT_TRUE(guard.Listen()) << guard.Error();
+    guard.Release();
+  }
+  EXPECT_EQ(Mode(dir.File("open/tanzaku")), 0755u);  // refused and left as it was
+  EXPECT_FALSE(fs::exists(deep));
 }
 
 TEST_F(InstanceGuardTest, GuardThatCannotBeMadeIsNeitherHeldNorAnotherCopy) {

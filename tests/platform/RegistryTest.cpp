@@ -19,10 +19,12 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TestSupport.h"
 #include "platform/Registry.h"
+#include "platform/Utf.h"
 
 namespace {
 
@@ -59,10 +61,12 @@ std::optional<std::string> Query(const RegKey& key, std::u16string_view name,
   return std::string(buffer, size);
 }
 
+// The names by index; the names read at once must be the same.
 std::vector<std::u16string> Names(const RegKey& key) {
   std::vector<std::u16string> names;
   std::u16string name;
   for (std::uint32_t i = 0; key.EnumValue(i, &name); ++i) names.push_back(name);
+  EXPECT_EQ(key.ValueNames(), names);
   return names;
 }
 
@@ -286,6 +290,23 @@ TEST_F(RegistryTest, EnumerationNeedsRoomForTheNameAndItsNul) {
   EXPECT_FALSE(key.EnumValue(2, &name));
   EXPECT_EQ(name, u"untouched");
   EXPECT_TRUE(key.EnumValue(2, &name, 1024));
+}
+
+TEST_F(RegistryTest, ValueNamesAreReadWholeAndOnlyFromTheirStore) {
+  RegKey key = AppKey();
+  const std::u16string longName(2000, u'n');
+  ASSERT_TRUE(SetString(key, u"a", u"1"));
+  ASSERT_TRUE(SetString(key, longName, u"1"));
+  ASSERT_TRUE(SetString(key, u"b", u"1"));
+  EXPECT_EQ(key.ValueNames(), (std::vector<std::u16string>{u"a", longName, u"b"}));
+
+  RegKey closed = AppKey();
+  closed.Close();
+  EXPECT_EQ(closed.ValueNames(), std::nullopt);
+  Registry::Close();
+  ASSERT_TRUE(Registry::Open(m_strPath));
+  EXPECT_EQ(key.ValueNames(), std::nullopt);  // a handle of the store closed before
+  EXPECT_EQ(AppKey().ValueNames()->size(), 3u);
 }
 
 TEST_F(RegistryTest, SubkeysAndOtherKeysAreNotValues) {
@@ -527,6 +548,119 @@ TEST(RegistryBadStore, DatabasesOfOtherSchemasAreRefusedUntouched) {
   }
 }
 
+// Collects the warnings meant for the user while it lives.
+class Warnings {
+ public:
+  Warnings() {
+    Registry::SetWarningHandler([this](std::u16string_view text) { m_texts.emplace_back(text); });
+  }
+  ~Warnings() { Registry::SetWarningHandler(nullptr); }
+  Warnings(const Warnings&) = delete;
+  Warnings& operator=(const Warnings&) = delete;
+  std::vector<std::u16string> Take() { return std::exchange(m_texts, {}); }
+
+ private:
+  std::vector<std::u16string> m_texts;
+};
+
+bool Mentions(const std::u16string& text, const fs::path& file) {
+  const std::string path = file.string();
+  return text.find(std::u16string(path.begin(), path.end())) != std::u16string::npos;
+}
+
+// A store of our schema holding a few values, closed.
+void MakeStore(const fs::path& file) {
+  ASSERT_TRUE(Registry::Open(file.string()));
+  auto key = RegKey::CreateOrOpen(kAppKey);
+  ASSERT_TRUE(key);
+  for (std::u16string_view name : {u"/books/a.txt", u"/books/b.txt", u"BootResume"})
+    ASSERT_TRUE(SetString(*key, name, u"1"));
+  Registry::Close();
+}
+
+TEST(RegistryBadStore, DamagedStoreIsUnusableUntouchedAndToldOnce) {
+  const std::string valsSql =
+      "CREATE TABLE vals  (key  TEXT NOT NULL COLLATE NOCASE,"
+      "                    name TEXT NOT NULL,"
+      "                    type INTEGER NOT NULL,"
+      "                    data BLOB NOT NULL,"
+      "                    PRIMARY KEY (key, name))";
+  struct Case {
+    const char* label;
+    std::function<void(const fs::path&)> damage;
+  };
+  const Case cases[] = {
+      {"a row missing from the unique index",
+       [&](const fs::path& file) {
+         // The index is hidden while a row goes in, then comes back without it.
+         std::string root;
+         {
+           Sqlite db(file.string(), true);
+           root =
+               db.One("SELECT rootpage FROM sqlite_schema WHERE name = 'sqlite_autoindex_vals_1'");
+           db.Exec(
+               "PRAGMA writable_schema = ON;"
+               "UPDATE sqlite_schema SET sql = 'CREATE TABLE vals (key TEXT NOT NULL COLLATE"
+               " NOCASE, name TEXT NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL)'"
+               " WHERE name = 'vals';"
+               "DELETE FROM sqlite_schema WHERE name = 'sqlite_autoindex_vals_1';");
+         }
+         {
+           Sqlite db(file.string(), true);
+           db.Exec("INSERT INTO vals VALUES ('HKEY_CURRENT_USER\\Software', 'x', 4, x'01');");
+         }
+         Sqlite db(file.string(), true);
+         db.Exec(
+             "PRAGMA writable_schema = ON;"
+             "UPDATE sqlite_schema SET sql = '" +
+             valsSql +
+             "' WHERE name = 'vals';"
+             "INSERT INTO sqlite_schema VALUES "
+             "('index', 'sqlite_autoindex_vals_1', 'vals', " +
+             root + ", NULL);");
+       }},
+      {"an index page overwritten",
+       [](const fs::path& file) {
+         std::string root;
+         std::string pageSize;
+         {
+           Sqlite db(file.string(), true);  // writable: its close removes the WAL file
+           root =
+               db.One("SELECT rootpage FROM sqlite_schema WHERE name = 'sqlite_autoindex_vals_1'");
+           pageSize = db.One("PRAGMA page_size");
+         }
+         std::string bytes = testsupport::ReadBytes(file);
+         const std::size_t size = std::stoul(pageSize);
+         const std::size_t start = (std::stoul(root) - 1) * size;
+         ASSERT_LE(start + size, bytes.size());
+         std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(start), size, '\xA5');
+         testsupport::WriteBytes(file, bytes);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    testsupport::TempDir dir;
+    const fs::path file = dir.File("registry.sqlite3");
+    MakeStore(file);
+    c.damage(file);
+    ASSERT_FALSE(fs::exists(file.string() + "-wal"));
+
+    ExpectUnavailable(file, "damaged");
+    // The warning found before the application listens reaches it once it does, once.
+    ASSERT_FALSE(Registry::Open(file.string()));
+    {
+      Warnings warnings;
+      const std::vector<std::u16string> told = warnings.Take();
+      ASSERT_EQ(told.size(), 1u);
+      EXPECT_TRUE(Mentions(told[0], file)) << platform::Utf16ToUtf8(told[0]);
+      EXPECT_FALSE(RegKey::CreateOrOpen(kAppKey));
+    }
+    Warnings later;
+    EXPECT_EQ(later.Take().size(), 0u);
+    Registry::Close();
+  }
+}
+
 TEST(RegistryBadStore, FolderOrFileThatCannotBeMade) {
   testsupport::TempDir dir;
   testsupport::WriteBytes(dir.File("plain"), "not a folder");
@@ -740,6 +874,135 @@ TEST(RegistryPath, DefaultPathFollowsTheEnvironment) {
         << (c.registry ? c.registry : "-") << " " << (c.xdg ? c.xdg : "-") << " "
         << (c.home ? c.home : "-");
   }
+}
+
+TEST(RegistryPath, EverySpellingOfOneFileIsOnePath) {
+  testsupport::TempDir dir;
+  const fs::path base = fs::canonical(dir.Path());
+  fs::create_directories(base / "a" / "b");
+  fs::create_directory_symlink(base / "a" / "b", base / "link");
+  const fs::path old = fs::current_path();
+  fs::current_path(base / "a");
+  const std::string expected = (base / "a" / "registry.sqlite3").string();
+  // The first spelling names a file that does not exist yet.
+  const std::string spellings[] = {"registry.sqlite3", "./b/../registry.sqlite3",
+                                   "../link/../registry.sqlite3",
+                                   (base / "link" / ".." / "registry.sqlite3").string()};
+  for (const std::string& spelling : spellings) {
+    SCOPED_TRACE(spelling);
+    EXPECT_TRUE(Registry::Open(spelling));
+    EXPECT_EQ(Registry::Path(), expected);
+    Registry::Close();
+  }
+  fs::current_path(old);
+  EXPECT_FALSE(fs::exists(base / "registry.sqlite3"));
+}
+
+TEST(RegistryLocked, WritesWaitOnceAndAreKeptForTheEnd) {
+  testsupport::TempDir dir;
+  const std::string file = dir.File("registry.sqlite3").string();
+  constexpr std::u16string_view kRecent = u"Software\\Mikazuki\\Tanzaku\\Recent File List";
+  ASSERT_TRUE(Registry::Open(file));
+  auto key = RegKey::CreateOrOpen(kAppKey);
+  ASSERT_TRUE(key);
+  ASSERT_TRUE(SetString(*key, u"Kept", u"old"));
+  ASSERT_TRUE(SetString(*key, u"Gone", u"1"));
+
+  Warnings warnings;
+  testing::internal::CaptureStderr();
+  Sqlite other(file, true);
+  other.Exec("BEGIN IMMEDIATE");
+  EXPECT_TRUE(SetString(*key, u"Kept", u"new"));  // the one write that waits
+  EXPECT_TRUE(SetString(*key, u"Added", u"1"));
+  EXPECT_TRUE(SetString(*key, u"Added", u"2"));
+  EXPECT_TRUE(key->DeleteValue(u"Gone"));
+  EXPECT_FALSE(key->DeleteValue(u"Never"));
+  auto recent = RegKey::CreateOrOpen(kRecent);
+  ASSERT_TRUE(recent);
+  EXPECT_TRUE(SetString(*recent, u"File1", u"/a.txt"));
+  // Reads see the kept writes.
+  EXPECT_EQ(Query(*key, u"Kept"), Utf16Bytes(u"new"));
+  EXPECT_EQ(Query(*key, u"Added"), Utf16Bytes(u"2"));
+  EXPECT_FALSE(Query(*key, u"Gone"));
+  EXPECT_EQ(Names(*key), (std::vector<std::u16string>{u"Kept", u"Added"}));
+  EXPECT_TRUE(RegKey::OpenForRead(u"Software\\Mikazuki\\TANZAKU\\recent file list"));
+  other.Exec("COMMIT");
+  // Nothing is tried again before the end, so nothing else can wait.
+  EXPECT_TRUE(SetString(*key, u"Later", u"1"));
+  EXPECT_EQ(other.One("SELECT count(*) FROM vals WHERE name IN ('Added', 'Later')"), "0");
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(LineCount(errors), 1u) << errors;
+  EXPECT_NE(errors.find(file), std::string::npos) << errors;
+  const std::vector<std::u16string> told = warnings.Take();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_TRUE(Mentions(told[0], file));
+
+  Registry::Close();  // writes what was kept, in order
+  ASSERT_TRUE(Registry::Open(file));
+  const auto reread = RegKey::OpenForRead(kAppKey);
+  ASSERT_TRUE(reread);
+  EXPECT_EQ(Names(*reread), (std::vector<std::u16string>{u"Kept", u"Added", u"Later"}));
+  EXPECT_EQ(Query(*reread, u"Kept"), Utf16Bytes(u"new"));
+  EXPECT_EQ(Query(*reread, u"Added"), Utf16Bytes(u"2"));
+  const auto rereadRecent = RegKey::OpenForRead(kRecent);
+  ASSERT_TRUE(rereadRecent);
+  EXPECT_EQ(Query(*rereadRecent, u"File1"), Utf16Bytes(u"/a.txt"));
+  Registry::Close();
+}
+
+TEST(RegistryLocked, KeptWritesThatCannotBeWrittenAtTheEndAreReportedAndLeaveTheStore) {
+  testsupport::TempDir dir;
+  const std::string file = dir.File("registry.sqlite3").string();
+  ASSERT_TRUE(Registry::Open(file));
+  auto key = RegKey::CreateOrOpen(kAppKey);
+  ASSERT_TRUE(key && SetString(*key, u"Kept", u"old"));
+
+  testing::internal::CaptureStderr();
+  Sqlite other(file, true);
+  other.Exec("BEGIN IMMEDIATE");
+  EXPECT_TRUE(SetString(*key, u"Kept", u"new"));
+  EXPECT_TRUE(SetString(*key, u"Added", u"1"));
+  Registry::Close();
+  const std::string errors = testing::internal::GetCapturedStderr();
+  other.Exec("COMMIT");
+  EXPECT_EQ(LineCount(errors), 2u) << errors;
+  EXPECT_NE(errors.find("2 kept changes were not written"), std::string::npos) << errors;
+
+  ASSERT_TRUE(Registry::Open(file));
+  const auto reread = RegKey::OpenForRead(kAppKey);
+  ASSERT_TRUE(reread);
+  EXPECT_EQ(Names(*reread), std::vector<std::u16string>{u"Kept"});
+  EXPECT_EQ(Query(*reread, u"Kept"), Utf16Bytes(u"old"));
+  Registry::Close();
+}
+
+TEST(RegistryLocked, ABatchIsKeptWholeAndWrittenAtTheEnd) {
+  testsupport::TempDir dir;
+  const std::string file = dir.File("registry.sqlite3").string();
+  ASSERT_TRUE(Registry::Open(file));
+  auto key = RegKey::CreateOrOpen(kAppKey);
+  ASSERT_TRUE(key && SetString(*key, u"A", u"old") && SetString(*key, u"Gone", u"1"));
+
+  testing::internal::CaptureStderr();
+  Sqlite other(file, true);
+  other.Exec("BEGIN IMMEDIATE");
+  platform::RegBatch batch;
+  batch.SetString(u"A", u"new");
+  batch.SetString(u"B", u"new");
+  batch.Delete(u"Gone");
+  EXPECT_TRUE(key->Apply(batch));
+  EXPECT_EQ(Query(*key, u"A"), Utf16Bytes(u"new"));
+  EXPECT_FALSE(Query(*key, u"Gone"));
+  other.Exec("COMMIT");
+  Registry::Close();
+  testing::internal::GetCapturedStderr();
+
+  ASSERT_TRUE(Registry::Open(file));
+  const auto reread = RegKey::OpenForRead(kAppKey);
+  ASSERT_TRUE(reread);
+  EXPECT_EQ(Names(*reread), (std::vector<std::u16string>{u"A", u"B"}));
+  EXPECT_EQ(Query(*reread, u"B"), Utf16Bytes(u"new"));
+  Registry::Close();
 }
 
 }  // namespace

@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <system_error>
 
 namespace qttest {
 namespace {
@@ -22,7 +26,22 @@ std::unique_ptr<QApplication> g_application;
 // program's static objects do.
 class ApplicationEnvironment : public testing::Environment {
  public:
-  void TearDown() override { g_application.reset(); }
+  // The tests' single-instance guards live in a private folder of their own, never in the
+  // user's folders.
+  void SetUp() override {
+    char folder[] = "/tmp/tanzaku-qt-tests-XXXXXX";
+    if (!::mkdtemp(folder)) return;
+    m_strFolder = folder;
+    ::setenv("XDG_RUNTIME_DIR", folder, 1);
+  }
+  void TearDown() override {
+    g_application.reset();
+    std::error_code ec;
+    if (!m_strFolder.empty()) std::filesystem::remove_all(m_strFolder, ec);
+  }
+
+ private:
+  std::string m_strFolder;
 };
 
 [[maybe_unused]] testing::Environment* const g_environment =

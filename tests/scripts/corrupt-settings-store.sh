@@ -5,6 +5,7 @@ set -euo pipefail
 tanzaku=$1 sample=$2
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
+export XDG_RUNTIME_DIR=$dir  # the guard stays out of the user's folders
 head -c 4096 /dev/urandom > "$dir/registry.sqlite3"
 before=$(sha256sum < "$dir/registry.sqlite3")
 

@@ -16,6 +16,8 @@ namespace headless {
 namespace {
 
 constexpr int kMaxSide = 16384;
+// No real script line comes near this; past it the input is not a script (say /dev/zero).
+constexpr std::size_t kMaxLineLength = 64 * 1024;
 
 bool ParseInt(const std::string& text, long long low, long long high, long long* value) {
   long long v = 0;
@@ -70,8 +72,7 @@ CMakimonoViewBase* ScriptRunner::View() const {
 std::optional<ScriptRunner::Line> ScriptRunner::NextLine(std::istream& script) {
   if (m_pushedBack) return std::exchange(m_pushedBack, std::nullopt);
   std::string text;
-  while (std::getline(script, text)) {
-    ++m_nLineNumber;
+  while (ReadLine(script, &text)) {
     if (!text.empty() && text.back() == '\r') text.pop_back();
     const std::size_t start = text.find_first_not_of(" \t");
     if (start == std::string::npos || text[start] == '#') continue;
@@ -86,6 +87,25 @@ std::optional<ScriptRunner::Line> ScriptRunner::NextLine(std::istream& script) {
     return line;
   }
   return std::nullopt;
+}
+
+bool ScriptRunner::ReadLine(std::istream& script, std::string* text) {
+  text->clear();
+  if (!m_strReadError.empty()) return false;
+  std::streambuf* input = script.rdbuf();
+  using Traits = std::char_traits<char>;
+  int c = input ? input->sbumpc() : Traits::eof();
+  if (c == Traits::eof()) return false;
+  ++m_nLineNumber;
+  for (; c != Traits::eof() && c != '\n'; c = input->sbumpc()) {
+    if (text->size() == kMaxLineLength) {
+      m_strReadError = "line longer than " + std::to_string(kMaxLineLength) + " bytes";
+      text->clear();
+      return false;
+    }
+    text->push_back(static_cast<char>(c));
+  }
+  return true;
 }
 
 int ScriptRunner::Run(std::istream& script) {
@@ -103,12 +123,17 @@ int ScriptRunner::Run(std::istream& script) {
         answers.push_back(std::move(*next));
       }
     }
+    if (!m_strReadError.empty()) break;  // the command before a line too long is not run either
     std::string error;
     if (!Execute(*line, answers, &error)) {
       m_err << "script:" << line->number << ": " << error << "\n";
       return 2;
     }
     m_host.Idle();
+  }
+  if (!m_strReadError.empty()) {
+    m_err << "script:" << m_nLineNumber << ": " << m_strReadError << "\n";
+    return 2;
   }
   return 0;
 }

@@ -30,8 +30,11 @@ class ScriptRunner {
     std::string command;
     std::string rest;
   };
-  // The next command line, skipping blanks and comments; nullopt at the end.
+  // The next command line, skipping blanks and comments; nullopt at the end, or at a line too
+  // long to be a script's, which sets m_strReadError.
   std::optional<Line> NextLine(std::istream& script);
+  // The next line without its end into `text`; false at the end or past the length limit.
+  bool ReadLine(std::istream& script, std::string* text);
   // Carries out one command with the dialog answers that follow it; false with `error` set for
   // a script error.
   bool Execute(const Line& line, const std::vector<Line>& answers, std::string* error);
@@ -48,6 +51,7 @@ class ScriptRunner {
   std::ostream& m_err;
   std::optional<Line> m_pushedBack;
   int m_nLineNumber = 0;
+  std::string m_strReadError;  // why reading stopped before the end, with m_nLineNumber
   bool m_bQuit = false;
 };
 

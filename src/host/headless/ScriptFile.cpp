@@ -1,0 +1,68 @@
+#include "host/headless/ScriptFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace headless {
+
+std::unique_ptr<ScriptFile> ScriptFile::Open(const std::string& path, std::string* error) {
+  if (path == "-") {
+    const int fd = ::dup(STDIN_FILENO);
+    if (fd < 0) {
+      *error = std::strerror(errno);
+      return nullptr;
+    }
+    return std::unique_ptr<ScriptFile>(new ScriptFile(fd));
+  }
+  // Non-blocking so that a FIFO without a writer yet cannot hold the check up; the type is
+  // taken from what was opened, so nothing can be swapped in between.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    *error = std::strerror(errno);
+    return nullptr;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode))) {
+    *error = "not a regular file or a FIFO";
+    ::close(fd);
+    return nullptr;
+  }
+  if (S_ISREG(st.st_mode)) return std::unique_ptr<ScriptFile>(new ScriptFile(fd));
+  // A FIFO read before its writer comes would end at once: open it again, waiting for the
+  // writer, and make sure it is still the same FIFO.
+  const int fifo = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  const int openError = errno;
+  ::close(fd);
+  if (fifo < 0) {
+    *error = std::strerror(openError);
+    return nullptr;
+  }
+  struct stat again {};
+  if (::fstat(fifo, &again) != 0 || again.st_dev != st.st_dev || again.st_ino != st.st_ino) {
+    *error = "changed while it was opened";
+    ::close(fifo);
+    return nullptr;
+  }
+  return std::unique_ptr<ScriptFile>(new ScriptFile(fifo));
+}
+
+ScriptFile::ScriptFile(int fd) : m_buffer(fd), m_stream(&m_buffer) {}
+
+ScriptFile::~ScriptFile() { ::close(m_buffer.Fd()); }
+
+ScriptFile::Buffer::int_type ScriptFile::Buffer::underflow() {
+  if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+  ssize_t n;
+  do {
+    n = ::read(m_fd, m_data, sizeof m_data);
+  } while (n < 0 && errno == EINTR);
+  if (n <= 0) return traits_type::eof();
+  setg(m_data, m_data, m_data + n);
+  return traits_type::to_int_type(*gptr());
+}
+
+}  // namespace headless
