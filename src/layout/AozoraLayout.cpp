@@ -100,18 +100,15 @@ int Pass::Run() {
     if (ch == kAozoraReadingClose) {
       m_hidden = false;
       ++i;
-      continue;
-    }
-    if (ch == kAozoraBar) {
+      skipWidth = true;  // a reading kept with a full line's last base: the full test runs now
+    } else if (ch == kAozoraBar) {
       ++i;
       continue;
-    }
-    if (ch == kAozoraReadingOpen) {
+    } else if (ch == kAozoraReadingOpen) {
       m_hidden = true;
       ++i;
       continue;
-    }
-    if (StartsAnnotation(m_text, i)) {
+    } else if (StartsAnnotation(m_text, i)) {
       if (const std::optional<Annotation> a = Scan(m_text, i, m_length)) {
         i = a->end;
         if (Apply(*a, false)) {
@@ -135,9 +132,11 @@ int Pass::Run() {
 
     if (m_w + 1 < m_capacity) {
       if (ch != u'\n') continue;
-    } else {
+    } else if (ch != u'\n') {
+      // A line feed always ends its display line: the next source line's CR never hangs here.
       const char16_t next = m_text[i];
-      // Annotations take no room: those right after a full line stay on it.
+      // Readings and annotations take no room: those right after a full line stay on it.
+      if (next == kAozoraReadingOpen) continue;
       if (StartsAnnotation(m_text, i) && Scan(m_text, i, m_length)) continue;
       if (m_kinsoku) {
         if (charclass::IsHanging(next)) continue;

@@ -15,8 +15,10 @@
 // - heading: 0, or the level (1 大, 2 中, 3 小) of the heading text the line holds; which
 //   characters are heading text is the text range of its Heading.
 // Annotations (every ［＃…］ that closes on its line) take no room and are never drawn; a
-// source line that holds only annotations, and the legend, give no display line; a 外字 note
-// ※［＃…］ is one cell, the ※'s (AozoraNotation.h resolves the character).
+// source line that holds only annotations, and the legend, give no display line: they stay
+// inside the range of the display line before them, after its line feed, so a display line's
+// drawn part ends at its first line feed (DrawnEnd). A 外字 note ※［＃…］ is one cell, the ※'s
+// (AozoraNotation.h resolves the character).
 #include <string>
 #include <vector>
 
@@ -45,8 +47,16 @@ struct LineData {
   std::vector<Heading> headings;
 };
 
+// The end of the drawn part of the display line text[begin .. end-1]: one past its first line
+// feed, or `end`.
+inline int DrawnEnd(const char16_t* text, int begin, int end) {
+  for (int k = begin; k < end; ++k)
+    if (text[k] == u'\n') return k + 1;
+  return end;
+}
+
 // As linelayout::RunPass, for document type 3; `data`, when not null, receives the per-line
-// data (cleared first) and needs `lineStart` too.
+// data (cleared first).
 int RunPass(const char16_t* text, int length, const linelayout::Rules& rules, int* lineStart,
             LineData* data);
 
