@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "layout/CharClass.h"
 #include "platform/JisX0213.h"
 
 namespace aozora {
@@ -280,41 +281,77 @@ std::u32string ResolveGaiji(View body) {
   return geta;
 }
 
-std::u16string DrawnText(const char16_t* text, const int length, const bool resolveGaiji) {
-  std::u16string out;
+namespace {
+
+void AppendCodePoint(std::u16string& out, char32_t c) {
+  if (c < 0x10000) {
+    out += char16_t(c);
+  } else {
+    out += char16_t(0xD800 + ((c - 0x10000) >> 10));
+    out += char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
+  }
+}
+
+// The line without its markup; readings are dropped unless `withReadings`. Inside a reading an
+// annotation must close before the reading does, as the layout closes the reading at its 》.
+DrawnLine Drawn(const char16_t* text, const int length, const bool resolveGaiji,
+                const bool withReadings) {
+  DrawnLine line;
+  std::u16string* out = &line.body;
+  int width = 0;
+  bool inReading = false;
   for (int k = 0; k < length;) {
     const char16_t ch = text[k];
     if (ch == u'｜' || ch == u'\r' || ch == u'\n') {
       ++k;
-    } else if (ch == u'《') {
-      while (k < length && text[k] != u'》') ++k;
+    } else if (ch == u'《' && !inReading) {
+      inReading = true;
+      line.readings.push_back({width, {}});
+      out = withReadings ? &line.readings.back().text : nullptr;
+      ++k;
+    } else if (ch == u'》' && inReading) {
+      inReading = false;
+      if (!withReadings) line.readings.pop_back();
+      out = &line.body;
       ++k;
     } else if (k + 1 < length && StartsAnnotation(text, k)) {
-      const std::optional<Annotation> a = Scan(text, k, length);
+      int limit = length;
+      if (inReading) {
+        limit = k;
+        while (limit < length && text[limit] != u'》') ++limit;
+      }
+      const std::optional<Annotation> a = Scan(text, k, limit);
       if (!a) {
-        out += ch;
+        if (out) out->push_back(ch);
+        if (!inReading) width += charclass::Width(ch);
         ++k;
         continue;
       }
-      if (resolveGaiji && k > 0 && text[k - 1] == kGaijiMark && !out.empty() &&
-          out.back() == kGaijiMark) {
-        out.pop_back();
-        for (const char32_t c : ResolveGaiji(View(text + k + 2, a->end - k - 3))) {
-          if (c < 0x10000) {
-            out += char16_t(c);
-          } else {
-            out += char16_t(0xD800 + ((c - 0x10000) >> 10));
-            out += char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
-          }
-        }
+      if (resolveGaiji && out && k > 0 && text[k - 1] == kGaijiMark && !out->empty() &&
+          out->back() == kGaijiMark) {
+        out->pop_back();
+        for (const char32_t c : ResolveGaiji(View(text + k + 2, a->end - k - 3)))
+          AppendCodePoint(*out, c);
       }
       k = a->end;
     } else {
-      out += ch;
+      if (out) out->push_back(ch);
+      if (!inReading) width += charclass::Width(ch);
       ++k;
     }
   }
-  return out;
+  if (inReading && !withReadings) line.readings.pop_back();
+  return line;
+}
+
+}  // namespace
+
+std::u16string DrawnText(const char16_t* text, const int length, const bool resolveGaiji) {
+  return Drawn(text, length, resolveGaiji, false).body;
+}
+
+DrawnLine DrawLineText(const char16_t* text, const int length) {
+  return Drawn(text, length, true, true);
 }
 
 std::optional<Range> FindLegend(const char16_t* text, const int length) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace aozora {
 
@@ -63,6 +64,19 @@ std::u32string ResolveGaiji(std::u16string_view body);
 // text[0 .. length-1] as drawn: ｜, readings 《…》 and annotations left out, line ends too. With
 // `resolveGaiji` a ※ followed by its note becomes the character the note names.
 std::u16string DrawnText(const char16_t* text, int length, bool resolveGaiji);
+
+// A display line as the renderer draws it: the body as DrawnText gives it (a 外字 beyond the
+// Basic Multilingual Plane as its surrogate pair), and each reading with the place its base
+// ends, in half-width units of body from the line's first drawn character.
+struct DrawnLine {
+  struct Reading {
+    int baseEnd = 0;
+    std::u16string text;  // 外字 notes resolved too
+  };
+  std::u16string body;
+  std::vector<Reading> readings;
+};
+DrawnLine DrawLineText(const char16_t* text, int length);
 
 // The legend: from the line of hyphens before 【テキスト中に現れる記号について】 to the end of the
 // line feed of the closing line of hyphens, or nullopt when the book has none (or no end).

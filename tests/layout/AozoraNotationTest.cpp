@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "layout/AozoraNotation.h"
 #include "platform/Utf.h"
@@ -173,6 +175,33 @@ TEST(AozoraDrawnText, LeavesOutMarkupAndResolvesGaiji) {
   for (const Case& c : cases) {
     SCOPED_TRACE(platform::Utf16ToUtf8(c.text));
     EXPECT_EQ(aozora::DrawnText(c.text.c_str(), int(c.text.size()), c.resolve), c.expected);
+  }
+}
+
+TEST(AozoraDrawnLine, ReadingsStandWhereTheirBaseEnds) {
+  struct Case {
+    std::u16string text;
+    std::u16string body;
+    std::vector<std::pair<int, std::u16string>> readings;  // base end in half-width units
+  };
+  const Case cases[] = {
+      {u"漢字《かんじ》です", u"漢字です", {{4, u"かんじ"}}},
+      {u"ab｜日柄《ひがら》を", u"ab日柄を", {{6, u"ひがら"}}},
+      {u"※［＃「口＋愛」、第3水準1-15-23］《あい》気", u"\u566F気", {{2, u"あい"}}},
+      {u"噯《※［＃「口＋愛」、第3水準1-15-23］》", u"噯", {{2, u"\u566F"}}},
+      {u"漢《かん［＃注》字", u"漢字", {{2, u"かん［＃注"}}},  // the reading closes first
+      {u"強調［＃「強調」に傍点］《きょうちょう》", u"強調", {{4, u"きょうちょう"}}},
+      {u"閉じない《よみ", u"閉じない", {{8, u"よみ"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.text));
+    const aozora::DrawnLine line = aozora::DrawLineText(c.text.c_str(), int(c.text.size()));
+    EXPECT_EQ(line.body, c.body);
+    ASSERT_EQ(line.readings.size(), c.readings.size());
+    for (std::size_t k = 0; k < c.readings.size(); ++k) {
+      EXPECT_EQ(line.readings[k].baseEnd, c.readings[k].first);
+      EXPECT_EQ(line.readings[k].text, c.readings[k].second);
+    }
   }
 }
 
