@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "document/MakimonoDoc.h"
+#include "layout/AozoraLayout.h"
+#include "layout/AozoraNotation.h"
 #include "layout/CharClass.h"
 #include "layout/MakimonoViewBase.h"
 #include "layout/Notation.h"
@@ -67,7 +69,58 @@ void DrawRuby(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int d,
   }
 }
 
+// A display line's body from (x, y): one output along a horizontal line, glyph by glyph in a
+// vertical one.
+void DrawBody(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, const std::u16string& body,
+              int scale) {
+  const int fontSize = view.m_nFontSize;
+  if (IsVertical(view.m_nLayout)) {
+    view.DrawTextRun(pDC, view.m_nLayout - 3, x, y, fontSize, FALSE, body);
+  } else {
+    const std::vector<int> advances = HorizontalAdvances(body, fontSize, scale);
+    SelectIfMade(pDC, view.m_fontBody[0]);
+    pDC->ExtTextOut(x, y, body.data(), static_cast<int>(body.size()), advances.data());
+  }
+}
+
+// The point `along` pixels further along the line from (x, y), in reading direction.
+platform::CPoint AlongLine(int layout, int x, int y, int along) {
+  switch (layout) {
+    case 0:
+    case 4: return {x + along, y};
+    case 1: return {x, y - along};
+    case 2:
+    case 3: return {x, y + along};
+    default: return {x - along, y};  // 5
+  }
+}
+
 }  // namespace
+
+int DrawAnnotatedLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int nLine,
+                      int indent, int scale) {
+  const CMakimonoDoc* doc = view.GetDocument();
+  if (!view.m_pLineStart || nLine < 0 || nLine >= view.m_nLineCount || !doc || !doc->m_pText)
+    return -1;
+  pDC->SetBkMode(platform::TRANSPARENT);
+  const char16_t* text = doc->m_pText.get();
+  const int begin = view.m_pLineStart[nLine];
+  const int end =
+      aozora::DrawnEnd(text, begin, std::min(view.m_pLineStart[nLine + 1], doc->m_nTextLength));
+  const aozora::DrawnLine line = aozora::DrawLineText(text + begin, end - begin);
+  const int fontSize = view.m_nFontSize;
+  const int shift = (fontSize * std::max(indent, 0)) / 2;  // window scale
+  if (view.m_bShowRuby) {
+    for (const auto& reading : line.readings) {
+      const int n = static_cast<int>(reading.text.size());
+      const int d = shift + (fontSize * reading.baseEnd) / 2 - n * view.m_nRubySize;
+      DrawRuby(view, pDC, x, y, d, reading.text, scale);
+    }
+  }
+  const platform::CPoint origin = AlongLine(view.m_nLayout, x, y, scale * shift);
+  DrawBody(view, pDC, origin.x, origin.y, line.body, scale);
+  return 0;
+}
 
 GlyphOffset OffsetOf(int glyphClass, int size, int scale) {
   const int d = scale * size;
@@ -87,6 +140,8 @@ int DrawLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int nLin
   const CMakimonoDoc* doc = view.GetDocument();
   if (!view.m_pLineStart || nLine < 0 || nLine >= view.m_nLineCount || !doc || !doc->m_pText)
     return -1;
+  if (view.m_nDocType == notation::kAozoraAnnotated)
+    return DrawAnnotatedLine(view, pDC, x, y, nLine, 0, scale);
   pDC->SetBkMode(platform::TRANSPARENT);
 
   const int docType = view.m_nDocType;
@@ -158,13 +213,7 @@ int DrawLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int nLin
     }
   }
 
-  if (IsVertical(view.m_nLayout)) {
-    view.DrawTextRun(pDC, view.m_nLayout - 3, x, y, fontSize, FALSE, body);
-  } else {
-    const std::vector<int> advances = HorizontalAdvances(body, fontSize, scale);
-    SelectIfMade(pDC, view.m_fontBody[0]);
-    pDC->ExtTextOut(x, y, body.data(), static_cast<int>(body.size()), advances.data());
-  }
+  DrawBody(view, pDC, x, y, body, scale);
   return 0;
 }
 
