@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,33 @@ TEST_F(AozoraDirectTest, VerticalLineGlyphsStartAfterTheIndent) {
   EXPECT_EQ(indented[0].text, u"甲");
   EXPECT_EQ(indented[0].y - plain[0].y, 32);
   EXPECT_EQ(indented[1].y - plain[1].y, 32);
+}
+
+// Every display line of every real book, drawn in type 3, shows no annotation.
+TEST_F(AozoraDirectTest, CorpusBooksDrawNoAnnotation) {
+  const auto readme = testsupport::CorpusFile("README.md");
+  if (!readme) GTEST_SKIP() << "the corpus is not here";
+  int drawn = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(readme->parent_path())) {
+    if (entry.path().extension() != ".txt") continue;
+    SCOPED_TRACE(entry.path().filename());
+    auto& v = this->view;
+    v.m_nDocType = notation::kAozoraAnnotated;
+    ASSERT_TRUE(this->doc.LoadDocument(platform::Utf8ToUtf16(entry.path().string())));
+    v.m_nDocType = notation::kAozoraAnnotated;
+    v.Relayout();
+    ASSERT_GT(v.m_nLineCount, 0);
+    platform::RecordingSurface surface(480, 640);
+    for (int line = 0; line < v.m_nLineCount; ++line) {
+      surface.Clear();
+      ASSERT_EQ(v.DrawLine(&surface, 5, 8, line), 0);
+      ++drawn;
+      for (const auto& r : surface.RecordsOf(Kind::TextOut))
+        ASSERT_EQ(r.text.find(u"［＃"), std::u16string::npos)
+            << "line " << line << ": " << platform::Utf16ToUtf8(r.text);
+    }
+  }
+  EXPECT_GT(drawn, 100000);  // the books were there and laid out
 }
 
 }  // namespace
