@@ -40,7 +40,7 @@ class Pass {
   void MoveStart(int i);
   // Carries out an annotation; true when the display line must end right after it.
   bool Apply(const Annotation& a, bool leading);
-  bool OnlyAnnotationsFrom(int k) const;
+  bool OnlyAnnotationsFrom(int k);
   void AddBackwardHeading(const Annotation& a);
   void CloseHeading(int end);
 
@@ -71,6 +71,7 @@ class Pass {
   std::vector<int> m_sourceStarts;  // starts of its display lines so far
   std::optional<Heading> m_openHeading;
   std::optional<Range> m_legend;
+  Scanner m_scanner;
 };
 
 int Pass::Run() {
@@ -109,7 +110,7 @@ int Pass::Run() {
       ++i;
       continue;
     } else if (StartsAnnotation(m_text, i)) {
-      if (const std::optional<Annotation> a = Scan(m_text, i, m_length)) {
+      if (const std::optional<Annotation> a = m_scanner.At(m_text, i, m_length)) {
         i = a->end;
         if (Apply(*a, false)) {
           sourceStart = EndLine(i);
@@ -137,7 +138,7 @@ int Pass::Run() {
       const char16_t next = m_text[i];
       // Readings and annotations take no room: those right after a full line stay on it.
       if (next == kAozoraReadingOpen) continue;
-      if (StartsAnnotation(m_text, i) && Scan(m_text, i, m_length)) continue;
+      if (StartsAnnotation(m_text, i) && m_scanner.At(m_text, i, m_length)) continue;
       if (m_kinsoku) {
         if (charclass::IsHanging(next)) continue;
         if (next == u'\n') {
@@ -175,7 +176,7 @@ int Pass::StartSourceLine(int i) {
     m_line = Indents{};
     int k = i;
     while (StartsAnnotation(m_text, k)) {
-      const std::optional<Annotation> a = Scan(m_text, k, m_length);
+      const std::optional<Annotation> a = m_scanner.At(m_text, k, m_length);
       if (!a) break;
       Apply(*a, true);
       k = a->end;
@@ -246,9 +247,9 @@ bool Pass::EndLine(const int next) {
 }
 
 // True when nothing but annotations stand between text[k] and the line end.
-bool Pass::OnlyAnnotationsFrom(int k) const {
+bool Pass::OnlyAnnotationsFrom(int k) {
   while (StartsAnnotation(m_text, k)) {
-    const std::optional<Annotation> a = Scan(m_text, k, m_length);
+    const std::optional<Annotation> a = m_scanner.At(m_text, k, m_length);
     if (!a) return false;
     k = a->end;
   }

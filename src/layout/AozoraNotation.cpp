@@ -11,6 +11,8 @@ namespace {
 
 using View = std::u16string_view;
 
+constexpr int kMaxDepth = 1 << 30;
+
 bool Eat(View& s, View word) {
   if (!s.starts_with(word)) return false;
   s.remove_prefix(word.size());
@@ -246,6 +248,29 @@ std::optional<Annotation> Scan(const char16_t* text, const int pos, const int li
     }
   }
   return std::nullopt;
+}
+
+std::optional<Annotation> Scanner::At(const char16_t* text, const int pos, const int limit) {
+  const bool kept = limit == m_limit && pos > m_from && pos < m_to;
+  // Another ［＃ on the kept line closes only where the depth falls back to that before it.
+  if (kept && m_suffixMin[pos + 1 - m_from] > m_depth[pos - 1 - m_from]) return std::nullopt;
+  std::optional<Annotation> a = Scan(text, pos, limit);
+  if (a || kept) return a;
+  m_from = pos;
+  m_limit = limit;
+  m_depth.clear();
+  int depth = 0;
+  int k = pos;
+  for (; k < limit && text[k] != u'\n' && text[k] != u'\r'; ++k) {
+    if (text[k] == kOpen) ++depth;
+    if (text[k] == kClose) --depth;
+    m_depth.push_back(depth);
+  }
+  m_to = k;
+  m_suffixMin.assign(m_depth.size() + 1, kMaxDepth);
+  for (std::size_t j = m_depth.size(); j-- > 0;)
+    m_suffixMin[j] = std::min(m_depth[j], m_suffixMin[j + 1]);
+  return a;
 }
 
 std::u32string ResolveGaiji(View body) {

@@ -53,6 +53,21 @@ inline bool StartsAnnotation(const char16_t* text, int pos) {
 // then its characters are body text.
 std::optional<Annotation> Scan(const char16_t* text, int pos, int limit);
 
+// Scan for a whole pass over a text: after a ［＃ that does not close, the bracket depths of the
+// rest of its line are kept, so that a line of many unclosed ［＃ is walked once, not once for
+// each of them.
+class Scanner {
+ public:
+  std::optional<Annotation> At(const char16_t* text, int pos, int limit);
+
+ private:
+  int m_from = -1;  // the unclosed ［ whose line is kept, or -1
+  int m_to = -1;    // where its walk stopped
+  int m_limit = -1;
+  std::vector<int> m_depth;      // depth after text[m_from + k]
+  std::vector<int> m_suffixMin;  // least of m_depth[k ..], one entry more
+};
+
 // Classifies the words between ［＃ and ］ (a Scan without the bracket matching).
 Annotation Classify(std::u16string_view body);
 

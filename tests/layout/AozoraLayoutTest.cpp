@@ -337,4 +337,16 @@ TEST(AozoraLayout, ManyUnclosedAnnotationsAreText) {
   EXPECT_EQ(laid.rows[0].body, text);
 }
 
+TEST(AozoraLayout, LongLineOfUnclosedAnnotationsIsText) {
+  std::u16string pair = u"［＃";
+  std::u16string text;
+  for (int k = 0; k < 100000; ++k) text += pair;
+  const Laid laid = Layout(text, 20, 1);
+  ASSERT_EQ(laid.rows.size(), 10000u);
+  std::u16string line;
+  for (int k = 0; k < 10; ++k) line += pair;
+  EXPECT_EQ(laid.rows.front().body, line);
+  EXPECT_EQ(laid.rows.back().body, line);
+}
+
 }  // namespace

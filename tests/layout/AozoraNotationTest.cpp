@@ -107,6 +107,42 @@ TEST(AozoraScan, FindsTheMatchingBracketOnItsLine) {
   }
 }
 
+// The scanner that keeps an unclosed line answers as a fresh scan does, at every ［＃ in order.
+TEST(AozoraScanner, AgreesWithAFreshScan) {
+  const std::u16string texts[] = {
+      u"［＃［＃注］",
+      u"［＃［＃［＃注］後",
+      u"［＃注［＃内］］［＃",
+      u"［＃［＃［＃］］",
+      u"［＃「［」に傍点［＃注］］［＃閉じない",
+      u"［＃閉じない\n［＃次の行］",
+      u"］］［＃［＃a］b］c］［＃［＃d］",
+  };
+  for (const auto& text : texts) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(text));
+    const std::u16string buffer = text + u"\n\n";
+    const int length = int(text.size()) + 1;
+    aozora::Scanner scanner;
+    for (int pos = 0; pos < length; ++pos) {
+      if (!aozora::StartsAnnotation(buffer.c_str(), pos)) continue;
+      const auto fresh = aozora::Scan(buffer.c_str(), pos, length);
+      const auto kept = scanner.At(buffer.c_str(), pos, length);
+      EXPECT_EQ(kept ? kept->end : -1, fresh ? fresh->end : -1) << "at " << pos;
+    }
+  }
+}
+
+TEST(AozoraScanner, LineOfUnclosedAnnotationsIsWalkedOnce) {
+  std::u16string text;
+  for (int k = 0; k < 200000; ++k) text += u"［＃";
+  text += u"\n\n";
+  aozora::Scanner scanner;
+  int found = 0;
+  for (int pos = 0; pos + 2 < int(text.size()); pos += 2)
+    if (scanner.At(text.c_str(), pos, int(text.size()) - 1)) ++found;
+  EXPECT_EQ(found, 0);
+}
+
 TEST(AozoraScan, QuoteOfABackwardHeadingIsInTheBuffer) {
   const std::u16string text = u"序［＃「序」は中見出し］\n\n";
   const auto a = aozora::Scan(text.c_str(), 1, int(text.size()) - 1);
