@@ -52,16 +52,18 @@ bool EatNumber(View& s, int& value) {
   return true;
 }
 
-// N字下げ, optionally followed by 、折り返してM字下げ, and nothing else.
+// N字下げ (or N字下げて), optionally followed by 、折り返してM字下げ; what follows a 、 is
+// read no further (返り点 notes, 地よりN字上げ beside an indent).
 bool EatIndent(View s, Annotation& a) {
   if (!EatNumber(s, a.cells) || !Eat(s, u"字下げ")) return false;
+  Eat(s, u"て");
   if (s.empty()) return true;
+  if (!s.starts_with(u"、")) return false;
+  View wrapPart = s;
   int wrap = 0;
-  if (Eat(s, u"、折り返して") && EatNumber(s, wrap) && Eat(s, u"字下げ") && s.empty()) {
+  if (Eat(wrapPart, u"、折り返して") && EatNumber(wrapPart, wrap) && Eat(wrapPart, u"字下げ"))
     a.wrapCells = wrap;
-    return true;
-  }
-  return false;
+  return true;
 }
 
 // 大見出し, 中見出し or 小見出し after an optional 窓 or 同行; the level, or 0.
@@ -178,7 +180,7 @@ Annotation Classify(View s) {
   }
   if (Eat(r, u"ここで")) {
     View h = r;
-    if (r == u"字下げ終わり") {
+    if (r == u"字下げ終わり" || r.starts_with(u"字下げ終わり、")) {
       a.kind = Kind::kBlockIndentEnd;
     } else if (r == u"地付き終わり" || r == u"字上げ終わり") {
       a.kind = Kind::kBlockAlignEndEnd;
