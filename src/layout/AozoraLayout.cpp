@@ -62,7 +62,6 @@ class Pass {
   Indents m_block;  // ここから… up to its end
   Indents m_line;   // the current source line's own
   bool m_firstOfSource = true;
-  int m_indentCells = 0;
   int m_raiseCells = 0;
   bool m_pendingBreak = false;
   LineInfo m_info;
@@ -210,7 +209,6 @@ void Pass::PlaceLine() {
     shortEnd = std::min(shortEnd, m_n - 1 - indent);
     m_capacity = 2 * (m_n - indent - shortEnd);
   }
-  m_indentCells = indent;
   m_raiseCells = shortEnd;
   m_info.indent = 2 * indent;
   if (raise >= 0)
