@@ -327,6 +327,11 @@ DrawnLine Drawn(const char16_t* text, const int length, const bool resolveGaiji,
   std::u16string* out = &line.body;
   int width = 0;
   bool inReading = false;
+  const auto put = [&](char16_t c, int source) {
+    if (!out) return;
+    out->push_back(c);
+    if (out == &line.body) line.bodySource.push_back(source);
+  };
   for (int k = 0; k < length;) {
     const char16_t ch = text[k];
     if (ch == u'｜' || ch == u'\r' || ch == u'\n') {
@@ -349,7 +354,7 @@ DrawnLine Drawn(const char16_t* text, const int length, const bool resolveGaiji,
       }
       const std::optional<Annotation> a = Scan(text, k, limit);
       if (!a) {
-        if (out) out->push_back(ch);
+        put(ch, k);
         if (!inReading) width += charclass::Width(ch);
         ++k;
         continue;
@@ -357,12 +362,15 @@ DrawnLine Drawn(const char16_t* text, const int length, const bool resolveGaiji,
       if (resolveGaiji && out && k > 0 && text[k - 1] == kGaijiMark && !out->empty() &&
           out->back() == kGaijiMark) {
         out->pop_back();
+        if (out == &line.body) line.bodySource.pop_back();
+        std::u16string units;
         for (const char32_t c : ResolveGaiji(View(text + k + 2, a->end - k - 3)))
-          AppendCodePoint(*out, c);
+          AppendCodePoint(units, c);
+        for (const char16_t unit : units) put(unit, k - 1);
       }
       k = a->end;
     } else {
-      if (out) out->push_back(ch);
+      put(ch, k);
       if (!inReading) width += charclass::Width(ch);
       ++k;
     }

@@ -82,13 +82,15 @@ std::u16string DrawnText(const char16_t* text, int length, bool resolveGaiji);
 
 // A display line as the renderer draws it: the body as DrawnText gives it (a 外字 beyond the
 // Basic Multilingual Plane as its surrogate pair), and each reading with the place its base
-// ends, in half-width units of body from the line's first drawn character.
+// ends, in half-width units of body from the line's first drawn character. Find matches the
+// body and goes back to the text through bodySource.
 struct DrawnLine {
   struct Reading {
     int baseEnd = 0;
     std::u16string text;  // 外字 notes resolved too
   };
   std::u16string body;
+  std::vector<int> bodySource;  // per unit of body: its character's index (a 外字's ※)
   std::vector<Reading> readings;
 };
 DrawnLine DrawLineText(const char16_t* text, int length);

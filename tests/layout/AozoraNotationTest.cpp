@@ -247,6 +247,26 @@ TEST(AozoraDrawnLine, ReadingsStandWhereTheirBaseEnds) {
   }
 }
 
+TEST(AozoraDrawnLine, EveryBodyUnitKnowsItsSourceCharacter) {
+  struct Case {
+    std::u16string text;
+    std::vector<int> sources;
+  };
+  const Case cases[] = {
+      {u"あれ［＃「あれ」に傍点］が", {0, 1, 12}},
+      {u"｜日柄《ひがら》を", {1, 2, 8}},
+      {u"a※［＃「口＋愛」、第3水準1-15-23］b", {0, 1, 22}},
+      {u"※［＃「やまいだれ＋仙」、U+2C3E3、360-1］x", {0, 0, 27}},  // a pair, one character
+      {u"本［＃閉じない", {0, 1, 2, 3, 4, 5, 6}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.text));
+    const aozora::DrawnLine line = aozora::DrawLineText(c.text.c_str(), int(c.text.size()));
+    EXPECT_EQ(line.bodySource, c.sources);
+    EXPECT_EQ(line.bodySource.size(), line.body.size());
+  }
+}
+
 const std::u16string kLegend =
     u"-------------------------------------------------------\r\n"
     u"【テキスト中に現れる記号について】\r\n"
