@@ -87,6 +87,7 @@ int Pass::Run() {
       i = StartSourceLine(i);
     }
     const char16_t ch = m_text[i];
+    const bool lineEnd = EndsLine(m_text, i);
     bool skipWidth = false;
 
     // A display line never begins with a reading or its marks: its start moves over them.
@@ -131,9 +132,9 @@ int Pass::Run() {
     }
 
     if (m_w + 1 < m_capacity) {
-      if (ch != u'\n') continue;
-    } else if (ch != u'\n') {
-      // A line feed always ends its display line: the next source line's CR never hangs here.
+      if (!lineEnd) continue;
+    } else if (!lineEnd) {
+      // A line end always ends its display line: the next source line's CR never hangs here.
       const char16_t next = m_text[i];
       // Readings and annotations take no room: those right after a full line stay on it.
       if (next == kAozoraReadingOpen) continue;
@@ -181,8 +182,8 @@ int Pass::StartSourceLine(int i) {
       k = a->end;
     }
     int lineFeed = k;
-    if (m_text[lineFeed] == u'\r') ++lineFeed;
-    if (k > i && m_text[lineFeed] == u'\n' && lineFeed < m_length - 1) {
+    if (m_text[lineFeed] == u'\r' && m_text[lineFeed + 1] == u'\n') ++lineFeed;
+    if (k > i && EndsLine(m_text, lineFeed) && lineFeed < m_length - 1) {
       i = lineFeed + 1;
       MoveStart(i);
       continue;
@@ -236,7 +237,7 @@ bool Pass::EndLine(const int next) {
   m_w = 0;
   m_ink = 0;
   m_heldLineFeed = false;
-  const bool sourceStart = m_text[next - 1] == u'\n';
+  const bool sourceStart = EndsLine(m_text, next - 1);
   if (!sourceStart) {
     m_firstOfSource = false;
     SetUpLine();
@@ -251,8 +252,8 @@ bool Pass::OnlyAnnotationsFrom(int k) {
     if (!a) return false;
     k = a->end;
   }
-  if (m_text[k] == u'\r') ++k;
-  return m_text[k] == u'\n';
+  if (m_text[k] == u'\r' && m_text[k + 1] == u'\n') ++k;
+  return EndsLine(m_text, k);
 }
 
 bool Pass::Apply(const Annotation& a, const bool leading) {

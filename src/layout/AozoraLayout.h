@@ -16,12 +16,14 @@
 //   characters are heading text is the text range of its Heading.
 // Annotations (every ［＃…］ that closes on its line) take no room and are never drawn; a
 // source line that holds only annotations, and the legend, give no display line: they stay
-// inside the range of the display line before them, after its line feed, so a display line's
-// drawn part ends at its first line feed (DrawnEnd). A 外字 note ※［＃…］ is one cell, the ※'s
+// inside the range of the display line before them, after its line end, so a display line's
+// drawn part ends at its first line end (DrawnEnd). A lone CR ends a source line as a line feed
+// does. A 外字 note ※［＃…］ is one cell, the ※'s
 // (AozoraNotation.h resolves the character).
 #include <string>
 #include <vector>
 
+#include "layout/AozoraNotation.h"
 #include "layout/LineLayout.h"
 
 namespace aozora {
@@ -48,11 +50,10 @@ struct LineData {
 };
 
 // The end of the drawn part of the display line text[begin .. end-1]: one past its first line
-// feed, or `end`.
+// end (a line feed or a lone CR), or `end`.
 inline int DrawnEnd(const char16_t* text, int begin, int end) {
-  for (int k = begin; k < end; ++k)
-    if (text[k] == u'\n') return k + 1;
-  return end;
+  const int lineEnd = LineEndFrom(text, begin, end);
+  return lineEnd < 0 ? end : lineEnd + 1;
 }
 
 // As linelayout::RunPass, for document type 3; `data`, when not null, receives the per-line

@@ -89,12 +89,8 @@ std::size_t QuoteEnd(View s) {
   return View::npos;
 }
 
-bool IsLineEnd(const char16_t* text, int k) {
-  return text[k] == u'\n' || (text[k] == u'\r' && text[k + 1] != u'\n');
-}
-
 int LineEnd(const char16_t* text, int k, int length) {
-  while (k < length && !IsLineEnd(text, k)) ++k;
+  while (k < length && !EndsLine(text, k)) ++k;
   return k;
 }
 

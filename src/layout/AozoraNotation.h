@@ -43,6 +43,20 @@ struct Annotation {
   int quoteEnd = 0;
 };
 
+// True when text[k] ends a source line: a line feed, or a CR that no line feed follows.
+// text[k + 1] must be readable.
+inline bool EndsLine(const char16_t* text, int k) {
+  return text[k] == u'\n' || (text[k] == u'\r' && text[k + 1] != u'\n');
+}
+
+// The index of the line end (EndsLine) that ends the line holding text[k], or -1 when the
+// line runs past `limit`.
+inline int LineEndFrom(const char16_t* text, int k, int limit) {
+  for (; k < limit; ++k)
+    if (EndsLine(text, k)) return k;
+  return -1;
+}
+
 // True when text[pos] starts ［＃. text[pos + 1] must be readable.
 inline bool StartsAnnotation(const char16_t* text, int pos) {
   return text[pos] == kOpen && text[pos + 1] == kMark;

@@ -287,6 +287,11 @@ INSTANTIATE_TEST_SUITE_P(
              10,
              0,
              {{u"題"}, {u"著者"}, {u""}, {u"本文"}}},
+        Case{"LoneCarriageReturnsEndLines",
+             u"［＃２字下げ］甲\r［＃改ページ］\r乙\r\n丙",
+             10,
+             1,
+             {{u"甲", 4}, {u"乙", 0, kBreak}, {u"丙"}}},
         Case{
             "ZeroCapacityIgnoresIndents", u"［＃２字下げ］甲乙", 0, 0, {{u"甲"}, {u"乙"}, {u""}}}));
 

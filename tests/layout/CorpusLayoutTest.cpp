@@ -169,10 +169,11 @@ TEST_F(CorpusLayoutTest, TypeThreeDrawsNoAnnotationAndNoEmptyLineForMarkup) {
           ++drawnLines;
           continue;
         }
-        const bool blankSource = (starts[i] == 0 || text[starts[i] - 1] == u'\n') &&
-                                 (text[starts[i]] == u'\n' ||
-                                  (text[starts[i]] == u'\r' && text[starts[i] + 1] == u'\n'));
-        EXPECT_TRUE(blankSource || i == count - 1) << "empty line " << i << " at " << starts[i];
+        const int start = starts[i];
+        const bool blankSource =
+            (start == 0 || aozora::EndsLine(text, start - 1)) &&
+            (aozora::EndsLine(text, start) || (text[start] == u'\r' && text[start + 1] == u'\n'));
+        EXPECT_TRUE(blankSource || i == count - 1) << "empty line " << i << " at " << start;
         EXPECT_EQ(data.lines[i].flags & aozora::LineInfo::kEndAligned, 0) << "line " << i;
       }
       // At least one line per source line with drawn text; at most the type-2 lines of a
