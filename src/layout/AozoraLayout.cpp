@@ -315,18 +315,18 @@ void Pass::AddBackwardHeading(const Annotation& a) {
   const int limit = m_sourceStarts.empty() ? m_lineBegin : m_sourceStarts.front();
   int j = a.begin;
   std::size_t t = target.size();
+  // Readings and annotations inside the heading are searched for only this far back.
+  const int stop = std::max(limit, a.begin - kMaxHeadingSource);
   while (t > 0 && j > limit) {
     const char16_t c = m_text[j - 1];
     if (c == u'》') {
       int m = j - 1;
-      while (m > limit && m_text[m] != u'《') --m;
+      while (m > stop && m_text[m] != u'《') --m;
       if (m_text[m] != u'《') break;
       j = m;
     } else if (c == u'｜') {
       --j;
     } else if (c == kClose) {
-      // An annotation inside the heading: its ［＃ is near, or the search gives up.
-      const int stop = std::max(limit, j - kMaxHeadingSource);
       int m = j - 2;
       for (; m >= stop; --m) {
         if (!StartsAnnotation(m_text, m)) continue;
