@@ -89,6 +89,8 @@ int Pass::Run() {
     const char16_t ch = m_text[i];
     const bool lineEnd = EndsLine(m_text, i);
     bool skipWidth = false;
+    // A reading never runs over a line end: an unclosed 《 hides no more than its line.
+    if (lineEnd) m_hidden = false;
 
     // A display line never begins with a reading or its marks: its start moves over them.
     if (m_w == 0 && (m_hidden || ch == kAozoraReadingClose || ch == kAozoraReadingOpen)) {

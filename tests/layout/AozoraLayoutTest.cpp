@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -265,6 +266,11 @@ INSTANTIATE_TEST_SUITE_P(
              0,
              {{u"甲［＃注"}, {u"乙", 4}}},
         Case{"AnnotationInsideAReading", u"漢《かん［＃注》字\n次", 10, 0, {{u"漢字"}, {u"次"}}},
+        Case{"UnclosedReadingHidesOnlyItsLine",
+             u"甲《こう\n乙\n丙《へい",
+             10,
+             0,
+             {{u"甲"}, {u"乙"}, {u"丙"}}},
         Case{"AnnotationAfterAFullLineStaysOnIt",
              kTen + u"［＃「十」に傍点］\n次",
              10,
@@ -340,6 +346,74 @@ TEST(AozoraLayout, ManyUnclosedAnnotationsAreText) {
   const Laid laid = Layout(text, 5000, 0);
   ASSERT_EQ(laid.rows.size(), 1u);
   EXPECT_EQ(laid.rows[0].body, text);
+}
+
+// Books made of random pieces of markup, broken or not: the table always covers the text in
+// order, both passes agree, the per-line data matches the table, and headings name real lines.
+TEST(AozoraLayout, RandomMarkupKeepsTheTableWhole) {
+  const std::u16string pieces[] = {u"［＃",
+                                   u"］",
+                                   u"［",
+                                   u"《",
+                                   u"》",
+                                   u"｜",
+                                   u"\n",
+                                   u"\r",
+                                   u"\r\n",
+                                   u"※",
+                                   u"「",
+                                   u"」",
+                                   u"甲",
+                                   u"a",
+                                   u"。",
+                                   u"改ページ",
+                                   u"ここから２字下げ",
+                                   u"ここで字下げ終わり",
+                                   u"地付き",
+                                   u"地から３字上げ",
+                                   u"中見出し",
+                                   u"終わり",
+                                   u"「甲」は大見出し",
+                                   u"２字下げ",
+                                   u"ここから",
+                                   u"ここで",
+                                   u"、折り返して１字下げ",
+                                   u"第3水準1-15-23",
+                                   u"U+2C3E3",
+                                   u"----------",
+                                   u"【テキスト中に現れる記号について】",
+                                   u"９９９字下げ"};
+  std::mt19937 random(13);
+  for (int book = 0; book < 3000; ++book) {
+    std::u16string text;
+    const int count = int(random() % 40);
+    for (int k = 0; k < count; ++k) text += pieces[random() % std::size(pieces)];
+    const std::u16string buffer = text + u"\n\n";
+    const int length = int(text.size()) + 1;
+    for (int charsPerLine : {0, 1, 3, 10}) {
+      for (int kinsoku = 0; kinsoku < 2; ++kinsoku) {
+        SCOPED_TRACE(testing::Message()
+                     << platform::Utf16ToUtf8(text) << " " << charsPerLine << " " << kinsoku);
+        const linelayout::Rules rules{notation::kAozoraAnnotated, charsPerLine, kinsoku};
+        const int lines = linelayout::RunPass(buffer.c_str(), length, rules, nullptr);
+        ASSERT_GE(lines, 1);
+        std::vector<int> starts(lines + 1);
+        aozora::LineData data;
+        ASSERT_EQ(linelayout::RunPass(buffer.c_str(), length, rules, starts.data(), &data), lines);
+        ASSERT_EQ(int(data.lines.size()), lines);
+        starts[lines] = length - 1;
+        for (int i = 0; i < lines; ++i) {
+          ASSERT_LE(starts[i], starts[i + 1]) << "line " << i;
+          ASSERT_GE(data.lines[i].indent, 0) << "line " << i;
+        }
+        for (const aozora::Heading& h : data.headings) {
+          ASSERT_GE(h.line, 0);
+          ASSERT_LT(h.line, lines);
+          ASSERT_LE(h.begin, h.end);
+        }
+      }
+    }
+  }
 }
 
 TEST(AozoraLayout, LongLineOfUnclosedAnnotationsIsText) {
