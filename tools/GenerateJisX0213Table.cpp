@@ -22,7 +22,7 @@ std::u32string Glibc(iconv_t cd, const std::string& bytes) {
   std::size_t outLeft = sizeof out;
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
   if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == std::size_t(-1) || inLeft != 0) return {};
-  // A base character may wait for a combining mark that never comes: the flush writes it.
+  // Anything the converter still holds comes out with the flush.
   if (iconv(cd, nullptr, nullptr, &outPtr, &outLeft) == std::size_t(-1)) return {};
   return std::u32string(out, (sizeof out - outLeft) / sizeof(char32_t));
 }
