@@ -1,12 +1,16 @@
 #include "layout/LineLayout.h"
 
+#include "layout/AozoraLayout.h"
 #include "layout/CharClass.h"
 #include "layout/Notation.h"
 
 namespace linelayout {
 
-int RunPass(const char16_t* text, const int length, const Rules& rules, int* lineStart) {
+int RunPass(const char16_t* text, const int length, const Rules& rules, int* lineStart,
+            aozora::LineData* aozoraData) {
   using namespace notation;
+  if (rules.nDocType == kAozoraAnnotated)
+    return aozora::RunPass(text, length, rules, lineStart, aozoraData);
   const int n = rules.nCharsPerLine;
   const bool tanzaku = rules.nDocType == kTanzakuFormat;
   const bool aozora = rules.nDocType == kAozoraBunko;

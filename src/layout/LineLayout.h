@@ -2,6 +2,10 @@
 // Breaking a text buffer into display lines. One pass serves both counting and filling, so
 // the two can never disagree.
 
+namespace aozora {
+struct LineData;
+}
+
 namespace linelayout {
 
 struct Rules {
@@ -13,7 +17,9 @@ struct Rules {
 // Runs the layout over text[0 .. length-1], which must end with a line feed and be followed
 // by at least one more readable character. When `lineStart` is not null it receives the start
 // of every display line, entry 0 included, and needs room for the returned count + 1 entries
-// (the end mark is the caller's). Returns the number of display lines.
-int RunPass(const char16_t* text, int length, const Rules& rules, int* lineStart);
+// (the end mark is the caller's). Returns the number of display lines. For document type 3,
+// `aozoraData`, when not null, receives the per-line data that AozoraLayout.h describes.
+int RunPass(const char16_t* text, int length, const Rules& rules, int* lineStart,
+            aozora::LineData* aozoraData = nullptr);
 
 }  // namespace linelayout

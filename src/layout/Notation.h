@@ -3,7 +3,8 @@
 
 namespace notation {
 
-enum DocType : int { kPlainText = 0, kTanzakuFormat = 1, kAozoraBunko = 2 };
+// kAozoraAnnotated reads what kAozoraBunko reads, and the ［＃…］ annotations besides.
+enum DocType : int { kPlainText = 0, kTanzakuFormat = 1, kAozoraBunko = 2, kAozoraAnnotated = 3 };
 
 // Tanzaku format: 《base》【reading】.
 inline constexpr char16_t kBaseOpen = u'《';

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "document/MakimonoDoc.h"
+#include "layout/AozoraLayout.h"
+#include "layout/AozoraNotation.h"
 #include "layout/CharClass.h"
 #include "layout/LayoutTable.h"
 #include "layout/MakimonoViewBase.h"
@@ -60,7 +62,52 @@ void DrawRuby(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int d,
   }
 }
 
+// A display line's body from (x, y): one output along a horizontal line, glyph by glyph in a
+// vertical one.
+void DrawBody(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, const std::u16string& body,
+              int scale) {
+  const int fontSize = view.m_nFontSize;
+  const layout::PageGeometry& g = view.Geometry();
+  if (g.Row().vertical) {
+    view.DrawTextRun(pDC, layout::ScreenPosition(g.layout), x, y, fontSize, FALSE, body);
+  } else {
+    const std::vector<int> advances = HorizontalAdvances(body, fontSize, scale);
+    SelectIfMade(pDC, view.BodyFonts()[0]);
+    pDC->ExtTextOut(x, y, body.data(), static_cast<int>(body.size()), advances.data());
+  }
+}
+
+// The point `along` pixels further along the line from (x, y), in reading direction.
+platform::CPoint AlongLine(const layout::LayoutRow& row, int x, int y, int along) {
+  return {x + row.run.dx * along, y + row.run.dy * along};
+}
+
 }  // namespace
+
+int DrawAnnotatedLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int nLine,
+                      int indent, int scale) {
+  const CMakimonoDoc* doc = view.GetDocument();
+  if (!view.HasLineTable() || nLine < 0 || nLine >= view.LineCount() || !doc || !doc->m_pText)
+    return -1;
+  pDC->SetBkMode(platform::TRANSPARENT);
+  const char16_t* text = doc->m_pText.get();
+  const int begin = view.LineStart(nLine);
+  const int end =
+      aozora::DrawnEnd(text, begin, std::min(view.LineStart(nLine + 1), doc->m_nTextLength));
+  const aozora::DrawnLine line = aozora::DrawLineText(text + begin, end - begin);
+  const int fontSize = view.m_nFontSize;
+  const int shift = (fontSize * std::max(indent, 0)) / 2;  // window scale
+  if (view.m_bShowRuby) {
+    for (const auto& reading : line.readings) {
+      const int n = static_cast<int>(reading.text.size());
+      const int d = shift + (fontSize * reading.baseEnd) / 2 - n * view.m_nRubySize;
+      DrawRuby(view, pDC, x, y, d, reading.text, scale);
+    }
+  }
+  const platform::CPoint origin = AlongLine(view.Geometry().Row(), x, y, scale * shift);
+  DrawBody(view, pDC, origin.x, origin.y, line.body, scale);
+  return 0;
+}
 
 GlyphOffset OffsetOf(int glyphClass, int size, int scale) {
   const int d = scale * size;
@@ -80,6 +127,8 @@ int DrawLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int nLin
   const CMakimonoDoc* doc = view.GetDocument();
   if (!view.HasLineTable() || nLine < 0 || nLine >= view.LineCount() || !doc || !doc->m_pText)
     return -1;
+  if (view.m_nDocType == notation::kAozoraAnnotated)
+    return DrawAnnotatedLine(view, pDC, x, y, nLine, 0, scale);
   pDC->SetBkMode(platform::TRANSPARENT);
 
   const int docType = view.m_nDocType;
@@ -151,14 +200,7 @@ int DrawLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int nLin
     }
   }
 
-  const layout::PageGeometry& g = view.Geometry();
-  if (g.Row().vertical) {
-    view.DrawTextRun(pDC, layout::ScreenPosition(g.layout), x, y, fontSize, FALSE, body);
-  } else {
-    const std::vector<int> advances = HorizontalAdvances(body, fontSize, scale);
-    SelectIfMade(pDC, view.BodyFonts()[0]);
-    pDC->ExtTextOut(x, y, body.data(), static_cast<int>(body.size()), advances.data());
-  }
+  DrawBody(view, pDC, x, y, body, scale);
   return 0;
 }
 

@@ -24,6 +24,12 @@ GlyphOffset OffsetOf(int glyphClass, int size, int scale);
 // Draws display line `nLine` from (x, y); -1 without drawing when there is no such line.
 int DrawLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int nLine, int scale);
 
+// Draws display line `nLine` of document type 3 from (x, y), its first character `indent`
+// half-width units along the line (the line's aozora::LineInfo): annotations are left out,
+// 外字 drawn as their characters. DrawLine draws type 3 so, without the indent.
+int DrawAnnotatedLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int nLine,
+                      int indent, int scale);
+
 // Draws a run of body text or ruby in a vertical layout, one character a call, each turned and
 // shifted by its class. `nScreenPos` is the layout's screen position (0 to 2).
 void DrawTextRun(const CMakimonoViewBase& view, platform::CDC* pDC, int nScreenPos, int x, int y,

@@ -1,13 +1,51 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "ReaderFixture.h"
+#include "layout/AozoraLayout.h"
+#include "layout/AozoraNotation.h"
 #include "layout/CharClass.h"
+#include "layout/LineLayout.h"
+#include "layout/Notation.h"
 
 namespace {
 
 using testsupport::ReaderFixture;
 
-class CorpusLayoutTest : public ReaderFixture {};
+class CorpusLayoutTest : public ReaderFixture {
+ protected:
+  // The display lines of the loaded book: its line-start table, end mark included.
+  std::vector<int> Starts(const linelayout::Rules& rules, aozora::LineData* data = nullptr) {
+    const char16_t* text = doc.m_pText.get();
+    const int length = doc.m_nTextLength;
+    const int count = linelayout::RunPass(text, length, rules, nullptr);
+    std::vector<int> starts(count + 1);
+    EXPECT_EQ(linelayout::RunPass(text, length, rules, starts.data(), data), count);
+    starts[count] = length - 1;
+    return starts;
+  }
+
+  std::u16string Drawn(const std::vector<int>& starts, int line) const {
+    const char16_t* text = doc.m_pText.get();
+    const int end = aozora::DrawnEnd(text, starts[line], starts[line + 1]);
+    return aozora::DrawnText(text + starts[line], end - starts[line], true);
+  }
+};
+
+std::vector<std::filesystem::path> CorpusBooks() {
+  std::vector<std::filesystem::path> books;
+  const auto readme = testsupport::CorpusFile("README.md");
+  if (!readme) return books;
+  for (const auto& entry : std::filesystem::directory_iterator(readme->parent_path()))
+    if (entry.path().extension() == ".txt") books.push_back(entry.path());
+  std::sort(books.begin(), books.end());
+  return books;
+}
 
 // Every real book, in every notation and with and without hanging, gives a table that covers the
 // text in order, and no line holds more than its capacity unless hanging characters or a line
@@ -67,6 +105,129 @@ TEST_F(CorpusLayoutTest, MixedLineEndsGiveAnEmptyLineForTheStrayLineFeed) {
       ++alone;
   }
   EXPECT_EQ(alone, 2);
+}
+
+// Types 0 to 2 keep the tables they had before type 3 came: a check of every table, over two
+// line lengths, both hanging settings and all three types, per book. Left out: the book with
+// lone CRs and the UTF-8 one, whose line ends and decoding are meant to change.
+TEST_F(CorpusLayoutTest, TypesZeroToTwoKeepTheirTables) {
+  struct Expected {
+    const char* name;
+    std::uint64_t check;
+  };
+  const Expected books[] = {
+      {"akutagawa-wagaya-no-kogan.sjis.txt", 0x23c62d44994a1599ull},
+      {"dostoevsky-tsumi-to-batsu.sjis.txt", 0x20170a3f685f3fc9ull},
+      {"fukuzawa-kairekiben.sjis.txt", 0x406f17b1c0fb90beull},
+      {"hozumi-hoso-yawa.sjis-invalid.txt", 0x9ed691e285480855ull},
+      {"izumi-onna-keizu.sjis.txt", 0xf5bd88e296561d26ull},
+      {"natsume-botchan.sjis.txt", 0xdb25aef9f32f750aull},
+      {"osatake-ooka-seidan.sjis.txt", 0x6ce7d8b897af4b6aull},
+      {"poe-gunshu-no-hito.sjis.txt", 0x2e54eef9179d9087ull},
+  };
+  int found = 0;
+  for (const Expected& book : books) {
+    const auto file = testsupport::CorpusFile(book.name);
+    if (!file) continue;
+    ++found;
+    ASSERT_TRUE(doc.LoadDocument(platform::Utf8ToUtf16(file->string())));
+    std::uint64_t check = 14695981039346656037ull;
+    const auto mix = [&check](std::uint64_t v) {
+      for (int b = 0; b < 8; ++b) check = (check ^ ((v >> (8 * b)) & 0xFF)) * 1099511628211ull;
+    };
+    for (int docType = 0; docType < 3; ++docType)
+      for (int charsPerLine : {12, 23})
+        for (int kinsoku = 0; kinsoku < 2; ++kinsoku)
+          for (int start : Starts({docType, charsPerLine, kinsoku})) mix(std::uint64_t(start));
+    EXPECT_EQ(check, book.check) << book.name << " now 0x" << std::hex << check;
+  }
+  if (found == 0) GTEST_SKIP() << "the corpus is not here";
+}
+
+// In type 3 no real book draws an annotation, and every display line holds drawn text unless
+// its source line is blank (with hanging on, a full line never leaves its line feed alone).
+TEST_F(CorpusLayoutTest, TypeThreeDrawsNoAnnotationAndNoEmptyLineForMarkup) {
+  const auto books = CorpusBooks();
+  if (books.empty()) GTEST_SKIP() << "the corpus is not here";
+  for (const auto& path : books) {
+    ASSERT_TRUE(doc.LoadDocument(platform::Utf8ToUtf16(path.string())));
+    const char16_t* text = doc.m_pText.get();
+    for (int charsPerLine : {9, 20, 40}) {
+      SCOPED_TRACE(testing::Message() << path.filename() << " " << charsPerLine);
+      aozora::LineData data;
+      const std::vector<int> starts = Starts({notation::kAozoraAnnotated, charsPerLine, 1}, &data);
+      const int count = int(starts.size()) - 1;
+      ASSERT_EQ(int(data.lines.size()), count);
+      int drawnLines = 0;
+      for (int i = 0; i < count; ++i) {
+        ASSERT_LE(starts[i], starts[i + 1]) << "line " << i;
+        const std::u16string drawn = Drawn(starts, i);
+        EXPECT_EQ(drawn.find(u"［＃"), std::u16string::npos)
+            << "line " << i << ": " << platform::Utf16ToUtf8(drawn);
+        if (!drawn.empty()) {
+          ++drawnLines;
+          continue;
+        }
+        const int start = starts[i];
+        const bool blankSource =
+            (start == 0 || aozora::EndsLine(text, start - 1)) &&
+            (aozora::EndsLine(text, start) || (text[start] == u'\r' && text[start + 1] == u'\n'));
+        EXPECT_TRUE(blankSource || i == count - 1) << "empty line " << i << " at " << start;
+        EXPECT_EQ(data.lines[i].flags & aozora::LineInfo::kEndAligned, 0) << "line " << i;
+      }
+      // At least one line per source line with drawn text; at most the type-2 lines of a
+      // line one cell long.
+      EXPECT_LE(count, int(Starts({notation::kAozoraBunko, 1, 1}).size()) - 1);
+      EXPECT_GT(drawnLines, 0);
+      for (int i = 0; i < count; ++i) {
+        const aozora::LineInfo& info = data.lines[i];
+        EXPECT_GE(info.indent, 0);
+        EXPECT_LT(info.indent, 2 * charsPerLine);
+        if (i == 0) {
+          EXPECT_EQ(info.flags & aozora::LineInfo::kPageBreakBefore, 0);
+        }
+      }
+    }
+  }
+}
+
+// The headings of each real book are its 見出し annotations after the legend, in order, each
+// found on the display line it names.
+TEST_F(CorpusLayoutTest, TypeThreeHeadingsAreTheBooksHeadingAnnotations) {
+  const auto books = CorpusBooks();
+  if (books.empty()) GTEST_SKIP() << "the corpus is not here";
+  int headings = 0;
+  for (const auto& path : books) {
+    SCOPED_TRACE(path.filename());
+    ASSERT_TRUE(doc.LoadDocument(platform::Utf8ToUtf16(path.string())));
+    const std::u16string_view text(doc.m_pText.get(), doc.m_nTextLength - 1);
+    const auto legend = aozora::FindLegend(text.data(), int(text.size()) + 1);
+    // Every opening or backward 見出し annotation ends in 見出し］; the closing ones in 終わり］.
+    int annotations = 0;
+    for (std::size_t k = text.find(u"見出し］", legend ? legend->end : 0);
+         k != std::u16string_view::npos; k = text.find(u"見出し］", k + 1))
+      ++annotations;
+    aozora::LineData data;
+    const std::vector<int> starts = Starts({notation::kAozoraAnnotated, 20, 1}, &data);
+    EXPECT_EQ(int(data.headings.size()), annotations);
+    int lastLine = 0;
+    for (const aozora::Heading& h : data.headings) {
+      EXPECT_GE(h.line, lastLine);
+      lastLine = h.line;
+      EXPECT_GE(h.level, 1);
+      EXPECT_LE(h.level, 3);
+      ASSERT_FALSE(h.text.empty()) << "heading at " << h.begin;
+      ASSERT_LT(h.line, int(starts.size()) - 1);
+      EXPECT_NE(data.lines[h.line].heading, 0) << "line " << h.line;
+      std::u16string around;
+      for (int i = h.line; i < int(starts.size()) - 1 && around.size() < h.text.size() + 40; ++i)
+        around += Drawn(starts, i);
+      EXPECT_EQ(around.find(h.text.substr(0, 10)), 0u)
+          << platform::Utf16ToUtf8(h.text) << " / " << platform::Utf16ToUtf8(around);
+    }
+    headings += int(data.headings.size());
+  }
+  EXPECT_GT(headings, 300);
 }
 
 }  // namespace

@@ -1,0 +1,364 @@
+#include "layout/AozoraLayout.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "layout/AozoraNotation.h"
+#include "layout/CharClass.h"
+#include "layout/Notation.h"
+
+namespace aozora {
+namespace {
+
+// Heading text longer than this is cut in the contents list; the lines are marked whole.
+constexpr int kMaxHeadingSource = 1000;
+
+class Pass {
+ public:
+  Pass(const char16_t* text, int length, const linelayout::Rules& rules, int* lineStart,
+       LineData* data)
+      : m_text(text),
+        m_length(length),
+        m_n(rules.nCharsPerLine),
+        m_kinsoku(rules.nKinsokuArea != 0),
+        m_lineStart(lineStart),
+        m_data(data) {}
+
+  int Run();
+
+ private:
+  struct Indents {
+    int first = -1;  // -1: not given
+    int wrap = -1;
+    int raise = -1;  // -1: start-aligned; else end-aligned, this many cells short of the end
+  };
+
+  int StartSourceLine(int i);
+  void SetUpLine();
+  void PlaceLine();
+  bool EndLine(int next);
+  void MoveStart(int i);
+  // Carries out an annotation; true when the display line must end right after it.
+  bool Apply(const Annotation& a, bool leading);
+  bool OnlyAnnotationsFrom(int k);
+  void AddBackwardHeading(const Annotation& a);
+  void CloseHeading(int end);
+
+  const char16_t* const m_text;
+  const int m_length;
+  const int m_n;
+  const bool m_kinsoku;
+  int* const m_lineStart;
+  LineData* const m_data;
+
+  int m_count = 0;
+  int m_lineBegin = 0;
+  int m_w = 0;    // room taken on the display line, line feeds included, in half-width units
+  int m_ink = 0;  // room taken by drawn characters only
+  int m_capacity = 0;
+  bool m_hidden = false;
+  bool m_heldLineFeed = false;
+
+  Indents m_block;  // ここから… up to its end
+  Indents m_line;   // the current source line's own
+  bool m_firstOfSource = true;
+  int m_raiseCells = 0;
+  bool m_pendingBreak = false;
+  LineInfo m_info;
+
+  int m_sourceFirstLine = 0;        // display line of the current source line's start
+  std::vector<int> m_sourceStarts;  // starts of its display lines so far
+  std::optional<Heading> m_openHeading;
+  std::optional<Range> m_legend;
+  Scanner m_scanner;
+};
+
+int Pass::Run() {
+  if (m_lineStart) m_lineStart[0] = 0;
+  if (m_data) *m_data = LineData{};
+  m_legend = FindLegend(m_text, m_length);
+  using namespace notation;
+
+  bool sourceStart = true;
+  int i = 0;
+  while (i < m_length) {
+    if (sourceStart) {
+      sourceStart = false;
+      i = StartSourceLine(i);
+    }
+    const char16_t ch = m_text[i];
+    const bool lineEnd = EndsLine(m_text, i);
+    bool skipWidth = false;
+    // A reading never runs over a line end: an unclosed 《 hides no more than its line.
+    if (lineEnd) m_hidden = false;
+
+    // A display line never begins with a reading or its marks: its start moves over them.
+    if (m_w == 0 && (m_hidden || ch == kAozoraReadingClose || ch == kAozoraReadingOpen)) {
+      ++i;
+      MoveStart(i);
+      if (ch == kAozoraReadingClose) m_hidden = false;
+      if (ch == kAozoraReadingOpen) m_hidden = true;
+      continue;
+    }
+    if (ch == kAozoraReadingClose) {
+      m_hidden = false;
+      ++i;
+      skipWidth = true;  // a reading kept with a full line's last base: the full test runs now
+    } else if (ch == kAozoraBar) {
+      ++i;
+      continue;
+    } else if (ch == kAozoraReadingOpen) {
+      m_hidden = true;
+      ++i;
+      continue;
+    } else if (StartsAnnotation(m_text, i)) {
+      if (const std::optional<Annotation> a = m_scanner.At(m_text, i, m_length)) {
+        i = a->end;
+        if (Apply(*a, false)) {
+          sourceStart = EndLine(i);
+          continue;
+        }
+        skipWidth = true;  // the full-line test still runs after an annotation
+      }
+    }
+
+    if (!skipWidth) {
+      ++i;
+      if (m_hidden) continue;
+      const int width = charclass::Width(ch);
+      m_w += width;
+      if (ch != u'\n' && ch != u'\r') {
+        m_ink += width;
+        if (m_openHeading) m_info.heading = static_cast<unsigned char>(m_openHeading->level);
+      }
+    }
+
+    if (m_w + 1 < m_capacity) {
+      if (!lineEnd) continue;
+    } else if (!lineEnd) {
+      // A line end always ends its display line: the next source line's CR never hangs here.
+      const char16_t next = m_text[i];
+      // Readings and annotations take no room: those right after a full line stay on it.
+      if (next == kAozoraReadingOpen) continue;
+      if (StartsAnnotation(m_text, i) && m_scanner.At(m_text, i, m_length)) continue;
+      if (m_kinsoku) {
+        if (charclass::IsHanging(next)) continue;
+        if (next == u'\n') {
+          if (!m_heldLineFeed) {
+            m_heldLineFeed = true;
+            continue;
+          }
+          m_heldLineFeed = false;
+        }
+      }
+    }
+    sourceStart = EndLine(i);
+  }
+  if (m_openHeading) CloseHeading(m_length - 1);
+  return m_count;
+}
+
+void Pass::MoveStart(const int i) {
+  m_lineBegin = i;
+  if (m_lineStart) m_lineStart[m_count] = i;
+  if (!m_sourceStarts.empty()) m_sourceStarts.back() = i;
+}
+
+// Skips the legend and the lines that hold only annotations (carrying those out), and sets up
+// the first display line of the next source line. Returns where its body starts. The last line
+// of the buffer always stays, so that the table is never empty.
+int Pass::StartSourceLine(int i) {
+  for (;;) {
+    m_sourceStarts.clear();
+    if (m_legend && i == m_legend->begin && m_legend->end < m_length) {
+      i = m_legend->end;
+      MoveStart(i);
+      continue;
+    }
+    m_line = Indents{};
+    int k = i;
+    while (StartsAnnotation(m_text, k)) {
+      const std::optional<Annotation> a = m_scanner.At(m_text, k, m_length);
+      if (!a) break;
+      Apply(*a, true);
+      k = a->end;
+    }
+    int lineFeed = k;
+    if (m_text[lineFeed] == u'\r' && m_text[lineFeed + 1] == u'\n') ++lineFeed;
+    if (k > i && EndsLine(m_text, lineFeed) && lineFeed < m_length - 1) {
+      i = lineFeed + 1;
+      MoveStart(i);
+      continue;
+    }
+    m_sourceFirstLine = m_count;
+    m_firstOfSource = true;
+    SetUpLine();
+    return k;
+  }
+}
+
+void Pass::PlaceLine() {
+  const int first = m_line.first >= 0 ? m_line.first : std::max(m_block.first, 0);
+  const int wrap = m_line.wrap >= 0 ? m_line.wrap : m_block.wrap >= 0 ? m_block.wrap : first;
+  const int raise = m_line.raise >= 0 ? m_line.raise : m_block.raise;
+  int indent = raise >= 0 ? 0 : m_firstOfSource ? first : wrap;
+  int shortEnd = std::max(raise, 0);
+  if (m_n < 1) {
+    indent = shortEnd = 0;
+    m_capacity = 2 * m_n;
+  } else {
+    // Whatever the indent, one cell is left.
+    indent = std::min(indent, m_n - 1);
+    shortEnd = std::min(shortEnd, m_n - 1 - indent);
+    m_capacity = 2 * (m_n - indent - shortEnd);
+  }
+  m_raiseCells = shortEnd;
+  m_info.indent = 2 * indent;
+  if (raise >= 0)
+    m_info.flags |= LineInfo::kEndAligned;
+  else
+    m_info.flags &= ~LineInfo::kEndAligned;
+}
+
+void Pass::SetUpLine() {
+  m_info = LineInfo{};
+  if (m_pendingBreak && m_count > 0) m_info.flags |= LineInfo::kPageBreakBefore;
+  m_pendingBreak = false;
+  PlaceLine();
+  m_sourceStarts.push_back(m_lineBegin);
+}
+
+// Ends the display line before text[next]; true when a source line starts there.
+bool Pass::EndLine(const int next) {
+  if (m_info.flags & LineInfo::kEndAligned)
+    m_info.indent = m_n < 1 ? 0 : std::max(0, 2 * (m_n - m_raiseCells) - m_ink);
+  if (m_data) m_data->lines.push_back(m_info);
+  ++m_count;
+  if (m_lineStart) m_lineStart[m_count] = next;
+  m_lineBegin = next;
+  m_w = 0;
+  m_ink = 0;
+  m_heldLineFeed = false;
+  const bool sourceStart = EndsLine(m_text, next - 1);
+  if (!sourceStart) {
+    m_firstOfSource = false;
+    SetUpLine();
+  }
+  return sourceStart;
+}
+
+// True when nothing but annotations stand between text[k] and the line end.
+bool Pass::OnlyAnnotationsFrom(int k) {
+  while (StartsAnnotation(m_text, k)) {
+    const std::optional<Annotation> a = m_scanner.At(m_text, k, m_length);
+    if (!a) return false;
+    k = a->end;
+  }
+  if (m_text[k] == u'\r' && m_text[k + 1] == u'\n') ++k;
+  return EndsLine(m_text, k);
+}
+
+bool Pass::Apply(const Annotation& a, const bool leading) {
+  switch (a.kind) {
+    case Kind::kHidden: return false;
+    case Kind::kIndent:
+      if (leading) {
+        m_line.first = a.cells;
+        m_line.wrap = a.wrapCells >= 0 ? a.wrapCells : a.cells;
+      }
+      return false;
+    case Kind::kWrapIndent:
+      if (leading) m_line.wrap = a.cells;
+      return false;
+    case Kind::kBlockIndent:
+      m_block.first = a.cells;
+      m_block.wrap = a.wrapCells >= 0 ? a.wrapCells : a.cells;
+      return false;
+    case Kind::kBlockIndentEnd: m_block.first = m_block.wrap = -1; return false;
+    case Kind::kBlockAlignEnd: m_block.raise = a.cells; return false;
+    case Kind::kBlockAlignEndEnd: m_block.raise = -1; return false;
+    case Kind::kAlignEnd:
+      m_line.raise = a.cells;
+      if (leading) return false;
+      // Mid-line: what follows is set against the end, on a display line of its own.
+      if (m_ink == 0) {
+        PlaceLine();
+        return false;
+      }
+      return !OnlyAnnotationsFrom(a.end);
+    case Kind::kPageBreak: m_pendingBreak = true; return !leading && !OnlyAnnotationsFrom(a.end);
+    case Kind::kHeading:
+      if (m_data) AddBackwardHeading(a);
+      return false;
+    case Kind::kHeadingStart:
+      if (m_openHeading) CloseHeading(a.begin);
+      m_openHeading = Heading{a.level, m_count, a.end, a.end, {}};
+      return false;
+    case Kind::kHeadingEnd:
+      if (m_openHeading) CloseHeading(a.begin);
+      return false;
+  }
+  return false;
+}
+
+void Pass::CloseHeading(const int end) {
+  Heading h = *m_openHeading;
+  m_openHeading.reset();
+  if (!m_data) return;
+  h.end = std::max(end, h.begin);
+  h.text = DrawnText(m_text + h.begin, std::min(h.end - h.begin, kMaxHeadingSource), true);
+  m_data->headings.push_back(std::move(h));
+}
+
+// 「X」は中見出し: X is the text just before, on the same line, readings and annotations
+// skipped. When it is not there, the heading is the source line up to the annotation.
+void Pass::AddBackwardHeading(const Annotation& a) {
+  const std::u16string target = DrawnText(m_text + a.quoteBegin, a.quoteEnd - a.quoteBegin, false);
+  const int limit = m_sourceStarts.empty() ? m_lineBegin : m_sourceStarts.front();
+  int j = a.begin;
+  std::size_t t = target.size();
+  // Readings and annotations inside the heading are searched for only this far back.
+  const int stop = std::max(limit, a.begin - kMaxHeadingSource);
+  while (t > 0 && j > limit) {
+    const char16_t c = m_text[j - 1];
+    if (c == u'》') {
+      int m = j - 1;
+      while (m > stop && m_text[m] != u'《') --m;
+      if (m_text[m] != u'《') break;
+      j = m;
+    } else if (c == u'｜') {
+      --j;
+    } else if (c == kClose) {
+      int m = j - 2;
+      for (; m >= stop; --m) {
+        if (!StartsAnnotation(m_text, m)) continue;
+        const std::optional<Annotation> inner = Scan(m_text, m, j);
+        if (inner && inner->end == j) break;
+      }
+      if (m < stop) break;
+      j = m;
+    } else if (c == target[t - 1]) {
+      --j;
+      --t;
+    } else {
+      break;
+    }
+  }
+  const int begin = t == 0 ? j : limit;
+  const auto after = std::upper_bound(m_sourceStarts.begin(), m_sourceStarts.end(), begin);
+  const int line = m_sourceFirstLine + std::max(0, int(after - m_sourceStarts.begin()) - 1);
+  const auto level = static_cast<unsigned char>(a.level);
+  for (int k = line; k < m_count; ++k) m_data->lines[k].heading = level;
+  m_info.heading = level;
+  m_data->headings.push_back(
+      Heading{a.level, line, begin, a.begin, DrawnText(m_text + begin, a.begin - begin, true)});
+}
+
+}  // namespace
+
+int RunPass(const char16_t* text, const int length, const linelayout::Rules& rules, int* lineStart,
+            LineData* data) {
+  return Pass(text, length, rules, lineStart, data).Run();
+}
+
+}  // namespace aozora

@@ -1,0 +1,448 @@
+#include "layout/AozoraNotation.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "layout/CharClass.h"
+#include "platform/JisX0213.h"
+
+namespace aozora {
+namespace {
+
+using View = std::u16string_view;
+
+constexpr int kMaxDepth = 1 << 30;
+
+bool Eat(View& s, View word) {
+  if (!s.starts_with(word)) return false;
+  s.remove_prefix(word.size());
+  return true;
+}
+
+int DigitValue(char16_t ch) {
+  if (ch >= u'0' && ch <= u'9') return ch - u'0';
+  if (ch >= u'０' && ch <= u'９') return ch - u'０';
+  constexpr View kKanji = u"〇一二三四五六七八九";
+  const auto k = kKanji.find(ch);
+  return k == View::npos ? -1 : int(k);
+}
+
+// A count in Western or full-width digits or in kanji (十五, 二十, 百), capped at kMaxCells.
+bool EatNumber(View& s, int& value) {
+  long long total = 0;
+  long long current = 0;
+  std::size_t k = 0;
+  for (; k < s.size(); ++k) {
+    const char16_t ch = s[k];
+    const int digit = DigitValue(ch);
+    if (digit >= 0) {
+      current = std::min<long long>(current * 10 + digit, kMaxCells);
+    } else if (ch == u'十' || ch == u'百' || ch == u'千') {
+      const int unit = ch == u'十' ? 10 : ch == u'百' ? 100 : 1000;
+      total += (current == 0 ? 1 : current) * unit;
+      current = 0;
+    } else {
+      break;
+    }
+    total = std::min<long long>(total, kMaxCells);
+  }
+  if (k == 0) return false;
+  value = int(std::min<long long>(total + current, kMaxCells));
+  s.remove_prefix(k);
+  return true;
+}
+
+// N字下げ (or N字下げて), optionally followed by 、折り返してM字下げ; what follows a 、 is
+// read no further (返り点 notes, 地よりN字上げ beside an indent).
+bool EatIndent(View s, Annotation& a) {
+  if (!EatNumber(s, a.cells) || !Eat(s, u"字下げ")) return false;
+  Eat(s, u"て");
+  if (s.empty()) return true;
+  if (!s.starts_with(u"、")) return false;
+  View wrapPart = s;
+  int wrap = 0;
+  if (Eat(wrapPart, u"、折り返して") && EatNumber(wrapPart, wrap) && Eat(wrapPart, u"字下げ"))
+    a.wrapCells = wrap;
+  return true;
+}
+
+// 大見出し, 中見出し or 小見出し after an optional 窓 or 同行; the level, or 0.
+int EatHeadingLevel(View& s) {
+  if (!Eat(s, u"窓")) Eat(s, u"同行");
+  int level = 0;
+  if (Eat(s, u"大"))
+    level = 1;
+  else if (Eat(s, u"中"))
+    level = 2;
+  else if (Eat(s, u"小"))
+    level = 3;
+  return level != 0 && Eat(s, u"見出し") ? level : 0;
+}
+
+// The 」 that closes the 「 at s[0], or npos.
+std::size_t QuoteEnd(View s) {
+  int depth = 0;
+  for (std::size_t k = 0; k < s.size(); ++k) {
+    if (s[k] == u'「') ++depth;
+    if (s[k] == u'」' && --depth == 0) return k;
+  }
+  return View::npos;
+}
+
+int LineEnd(const char16_t* text, int k, int length) {
+  while (k < length && !EndsLine(text, k)) ++k;
+  return k;
+}
+
+// The line text[begin .. end-1] without its CR and the spaces around it.
+View Trimmed(const char16_t* text, int begin, int end) {
+  View s(text + begin, end - begin);
+  while (!s.empty() && (s.back() == u'\r' || s.back() == u' ' || s.back() == u'　'))
+    s.remove_suffix(1);
+  while (!s.empty() && (s.front() == u' ' || s.front() == u'　')) s.remove_prefix(1);
+  return s;
+}
+
+bool IsHyphenLine(View s) {
+  return s.size() >= 10 && std::all_of(s.begin(), s.end(), [](char16_t c) { return c == u'-'; });
+}
+
+// Numbers n1-n2-n3 in `s` that no digit or hyphen extends, the first such.
+bool FindPlaneRowCell(View s, int& plane, int& row, int& cell) {
+  auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+  for (std::size_t k = 0; k < s.size(); ++k) {
+    if (!isDigit(s[k]) || (k > 0 && (isDigit(s[k - 1]) || s[k - 1] == u'-'))) continue;
+    int numbers[3] = {};
+    std::size_t j = k;
+    int found = 0;
+    for (; found < 3; ++found) {
+      if (found > 0) {
+        if (j >= s.size() || s[j] != u'-') break;
+        ++j;
+      }
+      const std::size_t digitsBegin = j;
+      while (j < s.size() && isDigit(s[j]) && j - digitsBegin < 3)
+        numbers[found] = numbers[found] * 10 + (s[j++] - u'0');
+      if (j == digitsBegin) break;
+    }
+    if (found == 3 && (j >= s.size() || (!isDigit(s[j]) && s[j] != u'-'))) {
+      plane = numbers[0];
+      row = numbers[1];
+      cell = numbers[2];
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+Annotation Classify(View s) {
+  Annotation a;
+  if (s.starts_with(u"「")) {
+    const std::size_t close = QuoteEnd(s);
+    if (close == View::npos) return a;
+    View rest = s.substr(close + 1);
+    if (Eat(rest, u"は")) {
+      const int level = EatHeadingLevel(rest);
+      if (level != 0 && rest.empty()) {
+        a.kind = Kind::kHeading;
+        a.level = level;
+        a.quoteBegin = 1;
+        a.quoteEnd = int(close);
+      }
+    }
+    return a;
+  }
+  View r = s;
+  if (Eat(r, u"ここから")) {
+    View h = r;
+    if (const int level = EatHeadingLevel(h); level != 0 && h.empty()) {
+      a.kind = Kind::kHeadingStart;
+      a.level = level;
+    } else if (r == u"地付き") {
+      a.kind = Kind::kBlockAlignEnd;
+    } else if (Eat(r, u"地から") && EatNumber(r, a.cells) && r == u"字上げ") {
+      a.kind = Kind::kBlockAlignEnd;
+    } else if (Eat(r, u"改行天付き、折り返して") && EatNumber(r, a.wrapCells) && r == u"字下げ") {
+      a.kind = Kind::kBlockIndent;
+      a.cells = 0;
+    } else if (EatIndent(r, a)) {
+      a.kind = Kind::kBlockIndent;
+    } else {
+      a = Annotation{};
+    }
+    return a;
+  }
+  if (Eat(r, u"ここで")) {
+    View h = r;
+    if (r == u"字下げ終わり" || r.starts_with(u"字下げ終わり、")) {
+      a.kind = Kind::kBlockIndentEnd;
+    } else if (r == u"地付き終わり" || r == u"字上げ終わり") {
+      a.kind = Kind::kBlockAlignEndEnd;
+    } else if (const int level = EatHeadingLevel(h); level != 0 && h == u"終わり") {
+      a.kind = Kind::kHeadingEnd;
+      a.level = level;
+    }
+    return a;
+  }
+  if (s == u"改ページ" || s == u"改丁" || s == u"改段" || s == u"改見開き") {
+    a.kind = Kind::kPageBreak;
+    return a;
+  }
+  if (s == u"地付き") {
+    a.kind = Kind::kAlignEnd;
+    return a;
+  }
+  if (Eat(r, u"地から")) {
+    if (EatNumber(r, a.cells) && r == u"字上げ")
+      a.kind = Kind::kAlignEnd;
+    else
+      a = Annotation{};
+    return a;
+  }
+  r = s;
+  if (Eat(r, u"折り返して")) {
+    if (EatNumber(r, a.cells) && r == u"字下げ")
+      a.kind = Kind::kWrapIndent;
+    else
+      a = Annotation{};
+    return a;
+  }
+  r = s;
+  Eat(r, u"天から");
+  if (EatIndent(r, a)) {
+    a.kind = Kind::kIndent;
+    return a;
+  }
+  a = Annotation{};
+  r = s;
+  if (const int level = EatHeadingLevel(r); level != 0) {
+    if (r.empty())
+      a.kind = Kind::kHeadingStart;
+    else if (r == u"終わり")
+      a.kind = Kind::kHeadingEnd;
+    if (a.kind != Kind::kHidden) a.level = level;
+  }
+  return a;
+}
+
+std::optional<Annotation> Scan(const char16_t* text, const int pos, const int limit) {
+  int depth = 0;
+  for (int k = pos; k < limit; ++k) {
+    const char16_t ch = text[k];
+    if (ch == u'\n' || ch == u'\r') return std::nullopt;
+    if (ch == kOpen) {
+      ++depth;
+    } else if (ch == kClose && --depth == 0) {
+      Annotation a = Classify(View(text + pos + 2, k - pos - 2));
+      a.begin = pos;
+      a.end = k + 1;
+      if (a.kind == Kind::kHeading) {
+        a.quoteBegin += pos + 2;
+        a.quoteEnd += pos + 2;
+      }
+      return a;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<Annotation> Scanner::At(const char16_t* text, const int pos, const int limit) {
+  const bool kept = limit == m_limit && pos > m_from && pos < m_to;
+  // Another ［＃ on the kept line closes only where the depth falls back to that before it.
+  if (kept && m_suffixMin[pos + 1 - m_from] > m_depth[pos - 1 - m_from]) return std::nullopt;
+  std::optional<Annotation> a = Scan(text, pos, limit);
+  if (a || kept) return a;
+  m_from = pos;
+  m_limit = limit;
+  m_depth.clear();
+  int depth = 0;
+  int k = pos;
+  for (; k < limit && text[k] != u'\n' && text[k] != u'\r'; ++k) {
+    if (text[k] == kOpen) ++depth;
+    if (text[k] == kClose) --depth;
+    m_depth.push_back(depth);
+  }
+  m_to = k;
+  m_suffixMin.assign(m_depth.size() + 1, kMaxDepth);
+  for (std::size_t j = m_depth.size(); j-- > 0;)
+    m_suffixMin[j] = std::min(m_depth[j], m_suffixMin[j + 1]);
+  return a;
+}
+
+std::u32string ResolveGaiji(View body) {
+  const std::u32string geta(1, kGeta);
+  // The description may hold anything; the codes follow it.
+  const std::size_t quoteEnd = body.rfind(u'」');
+  const View codes = quoteEnd == View::npos ? body : body.substr(quoteEnd + 1);
+  for (std::size_t k = 0; k + 2 < codes.size(); ++k) {
+    if ((codes[k] != u'U' && codes[k] != u'u') || codes[k + 1] != u'+') continue;
+    unsigned long value = 0;
+    std::size_t j = k + 2;
+    for (; j < codes.size() && j - k - 2 < 8; ++j) {
+      const char16_t c = codes[j];
+      int digit = -1;
+      if (c >= u'0' && c <= u'9')
+        digit = c - u'0';
+      else if (c >= u'A' && c <= u'F')
+        digit = c - u'A' + 10;
+      else if (c >= u'a' && c <= u'f')
+        digit = c - u'a' + 10;
+      if (digit < 0) break;
+      value = value * 16 + unsigned(digit);
+    }
+    if (j == k + 2) continue;
+    if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return geta;
+    return std::u32string(1, char32_t(value));
+  }
+  int plane = 0, row = 0, cell = 0;
+  if (FindPlaneRowCell(codes, plane, row, cell)) {
+    std::u32string u = platform::JisX0213ToUnicode(plane, row, cell);
+    return u.empty() ? geta : u;
+  }
+  return geta;
+}
+
+namespace {
+
+void AppendCodePoint(std::u16string& out, char32_t c) {
+  if (c < 0x10000) {
+    out += char16_t(c);
+  } else {
+    out += char16_t(0xD800 + ((c - 0x10000) >> 10));
+    out += char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
+  }
+}
+
+// The line without its markup; readings are dropped unless `withReadings`. Inside a reading an
+// annotation must close before the reading does, as the layout closes the reading at its 》.
+DrawnLine Drawn(const char16_t* text, const int length, const bool resolveGaiji,
+                const bool withReadings) {
+  DrawnLine line;
+  std::u16string* out = &line.body;
+  int width = 0;
+  bool inReading = false;
+  const auto put = [&](char16_t c, int source) {
+    if (!out) return;
+    out->push_back(c);
+    if (out == &line.body) line.bodySource.push_back(source);
+  };
+  for (int k = 0; k < length;) {
+    const char16_t ch = text[k];
+    if (ch == u'｜' || ch == u'\r' || ch == u'\n') {
+      ++k;
+    } else if (ch == u'《' && !inReading) {
+      inReading = true;
+      line.readings.push_back({width, {}});
+      out = withReadings ? &line.readings.back().text : nullptr;
+      ++k;
+    } else if (ch == u'》' && inReading) {
+      inReading = false;
+      if (!withReadings) line.readings.pop_back();
+      out = &line.body;
+      ++k;
+    } else if (k + 1 < length && StartsAnnotation(text, k)) {
+      int limit = length;
+      if (inReading) {
+        limit = k;
+        while (limit < length && text[limit] != u'》') ++limit;
+      }
+      const std::optional<Annotation> a = Scan(text, k, limit);
+      if (!a) {
+        put(ch, k);
+        if (!inReading) width += charclass::Width(ch);
+        ++k;
+        continue;
+      }
+      if (resolveGaiji && out && k > 0 && text[k - 1] == kGaijiMark && !out->empty() &&
+          out->back() == kGaijiMark) {
+        out->pop_back();
+        if (out == &line.body) line.bodySource.pop_back();
+        std::u16string units;
+        for (const char32_t c : ResolveGaiji(View(text + k + 2, a->end - k - 3)))
+          AppendCodePoint(units, c);
+        for (const char16_t unit : units) put(unit, k - 1);
+      }
+      k = a->end;
+    } else {
+      put(ch, k);
+      if (!inReading) width += charclass::Width(ch);
+      ++k;
+    }
+  }
+  if (inReading && !withReadings) line.readings.pop_back();
+  return line;
+}
+
+}  // namespace
+
+std::u16string DrawnText(const char16_t* text, const int length, const bool resolveGaiji) {
+  return Drawn(text, length, resolveGaiji, false).body;
+}
+
+DrawnLine DrawLineText(const char16_t* text, const int length) {
+  return Drawn(text, length, true, true);
+}
+
+std::optional<Range> FindLegend(const char16_t* text, const int length) {
+  constexpr int kHeadLines = 30;      // the legend follows the head closely
+  constexpr int kLegendLines = 1000;  // and is never longer than this
+  int begin = -1;
+  bool titled = false;
+  int lineNumber = 0;
+  for (int k = 0; k < length && lineNumber < (begin < 0 ? kHeadLines : kLegendLines);
+       ++lineNumber) {
+    const int end = LineEnd(text, k, length);
+    const View line = Trimmed(text, k, end);
+    const int next = end + 1;
+    if (begin < 0) {
+      if (IsHyphenLine(line)) {
+        begin = k;
+        lineNumber = 0;
+      }
+    } else if (!titled) {
+      if (!line.empty()) {
+        if (!line.starts_with(u"【テキスト中に現れる記号について】")) return std::nullopt;
+        titled = true;
+      }
+    } else if (IsHyphenLine(line)) {
+      if (next > length) return std::nullopt;
+      return Range{begin, next};
+    }
+    k = next;
+  }
+  return std::nullopt;
+}
+
+Head ReadHead(const char16_t* text, const int length) {
+  constexpr int kMaxHeadLines = 10;
+  const std::optional<Range> legend = FindLegend(text, length);
+  const int stop = legend ? legend->begin : length;
+  std::vector<View> lines;
+  for (int k = 0; k < stop && int(lines.size()) < kMaxHeadLines;) {
+    const int end = std::min(LineEnd(text, k, length), stop);
+    const View line = Trimmed(text, k, end);
+    if (line.empty()) {
+      if (!legend && !lines.empty()) break;
+    } else {
+      lines.push_back(line);
+    }
+    k = end + 1;
+  }
+  Head head;
+  if (lines.empty()) return head;
+  head.title = lines.front();
+  if (lines.size() < 2) return head;
+  View author = lines.back();
+  for (View role : {u"訳", u"編", u"校訂", u"訳注", u"編訳", u"校注", u"編集"}) {
+    if (lines.size() >= 3 && author.ends_with(role)) {
+      author = lines[lines.size() - 2];
+      break;
+    }
+  }
+  head.author = author;
+  return head;
+}
+
+}  // namespace aozora

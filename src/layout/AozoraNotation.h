@@ -1,0 +1,127 @@
+#pragma once
+// Reading the annotations of Aozora Bunko text: ［＃…］ markup, 外字 notes, the legend and the
+// head of the book. Pure functions over the text buffer; nothing here changes the text.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace aozora {
+
+inline constexpr char16_t kOpen = u'［';
+inline constexpr char16_t kMark = u'＃';
+inline constexpr char16_t kClose = u'］';
+inline constexpr char16_t kGaijiMark = u'※';
+inline constexpr char32_t kGeta = U'〓';  // a 外字 that no character stands for
+
+enum class Kind : unsigned char {
+  kHidden,  // everything not listed below: markup with nothing to lay out
+  kIndent,  // N字下げ, 天からN字下げ, optionally 、折り返してM字下げ: this source line
+  kWrapIndent,   // 折り返してN字下げ: continuation lines of this source line
+  kBlockIndent,  // ここからN字下げ[、折り返してM字下げ], ここから改行天付き、折り返してN字下げ
+  kBlockIndentEnd,    // ここで字下げ終わり
+  kAlignEnd,          // 地付き (N = 0), 地からN字上げ
+  kBlockAlignEnd,     // ここから地付き, ここから地からN字上げ
+  kBlockAlignEndEnd,  // ここで地付き終わり, ここで字上げ終わり
+  kHeading,  // 「X」は大見出し (and 中, 小, 窓, 同行): X, just before, is a heading
+  kHeadingStart,  // 中見出し, ここから中見出し (and the other levels and variants)
+  kHeadingEnd,    // 中見出し終わり, ここで中見出し終わり
+  kPageBreak,     // 改ページ, 改丁, 改段, 改見開き
+};
+
+// Indents and raises are capped here so that no arithmetic on them can overflow.
+inline constexpr int kMaxCells = 10000;
+
+struct Annotation {
+  int begin = 0;  // the ［
+  int end = 0;    // one past the matching ］
+  Kind kind = Kind::kHidden;
+  int cells = 0;       // indent or raise in full-width cells
+  int wrapCells = -1;  // continuation indent when given, else -1
+  int level = 0;       // heading level: 1 大, 2 中, 3 小
+  int quoteBegin = 0;  // 「X」 of a backward reference: X is text[quoteBegin .. quoteEnd-1]
+  int quoteEnd = 0;
+};
+
+// True when text[k] ends a source line: a line feed, or a CR that no line feed follows.
+// text[k + 1] must be readable.
+inline bool EndsLine(const char16_t* text, int k) {
+  return text[k] == u'\n' || (text[k] == u'\r' && text[k + 1] != u'\n');
+}
+
+// The index of the line end (EndsLine) that ends the line holding text[k], or -1 when the
+// line runs past `limit`.
+inline int LineEndFrom(const char16_t* text, int k, int limit) {
+  for (; k < limit; ++k)
+    if (EndsLine(text, k)) return k;
+  return -1;
+}
+
+// True when text[pos] starts ［＃. text[pos + 1] must be readable.
+inline bool StartsAnnotation(const char16_t* text, int pos) {
+  return text[pos] == kOpen && text[pos + 1] == kMark;
+}
+
+// The annotation that starts at text[pos] (see StartsAnnotation), classified. It ends at the ］
+// that closes its nested brackets; nullopt when none does before a line end or `limit`, and
+// then its characters are body text.
+std::optional<Annotation> Scan(const char16_t* text, int pos, int limit);
+
+// Scan for a whole pass over a text: after a ［＃ that does not close, the bracket depths of the
+// rest of its line are kept, so that a line of many unclosed ［＃ is walked once, not once for
+// each of them.
+class Scanner {
+ public:
+  std::optional<Annotation> At(const char16_t* text, int pos, int limit);
+
+ private:
+  int m_from = -1;  // the unclosed ［ whose line is kept, or -1
+  int m_to = -1;    // where its walk stopped
+  int m_limit = -1;
+  std::vector<int> m_depth;      // depth after text[m_from + k]
+  std::vector<int> m_suffixMin;  // least of m_depth[k ..], one entry more
+};
+
+// Classifies the words between ［＃ and ］ (a Scan without the bracket matching).
+Annotation Classify(std::u16string_view body);
+
+// The character a 外字 note stands for, from the words between ［＃ and ］ after a ※: the
+// code point of U+XXXX, or the JIS X 0213 character of 第3水準1-85-19, 第4水準2-1-3 or a
+// bare 1-85-19. One code point or a base and a combining mark; 〓 without a usable code.
+std::u32string ResolveGaiji(std::u16string_view body);
+
+// text[0 .. length-1] as drawn: ｜, readings 《…》 and annotations left out, line ends too. With
+// `resolveGaiji` a ※ followed by its note becomes the character the note names.
+std::u16string DrawnText(const char16_t* text, int length, bool resolveGaiji);
+
+// A display line as the renderer draws it: the body as DrawnText gives it (a 外字 beyond the
+// Basic Multilingual Plane as its surrogate pair), and each reading with the place its base
+// ends, in half-width units of body from the line's first drawn character. Find matches the
+// body and goes back to the text through bodySource.
+struct DrawnLine {
+  struct Reading {
+    int baseEnd = 0;
+    std::u16string text;  // 外字 notes resolved too
+  };
+  std::u16string body;
+  std::vector<int> bodySource;  // per unit of body: its character's index (a 外字's ※)
+  std::vector<Reading> readings;
+};
+DrawnLine DrawLineText(const char16_t* text, int length);
+
+// The legend: from the line of hyphens before 【テキスト中に現れる記号について】 to the end of the
+// line feed of the closing line of hyphens, or nullopt when the book has none (or no end).
+struct Range {
+  int begin = 0;
+  int end = 0;
+};
+std::optional<Range> FindLegend(const char16_t* text, int length);
+
+// The head of the book: its first lines, up to the legend (or the first blank line).
+struct Head {
+  std::u16string title;
+  std::u16string author;  // the author's line; a translator's or editor's only when alone
+};
+Head ReadHead(const char16_t* text, int length);
+
+}  // namespace aozora

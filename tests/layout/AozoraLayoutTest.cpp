@@ -1,0 +1,431 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "layout/AozoraLayout.h"
+#include "layout/AozoraNotation.h"
+#include "layout/LineLayout.h"
+#include "layout/Notation.h"
+#include "platform/Utf.h"
+
+namespace {
+
+using aozora::LineInfo;
+constexpr unsigned char kBreak = LineInfo::kPageBreakBefore;
+constexpr unsigned char kEnd = LineInfo::kEndAligned;
+
+// A display line as the views get it: its characters as drawn and its per-line data.
+struct Row {
+  std::u16string body;
+  int indent = 0;  // half-width units
+  unsigned char flags = 0;
+  unsigned char heading = 0;
+  bool operator==(const Row&) const = default;
+};
+
+void PrintTo(const Row& r, std::ostream* os) {
+  *os << "{" << platform::Utf16ToUtf8(r.body) << " " << r.indent << " " << int(r.flags) << " "
+      << int(r.heading) << "}";
+}
+
+std::string Show(const std::vector<Row>& rows) {
+  std::string shown;
+  for (const Row& r : rows)
+    shown += "[" + platform::Utf16ToUtf8(r.body) + " " + std::to_string(r.indent) + " " +
+             std::to_string(r.flags) + " " + std::to_string(r.heading) + "]";
+  return shown;
+}
+
+struct Laid {
+  std::vector<Row> rows;
+  std::vector<aozora::Heading> headings;
+};
+
+// Lays `text` out as the document buffer holds it (two line feeds appended), in type 3.
+Laid Layout(const std::u16string& text, int charsPerLine, int kinsokuArea) {
+  const std::u16string buffer = text + u"\n\n";
+  const int length = static_cast<int>(text.size()) + 1;
+  const linelayout::Rules rules{notation::kAozoraAnnotated, charsPerLine, kinsokuArea};
+  const int count = linelayout::RunPass(buffer.c_str(), length, rules, nullptr);
+  std::vector<int> starts(count + 1);
+  aozora::LineData data;
+  EXPECT_EQ(linelayout::RunPass(buffer.c_str(), length, rules, starts.data(), &data), count);
+  starts[count] = length - 1;
+  EXPECT_EQ(int(data.lines.size()), count);
+  Laid laid;
+  for (int i = 0; i < count && i < int(data.lines.size()); ++i) {
+    EXPECT_LE(starts[i], starts[i + 1]);
+    const int end = aozora::DrawnEnd(buffer.c_str(), starts[i], starts[i + 1]);
+    const std::u16string body =
+        aozora::DrawnText(buffer.c_str() + starts[i], end - starts[i], true);
+    const LineInfo& info = data.lines[i];
+    laid.rows.push_back(Row{body, info.indent, info.flags, info.heading});
+  }
+  laid.headings = data.headings;
+  return laid;
+}
+
+struct Case {
+  const char* name;
+  std::u16string text;
+  int charsPerLine;
+  int kinsokuArea;
+  std::vector<Row> rows;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+const std::u16string kTen = u"一二三四五六七八九十";
+
+class AozoraLayoutTest : public testing::TestWithParam<Case> {};
+
+TEST_P(AozoraLayoutTest, GivesTheDisplayLines) {
+  const Case& c = GetParam();
+  const Laid laid = Layout(c.text, c.charsPerLine, c.kinsokuArea);
+  EXPECT_EQ(laid.rows, c.rows) << Show(laid.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, AozoraLayoutTest,
+    testing::Values(
+        Case{"PlainLinesAsTypeTwo", u"一\n｜日柄《ひがら》", 10, 0, {{u"一"}, {u"日柄"}}},
+        Case{"HiddenAnnotationTakesNoRoom",
+             u"一二三四五［＃「五」に傍点］六七八九十甲",
+             10,
+             0,
+             {{kTen}, {u"甲"}}},
+        Case{"IndentAllLinesOfTheSourceLine",
+             u"［＃２字下げ］" + kTen,
+             10,
+             0,
+             {{u"一二三四五六七八", 4}, {u"九十", 4}}},
+        Case{"IndentInKanjiAndFromTheTop",
+             u"［＃二字下げ］甲\n［＃天から３字下げ］乙",
+             10,
+             0,
+             {{u"甲", 4}, {u"乙", 6}}},
+        Case{"IndentOnlyAtTheLineStart", u"甲［＃２字下げ］乙", 10, 0, {{u"甲乙"}}},
+        Case{"IndentWithItsOwnWrap",
+             u"［＃１字下げ、折り返して３字下げ］" + kTen,
+             10,
+             0,
+             {{u"一二三四五六七八九", 2}, {u"十", 6}}},
+        Case{"WrapIndentOnly",
+             u"［＃折り返して２字下げ］" + kTen + u"甲",
+             10,
+             0,
+             {{kTen}, {u"甲", 4}}},
+        Case{"BlockIndent",
+             u"［＃ここから３字下げ］\n甲\n乙\n［＃ここで字下げ終わり］\n丙",
+             10,
+             0,
+             {{u"甲", 6}, {u"乙", 6}, {u"丙"}}},
+        Case{"BlockIndentWithWrap",
+             u"［＃ここから１字下げ、折り返して３字下げ］\n" + kTen + u"\n甲",
+             10,
+             0,
+             {{u"一二三四五六七八九", 2}, {u"十", 6}, {u"甲", 2}}},
+        Case{"BlockFromTheTopWithWrap",
+             u"［＃ここから改行天付き、折り返して２字下げ］\n" + kTen + u"甲",
+             10,
+             0,
+             {{kTen}, {u"甲", 4}}},
+        Case{"LineIndentInsideABlock",
+             u"［＃ここから３字下げ］\n［＃１字下げ］甲\n乙",
+             10,
+             0,
+             {{u"甲", 2}, {u"乙", 6}}},
+        Case{"BlockWithoutEndRunsToTheBookEnd",
+             u"［＃ここから２字下げ］\n甲\n乙",
+             10,
+             0,
+             {{u"甲", 4}, {u"乙", 4}}},
+        Case{"EndWithoutStartIgnored",
+             u"［＃ここで字下げ終わり］\n甲\n［＃ここで字上げ終わり］\n乙",
+             10,
+             0,
+             {{u"甲"}, {u"乙"}}},
+        Case{"IndentLargerThanTheLineLeavesOneCell",
+             u"［＃１００字下げ］甲乙",
+             10,
+             0,
+             {{u"甲", 18}, {u"乙", 18}, {u"", 18}}},
+        Case{"HugeIndentStillHangs",
+             u"［＃９９９９９９９９字下げ］甲。乙",
+             10,
+             1,
+             {{u"甲。", 18}, {u"乙", 18}}},
+        Case{"ToTheFarEnd", u"［＃地付き］署名", 10, 0, {{u"署名", 16, kEnd}}},
+        Case{"RaisedFromTheFarEnd", u"［＃地から２字上げ］署名", 10, 0, {{u"署名", 12, kEnd}}},
+        Case{"RaisedHalfWidthText", u"［＃地付き］abc", 10, 0, {{u"abc", 17, kEnd}}},
+        Case{"RaisedLineWraps",
+             u"［＃地から２字上げ］" + kTen,
+             10,
+             0,
+             {{u"一二三四五六七八", 0, kEnd}, {u"九十", 12, kEnd}}},
+        Case{"HangingAtTheShortenedEnd",
+             u"［＃地から２字上げ］一二三四五六七八。甲",
+             10,
+             1,
+             {{u"一二三四五六七八。", 0, kEnd}, {u"甲", 14, kEnd}}},
+        Case{"HangingAtTheIndentedEnd",
+             u"［＃２字下げ］一二三四五六七八」甲",
+             10,
+             1,
+             {{u"一二三四五六七八」", 4}, {u"甲", 4}}},
+        Case{"RaiseLargerThanTheLine",
+             u"［＃地から５０字上げ］甲",
+             10,
+             0,
+             {{u"甲", 0, kEnd}, {u"", 2, kEnd}}},
+        Case{"FarEndAfterTextStartsItsOwnLine",
+             u"拝啓［＃地付き］敬具",
+             10,
+             0,
+             {{u"拝啓"}, {u"敬具", 16, kEnd}}},
+        Case{"FarEndAtTheLineEndChangesNothing", u"拝啓［＃地付き］", 10, 0, {{u"拝啓"}}},
+        Case{"BlockToTheFarEnd",
+             u"［＃ここから地付き］\n甲\n［＃ここで地付き終わり］\n乙",
+             10,
+             0,
+             {{u"甲", 18, kEnd}, {u"乙"}}},
+        Case{"BlockRaised",
+             u"［＃ここから地から１字上げ］\n甲\n乙\n［＃ここで字上げ終わり］\n丙",
+             10,
+             0,
+             {{u"甲", 16, kEnd}, {u"乙", 16, kEnd}, {u"丙"}}},
+        Case{"PageBreakOnItsOwnLine",
+             u"甲\n［＃改ページ］\n乙",
+             10,
+             0,
+             {{u"甲"}, {u"乙", 0, kBreak}}},
+        Case{"PageBreakKinds",
+             u"甲\n［＃改丁］\n乙\n［＃改段］\n丙\n［＃改見開き］\n丁",
+             10,
+             0,
+             {{u"甲"}, {u"乙", 0, kBreak}, {u"丙", 0, kBreak}, {u"丁", 0, kBreak}}},
+        Case{"PageBreakMidLine", u"甲［＃改ページ］乙", 10, 0, {{u"甲"}, {u"乙", 0, kBreak}}},
+        Case{
+            "PageBreakAtTheLineEnd", u"甲［＃改ページ］\n乙", 10, 0, {{u"甲"}, {u"乙", 0, kBreak}}},
+        Case{"PageBreakAtTheLineStart",
+             u"甲\n［＃改ページ］乙",
+             10,
+             0,
+             {{u"甲"}, {u"乙", 0, kBreak}}},
+        Case{"PageBreakBeforeTheFirstLineIsNone", u"［＃改ページ］\n甲", 10, 0, {{u"甲"}}},
+        Case{"PageBreakAndIndentTogether",
+             u"甲\n［＃改ページ］\n［＃２字下げ］乙",
+             10,
+             0,
+             {{u"甲"}, {u"乙", 4, kBreak}}},
+        Case{"BackwardHeading",
+             u"第一章［＃「第一章」は中見出し］\n本文",
+             10,
+             0,
+             {{u"第一章", 0, 0, 2}, {u"本文"}}},
+        Case{"IndentedHeading",
+             u"［＃３字下げ］序［＃「序」は大見出し］",
+             10,
+             0,
+             {{u"序", 6, 0, 1}}},
+        Case{"HeadingOverTwoLines",
+             u"一二三四五六七八九十甲［＃「一二三四五六七八九十甲」は小見出し］",
+             10,
+             0,
+             {{kTen, 0, 0, 3}, {u"甲", 0, 0, 3}}},
+        Case{"StartAndEndHeading",
+             u"［＃中見出し］序［＃中見出し終わり］\n本文",
+             10,
+             0,
+             {{u"序", 0, 0, 2}, {u"本文"}}},
+        Case{"BlockHeading",
+             u"［＃ここから大見出し］\n上\n［＃ここで大見出し終わり］\n下",
+             10,
+             0,
+             {{u"上", 0, 0, 1}, {u"下"}}},
+        Case{"WindowAndSameLineHeadings",
+             u"窓［＃「窓」は窓小見出し］\n［＃同行中見出し］同［＃同行中見出し終わり］本文",
+             10,
+             0,
+             {{u"窓", 0, 0, 3}, {u"同本文", 0, 0, 2}}},
+        Case{"OnlyAnnotationsGiveNoLine",
+             u"甲\n［＃「甲」はママ］［＃ここから２字下げ］\r\n［＃ここで字下げ終わり］\n乙",
+             10,
+             0,
+             {{u"甲"}, {u"乙"}}},
+        Case{"BookOfNothingButAnnotations",
+             u"［＃改ページ］\n［＃ここから２字下げ］\n［＃注］",
+             10,
+             0,
+             {{u"", 4}}},
+        Case{"UnclosedAnnotationIsBodyText",
+             u"甲［＃注\n［＃２字下げ］乙",
+             10,
+             0,
+             {{u"甲［＃注"}, {u"乙", 4}}},
+        Case{"AnnotationInsideAReading", u"漢《かん［＃注》字\n次", 10, 0, {{u"漢字"}, {u"次"}}},
+        Case{"UnclosedReadingHidesOnlyItsLine",
+             u"甲《こう\n乙\n丙《へい",
+             10,
+             0,
+             {{u"甲"}, {u"乙"}, {u"丙"}}},
+        Case{"AnnotationAfterAFullLineStaysOnIt",
+             kTen + u"［＃「十」に傍点］\n次",
+             10,
+             1,
+             {{kTen}, {u"次"}}},
+        Case{"GaijiIsOneCell",
+             u"※［＃「口＋愛」、第3水準1-15-23］" + kTen,
+             10,
+             0,
+             {{u"\u566F一二三四五六七八九"}, {u"十"}}},
+        Case{"GaijiBeyondTheBasicPlaneIsOneCell",
+             u"※［＃「やまいだれ＋仙」、U+2C3E3、360-1］" + kTen,
+             10,
+             0,
+             {{u"\U0002C3E3一二三四五六七八九"}, {u"十"}}},
+        Case{"GaijiWithoutCode", u"※［＃「ユの下に鴉」、169-5］", 10, 0, {{u"〓"}}},
+        Case{"LegendHidden",
+             u"題\n著者\n\n----------\n【テキスト中に現れる記号について】\n\n《》：ルビ\n（例）［＃"
+             u"改ページ］\n----------\n本文",
+             10,
+             0,
+             {{u"題"}, {u"著者"}, {u""}, {u"本文"}}},
+        Case{"LoneCarriageReturnsEndLines",
+             u"［＃２字下げ］甲\r［＃改ページ］\r乙\r\n丙",
+             10,
+             1,
+             {{u"甲", 4}, {u"乙", 0, kBreak}, {u"丙"}}},
+        Case{
+            "ZeroCapacityIgnoresIndents", u"［＃２字下げ］甲乙", 0, 0, {{u"甲"}, {u"乙"}, {u""}}}));
+
+TEST(AozoraLayout, HeadingsListedWithLevelLineAndText) {
+  const Laid laid = Layout(
+      u"題\n［＃５字下げ］第一［＃「第一」は大見出し］\n本文\n［＃改ページ］\n"
+      u"［＃ここから中見出し］\n｜日柄《ひがら》※［＃「口＋愛」、第3水準1-15-"
+      u"23］\n［＃ここで中見出し終わり］\n"
+      u"［＃小見出し］終［＃小見出し終わり］\n［＃窓中見出し］閉じない",
+      10, 0);
+  struct Expected {
+    int level;
+    int line;
+    std::u16string text;
+  };
+  const Expected expected[] = {
+      {1, 1, u"第一"}, {2, 3, u"日柄\u566F"}, {3, 4, u"終"}, {2, 5, u"閉じない"}};
+  ASSERT_EQ(laid.headings.size(), std::size(expected)) << Show(laid.rows);
+  for (std::size_t k = 0; k < std::size(expected); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(laid.headings[k].level, expected[k].level);
+    EXPECT_EQ(laid.headings[k].line, expected[k].line);
+    EXPECT_EQ(laid.headings[k].text, expected[k].text);
+  }
+}
+
+TEST(AozoraLayout, BackwardHeadingStartsWhereItsTextStarts) {
+  const std::u16string text =
+      u"前置き。｜日柄《ひがら》［＃注］を［＃「日柄《ひがら》を」は中見出し］";
+  const Laid laid = Layout(text, 40, 0);
+  ASSERT_EQ(laid.headings.size(), 1u);
+  EXPECT_EQ(laid.headings[0].begin, int(text.find(u'｜')) + 1);
+  EXPECT_EQ(laid.headings[0].text, u"日柄を");
+}
+
+TEST(AozoraLayout, AnnotationsTensOfKilobytesLong) {
+  const std::u16string huge = u"［＃「" + std::u16string(30000, u'あ') + u"」に傍点］";
+  const Laid laid = Layout(u"前" + huge + u"後\n" + huge + u"\n次", 10, 0);
+  const std::vector<Row> expected = {{u"前後"}, {u"次"}};
+  EXPECT_EQ(laid.rows, expected) << Show(laid.rows);
+}
+
+TEST(AozoraLayout, ManyUnclosedAnnotationsAreText) {
+  std::u16string text;
+  for (int k = 0; k < 2000; ++k) text += u"［＃";
+  const Laid laid = Layout(text, 5000, 0);
+  ASSERT_EQ(laid.rows.size(), 1u);
+  EXPECT_EQ(laid.rows[0].body, text);
+}
+
+// Books made of random pieces of markup, broken or not: the table always covers the text in
+// order, both passes agree, the per-line data matches the table, and headings name real lines.
+TEST(AozoraLayout, RandomMarkupKeepsTheTableWhole) {
+  const std::u16string pieces[] = {u"［＃",
+                                   u"］",
+                                   u"［",
+                                   u"《",
+                                   u"》",
+                                   u"｜",
+                                   u"\n",
+                                   u"\r",
+                                   u"\r\n",
+                                   u"※",
+                                   u"「",
+                                   u"」",
+                                   u"甲",
+                                   u"a",
+                                   u"。",
+                                   u"改ページ",
+                                   u"ここから２字下げ",
+                                   u"ここで字下げ終わり",
+                                   u"地付き",
+                                   u"地から３字上げ",
+                                   u"中見出し",
+                                   u"終わり",
+                                   u"「甲」は大見出し",
+                                   u"２字下げ",
+                                   u"ここから",
+                                   u"ここで",
+                                   u"、折り返して１字下げ",
+                                   u"第3水準1-15-23",
+                                   u"U+2C3E3",
+                                   u"----------",
+                                   u"【テキスト中に現れる記号について】",
+                                   u"９９９字下げ"};
+  std::mt19937 random(13);
+  for (int book = 0; book < 3000; ++book) {
+    std::u16string text;
+    const int count = int(random() % 40);
+    for (int k = 0; k < count; ++k) text += pieces[random() % std::size(pieces)];
+    const std::u16string buffer = text + u"\n\n";
+    const int length = int(text.size()) + 1;
+    for (int charsPerLine : {0, 1, 3, 10}) {
+      for (int kinsoku = 0; kinsoku < 2; ++kinsoku) {
+        SCOPED_TRACE(testing::Message()
+                     << platform::Utf16ToUtf8(text) << " " << charsPerLine << " " << kinsoku);
+        const linelayout::Rules rules{notation::kAozoraAnnotated, charsPerLine, kinsoku};
+        const int lines = linelayout::RunPass(buffer.c_str(), length, rules, nullptr);
+        ASSERT_GE(lines, 1);
+        std::vector<int> starts(lines + 1);
+        aozora::LineData data;
+        ASSERT_EQ(linelayout::RunPass(buffer.c_str(), length, rules, starts.data(), &data), lines);
+        ASSERT_EQ(int(data.lines.size()), lines);
+        starts[lines] = length - 1;
+        for (int i = 0; i < lines; ++i) {
+          ASSERT_LE(starts[i], starts[i + 1]) << "line " << i;
+          ASSERT_GE(data.lines[i].indent, 0) << "line " << i;
+        }
+        for (const aozora::Heading& h : data.headings) {
+          ASSERT_GE(h.line, 0);
+          ASSERT_LT(h.line, lines);
+          ASSERT_LE(h.begin, h.end);
+        }
+      }
+    }
+  }
+}
+
+TEST(AozoraLayout, LongLineOfUnclosedAnnotationsIsText) {
+  std::u16string pair = u"［＃";
+  std::u16string text;
+  for (int k = 0; k < 100000; ++k) text += pair;
+  const Laid laid = Layout(text, 20, 1);
+  ASSERT_EQ(laid.rows.size(), 10000u);
+  std::u16string line;
+  for (int k = 0; k < 10; ++k) line += pair;
+  EXPECT_EQ(laid.rows.front().body, line);
+  EXPECT_EQ(laid.rows.back().body, line);
+}
+
+}  // namespace

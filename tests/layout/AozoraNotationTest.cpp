@@ -1,0 +1,329 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "layout/AozoraNotation.h"
+#include "platform/Utf.h"
+
+namespace {
+
+using aozora::Kind;
+
+struct ClassifyCase {
+  std::u16string body;  // between ［＃ and ］
+  Kind kind;
+  int cells;
+  int wrapCells;
+  int level;
+};
+
+void PrintTo(const ClassifyCase& c, std::ostream* os) { *os << platform::Utf16ToUtf8(c.body); }
+
+class AozoraClassifyTest : public testing::TestWithParam<ClassifyCase> {};
+
+TEST_P(AozoraClassifyTest, ReadsTheForm) {
+  const ClassifyCase& c = GetParam();
+  const aozora::Annotation a = aozora::Classify(c.body);
+  EXPECT_EQ(a.kind, c.kind);
+  if (a.kind != c.kind) return;
+  EXPECT_EQ(a.cells, c.cells);
+  EXPECT_EQ(a.wrapCells, c.wrapCells);
+  EXPECT_EQ(a.level, c.level);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, AozoraClassifyTest,
+    testing::Values(
+        ClassifyCase{u"３字下げ", Kind::kIndent, 3, -1, 0},
+        ClassifyCase{u"10字下げ", Kind::kIndent, 10, -1, 0},
+        ClassifyCase{u"二字下げ", Kind::kIndent, 2, -1, 0},
+        ClassifyCase{u"十五字下げ", Kind::kIndent, 15, -1, 0},
+        ClassifyCase{u"二十字下げ", Kind::kIndent, 20, -1, 0},
+        ClassifyCase{u"天から２字下げ", Kind::kIndent, 2, -1, 0},
+        ClassifyCase{u"１字下げ、折り返して３字下げ", Kind::kIndent, 1, 3, 0},
+        ClassifyCase{u"99999999999999字下げ", Kind::kIndent, aozora::kMaxCells, -1, 0},
+        ClassifyCase{u"折り返して２字下げ", Kind::kWrapIndent, 2, -1, 0},
+        ClassifyCase{u"ここから２字下げ", Kind::kBlockIndent, 2, -1, 0},
+        ClassifyCase{u"ここから１字下げ、折り返して２字下げ", Kind::kBlockIndent, 1, 2, 0},
+        ClassifyCase{u"ここから改行天付き、折り返して１字下げ", Kind::kBlockIndent, 0, 1, 0},
+        ClassifyCase{u"ここで字下げ終わり", Kind::kBlockIndentEnd, 0, -1, 0},
+        ClassifyCase{u"ここで字下げ終わり、「レ」は返り点", Kind::kBlockIndentEnd, 0, -1, 0},
+        ClassifyCase{u"ここから２字下げ、「レ」は返り点", Kind::kBlockIndent, 2, -1, 0},
+        ClassifyCase{u"ここから１字下げ、折り返して２字下げ、「レ」は返り点", Kind::kBlockIndent, 1,
+                     2, 0},
+        ClassifyCase{u"天から２字下げて", Kind::kIndent, 2, -1, 0},
+        ClassifyCase{u"３字下げて、地より２字上げて", Kind::kIndent, 3, -1, 0},
+        ClassifyCase{u"地付き", Kind::kAlignEnd, 0, -1, 0},
+        ClassifyCase{u"地から１字上げ", Kind::kAlignEnd, 1, -1, 0},
+        ClassifyCase{u"地から１５字上げ", Kind::kAlignEnd, 15, -1, 0},
+        ClassifyCase{u"ここから地付き", Kind::kBlockAlignEnd, 0, -1, 0},
+        ClassifyCase{u"ここから地から２字上げ", Kind::kBlockAlignEnd, 2, -1, 0},
+        ClassifyCase{u"ここで地付き終わり", Kind::kBlockAlignEndEnd, 0, -1, 0},
+        ClassifyCase{u"ここで字上げ終わり", Kind::kBlockAlignEndEnd, 0, -1, 0},
+        ClassifyCase{u"「第一」は大見出し", Kind::kHeading, 0, -1, 1},
+        ClassifyCase{u"「一」は中見出し", Kind::kHeading, 0, -1, 2},
+        ClassifyCase{u"「一」は小見出し", Kind::kHeading, 0, -1, 3},
+        ClassifyCase{u"「一」は窓中見出し", Kind::kHeading, 0, -1, 2},
+        ClassifyCase{u"「一」は同行大見出し", Kind::kHeading, 0, -1, 1},
+        ClassifyCase{u"「「入れ子」の題」は中見出し", Kind::kHeading, 0, -1, 2},
+        ClassifyCase{u"中見出し", Kind::kHeadingStart, 0, -1, 2},
+        ClassifyCase{u"窓小見出し", Kind::kHeadingStart, 0, -1, 3},
+        ClassifyCase{u"ここから大見出し", Kind::kHeadingStart, 0, -1, 1},
+        ClassifyCase{u"ここから同行中見出し", Kind::kHeadingStart, 0, -1, 2},
+        ClassifyCase{u"中見出し終わり", Kind::kHeadingEnd, 0, -1, 2},
+        ClassifyCase{u"同行小見出し終わり", Kind::kHeadingEnd, 0, -1, 3},
+        ClassifyCase{u"ここで大見出し終わり", Kind::kHeadingEnd, 0, -1, 1},
+        ClassifyCase{u"改ページ", Kind::kPageBreak, 0, -1, 0},
+        ClassifyCase{u"改丁", Kind::kPageBreak, 0, -1, 0},
+        ClassifyCase{u"改段", Kind::kPageBreak, 0, -1, 0},
+        ClassifyCase{u"改見開き", Kind::kPageBreak, 0, -1, 0},
+        // Everything else is markup with nothing to lay out.
+        ClassifyCase{u"「あれ」に傍点", Kind::kHidden, 0, -1, 0},
+        ClassifyCase{u"「X」は底本では「Y」", Kind::kHidden, 0, -1, 0},
+        ClassifyCase{u"「見出し」はママ", Kind::kHidden, 0, -1, 0},
+        ClassifyCase{u"割り注", Kind::kHidden, 0, -1, 0},
+        ClassifyCase{u"字下げ", Kind::kHidden, 0, -1, 0},
+        ClassifyCase{u"２字下げ、折り返して", Kind::kIndent, 2, -1, 0},  // an unfinished wrap
+        ClassifyCase{u"２字下げ終わり", Kind::kHidden, 0, -1, 0},
+        ClassifyCase{u"地から字上げ", Kind::kHidden, 0, -1, 0},
+        ClassifyCase{u"改ページしない", Kind::kHidden, 0, -1, 0},
+        ClassifyCase{u"「閉じない は中見出し", Kind::kHidden, 0, -1, 0},
+        ClassifyCase{u"", Kind::kHidden, 0, -1, 0}));
+
+TEST(AozoraScan, FindsTheMatchingBracketOnItsLine) {
+  struct Case {
+    std::u16string text;
+    int end;  // -1: not an annotation
+  };
+  const Case cases[] = {
+      {u"［＃改ページ］後", 7},
+      {u"［＃「［注］」に傍点］後", 11},  // nested brackets
+      {u"［＃改ページ", -1},              // unclosed
+      {u"［＃改ペ\nージ］", -1},          // a line end comes first
+      {u"［＃改ペ\r\nージ］", -1},
+      {u"［＃［＃注］", -1},  // the inner one closes, the outer does not
+  };
+  for (const Case& c : cases) {
+    const std::u16string buffer = c.text + u"\n\n";
+    const auto a = aozora::Scan(buffer.c_str(), 0, int(c.text.size()) + 1);
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.text));
+    EXPECT_EQ(a ? a->end : -1, c.end);
+  }
+}
+
+// The scanner that keeps an unclosed line answers as a fresh scan does, at every ［＃ in order.
+TEST(AozoraScanner, AgreesWithAFreshScan) {
+  const std::u16string texts[] = {
+      u"［＃［＃注］",
+      u"［＃［＃［＃注］後",
+      u"［＃注［＃内］］［＃",
+      u"［＃［＃［＃］］",
+      u"［＃「［」に傍点［＃注］］［＃閉じない",
+      u"［＃閉じない\n［＃次の行］",
+      u"］］［＃［＃a］b］c］［＃［＃d］",
+  };
+  for (const auto& text : texts) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(text));
+    const std::u16string buffer = text + u"\n\n";
+    const int length = int(text.size()) + 1;
+    aozora::Scanner scanner;
+    for (int pos = 0; pos < length; ++pos) {
+      if (!aozora::StartsAnnotation(buffer.c_str(), pos)) continue;
+      const auto fresh = aozora::Scan(buffer.c_str(), pos, length);
+      const auto kept = scanner.At(buffer.c_str(), pos, length);
+      EXPECT_EQ(kept ? kept->end : -1, fresh ? fresh->end : -1) << "at " << pos;
+    }
+  }
+}
+
+TEST(AozoraScanner, LineOfUnclosedAnnotationsIsWalkedOnce) {
+  std::u16string text;
+  for (int k = 0; k < 200000; ++k) text += u"［＃";
+  text += u"\n\n";
+  aozora::Scanner scanner;
+  int found = 0;
+  for (int pos = 0; pos + 2 < int(text.size()); pos += 2)
+    if (scanner.At(text.c_str(), pos, int(text.size()) - 1)) ++found;
+  EXPECT_EQ(found, 0);
+}
+
+TEST(AozoraScan, QuoteOfABackwardHeadingIsInTheBuffer) {
+  const std::u16string text = u"序［＃「序」は中見出し］\n\n";
+  const auto a = aozora::Scan(text.c_str(), 1, int(text.size()) - 1);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->kind, Kind::kHeading);
+  EXPECT_EQ(text.substr(a->quoteBegin, a->quoteEnd - a->quoteBegin), u"序");
+}
+
+TEST(AozoraScan, AnnotationTensOfKilobytesLong) {
+  const std::u16string text = u"［＃「" + std::u16string(40000, u'あ') + u"」に傍点］\n\n";
+  const auto a = aozora::Scan(text.c_str(), 0, int(text.size()) - 1);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->end, int(text.size()) - 2);
+  EXPECT_EQ(a->kind, Kind::kHidden);
+}
+
+TEST(AozoraGaiji, ResolvesToOneCharacterOrGeta) {
+  struct Case {
+    std::u16string body;
+    std::u32string expected;
+  };
+  const Case cases[] = {
+      {u"「口＋愛」、第3水準1-15-23", U"\u566F"},
+      {u"「丶＋丿」、第4水準2-1-3", U"\u4E0F"},
+      {u"二の字点、1-2-22", U"\u303B"},
+      {u"「か」に半濁点、1-4-87", U"\u304B\u309A"},  // a base and a combining mark
+      {u"「やまいだれ＋仙」、U+2C3E3、360-1", U"\U0002C3E3"},
+      {u"「丸」、U+4E38、12-3", U"\u4E38"},
+      {u"「小文字」、u+00e9", U"\u00E9"},
+      // No code, or one that names no character: 〓.
+      {u"「圖」の「回」に代えて「面から一、二画目をとったもの」、27-16", U"〓"},
+      {u"「※」は、「ユの下に鴉を置いたもの」、169-5", U"〓"},
+      {u"「口＋愛」、第3水準1-95-23", U"〓"},
+      {u"「口＋愛」、第4水準2-2-1", U"〓"},  // plane 2 has no row 2
+      {u"「口＋愛」、3-1-1", U"〓"},
+      {u"「何か」、U+D800", U"〓"},
+      {u"「何か」、U+DFFF", U"〓"},
+      {u"「何か」、U+110000", U"〓"},
+      {u"「何か」、U+0", U"〓"},
+      {u"", U"〓"},
+      // The numbers of the description never count as a code.
+      {u"「1-15-23」の形", U"〓"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.body));
+    EXPECT_EQ(aozora::ResolveGaiji(c.body), c.expected);
+  }
+}
+
+TEST(AozoraDrawnText, LeavesOutMarkupAndResolvesGaiji) {
+  struct Case {
+    std::u16string text;
+    bool resolve;
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      {u"あれ［＃「あれ」に傍点］が", true, u"あれが"},
+      {u"｜日柄《ひがら》を", true, u"日柄を"},
+      {u"※［＃「口＋愛」、第3水準1-15-23］気", true, u"\u566F気"},
+      {u"※［＃「口＋愛」、第3水準1-15-23］気", false, u"※気"},
+      {u"※［＃「やまいだれ＋仙」、U+2C3E3、360-1］", true, u"\U0002C3E3"},
+      {u"［＃注］※", true, u"※"},
+      {u"本［＃閉じない", true, u"本［＃閉じない"},
+      {u"行\r\n次", true, u"行次"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.text));
+    EXPECT_EQ(aozora::DrawnText(c.text.c_str(), int(c.text.size()), c.resolve), c.expected);
+  }
+}
+
+TEST(AozoraDrawnLine, ReadingsStandWhereTheirBaseEnds) {
+  struct Case {
+    std::u16string text;
+    std::u16string body;
+    std::vector<std::pair<int, std::u16string>> readings;  // base end in half-width units
+  };
+  const Case cases[] = {
+      {u"漢字《かんじ》です", u"漢字です", {{4, u"かんじ"}}},
+      {u"ab｜日柄《ひがら》を", u"ab日柄を", {{6, u"ひがら"}}},
+      {u"※［＃「口＋愛」、第3水準1-15-23］《あい》気", u"\u566F気", {{2, u"あい"}}},
+      {u"噯《※［＃「口＋愛」、第3水準1-15-23］》", u"噯", {{2, u"\u566F"}}},
+      {u"漢《かん［＃注》字", u"漢字", {{2, u"かん［＃注"}}},  // the reading closes first
+      {u"強調［＃「強調」に傍点］《きょうちょう》", u"強調", {{4, u"きょうちょう"}}},
+      {u"閉じない《よみ", u"閉じない", {{8, u"よみ"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.text));
+    const aozora::DrawnLine line = aozora::DrawLineText(c.text.c_str(), int(c.text.size()));
+    EXPECT_EQ(line.body, c.body);
+    ASSERT_EQ(line.readings.size(), c.readings.size());
+    for (std::size_t k = 0; k < c.readings.size(); ++k) {
+      EXPECT_EQ(line.readings[k].baseEnd, c.readings[k].first);
+      EXPECT_EQ(line.readings[k].text, c.readings[k].second);
+    }
+  }
+}
+
+TEST(AozoraDrawnLine, EveryBodyUnitKnowsItsSourceCharacter) {
+  struct Case {
+    std::u16string text;
+    std::vector<int> sources;
+  };
+  const Case cases[] = {
+      {u"あれ［＃「あれ」に傍点］が", {0, 1, 12}},
+      {u"｜日柄《ひがら》を", {1, 2, 8}},
+      {u"a※［＃「口＋愛」、第3水準1-15-23］b", {0, 1, 22}},
+      {u"※［＃「やまいだれ＋仙」、U+2C3E3、360-1］x", {0, 0, 27}},  // a pair, one character
+      {u"本［＃閉じない", {0, 1, 2, 3, 4, 5, 6}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.text));
+    const aozora::DrawnLine line = aozora::DrawLineText(c.text.c_str(), int(c.text.size()));
+    EXPECT_EQ(line.bodySource, c.sources);
+    EXPECT_EQ(line.bodySource.size(), line.body.size());
+  }
+}
+
+const std::u16string kLegend =
+    u"-------------------------------------------------------\r\n"
+    u"【テキスト中に現れる記号について】\r\n"
+    u"\r\n"
+    u"《》：ルビ\r\n"
+    u"（例）［＃改ページ］\r\n"
+    u"-------------------------------------------------------\r\n";
+
+TEST(AozoraLegend, FoundBetweenTheHyphenLines) {
+  const std::u16string head = u"題\r\n著者\r\n\r\n";
+  const std::u16string text = head + kLegend + u"本文\r\n\n";
+  const auto legend = aozora::FindLegend(text.c_str(), int(text.size()) - 1);
+  ASSERT_TRUE(legend);
+  EXPECT_EQ(legend->begin, int(head.size()));
+  EXPECT_EQ(legend->end, int(head.size() + kLegend.size()));
+}
+
+TEST(AozoraLegend, NotFoundWithoutTitleOrEnd) {
+  const std::u16string texts[] = {
+      u"題\n----------\n本文\n----------\n\n",                          // hyphens, no legend title
+      u"題\n----------\n【テキスト中に現れる記号について】\n本文\n\n",  // no closing line
+      u"題\n-----\n【テキスト中に現れる記号について】\n-----\n\n",      // too short for a rule
+      u"\n\n",
+  };
+  for (const auto& text : texts) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(text));
+    EXPECT_FALSE(aozora::FindLegend(text.c_str(), int(text.size()) - 1));
+  }
+}
+
+TEST(AozoraHead, TitleAndAuthorBeforeTheLegend) {
+  struct Case {
+    std::u16string head;
+    std::u16string title;
+    std::u16string author;
+  };
+  const Case cases[] = {
+      {u"坊っちゃん\r\n夏目漱石\r\n\r\n", u"坊っちゃん", u"夏目漱石"},
+      {u"罪と罰\r\nドストエフスキー\r\n米川正夫訳\r\n\r\n", u"罪と罰", u"ドストエフスキー"},
+      {u"大岡政談\r\n尾佐竹猛校訂\r\n", u"大岡政談", u"尾佐竹猛校訂"},
+      {u"群集の人\r\nTHE MAN\r\nポー　Poe\r\n佐々木直次郎訳\r\n", u"群集の人", u"ポー　Poe"},
+      {u"　題だけ　\r\n", u"題だけ", u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.head));
+    const std::u16string text = c.head + kLegend + u"本文\r\n\n";
+    const aozora::Head head = aozora::ReadHead(text.c_str(), int(text.size()) - 1);
+    EXPECT_EQ(head.title, c.title);
+    EXPECT_EQ(head.author, c.author);
+  }
+}
+
+TEST(AozoraHead, WithoutLegendTheHeadEndsAtTheFirstBlankLine) {
+  const std::u16string text = u"題\n著者\n\n本文の一行目\n\n";
+  const aozora::Head head = aozora::ReadHead(text.c_str(), int(text.size()) - 1);
+  EXPECT_EQ(head.title, u"題");
+  EXPECT_EQ(head.author, u"著者");
+}
+
+}  // namespace

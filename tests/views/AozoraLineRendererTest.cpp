@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ReaderFixture.h"
+#include "layout/Notation.h"
+#include "platform/RecordingSurface.h"
+#include "render/LineRenderer.h"
+#include "views/MakimonoLegacyView.h"
+#include "views/MakimonoView.h"
+
+namespace {
+
+using Kind = platform::DrawRecord::Kind;
+
+template <class View>
+class AozoraRendererTest : public testsupport::ReaderFixtureFor<View> {
+ protected:
+  void SetUp() override {
+    testsupport::ReaderFixtureFor<View>::SetUp();
+    this->CreateView(240, 320);
+    this->view.SetClientSize(240, 320);
+  }
+
+  // Puts `text` into the document as a load would leave it, laid out in type 3.
+  void Show(const std::u16string& text, int layout) {
+    auto& v = this->view;
+    auto& d = this->doc;
+    d.m_nTextLength = static_cast<int>(text.size()) + 1;
+    d.m_pText = std::make_unique<char16_t[]>(text.size() + 5);
+    std::copy(text.begin(), text.end(), d.m_pText.get());
+    d.m_pText[text.size()] = d.m_pText[text.size() + 1] = u'\n';
+    v.m_nLayout = layout;
+    v.m_nDocType = notation::kAozoraAnnotated;
+    v.m_nFontSize = v.m_nPitchFontSize = 16;
+    v.m_nRubySize = 8;
+    v.m_nRubyGap = 1;
+    v.m_bShowRuby = true;
+    ASSERT_TRUE(v.LayoutLines());
+    v.Relayout();
+  }
+
+  std::vector<platform::DrawRecord> Draw(int nLine, int indent, int scale) {
+    platform::RecordingSurface surface(480, 640);
+    EXPECT_EQ(render::DrawAnnotatedLine(this->view, &surface, 5, 8, nLine, indent, scale), 0);
+    return surface.RecordsOf(Kind::TextOut);
+  }
+};
+
+using AozoraDirectTest = AozoraRendererTest<CMakimonoLegacyView>;
+
+TEST_F(AozoraDirectTest, HorizontalLineSkipsAnnotationsAndDrawsGaijiAfterItsIndent) {
+  Show(u"［＃２字下げ］漢字《かんじ》※［＃「口＋愛」、第3水準1-15-23］［＃「漢字」に傍点］", 0);
+  const auto out = Draw(0, 4, 1);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].text, u"かんじ");
+  EXPECT_EQ(out[0].x, 5 + 32 + 32 - 3 * 8);  // the reading ends over the end of its base
+  EXPECT_EQ(out[1].text, u"漢字\u566F");
+  EXPECT_EQ(out[1].x, 5 + 32);
+  EXPECT_EQ(out[1].y, 8);
+  EXPECT_EQ(out[1].advances, (std::vector<int>{16, 16, 16}));
+}
+
+TEST_F(AozoraDirectTest, IndentGoesAlongTheLineInEveryLayout) {
+  Show(u"甲", 0);
+  struct Case {
+    int layout;
+    int dx;
+    int dy;
+  };
+  const Case cases[] = {{0, 16, 0}, {1, 0, -16}, {2, 0, 16}, {4, 16, 0}, {5, -16, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layout);
+    this->view.m_nLayout = c.layout;
+    this->view.Relayout();
+    const auto plain = Draw(0, 0, 1);
+    const auto indented = Draw(0, 2, 1);
+    ASSERT_EQ(plain.size(), indented.size());
+    ASSERT_FALSE(plain.empty());
+    EXPECT_EQ(indented[0].x - plain[0].x, c.dx);
+    EXPECT_EQ(indented[0].y - plain[0].y, c.dy);
+  }
+}
+
+TEST_F(AozoraDirectTest, DrawLineInTypeThreeNeverDrawsAnAnnotation) {
+  Show(
+      u"題\n［＃改ページ］\n［＃３字下げ］第一［＃「第一」は中見出し］\n本文※［＃「ユの下に鴉」、16"
+      u"9-5］"
+      u"の［＃「の」に傍点］《ルビ》続き",
+      0);
+  for (int line = 0; line < this->view.LineCount(); ++line) {
+    platform::RecordingSurface surface(480, 640);
+    ASSERT_EQ(this->view.DrawLine(&surface, 5, 8, line), 0);
+    for (const auto& r : surface.RecordsOf(Kind::TextOut)) {
+      EXPECT_EQ(r.text.find(u"［＃"), std::u16string::npos) << "line " << line;
+      EXPECT_EQ(r.text.find(u'※'), std::u16string::npos) << "line " << line;
+    }
+  }
+}
+
+TEST_F(AozoraDirectTest, VerticalLineGlyphsStartAfterTheIndent) {
+  Show(u"［＃２字下げ］甲乙", 3);
+  const auto plain = Draw(0, 0, 1);
+  const auto indented = Draw(0, 4, 1);
+  ASSERT_EQ(indented.size(), 2u);
+  ASSERT_EQ(plain.size(), 2u);
+  EXPECT_EQ(indented[0].text, u"甲");
+  EXPECT_EQ(indented[0].y - plain[0].y, 32);
+  EXPECT_EQ(indented[1].y - plain[1].y, 32);
+}
+
+// Every display line of every real book, drawn in type 3, shows no annotation.
+TEST_F(AozoraDirectTest, CorpusBooksDrawNoAnnotation) {
+  const auto readme = testsupport::CorpusFile("README.md");
+  if (!readme) GTEST_SKIP() << "the corpus is not here";
+  int drawn = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(readme->parent_path())) {
+    if (entry.path().extension() != ".txt") continue;
+    SCOPED_TRACE(entry.path().filename());
+    auto& v = this->view;
+    v.m_nDocType = notation::kAozoraAnnotated;
+    ASSERT_TRUE(this->doc.LoadDocument(platform::Utf8ToUtf16(entry.path().string())));
+    v.m_nDocType = notation::kAozoraAnnotated;
+    v.Relayout();
+    ASSERT_GT(v.LineCount(), 0);
+    platform::RecordingSurface surface(480, 640);
+    for (int line = 0; line < v.LineCount(); ++line) {
+      surface.Clear();
+      ASSERT_EQ(v.DrawLine(&surface, 5, 8, line), 0);
+      ++drawn;
+      for (const auto& r : surface.RecordsOf(Kind::TextOut))
+        ASSERT_EQ(r.text.find(u"［＃"), std::u16string::npos)
+            << "line " << line << ": " << platform::Utf16ToUtf8(r.text);
+    }
+  }
+  EXPECT_GT(drawn, 100000);  // the books were there and laid out
+}
+
+}  // namespace
