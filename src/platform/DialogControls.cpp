@@ -5,42 +5,12 @@ void CDlgItem::Attach(CDialog* pDialog, UINT nID) {
   m_nID = nID;
 }
 
-std::u16string CDlgItem::GetWindowText() const {
-  return IsAttached() ? m_pDialog->GetDlgItemText(m_nID) : std::u16string();
-}
-
-void CDlgItem::SetWindowText(std::u16string_view text) {
-  if (IsAttached()) m_pDialog->SetDlgItemText(m_nID, text);
-}
-
-void CDlgItem::EnableWindow(BOOL bEnable) {
-  if (IsAttached()) m_pDialog->EnableDlgItem(m_nID, bEnable);
-}
-
-void CDlgItem::ShowWindow(BOOL bShow) {
-  if (IsAttached()) m_pDialog->ShowDlgItem(m_nID, bShow);
-}
-
 platform::CRect CDlgItem::GetRectInParent() const {
   return IsAttached() ? m_pDialog->GetDlgItemRect(m_nID) : platform::CRect();
 }
 
-int CButton::GetCheck() const { return IsAttached() ? m_pDialog->IsDlgButtonChecked(m_nID) : 0; }
-
-void CButton::SetCheck(int nCheck) {
-  if (IsAttached()) m_pDialog->CheckDlgButton(m_nID, nCheck);
-}
-
-void CEdit::LimitText(int nChars) {
-  if (IsAttached()) m_pDialog->LimitText(m_nID, nChars);
-}
-
 int CComboBox::AddString(std::u16string_view text) {
   return IsAttached() ? m_pDialog->AddString(m_nID, text) : platform::CB_ERR;
-}
-
-void CComboBox::ResetContent() {
-  if (IsAttached()) m_pDialog->ResetContent(m_nID);
 }
 
 int CComboBox::GetCount() const {
@@ -59,20 +29,12 @@ std::u16string CComboBox::GetLBText(int nIndex) const {
   return IsAttached() ? m_pDialog->GetItemText(m_nID, nIndex) : std::u16string();
 }
 
-int CComboBox::FindString(int nStartAfter, std::u16string_view prefix) const {
-  return IsAttached() ? m_pDialog->FindString(m_nID, nStartAfter, prefix) : platform::CB_ERR;
-}
-
 int CComboBox::SelectString(int nStartAfter, std::u16string_view prefix) {
   return IsAttached() ? m_pDialog->SelectString(m_nID, nStartAfter, prefix) : platform::CB_ERR;
 }
 
 int CListBox::AddString(std::u16string_view text) {
   return IsAttached() ? m_pDialog->AddString(m_nID, text) : platform::LB_ERR;
-}
-
-void CListBox::ResetContent() {
-  if (IsAttached()) m_pDialog->ResetContent(m_nID);
 }
 
 int CListBox::GetCount() const {
@@ -83,16 +45,8 @@ int CListBox::GetCurSel() const {
   return IsAttached() ? m_pDialog->GetCurSel(m_nID) : platform::LB_ERR;
 }
 
-int CListBox::SetCurSel(int nSelect) {
-  return IsAttached() ? m_pDialog->SetCurSel(m_nID, nSelect) : platform::LB_ERR;
-}
-
 std::u16string CListBox::GetText(int nIndex) const {
   return IsAttached() ? m_pDialog->GetItemText(m_nID, nIndex) : std::u16string();
-}
-
-int CListBox::FindString(int nStartAfter, std::u16string_view prefix) const {
-  return IsAttached() ? m_pDialog->FindString(m_nID, nStartAfter, prefix) : platform::LB_ERR;
 }
 
 void CSpinButtonCtrl::SetRange(int nLower, int nUpper) {
@@ -116,18 +70,6 @@ UINT CSpinButtonCtrl::GetBuddyId() const {
 
 void CSliderCtrl::SetRange(int nMin, int nMax, BOOL) {
   if (IsAttached()) m_pDialog->SetRange(m_nID, nMin, nMax);
-}
-
-int CSliderCtrl::GetRangeMin() const {
-  int lower = 0, upper = 0;
-  if (IsAttached()) m_pDialog->GetRange(m_nID, &lower, &upper);
-  return lower;
-}
-
-int CSliderCtrl::GetRangeMax() const {
-  int lower = 0, upper = 0;
-  if (IsAttached()) m_pDialog->GetRange(m_nID, &lower, &upper);
-  return upper;
 }
 
 void CSliderCtrl::SetPos(int nPos) {

@@ -14,10 +14,6 @@ class CDlgItem {
   UINT GetDlgCtrlID() const { return m_nID; }
   CDialog* GetParent() const { return m_pDialog; }
 
-  std::u16string GetWindowText() const;
-  void SetWindowText(std::u16string_view text);
-  void EnableWindow(BOOL bEnable);
-  void ShowWindow(BOOL bShow);
   // The control's rectangle in its dialog's client pixels.
   platform::CRect GetRectInParent() const;
 
@@ -30,36 +26,28 @@ class CStatic : public CDlgItem {};
 
 class CButton : public CDlgItem {
  public:
-  int GetCheck() const;
-  void SetCheck(int nCheck);
 };
 
 class CEdit : public CDlgItem {
  public:
-  void LimitText(int nChars);
 };
 
 class CComboBox : public CDlgItem {
  public:
   int AddString(std::u16string_view text);
-  void ResetContent();
   int GetCount() const;
   int GetCurSel() const;
   int SetCurSel(int nSelect);
   std::u16string GetLBText(int nIndex) const;
-  int FindString(int nStartAfter, std::u16string_view prefix) const;
   int SelectString(int nStartAfter, std::u16string_view prefix);
 };
 
 class CListBox : public CDlgItem {
  public:
   int AddString(std::u16string_view text);
-  void ResetContent();
   int GetCount() const;
   int GetCurSel() const;
-  int SetCurSel(int nSelect);
   std::u16string GetText(int nIndex) const;
-  int FindString(int nStartAfter, std::u16string_view prefix) const;
 };
 
 class CSpinButtonCtrl : public CDlgItem {
@@ -75,8 +63,6 @@ class CSpinButtonCtrl : public CDlgItem {
 class CSliderCtrl : public CDlgItem {
  public:
   void SetRange(int nMin, int nMax, BOOL bRedraw = FALSE);
-  int GetRangeMin() const;
-  int GetRangeMax() const;
   void SetPos(int nPos);
   int GetPos() const;
 };
