@@ -19,7 +19,6 @@ class CDocument {
   void RemoveView(CView* view);
   CView* GetFirstView() const { return m_views.empty() ? nullptr : m_views.front(); }
 
-  BOOL IsModified() const { return m_bModified; }
   void SetModifiedFlag(BOOL bModified = TRUE) { m_bModified = bModified; }
   const std::u16string& GetPathName() const { return m_strPathName; }
   void SetPathName(std::u16string path) { m_strPathName = std::move(path); }
