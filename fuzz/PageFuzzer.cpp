@@ -18,16 +18,23 @@ void Read(fuzz::Bytes& in) {
   const int cx = 40 + 8 * in.Pick(40), cy = 40 + 8 * in.Pick(40);
   view.SetClientSize(cx, cy);
   view.SetClientSize(cx, cy);  // the anti-aliased view ignores its first
-  view.m_nLayout = in.Pick(6);
-  view.m_nDocType = in.Pick(3);
-  view.m_bShowRuby = in.Pick(2);
-  view.m_nLineSpacing = in.Pick(25);
-  view.m_nRubyGap = in.Pick(4);
-  view.m_nKinsokuArea = in.Pick(4);
   const int steps = in.Pick(24);
   std::uint8_t plan[24] = {};
   for (int i = 0; i < steps; ++i) plan[i] = std::uint8_t(in.Pick(256));
+  std::uint8_t look[10] = {};
+  for (auto& b : look) b = std::uint8_t(in.Pick(256));
   doc.LoadDocument(env.WriteFile("book.txt", in.Rest()));
+  // The settings as the property sheet leaves them, over what the load read from the store.
+  fuzz::Bytes settings(look, sizeof look);
+  view.m_nPitchFontSize = view.m_nFontSize = 6 + settings.Pick(19);
+  view.m_nRubySize = 5 + settings.Pick(8);
+  view.m_bBold = settings.Pick(2);
+  view.m_nLayout = settings.Pick(6);
+  view.m_nDocType = settings.Pick(3);
+  view.m_bShowRuby = settings.Pick(2);
+  view.m_nLineSpacing = settings.Pick(25);
+  view.m_nRubyGap = settings.Pick(4);
+  view.m_nKinsokuArea = settings.Pick(4);
   view.Relayout();
   view.UpdateWindow();
   for (int i = 0; i < steps; ++i) {
