@@ -53,7 +53,6 @@ class CCommandBar {
   const std::vector<Menu>& Menus() const { return m_menus; }
   const std::vector<ToolbarButton>& Buttons() const { return m_buttons; }
   UINT Bitmap() const { return m_nBitmap; }
-  int ImageCount() const { return m_nImages; }
   bool HasCloseBox() const { return m_bCloseBox; }
 
  private:

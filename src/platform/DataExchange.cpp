@@ -124,8 +124,6 @@ void DDX_CBIndex(CDataExchange* pDX, UINT nIDC, int& index) {
   }
 }
 
-void DDX_LBIndex(CDataExchange* pDX, UINT nIDC, int& index) { DDX_CBIndex(pDX, nIDC, index); }
-
 void DDX_Slider(CDataExchange* pDX, UINT nIDC, int& value) {
   if (Skip(pDX)) return;
   pDX->PrepareCtrl(nIDC);

@@ -47,7 +47,6 @@ void DDX_Text(CDataExchange* pDX, UINT nIDC, std::u16string& value);
 void DDX_Check(CDataExchange* pDX, UINT nIDC, int& value);
 // The index of the chosen entry, -1 for none.
 void DDX_CBIndex(CDataExchange* pDX, UINT nIDC, int& index);
-void DDX_LBIndex(CDataExchange* pDX, UINT nIDC, int& index);
 void DDX_Slider(CDataExchange* pDX, UINT nIDC, int& value);
 // Binds a control object to the dialog's control of this id.
 void DDX_Control(CDataExchange* pDX, UINT nIDC, CDlgItem& control);

@@ -172,13 +172,6 @@ std::u16string CDialog::GetDlgItemText(UINT nID) const {
 
 void CDialog::SetDlgItemInt(UINT nID, int value) { SetDlgItemText(nID, DecimalText(value)); }
 
-int CDialog::GetDlgItemInt(UINT nID, BOOL* pTranslated) const {
-  int value = 0;
-  const bool ok = FindControl(nID) && platform::ParseDialogInt(GetDlgItemText(nID), &value);
-  if (pTranslated) *pTranslated = ok ? TRUE : FALSE;
-  return ok ? value : 0;
-}
-
 void CDialog::CheckDlgButton(UINT nID, int nCheck) {
   if (ControlState* state = ControlOf(nID, ControlKind::CheckBox)) {
     state->check = nCheck;
@@ -309,20 +302,6 @@ int CDialog::GetPos(UINT nID) const {
     }
   }
   return state->pos;
-}
-
-void CDialog::EnableDlgItem(UINT nID, BOOL bEnable) {
-  if (ControlState* state = Control(nID)) {
-    state->enabled = bEnable != FALSE;
-    Changed();
-  }
-}
-
-void CDialog::ShowDlgItem(UINT nID, BOOL bShow) {
-  if (ControlState* state = Control(nID)) {
-    state->visible = bShow != FALSE;
-    Changed();
-  }
 }
 
 platform::CRect CDialog::GetDlgItemRect(UINT nID) const {

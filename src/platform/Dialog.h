@@ -152,8 +152,6 @@ class CDialog : public CWnd {
   void SetDlgItemText(UINT nID, std::u16string_view text);
   std::u16string GetDlgItemText(UINT nID) const;  // a combo box gives its chosen entry
   void SetDlgItemInt(UINT nID, int value);
-  // The edit's text read as the data exchange reads an integer; 0 and FALSE when it is not one.
-  int GetDlgItemInt(UINT nID, BOOL* pTranslated = nullptr) const;
   void CheckDlgButton(UINT nID, int nCheck);
   int IsDlgButtonChecked(UINT nID) const;
   void LimitText(UINT nID, int nChars);  // 0: no limit
@@ -181,8 +179,6 @@ class CDialog : public CWnd {
   int SetPos(UINT nID, int nPos);  // returns the previous position
   int GetPos(UINT nID) const;
 
-  void EnableDlgItem(UINT nID, BOOL bEnable);
-  void ShowDlgItem(UINT nID, BOOL bShow);
   // The control's rectangle in the dialog's client pixels; empty for an unknown id.
   platform::CRect GetDlgItemRect(UINT nID) const;
   // Dialog units to client pixels with the dialog's base units (x: base / 4, y: base / 8).

@@ -5,34 +5,8 @@ void CDlgItem::Attach(CDialog* pDialog, UINT nID) {
   m_nID = nID;
 }
 
-std::u16string CDlgItem::GetWindowText() const {
-  return IsAttached() ? m_pDialog->GetDlgItemText(m_nID) : std::u16string();
-}
-
-void CDlgItem::SetWindowText(std::u16string_view text) {
-  if (IsAttached()) m_pDialog->SetDlgItemText(m_nID, text);
-}
-
-void CDlgItem::EnableWindow(BOOL bEnable) {
-  if (IsAttached()) m_pDialog->EnableDlgItem(m_nID, bEnable);
-}
-
-void CDlgItem::ShowWindow(BOOL bShow) {
-  if (IsAttached()) m_pDialog->ShowDlgItem(m_nID, bShow);
-}
-
 platform::CRect CDlgItem::GetRectInParent() const {
   return IsAttached() ? m_pDialog->GetDlgItemRect(m_nID) : platform::CRect();
-}
-
-int CButton::GetCheck() const { return IsAttached() ? m_pDialog->IsDlgButtonChecked(m_nID) : 0; }
-
-void CButton::SetCheck(int nCheck) {
-  if (IsAttached()) m_pDialog->CheckDlgButton(m_nID, nCheck);
-}
-
-void CEdit::LimitText(int nChars) {
-  if (IsAttached()) m_pDialog->LimitText(m_nID, nChars);
 }
 
 // CB_ERR and LB_ERR are the same failure value.
@@ -40,10 +14,6 @@ static_assert(platform::CB_ERR == platform::LB_ERR);
 
 int CListItem::AddString(std::u16string_view text) {
   return IsAttached() ? m_pDialog->AddString(m_nID, text) : platform::CB_ERR;
-}
-
-void CListItem::ResetContent() {
-  if (IsAttached()) m_pDialog->ResetContent(m_nID);
 }
 
 int CListItem::GetCount() const {
@@ -56,10 +26,6 @@ int CListItem::GetCurSel() const {
 
 int CListItem::SetCurSel(int nSelect) {
   return IsAttached() ? m_pDialog->SetCurSel(m_nID, nSelect) : platform::CB_ERR;
-}
-
-int CListItem::FindString(int nStartAfter, std::u16string_view prefix) const {
-  return IsAttached() ? m_pDialog->FindString(m_nID, nStartAfter, prefix) : platform::CB_ERR;
 }
 
 std::u16string CListItem::EntryText(int nIndex) const {
@@ -91,18 +57,6 @@ UINT CSpinButtonCtrl::GetBuddyId() const {
 
 void CSliderCtrl::SetRange(int nMin, int nMax, BOOL) {
   if (IsAttached()) m_pDialog->SetRange(m_nID, nMin, nMax);
-}
-
-int CSliderCtrl::GetRangeMin() const {
-  int lower = 0, upper = 0;
-  if (IsAttached()) m_pDialog->GetRange(m_nID, &lower, &upper);
-  return lower;
-}
-
-int CSliderCtrl::GetRangeMax() const {
-  int lower = 0, upper = 0;
-  if (IsAttached()) m_pDialog->GetRange(m_nID, &lower, &upper);
-  return upper;
 }
 
 void CSliderCtrl::SetPos(int nPos) {

@@ -14,10 +14,6 @@ class CDlgItem {
   UINT GetDlgCtrlID() const { return m_nID; }
   CDialog* GetParent() const { return m_pDialog; }
 
-  std::u16string GetWindowText() const;
-  void SetWindowText(std::u16string_view text);
-  void EnableWindow(BOOL bEnable);
-  void ShowWindow(BOOL bShow);
   // The control's rectangle in its dialog's client pixels.
   platform::CRect GetRectInParent() const;
 
@@ -30,24 +26,19 @@ class CStatic : public CDlgItem {};
 
 class CButton : public CDlgItem {
  public:
-  int GetCheck() const;
-  void SetCheck(int nCheck);
 };
 
 class CEdit : public CDlgItem {
  public:
-  void LimitText(int nChars);
 };
 
 // What combo and list boxes share: their entries and the choice among them.
 class CListItem : public CDlgItem {
  public:
   int AddString(std::u16string_view text);
-  void ResetContent();
   int GetCount() const;
   int GetCurSel() const;
   int SetCurSel(int nSelect);
-  int FindString(int nStartAfter, std::u16string_view prefix) const;
 
  protected:
   std::u16string EntryText(int nIndex) const;
@@ -77,8 +68,6 @@ class CSpinButtonCtrl : public CDlgItem {
 class CSliderCtrl : public CDlgItem {
  public:
   void SetRange(int nMin, int nMax, BOOL bRedraw = FALSE);
-  int GetRangeMin() const;
-  int GetRangeMax() const;
   void SetPos(int nPos);
   int GetPos() const;
 };

@@ -27,8 +27,6 @@ class CSingleDocTemplate {
   CDocument* OpenDocumentFile(const std::u16string* path);
 
   CDocument* GetDocument() const { return m_pDocument.get(); }
-  CFrameWnd* GetFrame() const { return m_pFrame.get(); }
-  UINT GetResourceId() const { return m_nIDResource; }
   // Field n of the template's string ("\n"-separated), empty when absent.
   std::u16string GetDocString(int n) const;
 

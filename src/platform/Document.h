@@ -19,7 +19,6 @@ class CDocument {
   void RemoveView(CView* view);
   CView* GetFirstView() const { return m_views.empty() ? nullptr : m_views.front(); }
 
-  BOOL IsModified() const { return m_bModified; }
   void SetModifiedFlag(BOOL bModified = TRUE) { m_bModified = bModified; }
   // The path and title the document is shown with. The framework sets them as it opens or
   // starts a document; a document that keeps its own (and may open outside the framework, as a

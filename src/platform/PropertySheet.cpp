@@ -42,8 +42,6 @@ CPropertyPage* CPropertySheet::GetPage(int nPage) const {
   return nPage >= 0 && nPage < GetPageCount() ? m_pages[std::size_t(nPage)] : nullptr;
 }
 
-void CPropertySheet::SetTitle(std::u16string caption) { m_template.caption = std::move(caption); }
-
 BOOL CPropertySheet::CreateDialogWindow() {
   if (m_pages.empty()) return FALSE;
   for (CPropertyPage* page : m_pages) {

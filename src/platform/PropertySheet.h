@@ -50,7 +50,6 @@ class CPropertySheet : public CDialog {
   // While running: leaves the active page (FALSE, staying there, when its values are refused)
   // and shows page nPage. Before the run: the page to start on.
   BOOL SetActivePage(int nPage);
-  void SetTitle(std::u16string caption);
 
   // Overrides call these first.
   BOOL OnInitDialog() override;

@@ -12,7 +12,6 @@ class SqliteStatement {
  public:
   // Returns the SQLite result code; the statement stays unprepared on failure.
   int Prepare(sqlite3* db, std::string_view sql);
-  bool IsPrepared() const { return m_pStmt != nullptr; }
 
   // Binds for one execution. Ending the use resets the statement and clears its bindings, so a
   // step that failed or stopped early never leaves it busy (holding a read transaction open)

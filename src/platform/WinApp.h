@@ -51,7 +51,6 @@ class CWinApp {
   void AddDocTemplate(std::unique_ptr<CSingleDocTemplate> pTemplate) {
     m_pDocTemplate = std::move(pTemplate);
   }
-  CSingleDocTemplate* GetDocTemplate() const { return m_pDocTemplate.get(); }
   CDocument* OpenDocumentFile(const std::u16string& path);
   void OnFileNew();
   void AddToRecentFileList(const std::u16string& path);

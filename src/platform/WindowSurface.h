@@ -13,7 +13,6 @@ class WindowSurface : public CDC {
 
   int Width() const override { return m_image.Width(); }
   int Height() const override { return m_image.Height(); }
-  FrameImage& Image() { return m_image; }
   const FrameImage* GetFrameImage() const override { return &m_image; }
 
  protected:

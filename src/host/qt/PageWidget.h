@@ -21,7 +21,6 @@ class PageWidget final : public QWidget {
   // Gives the view this widget's size: the first call is the laid-out size the view gets when
   // the frame is shown; after it every resize that changes the size does the same.
   void LayOutView();
-  bool IsLaidOut() const { return m_bLaidOut; }
   // A logical size in device pixels, never below 1 x 1: a view is never sized to nothing.
   QSize DeviceSize(QSize logical) const;
 

@@ -1,0 +1,28 @@
+// Any bytes as the settings store: opening it, reading, writing, enumerating and deleting
+// either work or fail cleanly.
+#include "FuzzSupport.h"
+#include "app/SettingsStore.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  auto& env = fuzz::Environment::Get();
+  platform::Registry::Close();
+  const std::string path = env.File("hostile.sqlite3").string();
+  std::filesystem::remove(path + "-journal");
+  env.WriteFile("hostile.sqlite3", std::string_view(reinterpret_cast<const char*>(data), size));
+  if (platform::Registry::Open(path)) {
+    if (auto key = platform::RegKey::CreateOrOpen(settings::kAppKey)) {
+      settings::ReadString(*key, u"ResumeFile");
+      std::u16string name;
+      for (std::uint32_t i = 0; i < 64 && key->EnumValue(i, &name); ++i) {
+        std::uint8_t buffer[256];
+        std::uint32_t type = 0, length = sizeof buffer;
+        key->QueryValue(name, buffer, &length, &type);
+      }
+      settings::WriteString(*key, u"Overlap", u"1");
+      key->DeleteValue(u"DefaultVal");
+    }
+  }
+  env.FreshStore();
+  env.Host().TakeMessages();
+  return 0;
+}
