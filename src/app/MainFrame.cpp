@@ -35,7 +35,18 @@ int CMainFrame::OnCreate() {
 }
 
 // The handheld showed its system task bar again here; a desktop has none to bring back.
-void CMainFrame::OnDestroy() { CFrameWnd::OnDestroy(); }
+void CMainFrame::OnDestroy() {
+  m_pClosingWrites = std::make_unique<platform::RegGroup>();
+  CFrameWnd::OnDestroy();
+}
+
+void CMainFrame::OnPostDestroy() {
+  CWinApp* app = AfxGetApp();
+  const bool mainWindow = app && app->m_pMainWnd == this;
+  CFrameWnd::OnPostDestroy();  // the view stores its document's settings
+  if (mainWindow) app->SaveRecentFileList();
+  m_pClosingWrites.reset();
+}
 
 CMakimonoViewBase* CMainFrame::GetPageView() const {
   return dynamic_cast<CMakimonoViewBase*>(GetActiveView());

@@ -2,11 +2,13 @@
 // The main window: the command bar with menu and toolbar, the command handlers that open the
 // dialogs and call the page view, and the application settings for the run: the page view it
 // holds is handed them at its creation and draws with their overlap and colours.
+#include <memory>
 #include <string>
 
 #include "document/DisplaySettings.h"
 #include "document/SettingsStore.h"
 #include "platform/FrameWnd.h"
+#include "platform/Registry.h"
 
 class CMakimonoViewBase;
 
@@ -15,6 +17,7 @@ class CMainFrame : public settings::AppSettings, public CFrameWnd {
  public:
   int OnCreate() override;
   void OnDestroy() override;
+  void OnPostDestroy() override;
   BOOL OnCmdMsg(UINT nID) override;
 
   CMakimonoViewBase* GetPageView() const;
@@ -32,6 +35,10 @@ class CMainFrame : public settings::AppSettings, public CFrameWnd {
   int m_nFindStart = 0;
 
  private:
+  // What closing stores (the book's record, "DefaultVal", "ResumeFile", the recent files) is
+  // one transaction, from the frame's destruction to the end of its view's.
+  std::unique_ptr<platform::RegGroup> m_pClosingWrites;
+
   // Asks the page view to paint when the message is dispatched, before a dialog opens.
   void PostPaintToView();
 };

@@ -181,6 +181,10 @@ class Store {
   // Writes the changes kept while the store was locked, in one transaction, waiting for the
   // lock once more; a failure is reported and the changes are dropped.
   void WritePending();
+  // Between the two, every write joins one transaction; the first failure rolls all of them back
+  // and fails the rest, so the store keeps all the old values.
+  void BeginGroup();
+  void EndGroup();
 
  private:
   // A write that waits for the end of the run: another process holds the store's lock.
@@ -209,6 +213,8 @@ class Store {
   // Writes now, unless writes are being kept. The first write that finds the store locked
   // turns keeping on and, like every later one, is to be kept by the caller.
   Outcome WriteNow(const std::function<int()>& write);
+  // Turns keeping on after a write found the store locked by another process.
+  void StartKeeping(int rc);
   void KeepSet(const std::string& key, const std::string& name, std::uint32_t type,
                std::string bytes);
   // The last kept set or delete of the value; nullptr when there is none.
@@ -225,6 +231,9 @@ class Store {
   bool m_bKeeping = false;  // writes are kept in m_pending
   std::vector<PendingWrite> m_pending;
   SqliteTransaction::Statements m_transaction;
+  int m_nGroupDepth = 0;
+  std::unique_ptr<SqliteTransaction> m_pGroup;  // the open group's transaction
+  int m_nGroupResult = SQLITE_OK;               // the group's first failure
   SqliteStatement m_findKey;
   SqliteStatement m_insertKey;
   SqliteStatement m_selectValue;
@@ -423,11 +432,44 @@ Store::PendingWrite* Store::LastPending(const std::string& key, const std::strin
 }
 
 int Store::InTransaction(const std::function<int()>& write) {
+  if (m_nGroupDepth > 0 && (m_pGroup || m_nGroupResult != SQLITE_OK)) {
+    if (m_nGroupResult != SQLITE_OK) return m_nGroupResult;
+    const int rc = write();
+    if (rc != SQLITE_OK) {
+      m_nGroupResult = rc;
+      m_pGroup.reset();  // rolls the whole group back
+    }
+    return rc;
+  }
   SqliteTransaction transaction(m_pDb.get(), m_transaction);
   int rc = transaction.Begin();
   if (rc == SQLITE_OK) rc = write();
   if (rc == SQLITE_OK) rc = transaction.Commit();
   return rc;
+}
+
+void Store::BeginGroup() {
+  if (m_nGroupDepth++ > 0 || m_bKeeping) return;
+  m_nGroupResult = SQLITE_OK;
+  auto group = std::make_unique<SqliteTransaction>(m_pDb.get(), m_transaction);
+  const int rc = group->Begin();
+  if (rc == SQLITE_OK) {
+    m_pGroup = std::move(group);
+  } else if (IsLocked(rc)) {
+    StartKeeping(rc);  // the kept writes go in one transaction at the end: still whole
+  } else {
+    Report(rc);
+    m_nGroupResult = rc;
+  }
+}
+
+void Store::EndGroup() {
+  if (m_nGroupDepth == 0 || --m_nGroupDepth > 0) return;
+  std::unique_ptr<SqliteTransaction> group = std::move(m_pGroup);
+  m_nGroupResult = SQLITE_OK;
+  if (!group) return;
+  const int rc = group->Commit();
+  if (rc != SQLITE_OK) Report(rc);
 }
 
 Store::Outcome Store::WriteNow(const std::function<int()>& write) {
@@ -438,13 +480,17 @@ Store::Outcome Store::WriteNow(const std::function<int()>& write) {
     Report(rc);
     return Outcome::kFailed;
   }
+  StartKeeping(rc);
+  return Outcome::kToKeep;
+}
+
+void Store::StartKeeping(int rc) {
   m_bKeeping = true;
   sqlite3_busy_timeout(m_pDb.get(), 0);  // nothing else waits for the lock this run
   PrintProblem(m_strPath,
                SqliteText(m_pDb.get(), rc) + ": changes are kept and written at the end");
   Warn(u"The settings file " + Utf8ToUtf16(m_strPath) +
        u" is locked by another program. Tanzaku keeps the changes and saves them when it closes.");
-  return Outcome::kToKeep;
 }
 
 int Store::InsertKeyRows(const std::string& key) {
@@ -689,6 +735,18 @@ bool Registry::Open(const std::string& path) {
   }
   g_strPath = IdentityPath(path);
   return g_pStore != nullptr;
+}
+
+RegGroup::RegGroup() {
+  if (g_pStore) g_pStore->BeginGroup();
+  m_nStore = g_nGeneration;
+}
+
+RegGroup::~RegGroup() {
+  try {
+    if (Store* store = StoreOf(m_nStore)) store->EndGroup();
+  } catch (...) {
+  }
 }
 
 void Registry::Close() {

@@ -48,6 +48,19 @@ class Registry {
   static void SetWarningHandler(WarningHandler handler);
 };
 
+// While one lives, every write to the store joins one transaction, committed when it goes: after
+// a crash or a failed write the store holds all the new values or all the old ones. Groups nest.
+class RegGroup {
+ public:
+  RegGroup();
+  RegGroup(const RegGroup&) = delete;
+  RegGroup& operator=(const RegGroup&) = delete;
+  ~RegGroup();
+
+ private:
+  std::uint64_t m_nStore;
+};
+
 // Sets and deletes of values of one key, applied together by RegKey::Apply.
 class RegBatch {
  public:

@@ -80,8 +80,13 @@ void CWinApp::LoadStdProfileSettings(int nMaxMRU) {
   m_pRecentFileList->ReadList(*this);
 }
 
-int CWinApp::EndApplication() {
+void CWinApp::SaveRecentFileList() {
   if (m_pRecentFileList) m_pRecentFileList->WriteList(*this);
+  m_bRecentFileListSaved = true;
+}
+
+int CWinApp::EndApplication() {
+  if (!m_bRecentFileListSaved) SaveRecentFileList();
   return m_nExitCode;
 }
 

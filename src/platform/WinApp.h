@@ -32,6 +32,9 @@ class CWinApp {
   // Called once after the message loop (also after a failed start): stores the recent-file
   // list when it was loaded; the result is the exit code.
   virtual int EndApplication();
+  // Stores the recent-file list ("File1" to "File6"); the main window's closing does it with its
+  // own writes, else EndApplication.
+  void SaveRecentFileList();
   // The framework's commands: new, the recent files, exit. TRUE when handled.
   virtual BOOL OnCmdMsg(UINT nID);
 
@@ -68,6 +71,7 @@ class CWinApp {
   std::u16string m_strRegistryKey;
   std::unique_ptr<CSingleDocTemplate> m_pDocTemplate;
   std::unique_ptr<CRecentFileList> m_pRecentFileList;
+  bool m_bRecentFileListSaved = false;
   CWinApp* m_pPrevious;  // one object a run; a second one (a test's) gives the first back
 };
 

@@ -68,6 +68,35 @@ TEST_F(TanzakuAppTest, ClosingAndEscapeStoreTheDocumentShiftEscapeDoesNot) {
   }
 }
 
+// Closing stores the book's record, "DefaultVal", "ResumeFile" and the recent files in one
+// transaction: a write failing among them keeps every one of them as the last run left it.
+TEST_F(TanzakuAppTest, AFailedWriteWhileClosingKeepsAllTheOldValues) {
+  const std::string first = Book("first.txt", "one\n");
+  const std::string second = Book("second.txt", std::string(3000, 'b') + "\n");
+  const std::u16string secondPath = platform::Utf8ToUtf16(second);
+  const auto recentFirst = [] {
+    const auto recent =
+        platform::RegKey::OpenForRead(std::u16string(settings::kAppKey) + u"\\Recent File List");
+    return recent ? settings::ReadString(*recent, u"File1") : std::nullopt;
+  };
+  // The record, "DefaultVal", "ResumeFile", then the recent files: a failure at any of them.
+  for (int failing = 1; failing <= 4; ++failing) {
+    SCOPED_TRACE(failing);
+    Run("", first);
+    ASSERT_EQ(Setting(settings::kResumeFile.name), platform::Utf8ToUtf16(first));
+    platform::Registry::FailWriteForTesting(failing);
+    Run("open " + second + "\nkey PageDown\n");
+    platform::Registry::FailWriteForTesting(0);
+    EXPECT_FALSE(ReadDocSettings(secondPath));
+    EXPECT_EQ(Setting(settings::kResumeFile.name), platform::Utf8ToUtf16(first));
+    EXPECT_EQ(recentFirst(), platform::Utf8ToUtf16(first));
+  }
+  Run("open " + second + "\nkey PageDown\n");
+  EXPECT_TRUE(ReadDocSettings(secondPath));
+  EXPECT_EQ(Setting(settings::kResumeFile.name), secondPath);
+  EXPECT_EQ(recentFirst(), secondPath);
+}
+
 TEST_F(TanzakuAppTest, EachStartRecordsItsWindowClassAndRecentFiles) {
   const std::string first = Book("first.txt", "one\n");
   const std::string second = Book("second.txt", "two\n");
