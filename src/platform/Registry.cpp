@@ -344,6 +344,10 @@ std::string Store::OpenSchema() {
     rc = use.Step();
     if (rc != SQLITE_ROW) return SqliteText(db, rc);
   }
+  // In WAL a commit stays atomic without a sync of its own: a killed process loses nothing it
+  // committed, and only a power cut can take back the last commits, whole.
+  rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return SqliteText(db, rc);
 
   const std::pair<SqliteStatement*, const char*> transactionStatements[] = {
       {&m_transaction.begin, "BEGIN IMMEDIATE"},
