@@ -26,17 +26,17 @@ std::optional<std::u16string> QueryString(const platform::RegKey& key, std::u16s
   return text;
 }
 
+}  // namespace
+
 // The framework names documents by their full path: relative to the working folder, with "."
 // and ".." taken out, links left as they are.
-std::u16string FullPath(const std::u16string& path) {
+std::u16string AfxFullPath(const std::u16string& path) {
   if (path.empty()) return path;
   std::error_code ec;
   const std::filesystem::path full = std::filesystem::absolute(platform::Utf16ToUtf8(path), ec);
   if (ec) return path;
   return platform::Utf8ToUtf16(full.lexically_normal().string());
 }
-
-}  // namespace
 
 CWinApp::CWinApp(std::u16string strAppName)
     : m_strAppName(std::move(strAppName)), m_pPrevious(g_app) {
@@ -95,7 +95,7 @@ int CWinApp::EndApplication() {
 
 CDocument* CWinApp::OpenDocumentFile(const std::u16string& path) {
   if (!m_pDocTemplate) return nullptr;
-  const std::u16string fullPath = FullPath(path);
+  const std::u16string fullPath = AfxFullPath(path);
   return m_pDocTemplate->OpenDocumentFile(&fullPath);
 }
 
