@@ -2,7 +2,10 @@
 
 #include "app/AppSettingsCommand.h"
 #include "app/EditorLaunch.h"
+#include "app/HelpCommand.h"
+#include "app/PageStepCommand.h"
 #include "app/SettingsStore.h"
+#include "app/ZoomCommand.h"
 #include "document/MakimonoDoc.h"
 #include "document/StaleSettingsCommand.h"
 #include "layout/DocSettingsCommand.h"
@@ -58,7 +61,9 @@ BOOL CMainFrame::OnCmdMsg(UINT nID) {
     case resources::ID_DELETE_SETTINGS: OnDeleteSettings(); return TRUE;
     case resources::ID_EDITOR: OnEditor(); return TRUE;
     case resources::ID_APP_SETTINGS: OnAppSettings(); return TRUE;
-    default: return FALSE;
+    case resources::ID_FULL_SCREEN: platform::CurrentHost().ToggleFullScreen(); return TRUE;
+    default:
+      return RunZoomCommand(*this, nID) || RunPageStepCommand(*this, nID) || RunHelpCommand(nID);
   }
 }
 

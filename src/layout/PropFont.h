@@ -8,6 +8,10 @@
 
 class CPropFont : public CPropertyPage {
  public:
+  // The body sizes the page accepts, in pixels; the zoom keys hold to them too.
+  static constexpr int kMinFontSize = 6;
+  static constexpr int kMaxFontSize = 24;
+
   CPropFont();
 
   BOOL OnInitDialog() override;

@@ -175,7 +175,7 @@ TEST_F(TanzakuAppTest, NarrowScreensHaveNoToolbarButtons) {
     onLoopEnd = [&] {
       buttons = Frame()->CommandBar().Buttons().size();
       closeBox = Frame()->CommandBar().HasCloseBox();
-      EXPECT_EQ(Frame()->CommandBar().Menus().size(), 2u);
+      EXPECT_EQ(Frame()->CommandBar().Menus().size(), resources::MainMenu().size());
     };
     host.SetScreenWidth(width);
     Run("");

@@ -314,7 +314,7 @@ TEST_F(QtHostTest, NarrowScreenHasNoToolbarButKeepsMenusAndCloseBox) {
   EXPECT_EQ(host->ScreenWidth(), 240);
   EXPECT_EQ(host->Window()->ToolBar(), nullptr);
   EXPECT_TRUE(host->Window()->findChildren<QToolBar*>().isEmpty());
-  EXPECT_EQ(host->Window()->menuBar()->actions().size(), 2);
+  EXPECT_EQ(host->Window()->menuBar()->actions().size(), qsizetype(resources::MainMenu().size()));
   EXPECT_NE(host->Window()->findChild<QWidget*>("closeBox"), nullptr);
 }
 

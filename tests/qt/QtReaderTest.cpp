@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include <functional>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "TestSupport.h"
 #include "app/SettingsStore.h"
 #include "app/TanzakuApp.h"
+#include "document/DocSettingsStore.h"
 #include "document/MakimonoDoc.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/headless/ScriptRunner.h"
@@ -234,7 +236,7 @@ TEST_F(QtReaderTest, MenuHoldsEveryEntryAndTheRecentFilesTakeThePlaceholdersPlac
 TEST_F(QtReaderTest, ToolbarFollowsTheScreenWidth) {
   Start(book, 240, 320, 240);
   EXPECT_EQ(Window().ToolBar(), nullptr);
-  EXPECT_EQ(Window().menuBar()->actions().size(), 2);
+  EXPECT_EQ(Window().menuBar()->actions().size(), qsizetype(resources::MainMenu().size()));
   Stop();
   Start(book, 240, 320, 480);
   ASSERT_NE(Window().ToolBar(), nullptr);
@@ -393,6 +395,100 @@ TEST_F(QtReaderTest, ExitAndEscapeEndTheMessageLoop) {
   QTimer::singleShot(0, &Window(), [&] { QTest::keyClick(&Page(), Qt::Key_Escape); });
   EXPECT_EQ(host->RunMessageLoop(), 0);
   EXPECT_EQ(host->Window(), nullptr);
+  Stop();
+
+  // Ctrl+Q closes as the window's close box does: the place is stored.
+  Start(book);
+  View().JumpToLine(20);
+  QTimer::singleShot(0, &Window(),
+                     [&] { QTest::keyClick(&Page(), Qt::Key_Q, Qt::ControlModifier); });
+  EXPECT_EQ(host->RunMessageLoop(), 0);
+  EXPECT_EQ(host->Window(), nullptr);
+  const auto stored = ReadDocSettings(platform::Utf8ToUtf16(book));
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->nTopLine, 20);
+}
+
+void Wheel(QWidget& page, int delta, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QWheelEvent event(QPointF(10, 10), page.mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, delta),
+                    Qt::NoButton, mods, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&page, &event);
+}
+
+TEST_F(QtReaderTest, TheWheelStepsPagesOrLinesAndAStormStaysBounded) {
+  Start(book);
+  const int perPage = View().m_nLinesPerPage;
+  struct Case {
+    std::vector<int> deltas;
+    Qt::KeyboardModifiers mods;
+    int lines;  // how far the top line moves from line 40
+  } cases[] = {
+      {{-120}, Qt::NoModifier, perPage},
+      {{120}, Qt::NoModifier, -perPage},
+      {{-120}, Qt::ShiftModifier, 1},
+      {{-60, -60}, Qt::NoModifier, perPage},  // a touchpad sends a notch in parts
+      {{-30}, Qt::NoModifier, 0},
+      {{-120, 120}, Qt::NoModifier, 0},
+  };
+  for (const Case& c : cases) {
+    View().JumpToLine(40);
+    host->Idle();
+    Page().update();
+    for (int delta : c.deltas) Wheel(Page(), delta, c.mods);
+    qttest::Pump();
+    EXPECT_EQ(View().m_nTopLine, 40 + c.lines) << c.deltas.front() << " " << c.mods;
+    // The part of a notch left over must not add up across cases.
+    for (int delta : c.deltas) Wheel(Page(), -delta, c.mods);
+    qttest::Pump();
+  }
+
+  // Thousands of notches before the loop runs again: a few pages, then the page is drawn.
+  View().JumpToLine(0);
+  host->Idle();
+  for (int i = 0; i < 5000; ++i) Wheel(Page(), -120);
+  qttest::Pump();
+  EXPECT_GT(View().m_nTopLine, 0);
+  EXPECT_LE(View().m_nTopLine, 3 * perPage);
+  EXPECT_EQ(Difference(), "");
+}
+
+TEST_F(QtReaderTest, ThePagesContextMenuAndTheNewKeysRunTheirCommands) {
+  Start(book);
+  QMenu* menu = Window().PageMenu();
+  ASSERT_NE(menu, nullptr);
+  std::vector<UINT> ids, expected;
+  for (QAction* a : menu->actions()) ids.push_back(a->isSeparator() ? 0 : a->data().toUInt());
+  for (const auto& item : resources::PageContextMenu()) expected.push_back(item.nID);
+  EXPECT_EQ(ids, expected);
+
+  const int size = View().m_nFontSize;
+  for (QAction* a : menu->actions())
+    if (a->data().toUInt() == resources::ID_ZOOM_IN) a->trigger();
+  qttest::Pump();
+  EXPECT_EQ(View().m_nFontSize, size + 1);
+  Key(Qt::Key_Minus, Qt::ControlModifier);
+  Key(Qt::Key_Minus, Qt::ControlModifier);
+  EXPECT_EQ(View().m_nFontSize, size - 1);
+  Key(Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
+  Key(Qt::Key_0, Qt::ControlModifier);
+  EXPECT_EQ(View().m_nFontSize, size);
+  EXPECT_EQ(Difference(), "");
+
+  Key(Qt::Key_F11);
+  EXPECT_TRUE(Window().isFullScreen());
+  Key(Qt::Key_F11);
+  EXPECT_FALSE(Window().isFullScreen());
+
+  QString caption;
+  {
+    qttest::ModalAnswer answer([&](QWidget& modal) {
+      caption = modal.windowTitle();
+      modal.close();
+    });
+    Key(Qt::Key_F1);
+    qttest::Pump(20);
+  }
+  EXPECT_EQ(caption, QStringLiteral("キー操作"));
 }
 
 }  // namespace

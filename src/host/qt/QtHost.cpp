@@ -208,6 +208,14 @@ void QtHost::ActivateMainWindow(bool normalOnly) {
   m_window->activateWindow();
 }
 
+void QtHost::ToggleFullScreen() {
+  if (!m_window) return;
+  if (m_window->isFullScreen())
+    m_window->showNormal();
+  else
+    m_window->showFullScreen();
+}
+
 void QtHost::RunCommand(UINT nID) {
   CFrameWnd* frame = Frame();
   if (!frame || !frame->IsCreated()) return;
