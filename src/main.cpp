@@ -30,6 +30,24 @@ constexpr const char* kUsage =
     "usage: tanzaku [--headless] [--size WxH] [--screen-width N] [--script FILE|-]\n"
     "               [--registry PATH] [--help] [--version] [--] [FILE ...]\n";
 
+constexpr const char* kHelp =
+    "\nReads a Japanese plain-text book page by page, vertically or across.\n"
+    "FILE: the book to open (the words are joined by one blank); a running copy on the same\n"
+    "settings store is handed the file and comes forward.\n"
+    "\n"
+    "  --headless          run without a window (the page is 240x320 unless --size says)\n"
+    "  --size WxH          the page's size in pixels: headless, or the window's at start\n"
+    "  --screen-width N    the screen width the reader is told (headless default 480)\n"
+    "  --script FILE|-     run a script of commands from FILE or standard input, headless;\n"
+    "                      exit code 2 for a script error\n"
+    "  --registry PATH     the settings store (default $TANZAKU_REGISTRY, else\n"
+    "                      $XDG_CONFIG_HOME/tanzaku/registry.sqlite3)\n"
+    "  -h, --help          print this help and exit\n"
+    "  --version           print the version and exit\n"
+    "  --                  every word after this is part of the file name\n"
+    "\n"
+    "Without a display the program runs headless and prints the first page. See tanzaku(1).\n";
+
 struct Options {
   bool headless = false;
   int cx = 240;
@@ -74,8 +92,9 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
       o.registry = argv[++i];
     } else if (arg == "--script" && hasValue) {
       o.script = argv[++i];
-    } else if (arg == "--help") {
+    } else if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
+      std::fputs(kHelp, stdout);
       std::exit(0);
     } else if (arg == "--version") {
       std::printf("tanzaku %s\n", TANZAKU_VERSION);
