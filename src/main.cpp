@@ -16,6 +16,7 @@
 #include "host/headless/HeadlessHost.h"
 #include "host/headless/ScriptRunner.h"
 #include "layout/MakimonoViewBase.h"
+#include "platform/FrameworkText.h"
 #include "platform/Host.h"
 #include "platform/Registry.h"
 #include "platform/Utf.h"
@@ -186,6 +187,7 @@ int RunHeadless(const Options& options) {
 int main(int argc, char** argv) {
   const auto options = ParseOptions(argc, argv);
   if (!options) return 2;
+  platform::ChooseFrameworkTextLanguage();
   // A script drives the headless host; without one the window is the default.
   bool headless = options->headless || !options->script.empty();
 #if TANZAKU_WITH_QT

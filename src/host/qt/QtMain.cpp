@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLocale>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "host/qt/QtHost.h"
+#include "host/qt/QtTranslations.h"
 #include "platform/Host.h"
 
 namespace qthost {
@@ -59,6 +61,8 @@ int Run(const char* argv0, const QtHostOptions& options, const std::function<int
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("tanzaku"));
   QGuiApplication::setDesktopFileName(QStringLiteral("tanzaku"));
+  static QtTranslations translations;
+  translations.Install(QLocale());
 
   QtHost host(options);
   platform::SetHost(&host);
