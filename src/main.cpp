@@ -1,9 +1,13 @@
 // Picks a host and runs the application object on it: the Qt window when a display can be
 // reached, else the headless host, whose message loop is a script, or without one a summary of
 // the first page.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -16,6 +20,7 @@
 #include "host/headless/HeadlessHost.h"
 #include "host/headless/ScriptRunner.h"
 #include "layout/MakimonoViewBase.h"
+#include "platform/DisplayProbe.h"
 #include "platform/FrameworkText.h"
 #include "platform/Host.h"
 #include "platform/Registry.h"
@@ -182,6 +187,19 @@ int RunHeadless(const Options& options) {
   return scriptResult != 0 ? scriptResult : exitCode;
 }
 
+#ifdef TANZAKU_WINDOW_PROGRAM
+// Replaces this process with the window program beside this one, with the same arguments;
+// returns only on failure, with what went wrong.
+std::string ExecWindowProgram(char** argv) {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return "/proc/self/exe: " + error.message();
+  const std::string program = (self.parent_path() / TANZAKU_WINDOW_PROGRAM).string();
+  ::execv(program.c_str(), argv);
+  return program + ": " + std::strerror(errno);
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -190,14 +208,22 @@ int main(int argc, char** argv) {
   platform::ChooseFrameworkTextLanguage();
   // A script drives the headless host; without one the window is the default.
   bool headless = options->headless || !options->script.empty();
-#if TANZAKU_WITH_QT
-  if (!headless && !qthost::DisplayAvailable()) {
+#if TANZAKU_WITH_QT || defined(TANZAKU_WINDOW_PROGRAM)
+  if (!headless && !platform::DisplayReachable(platform::DisplayEnvironment::FromProcess())) {
     std::fputs("tanzaku: no display; running headless\n", stderr);
     headless = true;
   }
-#else
+#endif
+#if !TANZAKU_WITH_QT
   if (!headless) {
+#ifdef TANZAKU_WINDOW_PROGRAM
+    // The window is a program of its own, so that a headless run never loads the toolkit.
+    const std::string error = ExecWindowProgram(argv);
+    std::fprintf(stderr, "tanzaku: the window cannot start (%s); running headless\n",
+                 error.c_str());
+#else
     std::fputs("tanzaku: built without the window; running headless\n", stderr);
+#endif
     headless = true;
   }
 #endif
