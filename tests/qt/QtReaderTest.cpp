@@ -29,6 +29,7 @@
 #include "document/MakimonoDoc.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/headless/ScriptRunner.h"
+#include "host/qt/FileOpenDialog.h"
 #include "host/qt/MainWindow.h"
 #include "host/qt/PageWidget.h"
 #include "host/qt/QtHost.h"
@@ -297,43 +298,105 @@ TEST_F(QtReaderTest, FileOpenDialogHasTheFiltersAndStartsInTheFolderChosenLast) 
   const std::string other = Book("shelf/other.txt", "\x82\xA8\r\n");
 
   QStringList filters;
-  QFileDialog::FileMode mode = QFileDialog::AnyFile;
+  bool mustExist = false;
   QString title;
   {
     qttest::ModalAnswer answer([&](QWidget& modal) {
-      auto* dialog = qobject_cast<QFileDialog*>(&modal);
+      auto* dialog = qobject_cast<qthost::FileOpenDialog*>(&modal);
       ASSERT_NE(dialog, nullptr);
-      filters = dialog->nameFilters();
-      mode = dialog->fileMode();
+      filters = dialog->NameFilters();
+      mustExist = dialog->FileMustExist();
       title = dialog->windowTitle();
-      dialog->selectFile(QString::fromStdString(other));
-      static_cast<QDialog*>(dialog)->accept();  // public on the base, as a user's OK
+      ASSERT_TRUE(dialog->SetFolder(dir.File("shelf").string()));
+      EXPECT_TRUE(dialog->Choose(QStringLiteral("other.txt")));  // as a user's double click
     });
     Key(Qt::Key_O, Qt::ControlModifier);  // the accelerator reaches the application's File-Open
     ASSERT_TRUE(answer.Answered());
   }
   EXPECT_EQ(filters, (QStringList{QStringLiteral("ﾃｷｽﾄﾌｧｲﾙ (*.txt)"),
                                   QStringLiteral("All Files (*.*) (*)")}));
-  EXPECT_EQ(mode, QFileDialog::ExistingFile);
+  EXPECT_TRUE(mustExist);
   EXPECT_EQ(title, QStringLiteral("Open"));
   EXPECT_EQ(Doc().m_strFilePath, platform::Utf8ToUtf16(other));
   EXPECT_EQ(CTanzakuApp::s_strLastFolder, platform::Utf8ToUtf16(dir.File("shelf").string()));
   EXPECT_EQ(Title().rfind("other （1 / ", 0), 0u) << Title();
 
   // From the toolbar the next time: it opens in that folder; cancelled, nothing changes.
-  QString folder;
+  std::u16string folder;
   {
     qttest::ModalAnswer answer([&](QWidget& modal) {
-      auto* dialog = qobject_cast<QFileDialog*>(&modal);
+      auto* dialog = qobject_cast<qthost::FileOpenDialog*>(&modal);
       ASSERT_NE(dialog, nullptr);
-      folder = dialog->directory().absolutePath();
+      folder = dialog->Folder();
       dialog->reject();
     });
     Window().findChild<QAction*>("open")->trigger();
     ASSERT_TRUE(answer.Answered());
   }
-  EXPECT_EQ(folder.toStdString(), dir.File("shelf").string());
+  EXPECT_EQ(folder, platform::Utf8ToUtf16(dir.File("shelf").string()));
   EXPECT_EQ(Doc().m_strFilePath, platform::Utf8ToUtf16(other));
+  CTanzakuApp::s_strLastFolder.clear();
+}
+
+TEST_F(QtReaderTest, FileOpenListsAndOpensNamesThatAreNotUtf8) {
+  CTanzakuApp::s_strLastFolder.clear();
+  Start(book);
+  const std::string shelf = dir.File("shelf").string();
+  std::filesystem::create_directories(shelf + "/sub folder");
+  // Names as an archive from Windows leaves them: code page 932 bytes.
+  const std::string sjisName = shelf + "/\x96\x7B.txt";    // 本.txt
+  const std::string brokenName = shelf + "/\xFF\xFE.TXT";  // no encoding at all
+  testsupport::WriteBytes(sjisName, "\x82\xA0\r\n");
+  testsupport::WriteBytes(brokenName, "\x82\xA2\r\n");
+  testsupport::WriteBytes(shelf + "/notes.md", "x");
+  testsupport::WriteBytes(shelf + "/.hidden.txt", "x");
+
+  QStringList shown, allShown;
+  std::u16string afterFolder;
+  {
+    qttest::ModalAnswer answer([&](QWidget& modal) {
+      auto* dialog = qobject_cast<qthost::FileOpenDialog*>(&modal);
+      ASSERT_NE(dialog, nullptr);
+      ASSERT_TRUE(dialog->SetFolder(shelf));
+      shown = dialog->ShownNames();
+      dialog->SelectNameFilter(1);
+      allShown = dialog->ShownNames();
+      dialog->SelectNameFilter(0);
+      EXPECT_TRUE(dialog->Choose(QStringLiteral("sub folder/")));
+      afterFolder = dialog->Folder();
+      EXPECT_TRUE(dialog->Choose(QStringLiteral("../")));
+      EXPECT_TRUE(dialog->Choose(QStringLiteral("本.txt")));
+    });
+    Key(Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(answer.Answered());
+  }
+  const QString broken = qthost::FileOpenDialog::ShownName("\xFF\xFE.TXT");
+  // The way up and the folders first; the files in an order of their own.
+  ASSERT_EQ(shown.size(), 4) << shown.join(u'|').toStdString();
+  EXPECT_EQ(shown.mid(0, 2), (QStringList{QStringLiteral("../"), QStringLiteral("sub folder/")}));
+  QStringList files = shown.mid(2);
+  files.sort();
+  QStringList expectedFiles{broken, QStringLiteral("本.txt")};
+  expectedFiles.sort();
+  EXPECT_EQ(files, expectedFiles);
+  EXPECT_TRUE(allShown.contains(QStringLiteral("notes.md")));
+  EXPECT_FALSE(allShown.contains(QStringLiteral(".hidden.txt")));
+  EXPECT_EQ(afterFolder, platform::Utf8ToUtf16(shelf + "/sub folder"));
+  // The path keeps its bytes: the document is the file itself, under its real name.
+  EXPECT_EQ(Doc().m_strFilePath, platform::Utf8ToUtf16(sjisName));
+  EXPECT_EQ(platform::Utf16ToUtf8(Doc().m_strFilePath), sjisName);
+  EXPECT_EQ(View().m_nLineCount > 0, true);
+
+  {
+    qttest::ModalAnswer answer([&](QWidget& modal) {
+      auto* dialog = qobject_cast<qthost::FileOpenDialog*>(&modal);
+      ASSERT_NE(dialog, nullptr);
+      EXPECT_TRUE(dialog->Choose(broken));
+    });
+    Key(Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(answer.Answered());
+  }
+  EXPECT_EQ(platform::Utf16ToUtf8(Doc().m_strFilePath), brokenName);
   CTanzakuApp::s_strLastFolder.clear();
 }
 
