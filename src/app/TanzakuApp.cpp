@@ -103,11 +103,13 @@ void CTanzakuApp::OnActivationRequest() {
   for (const std::string& path : requests)
     if (!path.empty()) file = path;
   const bool idle = m_pMainWnd->IsWindowEnabled();
-  if (file) {
-    // Only a regular file is taken, and never under a modal dialog: anything else leaves the
-    // window as it is. stat never opens, so a FIFO cannot block here.
+  // Under a modal dialog the file waits for nobody: the window is only shown, as for a plain
+  // request, and the dialog keeps its book.
+  if (file && idle) {
+    // Only a regular file is taken; anything else leaves the window as it is. stat never
+    // opens, so a FIFO cannot block here.
     struct stat st {};
-    if (!idle || ::stat(file->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    if (::stat(file->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
     OpenDocumentFile(platform::Utf8ToUtf16(*file));
     if (!m_pMainWnd) return;
   }

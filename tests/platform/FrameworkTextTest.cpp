@@ -31,9 +31,9 @@ TEST(FrameworkTextTest, JapaneseSessionsAreFoundAsSetlocaleReadsTheEnvironment) 
 
 TEST(FrameworkTextTest, EveryMessageHasBothLanguagesWithTheSamePlaceholders) {
   using platform::FrameworkText;
-  for (FrameworkText t : {FrameworkText::kEnterInteger, FrameworkText::kEnterIntegerBetween,
-                          FrameworkText::kEnterNoMoreThanChars,
-                          FrameworkText::kFailedToOpenDocument}) {
+  for (FrameworkText t :
+       {FrameworkText::kEnterInteger, FrameworkText::kEnterIntegerBetween,
+        FrameworkText::kEnterNoMoreThanChars, FrameworkText::kFailedToOpenDocument}) {
     platform::SetJapaneseFrameworkText(false);
     const std::u16string english(platform::GetFrameworkText(t));
     platform::SetJapaneseFrameworkText(true);

@@ -148,10 +148,6 @@ void PageWidget::mouseReleaseEvent(QMouseEvent* event) {
   frame->DeliverLButtonUp(DevicePoint(*event, devicePixelRatioF()));
 }
 
-}  // namespace qthost
-
-namespace qthost {
-
 void PageWidget::wheelEvent(QWheelEvent* event) {
   CFrameWnd* frame = m_host.Frame();
   if (!frame || !frame->IsWindowEnabled() || !m_bLaidOut) {
