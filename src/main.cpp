@@ -1,9 +1,14 @@
 // Picks a host and runs the application object on it: the Qt window when a display can be
 // reached, else the headless host, whose message loop is a script, or without one a summary of
 // the first page.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -16,6 +21,8 @@
 #include "host/headless/ScriptFile.h"
 #include "host/headless/ScriptRunner.h"
 #include "layout/MakimonoViewBase.h"
+#include "platform/DisplayProbe.h"
+#include "platform/FrameworkText.h"
 #include "platform/Host.h"
 #include "platform/Registry.h"
 #include "platform/Utf.h"
@@ -29,6 +36,24 @@ namespace {
 constexpr const char* kUsage =
     "usage: tanzaku [--headless] [--size WxH] [--screen-width N] [--script FILE|-]\n"
     "               [--registry PATH] [--help] [--version] [--] [FILE ...]\n";
+
+constexpr const char* kHelp =
+    "\nReads a Japanese plain-text book page by page, vertically or across.\n"
+    "FILE: the book to open (the words are joined by one blank); a running copy on the same\n"
+    "settings store is handed the file and comes forward.\n"
+    "\n"
+    "  --headless          run without a window (the page is 240x320 unless --size says)\n"
+    "  --size WxH          the page's size in pixels: headless, or the window's at start\n"
+    "  --screen-width N    the screen width the reader is told (headless default 480)\n"
+    "  --script FILE|-     run a script of commands from FILE or standard input, headless;\n"
+    "                      exit code 2 for a script error\n"
+    "  --registry PATH     the settings store (default $TANZAKU_REGISTRY, else\n"
+    "                      $XDG_CONFIG_HOME/tanzaku/registry.sqlite3)\n"
+    "  -h, --help          print this help and exit\n"
+    "  --version           print the version and exit\n"
+    "  --                  every word after this is part of the file name\n"
+    "\n"
+    "Without a display the program runs headless and prints the first page. See tanzaku(1).\n";
 
 struct Options {
   bool headless = false;
@@ -74,8 +99,9 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
       o.registry = argv[++i];
     } else if (arg == "--script" && hasValue) {
       o.script = argv[++i];
-    } else if (arg == "--help") {
+    } else if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
+      std::fputs(kHelp, stdout);
       std::exit(0);
     } else if (arg == "--version") {
       std::printf("tanzaku %s\n", TANZAKU_VERSION);
@@ -162,21 +188,43 @@ int RunHeadless(const Options& options) {
   return scriptResult != 0 ? scriptResult : exitCode;
 }
 
+#ifdef TANZAKU_WINDOW_PROGRAM
+// Replaces this process with the window program beside this one, with the same arguments;
+// returns only on failure, with what went wrong.
+std::string ExecWindowProgram(char** argv) {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return "/proc/self/exe: " + error.message();
+  const std::string program = (self.parent_path() / TANZAKU_WINDOW_PROGRAM).string();
+  ::execv(program.c_str(), argv);
+  return program + ": " + std::strerror(errno);
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const auto options = ParseOptions(argc, argv);
   if (!options) return 2;
+  platform::ChooseFrameworkTextLanguage();
   // A script drives the headless host; without one the window is the default.
   bool headless = options->headless || !options->script.empty();
-#if TANZAKU_WITH_QT
-  if (!headless && !qthost::DisplayAvailable()) {
+#if TANZAKU_WITH_QT || defined(TANZAKU_WINDOW_PROGRAM)
+  if (!headless && !platform::DisplayReachable(platform::DisplayEnvironment::FromProcess())) {
     std::fputs("tanzaku: no display; running headless\n", stderr);
     headless = true;
   }
-#else
+#endif
+#if !TANZAKU_WITH_QT
   if (!headless) {
+#ifdef TANZAKU_WINDOW_PROGRAM
+    // The window is a program of its own, so that a headless run never loads the toolkit.
+    const std::string error = ExecWindowProgram(argv);
+    std::fprintf(stderr, "tanzaku: the window cannot start (%s); running headless\n",
+                 error.c_str());
+#else
     std::fputs("tanzaku: built without the window; running headless\n", stderr);
+#endif
     headless = true;
   }
 #endif

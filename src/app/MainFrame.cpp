@@ -3,7 +3,10 @@
 #include "app/AppSettingsCommand.h"
 #include "app/DocSettingsCommand.h"
 #include "app/EditorLaunch.h"
+#include "app/HelpCommand.h"
+#include "app/PageStepCommand.h"
 #include "app/StaleSettingsCommand.h"
+#include "app/ZoomCommand.h"
 #include "document/MakimonoDoc.h"
 #include "document/SettingsStore.h"
 #include "layout/FindDlg.h"
@@ -65,7 +68,9 @@ BOOL CMainFrame::OnCmdMsg(UINT nID) {
     case resources::ID_DELETE_SETTINGS: OnDeleteSettings(); return TRUE;
     case resources::ID_EDITOR: OnEditor(); return TRUE;
     case resources::ID_APP_SETTINGS: OnAppSettings(); return TRUE;
-    default: return FALSE;
+    case resources::ID_FULL_SCREEN: platform::CurrentHost().ToggleFullScreen(); return TRUE;
+    default:
+      return RunZoomCommand(*this, nID) || RunPageStepCommand(*this, nID) || RunHelpCommand(nID);
   }
 }
 

@@ -1,6 +1,12 @@
 #include "app/TanzakuApp.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "app/MainFrame.h"
 #include "document/MakimonoDoc.h"
 #include "document/SettingsStore.h"
@@ -49,7 +55,10 @@ BOOL CTanzakuApp::StartApplication() {
     // Only the running copy's own socket is asked: the stored name cannot send it elsewhere.
     const bool ours = wndClass == m_hInstanceMutex.SocketPath();
     m_hInstanceMutex.Release();
-    if (ours) platform::RequestActivation(wndClass);
+    // The file on the command line goes with the request, named so that it means the same in
+    // the running copy's working folder.
+    if (ours)
+      platform::RequestActivation(wndClass, platform::Utf16ToUtf8(AfxFullPath(m_strCommandLine)));
     m_bSecondCopy = true;
     return FALSE;
   }
@@ -104,8 +113,24 @@ int CTanzakuApp::EndApplication() {
 }
 
 void CTanzakuApp::OnActivationRequest() {
-  if (m_hInstanceMutex.TakeActivationRequests() == 0 || !m_pMainWnd) return;
-  platform::CurrentHost().ActivateMainWindow(!m_pMainWnd->IsWindowEnabled());
+  const std::vector<std::string> requests = m_hInstanceMutex.TakeRequests();
+  if (requests.empty() || !m_pMainWnd) return;
+  // Of several files handed over at once, the last one asked for is shown.
+  std::optional<std::string> file;
+  for (const std::string& path : requests)
+    if (!path.empty()) file = path;
+  const bool idle = m_pMainWnd->IsWindowEnabled();
+  // Under a modal dialog the file waits for nobody: the window is only shown, as for a plain
+  // request, and the dialog keeps its book.
+  if (file && idle) {
+    // Only a regular file is taken; anything else leaves the window as it is. stat never
+    // opens, so a FIFO cannot block here.
+    struct stat st {};
+    if (::stat(file->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    OpenDocumentFile(platform::Utf8ToUtf16(*file));
+    if (!m_pMainWnd) return;
+  }
+  platform::CurrentHost().ActivateMainWindow(!idle);
 }
 
 BOOL CTanzakuApp::OnCmdMsg(UINT nID) {

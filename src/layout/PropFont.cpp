@@ -16,7 +16,7 @@ struct Range {
   int low;
   int high;
 };
-constexpr Range kFontSize{6, 24};
+constexpr Range kFontSize{CPropFont::kMinFontSize, CPropFont::kMaxFontSize};
 constexpr Range kLineSpacing{0, 24};
 constexpr Range kRubySize{5, 12};
 constexpr Range kRubyGap{0, 3};

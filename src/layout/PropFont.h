@@ -10,6 +10,10 @@
 // It edits the font group of its DocSettings.
 class CPropFont : public CPropertyPage, public DocSettings {
  public:
+  // The body sizes the page accepts, in pixels; the zoom keys hold to them too.
+  static constexpr int kMinFontSize = 6;
+  static constexpr int kMaxFontSize = 24;
+
   CPropFont();
 
   BOOL OnInitDialog() override;

@@ -5,6 +5,7 @@
 
 #include "platform/Dialog.h"
 #include "platform/DialogControls.h"
+#include "platform/FrameworkText.h"
 #include "platform/Host.h"
 
 namespace platform {
@@ -87,7 +88,7 @@ void DDX_Text(CDataExchange* pDX, UINT nIDC, int& value) {
   }
   int read = 0;
   if (!platform::ParseDialogInt(pDX->m_pDlgWnd->GetDlgItemText(nIDC), &read)) {
-    platform::AfxMessageBox(u"Please enter an integer.");
+    platform::AfxMessageBox(platform::GetFrameworkText(platform::FrameworkText::kEnterInteger));
     pDX->Fail();
     return;
   }
@@ -143,8 +144,10 @@ void DDX_Control(CDataExchange* pDX, UINT nIDC, CDlgItem& control) {
 void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal) {
   if (Skip(pDX) || !pDX->m_bSaveAndValidate) return;
   if (value < minVal || value > maxVal) {
-    platform::AfxMessageBox(Format(u"Please enter an integer between %1 and %2.", minVal, maxVal),
-                            platform::MB_ICONWARNING);
+    platform::AfxMessageBox(
+        Format(platform::GetFrameworkText(platform::FrameworkText::kEnterIntegerBetween), minVal,
+               maxVal),
+        platform::MB_ICONWARNING);
     pDX->Fail();
   }
 }
@@ -156,8 +159,9 @@ void DDV_MaxChars(CDataExchange* pDX, const std::u16string& value, int nChars) {
     return;
   }
   if (value.size() > std::size_t(nChars < 0 ? 0 : nChars)) {
-    platform::AfxMessageBox(Format(u"Please enter no more than %1 characters.", nChars),
-                            platform::MB_ICONWARNING);
+    platform::AfxMessageBox(
+        Format(platform::GetFrameworkText(platform::FrameworkText::kEnterNoMoreThanChars), nChars),
+        platform::MB_ICONWARNING);
     pDX->Fail();
   }
 }

@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "platform/File.h"
+#include "platform/FrameworkText.h"
 #include "platform/Host.h"
 #include "platform/View.h"
 
 BOOL CDocument::LoadDocument(const std::u16string& path) {
   if (!platform::File::OpenForReading(path)) {
-    platform::AfxMessageBox(u"Failed to open document.");
+    platform::AfxMessageBox(
+        platform::GetFrameworkText(platform::FrameworkText::kFailedToOpenDocument));
     return FALSE;
   }
   SetModifiedFlag(FALSE);

@@ -70,6 +70,8 @@ class Host {
   // Brings the main window to the foreground, or with `normalOnly` (a modal dialog is open)
   // only shows it in its normal state.
   virtual void ActivateMainWindow(bool /*normalOnly*/) {}
+  // The main window fills the screen, or leaves it; a host without a screen ignores it.
+  virtual void ToggleFullScreen() {}
   // Runs the message loop until PostQuit; returns the exit code it was given.
   virtual int RunMessageLoop() { return 0; }
   // Ends the message loop with this exit code.

@@ -21,6 +21,9 @@ namespace platform {
 namespace {
 
 constexpr std::string_view kRequest = "activate\n";
+// A request may carry one absolute path after the request text; a longer datagram is refused.
+constexpr std::size_t kMaxRequestPath = 4096;
+constexpr std::size_t kMaxRequestSize = kRequest.size() + kMaxRequestPath;
 // A flood from another copy cannot keep the host in one call; what is left keeps the fd readable.
 constexpr int kMaxRequestsPerCall = 64;
 
@@ -269,12 +272,24 @@ bool InstanceGuard::Listen() {
   return true;
 }
 
-int InstanceGuard::TakeActivationRequests() {
-  if (m_fdListen < 0) return 0;
-  int count = 0;
+std::optional<std::string> ActivationPath(std::string_view data) {
+  if (data.size() > kMaxRequestSize || data.substr(0, kRequest.size()) != kRequest)
+    return std::nullopt;
+  const std::string_view path = data.substr(kRequest.size());
+  if (path.empty()) return std::string();
+  if (path.front() != '/' || path.find('\0') != std::string_view::npos) return std::nullopt;
+  return std::string(path);
+}
+
+int InstanceGuard::TakeActivationRequests() { return int(TakeRequests().size()); }
+
+std::vector<std::string> InstanceGuard::TakeRequests() {
+  std::vector<std::string> requests;
+  if (m_fdListen < 0) return requests;
+  // One byte more than the longest request, so that a longer one shows as truncated.
+  std::vector<char> data(kMaxRequestSize + 1);
   for (int i = 0; i < kMaxRequestsPerCall; ++i) {
-    char data[32];
-    iovec part{data, sizeof data};
+    iovec part{data.data(), data.size()};
     // Room for descriptors too, so that any sent along are received here and closed.
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred)) + CMSG_SPACE(16 * sizeof(int))];
     msghdr message{};
@@ -306,11 +321,11 @@ int InstanceGuard::TakeActivationRequests() {
       }
     }
     if (message.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) continue;
-    if (fromThisUser && !carriesMore && static_cast<std::size_t>(size) == kRequest.size() &&
-        std::memcmp(data, kRequest.data(), kRequest.size()) == 0)
-      ++count;
+    if (!fromThisUser || carriesMore) continue;
+    if (auto path = ActivationPath(std::string_view(data.data(), std::size_t(size))))
+      requests.push_back(std::move(*path));
   }
-  return count;
+  return requests;
 }
 
 void InstanceGuard::Release() {
@@ -324,9 +339,11 @@ void InstanceGuard::Release() {
   m_bHeld = false;
 }
 
-bool RequestActivation(const std::string& socketPath) {
+bool RequestActivation(const std::string& socketPath, const std::string& filePath) {
   const std::optional<sockaddr_un> address = SocketAddress(socketPath);
   if (!address) return false;
+  const std::string request = std::string(kRequest) + filePath;
+  if (!ActivationPath(request)) return false;
   struct stat st {};
   if (::lstat(socketPath.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != ::geteuid())
     return false;
@@ -334,11 +351,11 @@ bool RequestActivation(const std::string& socketPath) {
   if (fd < 0) return false;
   ssize_t sent;
   do {
-    sent = ::sendto(fd, kRequest.data(), kRequest.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
+    sent = ::sendto(fd, request.data(), request.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
                     reinterpret_cast<const sockaddr*>(&*address), sizeof *address);
   } while (sent < 0 && errno == EINTR);
   ::close(fd);
-  return sent == static_cast<ssize_t>(kRequest.size());
+  return sent == static_cast<ssize_t>(request.size());
 }
 
 }  // namespace platform

@@ -8,11 +8,14 @@
 // it ends, so a crash leaves nothing that blocks the next start.
 //
 // The running copy's "window class name" is the path of a datagram socket beside the lock file.
-// A request is one datagram: it arrives whole together with the sender's credentials, so the
+// A request is one datagram ("activate\n", optionally followed by the absolute path of a file to
+// open, at most 4096 bytes of it): it arrives whole together with the sender's credentials, so the
 // listener never waits for a slow or silent peer, and a sender never waits for a stuck listener.
 #include <sys/types.h>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -66,6 +69,8 @@ class InstanceGuard {
   // nothing sent along, from a process of this user. Never blocks; 0 when not listening. A flood
   // is read in parts: what one call leaves keeps ListenFd() readable.
   int TakeActivationRequests();
+  // The same, giving each valid request's path: empty for a plain request to come forward.
+  std::vector<std::string> TakeRequests();
 
   // Removes the socket, then unlocks and closes. In a process forked from the holder it only
   // closes its copies, so a child that ends never frees its parent's guard.
@@ -82,9 +87,14 @@ class InstanceGuard {
   std::string m_strSocketPath;
 };
 
-// Asks the copy listening at `socketPath` to come forward. The path must name a socket (not a
-// link) owned by this user. Never waits: false at once when nobody listens, the listener's queue
-// is full, or the path is anything else.
-bool RequestActivation(const std::string& socketPath);
+// Asks the copy listening at `socketPath` to come forward, and to open `filePath` when one is
+// given (absolute, no NUL, at most 4096 bytes; anything else is not sent). The socket path must
+// name a socket (not a link) owned by this user. Never waits: false at once when nobody listens,
+// the listener's queue is full, or the path is anything else.
+bool RequestActivation(const std::string& socketPath, const std::string& filePath = {});
+
+// The path a request's bytes carry (empty for a plain request), or nullopt when they are no
+// valid request.
+std::optional<std::string> ActivationPath(std::string_view data);
 
 }  // namespace platform

@@ -20,12 +20,12 @@ std::optional<std::u16string> QueryString(const platform::RegKey& key, std::u16s
   return platform::DecodeRegString(buffer.data(), size);
 }
 
+}  // namespace
+
 // The framework names documents by their full path: links are left as they are.
-std::u16string FullPath(const std::u16string& path) {
+std::u16string AfxFullPath(const std::u16string& path) {
   return platform::Utf8ToUtf16(platform::FullPath(platform::Utf16ToUtf8(path)));
 }
-
-}  // namespace
 
 CWinApp::CWinApp(std::u16string strAppName)
     : m_strAppName(std::move(strAppName)), m_pPrevious(g_app) {
@@ -92,7 +92,7 @@ int CWinApp::EndApplication() {
 
 CDocument* CWinApp::OpenDocumentFile(const std::u16string& path) {
   if (!m_pDocTemplate) return nullptr;
-  const std::u16string fullPath = FullPath(path);
+  const std::u16string fullPath = AfxFullPath(path);
   return m_pDocTemplate->OpenDocumentFile(&fullPath);
 }
 

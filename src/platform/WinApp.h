@@ -76,6 +76,9 @@ class CWinApp {
 };
 
 CWinApp* AfxGetApp();
+// How the framework names a document: the path made absolute from the working folder, with "."
+// and ".." taken out.
+std::u16string AfxFullPath(const std::u16string& path);
 
 // The run: StartApplication, the host's message loop when it succeeded, EndApplication.
 int AfxWinMain(CWinApp& app);

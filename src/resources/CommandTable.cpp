@@ -17,6 +17,16 @@ const std::vector<CommandInfo>& Commands() {
       {ID_DELETE_SETTINGS, "stalesettings", u"フォントや表示形式の設定削除\nプロパティ削除"},
       {ID_APP_SETTINGS, "appsettings", u"Tanzaku設定\n設定"},
       {ID_FILE_NEW, "new", u""},
+      {ID_PAGE_FORWARD, "pageforward", u"次のページへ\n次のページ"},
+      {ID_PAGE_BACK, "pageback", u"前のページへ\n前のページ"},
+      {ID_LINE_FORWARD, "lineforward", u"1行進む\n1行進む"},
+      {ID_LINE_BACK, "lineback", u"1行戻る\n1行戻る"},
+      {ID_ZOOM_IN, "zoomin", u"本文の文字を大きくする\n拡大"},
+      {ID_ZOOM_OUT, "zoomout", u"本文の文字を小さくする\n縮小"},
+      {ID_ZOOM_RESET, "zoomreset", u"本文の文字を標準の大きさに戻す\n標準の大きさ"},
+      {ID_FULL_SCREEN, "fullscreen", u"全画面表示の切り替え\n全画面表示"},
+      {ID_HELP_KEYS, "keys", u"キー操作の一覧\nキー操作"},
+      {ID_APP_ABOUT, "about", u"バージョン情報の表示\nバージョン情報"},
   };
   return commands;
 }
@@ -41,7 +51,7 @@ std::vector<platform::Menu> MainMenu() {
         {0, u""},
         {ID_FILE_MRU_FILE1, u"最新のﾌｧｲﾙ", true},
         {0, u""},
-        {ID_APP_EXIT, u"ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)"}}},
+        {ID_APP_EXIT, u"ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)\tCtrl+Q"}}},
       {u"表示（&V）",
        {{ID_EDIT_FIND, u"検索(&F)...\tCtrl+F"},
         {0, u""},
@@ -50,8 +60,29 @@ std::vector<platform::Menu> MainMenu() {
         {0, u""},
         {ID_DOC_SETTINGS, u"文書設定(&P)...\tCtrl+P"},
         {ID_DELETE_SETTINGS, u"文書設定削除(&D)..."},
-        {ID_APP_SETTINGS, u"Tanzaku設定(&S)..."}}},
+        {ID_APP_SETTINGS, u"Tanzaku設定(&S)..."},
+        {0, u""},
+        {ID_ZOOM_IN, u"拡大(&I)\tCtrl++"},
+        {ID_ZOOM_OUT, u"縮小(&O)\tCtrl+-"},
+        {ID_ZOOM_RESET, u"標準の大きさ(&Z)\tCtrl+0"},
+        {ID_FULL_SCREEN, u"全画面表示(&U)\tF11"}}},
+      {u"ヘルプ(&H)",
+       {{ID_HELP_KEYS, u"キー操作(&K)\tF1"}, {ID_APP_ABOUT, u"バージョン情報(&A)..."}}},
   };
+}
+
+std::vector<platform::MenuItem> PageContextMenu() {
+  return {{ID_FILE_OPEN, u"開く(&O)..."},
+          {ID_EDIT_FIND, u"検索(&F)..."},
+          {ID_JUMP_LINE, u"指定行にジャンプ(&J)..."},
+          {0, u""},
+          {ID_DOC_SETTINGS, u"文書設定(&P)..."},
+          {ID_ZOOM_IN, u"拡大(&I)"},
+          {ID_ZOOM_OUT, u"縮小(&O)"},
+          {ID_FULL_SCREEN, u"全画面表示(&U)"},
+          {0, u""},
+          {ID_EDITOR, u"エディタ起動(&E)"},
+          {ID_APP_EXIT, u"終了(&X)"}};
 }
 
 std::vector<platform::ToolbarButton> MainToolbar() {
@@ -84,6 +115,14 @@ std::vector<platform::Accelerator> MainAccelerators() {
       shift(VK_INSERT, ID_EDIT_PASTE),
       ctrl('X', ID_EDIT_CUT),
       ctrl('Z', ID_EDIT_UNDO),
+      // Ctrl++ is Ctrl+Shift+= on many keyboards; the numeric pad's keys map to the same codes.
+      ctrl(VK_OEM_PLUS, ID_ZOOM_IN),
+      {VK_OEM_PLUS, true, true, false, ID_ZOOM_IN},
+      ctrl(VK_OEM_MINUS, ID_ZOOM_OUT),
+      ctrl('0', ID_ZOOM_RESET),
+      ctrl('Q', ID_APP_EXIT),
+      {VK_F11, false, false, false, ID_FULL_SCREEN},
+      {VK_F1, false, false, false, ID_HELP_KEYS},
   };
 }
 

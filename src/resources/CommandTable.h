@@ -28,6 +28,17 @@ enum CommandId : UINT {
   ID_DELETE_SETTINGS = 32776,
   ID_EDITOR = 32777,
   ID_APP_SETTINGS = 32778,
+  // The desktop's habits: steps for the wheel, the body size, the window, and help.
+  ID_PAGE_FORWARD = 32790,
+  ID_PAGE_BACK = 32791,
+  ID_LINE_FORWARD = 32792,
+  ID_LINE_BACK = 32793,
+  ID_ZOOM_IN = 32794,
+  ID_ZOOM_OUT = 32795,
+  ID_ZOOM_RESET = 32796,
+  ID_FULL_SCREEN = 32797,
+  ID_HELP_KEYS = 32798,
+  ID_APP_ABOUT = 32799,
 };
 
 // The resource id of the menu, toolbar bitmap, accelerator table and document template.
@@ -50,6 +61,8 @@ UINT CommandByName(std::string_view name);
 const CommandInfo* FindCommand(UINT nID);
 
 std::vector<platform::Menu> MainMenu();
+// The page's context menu: the main commands, 0 for a separator.
+std::vector<platform::MenuItem> PageContextMenu();
 std::vector<platform::ToolbarButton> MainToolbar();
 inline constexpr int kToolbarImages = 3;  // Open, Find, Document settings
 std::vector<platform::Accelerator> MainAccelerators();

@@ -140,6 +140,31 @@ TEST_F(TanzakuAppTest, ASecondCopyAsksOnlyTheRunningCopysOwnSocket) {
   ::close(fd);
 }
 
+TEST_F(TanzakuAppTest, AHandedOverFileOpensOnlyWhenNoDialogIsOpen) {
+  const std::string first = Book("first.txt", "a\nb\n");
+  const std::string second = Book("second.txt", "c\nd\n");
+  std::u16string underDialog, afterwards;
+  onLoopEnd = [&] {
+    auto* app = dynamic_cast<CTanzakuApp*>(AfxGetApp());
+    const std::string socket = app->m_hInstanceMutex.SocketPath();
+    const auto path = [] {
+      return dynamic_cast<CMakimonoDoc*>(View()->GetDocument())->m_strFilePath;
+    };
+    // A modal dialog disables the frame: the window is only shown, its book stays.
+    Frame()->EnableWindow(FALSE);
+    ASSERT_TRUE(platform::RequestActivation(socket, second));
+    app->OnActivationRequest();
+    underDialog = path();
+    Frame()->EnableWindow(TRUE);
+    ASSERT_TRUE(platform::RequestActivation(socket, second));
+    app->OnActivationRequest();
+    afterwards = path();
+  };
+  Run("", first);
+  EXPECT_EQ(underDialog, platform::Utf8ToUtf16(first));
+  EXPECT_EQ(afterwards, platform::Utf8ToUtf16(second));
+}
+
 TEST_F(TanzakuAppTest, ACommandLineThatIsNoFileEndsTheProgram) {
   for (const std::string& commandLine :
        {dir.Path().string(), "\"" + Book("quoted.txt", "x\n") + "\"",
@@ -204,7 +229,7 @@ TEST_F(TanzakuAppTest, NarrowScreensHaveNoToolbarButtons) {
     onLoopEnd = [&] {
       buttons = Frame()->CommandBar().Buttons().size();
       closeBox = Frame()->CommandBar().HasCloseBox();
-      EXPECT_EQ(Frame()->CommandBar().Menus().size(), 2u);
+      EXPECT_EQ(Frame()->CommandBar().Menus().size(), resources::MainMenu().size());
     };
     host.SetScreenWidth(width);
     Run("");

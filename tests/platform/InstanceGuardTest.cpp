@@ -274,6 +274,47 @@ TEST_F(InstanceGuardTest, RequestsFromAnotherProcessAreCountedAndOnlyValidOnes) 
   EXPECT_EQ(guard.TakeActivationRequests(), 0);
 }
 
+TEST_F(InstanceGuardTest, ARequestCarriesTheFileToOpenFromAnotherProcess) {
+  InstanceGuard guard = InstanceGuard::Create(kGuardName, Store("a.db"));
+  ASSERT_TRUE(guard.Listen()) << guard.Error();
+  const std::string socket = guard.SocketPath();
+  const std::string notUtf8 = "/books/\x82\xA0\xFF.txt";  // bytes as the file system has them
+  const std::string longest = "/" + std::string(4095, 'x');
+  EXPECT_EQ(InChild([&] {
+              const bool sent = platform::RequestActivation(socket, "/books/a b.txt") &&
+                                platform::RequestActivation(socket) &&
+                                platform::RequestActivation(socket, notUtf8) &&
+                                platform::RequestActivation(socket, longest);
+              // Garbage and near misses, sent raw: none of them is a request.
+              const bool raw = SendRaw(socket, std::string(100 * 1024, 'x')) &&
+                               SendRaw(socket, "activate\n" + std::string(100 * 1024, 'x')) &&
+                               SendRaw(socket, "activate\n" + longest + "x") &&
+                               SendRaw(socket, "activate\nrelative.txt") &&
+                               SendRaw(socket, std::string("activate\n/a\0b", 13)) &&
+                               SendRaw(socket, "activate /a.txt");
+              return sent && raw ? 0 : 1;
+            }),
+            0);
+  const std::vector<std::string> expected = {"/books/a b.txt", "", notUtf8, longest};
+  EXPECT_EQ(guard.TakeRequests(), expected);
+  EXPECT_FALSE(IsReadable(guard.ListenFd()));
+}
+
+TEST(InstanceGuardRequest, OnlyAnAbsolutePathOfBoundedLengthIsSent) {
+  // Refused before anything is sent: the listener never sees a request it would drop.
+  testsupport::TempDir runtime;
+  RuntimeFolderOverride override(runtime.Path().c_str());
+  InstanceGuard guard = InstanceGuard::Create(kGuardName, runtime.File("a.db").string());
+  ASSERT_TRUE(guard.Listen()) << guard.Error();
+  const std::string cases[] = {"relative.txt", "/" + std::string(4096, 'x'),
+                               std::string("/a\0b", 4)};
+  for (const std::string& file : cases) {
+    SCOPED_TRACE(file.substr(0, 20));
+    EXPECT_FALSE(platform::RequestActivation(guard.SocketPath(), file));
+  }
+  EXPECT_EQ(guard.TakeActivationRequests(), 0);
+}
+
 TEST_F(InstanceGuardTest, RequestsFromOtherUsersAreNotCounted) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs a second user";
   InstanceGuard guard = InstanceGuard::Create(kGuardName, Store("a.db"));

@@ -18,6 +18,7 @@
 #include "host/qt/MainWindow.h"
 #include "host/qt/PageWidget.h"
 #include "host/qt/QtHost.h"
+#include "host/qt/QtTranslations.h"
 #include "platform/FrameWnd.h"
 #include "platform/Host.h"
 #include "resources/CommandTable.h"
@@ -314,7 +315,7 @@ TEST_F(QtHostTest, NarrowScreenHasNoToolbarButKeepsMenusAndCloseBox) {
   EXPECT_EQ(host->ScreenWidth(), 240);
   EXPECT_EQ(host->Window()->ToolBar(), nullptr);
   EXPECT_TRUE(host->Window()->findChildren<QToolBar*>().isEmpty());
-  EXPECT_EQ(host->Window()->menuBar()->actions().size(), 2);
+  EXPECT_EQ(host->Window()->menuBar()->actions().size(), qsizetype(resources::MainMenu().size()));
   EXPECT_NE(host->Window()->findChild<QWidget*>("closeBox"), nullptr);
 }
 
@@ -397,6 +398,26 @@ TEST_F(QtHostTest, DevicePixelsAtAnyScale) {
   ASSERT_EQ(View().downs.size(), 1u);
   EXPECT_EQ(View().downs[0].x, int(33 * dpr));
   EXPECT_EQ(View().downs[0].y, int(17 * dpr));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QtTranslationsTest, QtsOwnTextsFollowTheLocale) {
+  qttest::Application();
+  const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+  {
+    qthost::QtTranslations translations;
+    if (!translations.Install(QLocale(QLocale::Japanese, QLocale::Japan)))
+      GTEST_SKIP() << "Qt's Japanese translations are not installed";
+    EXPECT_EQ(cancel(), QStringLiteral("キャンセル"));
+    // Another locale takes the place of the first.
+    translations.Install(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
+    translations.Install(QLocale(QLocale::Japanese, QLocale::Japan));
+  }
+  EXPECT_EQ(cancel(), QStringLiteral("Cancel")) << "removed with the object";
 }
 
 }  // namespace

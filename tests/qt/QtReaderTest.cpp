@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include <functional>
 #include <memory>
@@ -23,10 +24,12 @@
 #include "QtTestSupport.h"
 #include "TestSupport.h"
 #include "app/TanzakuApp.h"
+#include "document/DocSettingsStore.h"
 #include "document/MakimonoDoc.h"
 #include "document/SettingsStore.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/headless/ScriptRunner.h"
+#include "host/qt/FileOpenDialog.h"
 #include "host/qt/MainWindow.h"
 #include "host/qt/PageWidget.h"
 #include "host/qt/QtHost.h"
@@ -234,7 +237,7 @@ TEST_F(QtReaderTest, MenuHoldsEveryEntryAndTheRecentFilesTakeThePlaceholdersPlac
 TEST_F(QtReaderTest, ToolbarFollowsTheScreenWidth) {
   Start(book, 240, 320, 240);
   EXPECT_EQ(Window().ToolBar(), nullptr);
-  EXPECT_EQ(Window().menuBar()->actions().size(), 2);
+  EXPECT_EQ(Window().menuBar()->actions().size(), qsizetype(resources::MainMenu().size()));
   Stop();
   Start(book, 240, 320, 480);
   ASSERT_NE(Window().ToolBar(), nullptr);
@@ -295,43 +298,105 @@ TEST_F(QtReaderTest, FileOpenDialogHasTheFiltersAndStartsInTheFolderChosenLast) 
   const std::string other = Book("shelf/other.txt", "\x82\xA8\r\n");
 
   QStringList filters;
-  QFileDialog::FileMode mode = QFileDialog::AnyFile;
+  bool mustExist = false;
   QString title;
   {
     qttest::ModalAnswer answer([&](QWidget& modal) {
-      auto* dialog = qobject_cast<QFileDialog*>(&modal);
+      auto* dialog = qobject_cast<qthost::FileOpenDialog*>(&modal);
       ASSERT_NE(dialog, nullptr);
-      filters = dialog->nameFilters();
-      mode = dialog->fileMode();
+      filters = dialog->NameFilters();
+      mustExist = dialog->FileMustExist();
       title = dialog->windowTitle();
-      dialog->selectFile(QString::fromStdString(other));
-      static_cast<QDialog*>(dialog)->accept();  // public on the base, as a user's OK
+      ASSERT_TRUE(dialog->SetFolder(dir.File("shelf").string()));
+      EXPECT_TRUE(dialog->Choose(QStringLiteral("other.txt")));  // as a user's double click
     });
     Key(Qt::Key_O, Qt::ControlModifier);  // the accelerator reaches the application's File-Open
     ASSERT_TRUE(answer.Answered());
   }
   EXPECT_EQ(filters, (QStringList{QStringLiteral("ﾃｷｽﾄﾌｧｲﾙ (*.txt)"),
                                   QStringLiteral("All Files (*.*) (*)")}));
-  EXPECT_EQ(mode, QFileDialog::ExistingFile);
+  EXPECT_TRUE(mustExist);
   EXPECT_EQ(title, QStringLiteral("Open"));
   EXPECT_EQ(Doc().m_strFilePath, platform::Utf8ToUtf16(other));
   EXPECT_EQ(CTanzakuApp::s_strLastFolder, platform::Utf8ToUtf16(dir.File("shelf").string()));
   EXPECT_EQ(Title().rfind("other （1 / ", 0), 0u) << Title();
 
   // From the toolbar the next time: it opens in that folder; cancelled, nothing changes.
-  QString folder;
+  std::u16string folder;
   {
     qttest::ModalAnswer answer([&](QWidget& modal) {
-      auto* dialog = qobject_cast<QFileDialog*>(&modal);
+      auto* dialog = qobject_cast<qthost::FileOpenDialog*>(&modal);
       ASSERT_NE(dialog, nullptr);
-      folder = dialog->directory().absolutePath();
+      folder = dialog->Folder();
       dialog->reject();
     });
     Window().findChild<QAction*>("open")->trigger();
     ASSERT_TRUE(answer.Answered());
   }
-  EXPECT_EQ(folder.toStdString(), dir.File("shelf").string());
+  EXPECT_EQ(folder, platform::Utf8ToUtf16(dir.File("shelf").string()));
   EXPECT_EQ(Doc().m_strFilePath, platform::Utf8ToUtf16(other));
+  CTanzakuApp::s_strLastFolder.clear();
+}
+
+TEST_F(QtReaderTest, FileOpenListsAndOpensNamesThatAreNotUtf8) {
+  CTanzakuApp::s_strLastFolder.clear();
+  Start(book);
+  const std::string shelf = dir.File("shelf").string();
+  std::filesystem::create_directories(shelf + "/sub folder");
+  // Names as an archive from Windows leaves them: code page 932 bytes.
+  const std::string sjisName = shelf + "/\x96\x7B.txt";    // 本.txt
+  const std::string brokenName = shelf + "/\xFF\xFE.TXT";  // no encoding at all
+  testsupport::WriteBytes(sjisName, "\x82\xA0\r\n");
+  testsupport::WriteBytes(brokenName, "\x82\xA2\r\n");
+  testsupport::WriteBytes(shelf + "/notes.md", "x");
+  testsupport::WriteBytes(shelf + "/.hidden.txt", "x");
+
+  QStringList shown, allShown;
+  std::u16string afterFolder;
+  {
+    qttest::ModalAnswer answer([&](QWidget& modal) {
+      auto* dialog = qobject_cast<qthost::FileOpenDialog*>(&modal);
+      ASSERT_NE(dialog, nullptr);
+      ASSERT_TRUE(dialog->SetFolder(shelf));
+      shown = dialog->ShownNames();
+      dialog->SelectNameFilter(1);
+      allShown = dialog->ShownNames();
+      dialog->SelectNameFilter(0);
+      EXPECT_TRUE(dialog->Choose(QStringLiteral("sub folder/")));
+      afterFolder = dialog->Folder();
+      EXPECT_TRUE(dialog->Choose(QStringLiteral("../")));
+      EXPECT_TRUE(dialog->Choose(QStringLiteral("本.txt")));
+    });
+    Key(Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(answer.Answered());
+  }
+  const QString broken = qthost::FileOpenDialog::ShownName("\xFF\xFE.TXT");
+  // The way up and the folders first; the files in an order of their own.
+  ASSERT_EQ(shown.size(), 4) << shown.join(u'|').toStdString();
+  EXPECT_EQ(shown.mid(0, 2), (QStringList{QStringLiteral("../"), QStringLiteral("sub folder/")}));
+  QStringList files = shown.mid(2);
+  files.sort();
+  QStringList expectedFiles{broken, QStringLiteral("本.txt")};
+  expectedFiles.sort();
+  EXPECT_EQ(files, expectedFiles);
+  EXPECT_TRUE(allShown.contains(QStringLiteral("notes.md")));
+  EXPECT_FALSE(allShown.contains(QStringLiteral(".hidden.txt")));
+  EXPECT_EQ(afterFolder, platform::Utf8ToUtf16(shelf + "/sub folder"));
+  // The path keeps its bytes: the document is the file itself, under its real name.
+  EXPECT_EQ(Doc().m_strFilePath, platform::Utf8ToUtf16(sjisName));
+  EXPECT_EQ(platform::Utf16ToUtf8(Doc().m_strFilePath), sjisName);
+  EXPECT_EQ(View().LineCount() > 0, true);
+
+  {
+    qttest::ModalAnswer answer([&](QWidget& modal) {
+      auto* dialog = qobject_cast<qthost::FileOpenDialog*>(&modal);
+      ASSERT_NE(dialog, nullptr);
+      EXPECT_TRUE(dialog->Choose(broken));
+    });
+    Key(Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(answer.Answered());
+  }
+  EXPECT_EQ(platform::Utf16ToUtf8(Doc().m_strFilePath), brokenName);
   CTanzakuApp::s_strLastFolder.clear();
 }
 
@@ -393,6 +458,100 @@ TEST_F(QtReaderTest, ExitAndEscapeEndTheMessageLoop) {
   QTimer::singleShot(0, &Window(), [&] { QTest::keyClick(&Page(), Qt::Key_Escape); });
   EXPECT_EQ(host->RunMessageLoop(), 0);
   EXPECT_EQ(host->Window(), nullptr);
+  Stop();
+
+  // Ctrl+Q closes as the window's close box does: the place is stored.
+  Start(book);
+  View().JumpToLine(20);
+  QTimer::singleShot(0, &Window(),
+                     [&] { QTest::keyClick(&Page(), Qt::Key_Q, Qt::ControlModifier); });
+  EXPECT_EQ(host->RunMessageLoop(), 0);
+  EXPECT_EQ(host->Window(), nullptr);
+  const auto stored = ReadDocSettings(platform::Utf8ToUtf16(book));
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->m_nTopLine, 20);
+}
+
+void Wheel(QWidget& page, int delta, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QWheelEvent event(QPointF(10, 10), page.mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, delta),
+                    Qt::NoButton, mods, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&page, &event);
+}
+
+TEST_F(QtReaderTest, TheWheelStepsPagesOrLinesAndAStormStaysBounded) {
+  Start(book);
+  const int perPage = View().Geometry().linesPerPage;
+  struct Case {
+    std::vector<int> deltas;
+    Qt::KeyboardModifiers mods;
+    int lines;  // how far the top line moves from line 40
+  } cases[] = {
+      {{-120}, Qt::NoModifier, perPage},
+      {{120}, Qt::NoModifier, -perPage},
+      {{-120}, Qt::ShiftModifier, 1},
+      {{-60, -60}, Qt::NoModifier, perPage},  // a touchpad sends a notch in parts
+      {{-30}, Qt::NoModifier, 0},
+      {{-120, 120}, Qt::NoModifier, 0},
+  };
+  for (const Case& c : cases) {
+    View().JumpToLine(40);
+    host->Idle();
+    Page().update();
+    for (int delta : c.deltas) Wheel(Page(), delta, c.mods);
+    qttest::Pump();
+    EXPECT_EQ(View().m_nTopLine, 40 + c.lines) << c.deltas.front() << " " << c.mods;
+    // The part of a notch left over must not add up across cases.
+    for (int delta : c.deltas) Wheel(Page(), -delta, c.mods);
+    qttest::Pump();
+  }
+
+  // Thousands of notches before the loop runs again: a few pages, then the page is drawn.
+  View().JumpToLine(0);
+  host->Idle();
+  for (int i = 0; i < 5000; ++i) Wheel(Page(), -120);
+  qttest::Pump();
+  EXPECT_GT(View().m_nTopLine, 0);
+  EXPECT_LE(View().m_nTopLine, 3 * perPage);
+  EXPECT_EQ(Difference(), "");
+}
+
+TEST_F(QtReaderTest, ThePagesContextMenuAndTheNewKeysRunTheirCommands) {
+  Start(book);
+  QMenu* menu = Window().PageMenu();
+  ASSERT_NE(menu, nullptr);
+  std::vector<UINT> ids, expected;
+  for (QAction* a : menu->actions()) ids.push_back(a->isSeparator() ? 0 : a->data().toUInt());
+  for (const auto& item : resources::PageContextMenu()) expected.push_back(item.nID);
+  EXPECT_EQ(ids, expected);
+
+  const int size = View().m_nFontSize;
+  for (QAction* a : menu->actions())
+    if (a->data().toUInt() == resources::ID_ZOOM_IN) a->trigger();
+  qttest::Pump();
+  EXPECT_EQ(View().m_nFontSize, size + 1);
+  Key(Qt::Key_Minus, Qt::ControlModifier);
+  Key(Qt::Key_Minus, Qt::ControlModifier);
+  EXPECT_EQ(View().m_nFontSize, size - 1);
+  Key(Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
+  Key(Qt::Key_0, Qt::ControlModifier);
+  EXPECT_EQ(View().m_nFontSize, size);
+  EXPECT_EQ(Difference(), "");
+
+  Key(Qt::Key_F11);
+  EXPECT_TRUE(Window().isFullScreen());
+  Key(Qt::Key_F11);
+  EXPECT_FALSE(Window().isFullScreen());
+
+  QString caption;
+  {
+    qttest::ModalAnswer answer([&](QWidget& modal) {
+      caption = modal.windowTitle();
+      modal.close();
+    });
+    Key(Qt::Key_F1);
+    qttest::Pump(20);
+  }
+  EXPECT_EQ(caption, QStringLiteral("キー操作"));
 }
 
 }  // namespace

@@ -80,13 +80,19 @@ if [ $same != yes ]; then
   exit 1
 fi
 
-# A second copy on the same store hands over to this window and ends at once, its book unopened.
+# A second copy on the same store hands its book over to this window and ends at once.
 cp "$sample" "$dir/other.txt"
 timeout 20 "$tanzaku" --registry "$dir/window.sqlite3" "$dir/other.txt" > "$dir/out2" 2> "$dir/err2" ||
   { echo "the second copy failed:"; cat "$dir/err2"; exit 1; }
-sleep 0.3
+[ ! -s "$dir/out2" ] || { echo "the second copy ran:"; cat "$dir/out2"; exit 1; }
+shown=""
+for _ in $(seq 50); do
+  shown=$(xdotool getwindowname "$window")
+  case $shown in "other "*) break ;; esac
+  sleep 0.1
+done
 kill -0 "$reader" 2>/dev/null || { echo "the first copy ended:"; cat "$dir/err"; exit 1; }
-[ "$(xdotool getwindowname "$window")" = "$expectedTitle" ] || { echo "the first copy switched books"; exit 1; }
+case $shown in "other "*) ;; *) echo "the window did not take the book: '$shown'"; exit 1 ;; esac
 
 # Escape ends the reader as a user would.
 xdotool key Escape

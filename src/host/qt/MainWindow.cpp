@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QToolBar>
@@ -19,6 +20,7 @@
 #include "host/qt/QtText.h"
 #include "platform/FrameWnd.h"
 #include "platform/WinApp.h"
+#include "resources/CommandTable.h"
 
 namespace qthost {
 namespace {
@@ -64,6 +66,7 @@ MainWindow::MainWindow(QtHost& host, const CFrameWnd& frame) : m_host(host), m_a
   BuildCorner(frame.CommandBar());
   m_page = new PageWidget(host, this);
   setCentralWidget(m_page);
+  BuildPageMenu();
 }
 
 MainWindow::~MainWindow() = default;
@@ -91,6 +94,17 @@ void MainWindow::BuildMenus(const platform::CCommandBar& bar) {
         qmenu->addAction(action);
       }
     }
+  }
+}
+
+void MainWindow::BuildPageMenu() {
+  m_pageMenu = new QMenu(this);
+  m_pageMenu->setObjectName(QStringLiteral("pageMenu"));
+  for (const platform::MenuItem& item : resources::PageContextMenu()) {
+    if (item.nID == 0)
+      m_pageMenu->addSeparator();
+    else
+      m_pageMenu->addAction(m_actions.Action(item.nID, ToQString(item.strText)));
   }
 }
 

@@ -37,6 +37,8 @@ class MainWindow final : public QMainWindow {
   PageWidget* Page() const { return m_page; }
   QLabel* PositionLabel() const { return m_position; }
   QToolBar* ToolBar() const { return m_toolBar; }
+  // The page's context menu: the main commands' shared actions.
+  QMenu* PageMenu() const { return m_pageMenu; }
   // The File menu's recent-file entries, or its greyed placeholder, as they are now.
   void FillRecentFiles();
 
@@ -54,6 +56,7 @@ class MainWindow final : public QMainWindow {
   void BuildMenus(const platform::CCommandBar& bar);
   void BuildToolBar(const platform::CCommandBar& bar);
   void BuildCorner(const platform::CCommandBar& bar);
+  void BuildPageMenu();
   bool AcceptsDrops() const;
 
   QtHost& m_host;
@@ -62,6 +65,7 @@ class MainWindow final : public QMainWindow {
   QLabel* m_position = nullptr;    // owned by the window
   QToolBar* m_toolBar = nullptr;   // null without toolbar buttons
   QMenu* m_recentMenu = nullptr;   // the menu holding the recent files
+  QMenu* m_pageMenu = nullptr;     // owned by the window
   std::vector<QAction*> m_recent;  // its current entries, or the placeholder
   QString m_placeholderText;
 };

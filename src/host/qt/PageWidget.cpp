@@ -1,21 +1,35 @@
 #include "host/qt/PageWidget.h"
 
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QTimer>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <utility>
 
 #include "host/qt/KeyMap.h"
+#include "host/qt/MainWindow.h"
 #include "host/qt/QtHost.h"
 #include "platform/FrameWnd.h"
+#include "resources/CommandTable.h"
 
 namespace qthost {
+namespace {
+
+constexpr int kNotch = 120;        // Qt's angle delta of one wheel notch
+constexpr int kMaxWheelSteps = 3;  // a storm turns at most this many pages before it is drawn
+
+}  // namespace
 
 PageWidget::PageWidget(QtHost& host, QWidget* parent) : QWidget(parent), m_host(host) {
   setObjectName(QStringLiteral("page"));
@@ -132,6 +146,48 @@ void PageWidget::mouseReleaseEvent(QMouseEvent* event) {
   }
   QtHost::EventScope scope(m_host, event->modifiers());
   frame->DeliverLButtonUp(DevicePoint(*event, devicePixelRatioF()));
+}
+
+void PageWidget::wheelEvent(QWheelEvent* event) {
+  CFrameWnd* frame = m_host.Frame();
+  if (!frame || !frame->IsWindowEnabled() || !m_bLaidOut) {
+    QWidget::wheelEvent(event);
+    return;
+  }
+  event->accept();
+  const QPoint angle = event->angleDelta();
+  const bool lines = event->modifiers().testFlag(Qt::ShiftModifier);
+  if (lines != m_bWheelLines) {
+    m_bWheelLines = lines;
+    m_nWheelDelta = 0;
+    m_nWheelSteps = 0;
+  }
+  // Some systems turn Shift+wheel into a sideways wheel.
+  m_nWheelDelta += angle.y() != 0 ? angle.y() : angle.x();
+  m_nWheelDelta = std::clamp(m_nWheelDelta, -kMaxWheelSteps * kNotch, kMaxWheelSteps * kNotch);
+  const int notches = m_nWheelDelta / kNotch;
+  if (notches == 0) return;
+  m_nWheelDelta -= notches * kNotch;
+  // Turning the wheel towards oneself (a negative delta) reads on.
+  m_nWheelSteps = std::clamp(m_nWheelSteps - notches, -kMaxWheelSteps, kMaxWheelSteps);
+  if (m_bWheelPosted) return;
+  m_bWheelPosted = true;
+  QTimer::singleShot(0, this, &PageWidget::RunWheelSteps);
+}
+
+void PageWidget::RunWheelSteps() {
+  m_bWheelPosted = false;
+  const int steps = std::exchange(m_nWheelSteps, 0);
+  const UINT forward = m_bWheelLines ? resources::ID_LINE_FORWARD : resources::ID_PAGE_FORWARD;
+  const UINT back = m_bWheelLines ? resources::ID_LINE_BACK : resources::ID_PAGE_BACK;
+  for (int i = 0; i < std::abs(steps); ++i) m_host.RunCommand(steps > 0 ? forward : back);
+}
+
+void PageWidget::contextMenuEvent(QContextMenuEvent* event) {
+  MainWindow* window = m_host.Window();
+  CFrameWnd* frame = m_host.Frame();
+  if (!window || !frame || !frame->IsWindowEnabled()) return;
+  window->PageMenu()->popup(event->globalPos());
 }
 
 }  // namespace qthost

@@ -29,6 +29,10 @@ class PageWidget final : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  // A notch steps a page forward (down) or back (up), a line with Shift. A storm of events is
+  // gathered and run once the queue is empty, at most a few steps at a time.
+  void wheelEvent(QWheelEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   // Moved to a screen of another pixel density: the same logical size is another device size.
   bool event(QEvent* event) override;
@@ -37,11 +41,16 @@ class PageWidget final : public QWidget {
 
  private:
   void SendSize(QSize deviceSize);
+  void RunWheelSteps();
 
   QtHost& m_host;
   QSize m_wanted;
   QSize m_sent;
   bool m_bLaidOut = false;
+  int m_nWheelDelta = 0;       // eighths of a degree not yet making a notch
+  int m_nWheelSteps = 0;       // notches waiting, forward positive, held to a few
+  bool m_bWheelLines = false;  // the waiting notches step lines
+  bool m_bWheelPosted = false;
 };
 
 }  // namespace qthost

@@ -1,7 +1,6 @@
 #include "host/qt/QtHost.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
@@ -11,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/qt/FileOpenDialog.h"
 #include "host/qt/MainWindow.h"
 #include "host/qt/PageWidget.h"
 #include "host/qt/QtDialog.h"
@@ -148,25 +148,10 @@ void QtHost::ForgetWindow(CWnd* wnd) {
 int QtHost::DoModal(CDialog& dialog) { return QtDialog::Run(*this, dialog); }
 
 std::optional<std::u16string> QtHost::GetOpenFileName(const platform::FileOpenRequest& request) {
-  QFileDialog dialog(m_window.get(), ToQString(request.title));
-  dialog.setObjectName(QStringLiteral("fileDialog"));
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(request.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-  QStringList filters;
-  for (const auto& [name, pattern] : request.filters) {
-    // "*.*" would leave out every file without a dot; here it means all files.
-    QString patterns = ToQString(pattern);
-    patterns.replace(u';', u' ');
-    if (patterns == QLatin1String("*.*")) patterns = QStringLiteral("*");
-    filters << ToQString(name) + QStringLiteral(" (") + patterns + u')';
-  }
-  dialog.setNameFilters(filters);
-  if (!request.initialFolder.empty()) dialog.setDirectory(PathToQt(request.initialFolder));
+  FileOpenDialog dialog(request, m_window.get());
   ModalScope modal(*this);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  const QStringList files = dialog.selectedFiles();
-  if (files.isEmpty()) return std::nullopt;
-  return PathFromQt(files.front());
+  return dialog.ChosenFile();
 }
 
 void QtHost::ShowMainWindow(CWnd& frame) {
@@ -206,6 +191,14 @@ void QtHost::ActivateMainWindow(bool normalOnly) {
   m_window->show();
   m_window->raise();
   m_window->activateWindow();
+}
+
+void QtHost::ToggleFullScreen() {
+  if (!m_window) return;
+  if (m_window->isFullScreen())
+    m_window->showNormal();
+  else
+    m_window->showFullScreen();
 }
 
 void QtHost::RunCommand(UINT nID) {

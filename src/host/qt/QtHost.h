@@ -45,6 +45,7 @@ class QtHost final : public platform::Host {
   void FramebufferChanged(CWnd& wnd) override;
   void WatchActivation(int fd, std::function<void()> onReadable) override;
   void ActivateMainWindow(bool normalOnly) override;
+  void ToggleFullScreen() override;
   int RunMessageLoop() override;
   void PostQuit(int exitCode) override;
 

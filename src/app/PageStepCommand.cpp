@@ -1,0 +1,24 @@
+#include "app/PageStepCommand.h"
+
+#include "app/MainFrame.h"
+#include "layout/MakimonoViewBase.h"
+#include "resources/CommandTable.h"
+
+BOOL RunPageStepCommand(CMainFrame& frame, UINT nID) {
+  CMakimonoViewBase* view = frame.GetPageView();
+  switch (nID) {
+    case resources::ID_PAGE_FORWARD:
+      if (view) view->PageForward();
+      return TRUE;
+    case resources::ID_PAGE_BACK:
+      if (view) view->PageBack();
+      return TRUE;
+    case resources::ID_LINE_FORWARD:
+      if (view) view->LineForward();
+      return TRUE;
+    case resources::ID_LINE_BACK:
+      if (view) view->LineBack();
+      return TRUE;
+    default: return FALSE;
+  }
+}

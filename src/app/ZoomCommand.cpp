@@ -1,0 +1,41 @@
+#include "app/ZoomCommand.h"
+
+#include <algorithm>
+
+#include "app/MainFrame.h"
+#include "document/SettingsStore.h"
+#include "document/DocSettingsStore.h"
+#include "layout/MakimonoViewBase.h"
+#include "layout/PropFont.h"
+#include "resources/CommandTable.h"
+
+namespace {
+
+constexpr int kZoomStep = 1;  // pixels: the sheet's spin button steps the same
+
+int StandardFontSize() {
+  const auto defaults = ReadDocSettings(std::u16string(settings::kDefaultValName));
+  return defaults ? defaults->m_nFontSize : DocSettings{}.m_nFontSize;
+}
+
+}  // namespace
+
+BOOL RunZoomCommand(CMainFrame& frame, UINT nID) {
+  int wanted = 0;
+  CMakimonoViewBase* view = frame.GetPageView();
+  const int now = view ? view->m_nFontSize : 0;
+  switch (nID) {
+    case resources::ID_ZOOM_IN: wanted = now + kZoomStep; break;
+    case resources::ID_ZOOM_OUT: wanted = now - kZoomStep; break;
+    case resources::ID_ZOOM_RESET: wanted = StandardFontSize(); break;
+    default: return FALSE;
+  }
+  if (!view) return TRUE;
+  wanted = std::clamp(wanted, CPropFont::kMinFontSize, CPropFont::kMaxFontSize);
+  // At a limit nothing is laid out again: a held key costs nothing there.
+  if (wanted == view->m_nFontSize && wanted == view->m_nPitchFontSize) return TRUE;
+  // As the sheet sets it: the pitch follows the body size.
+  view->m_nPitchFontSize = view->m_nFontSize = wanted;
+  view->Relayout();
+  return TRUE;
+}
