@@ -8,41 +8,7 @@ set -euo pipefail
 tanzaku=$1 sample=$2
 cx=300 cy=400
 
-for tool in Xvfb xdotool xwd xwdtopnm pamcut pngtopnm; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
-
-dir=$(mktemp -d)
-xvfb="" reader=""
-cleanup() {
-  [ -n "$reader" ] && kill "$reader" 2>/dev/null || true
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-  rm -rf "$dir"
-}
-trap cleanup EXIT
-export XDG_RUNTIME_DIR=$dir/run
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM QT_SCALE_FACTOR
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$dir/display" 2> "$dir/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$dir/display" ] && break; kill -0 "$xvfb" 2>/dev/null || break; sleep 0.05; done
-[ -s "$dir/display" ] || { echo "skipped: Xvfb could not start"; cat "$dir/xvfb.log"; exit 77; }
-export DISPLAY=:$(tr -d '\n' < "$dir/display")
-
-"$tanzaku" --size ${cx}x${cy} --registry "$dir/window.sqlite3" "$sample" > "$dir/out" 2> "$dir/err" &
-reader=$!
-window=""
-for _ in $(seq 200); do
-  window=$(xdotool search --onlyvisible --name 'tsuki-no-michi' 2>/dev/null | head -n 1 || true)
-  [ -n "$window" ] && break
-  if ! kill -0 "$reader" 2>/dev/null; then break; fi
-  sleep 0.05
-done
-if grep -q 'running headless' "$dir/err"; then echo "skipped: $(cat "$dir/err")"; exit 77; fi
-[ -n "$window" ] || { echo "no window appeared:"; cat "$dir/out" "$dir/err"; exit 1; }
-eval "$(xdotool getwindowgeometry --shell "$window")"  # WIDTH HEIGHT
-pageTop=$((HEIGHT - cy))
+source "$(dirname "$0")/lib/window-on-xvfb.sh"
 
 xdotool windowfocus --sync "$window"
 xdotool key ctrl+equal ctrl+equal ctrl+minus
