@@ -54,7 +54,8 @@ double Median(std::vector<double> values) {
 std::string Ms(double seconds) { return bench::Figure(seconds * 1e3, "ms"); }
 
 // Starts argv with standard output on `outFd` (or /dev/null when -1) and standard error on
-// /dev/null, and optionally one more descriptor as `extraTo`.
+// /dev/null, and optionally one more descriptor as `extraTo`. Pipes are made close-on-exec, so
+// only what is handed over here reaches the child and a pipe ends when the child does.
 pid_t Spawn(const std::vector<std::string>& args, int outFd, int extraFd = -1, int extraTo = -1) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -271,7 +272,7 @@ class Xvfb {
  public:
   bool Start() {
     int fds[2];
-    if (pipe(fds) != 0) return false;
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;
     m_pid = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
                   -1, fds[1], 3);
     close(fds[1]);
@@ -319,7 +320,7 @@ void WindowFirstPaint(const std::string& program, Workspace& ws, const fs::path&
   for (int i = 0; i < kRuns; ++i) {
     ws.ResetStore();
     int fds[2];
-    if (pipe(fds) != 0) break;
+    if (pipe2(fds, O_CLOEXEC) != 0) break;
     const auto t0 = Clock::now();
     const pid_t pid = Spawn({program, "--size", kPageSize, "--registry", ws.Store(), book}, fds[1]);
     close(fds[1]);

@@ -303,6 +303,9 @@ int main(int argc, char** argv) {
   const std::filesystem::path book = CorpusDir() / kBookName;
   if (!std::filesystem::is_regular_file(book)) {
     std::printf("step_bench: %s not found in %s; skipped\n", kBookName, CorpusDir().c_str());
+    bench::GoalTable goals;
+    goals.Skip("steps, turns and Relayout", "< 2 ms, < 0.5 ms, < 10 ms", "no corpus");
+    goals.Write();
     return 0;
   }
 
