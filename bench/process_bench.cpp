@@ -54,16 +54,18 @@ double Median(std::vector<double> values) {
 std::string Ms(double seconds) { return bench::Figure(seconds * 1e3, "ms"); }
 
 // Starts argv with standard output on `outFd` (or /dev/null when -1) and standard error on
-// /dev/null, and optionally one more descriptor as `extraTo`. Pipes are made close-on-exec, so
+// `errPath`, and optionally one more descriptor as `extraTo`. Pipes are made close-on-exec, so
 // only what is handed over here reaches the child and a pipe ends when the child does.
-pid_t Spawn(const std::vector<std::string>& args, int outFd, int extraFd = -1, int extraTo = -1) {
+pid_t Spawn(const std::vector<std::string>& args, int outFd, int extraFd = -1, int extraTo = -1,
+            const char* errPath = "/dev/null") {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (outFd >= 0)
     posix_spawn_file_actions_adddup2(&actions, outFd, STDOUT_FILENO);
   else
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath, O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
   if (extraFd >= 0) posix_spawn_file_actions_adddup2(&actions, extraFd, extraTo);
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -114,6 +116,13 @@ void EndChild(pid_t pid) {
   }
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
+}
+
+std::string FirstLine(const fs::path& path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  return line;
 }
 
 void WriteFile(const fs::path& path, const std::string& text) {
@@ -316,25 +325,33 @@ void WindowFirstPaint(const std::string& program, Workspace& ws, const fs::path&
   unsetenv("WAYLAND_DISPLAY");
   unsetenv("QT_QPA_PLATFORM");
   if (!ws.PrepareStore(program, book)) return goals.Skip(figure, goal, "the reader failed");
+  // A run that never paints (a busy machine, a display that went away) is tried again a few
+  // times; what the last one said on standard error explains a skip.
+  const std::string errPath = (ws.Dir() / "window.err").string();
   std::vector<double> times;
-  for (int i = 0; i < kRuns; ++i) {
+  for (int failures = 0; times.size() < std::size_t(kRuns) && failures < kRuns;) {
     ws.ResetStore();
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) break;
     const auto t0 = Clock::now();
-    const pid_t pid = Spawn({program, "--size", kPageSize, "--registry", ws.Store(), book}, fds[1]);
+    const pid_t pid = Spawn({program, "--size", kPageSize, "--registry", ws.Store(), book}, fds[1],
+                            -1, -1, errPath.c_str());
     close(fds[1]);
     const bool painted = pid > 0 && AwaitLine(fds[0], "first paint", 10000);
     const auto t1 = Clock::now();
     close(fds[0]);
     if (pid > 0) EndChild(pid);
-    if (!painted) break;
-    times.push_back(std::chrono::duration<double>(t1 - t0).count());
+    if (painted)
+      times.push_back(std::chrono::duration<double>(t1 - t0).count());
+    else
+      std::printf("window run %d did not paint: %s\n", ++failures, FirstLine(errPath).c_str());
   }
   unsetenv("TANZAKU_MARK_FIRST_PAINT");
   unsetenv("DISPLAY");
-  if (times.size() != std::size_t(kRuns))
-    return goals.Skip(figure, goal, "the window never painted");
+  if (times.size() != std::size_t(kRuns)) {
+    const std::string said = FirstLine(errPath);
+    return goals.Skip(figure, goal, "the window never painted" + (said.empty() ? "" : ": " + said));
+  }
   const double window = Median(times);
   goals.Add(figure + " (" + Ms(window) + " / " + Ms(*headless) + ")", window / *headless,
             kWindowGoal, "x", true, "headless first page");
