@@ -1,17 +1,21 @@
 // The four movement steps of both page views, each until its page is on the window, at two
 // sizes and in a horizontal and a vertical layout on the common-case corpus book; the time a
 // forward page turn of the anti-aliased view takes until the new page is on the screen; and a
-// Relayout after a font-size change on the largest corpus book.
+// Relayout after a font-size change on the largest corpus book and on its first megabyte. Each
+// figure is then held against its goal.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 #include "BenchSupport.h"
+#include "GoalTable.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +42,11 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kBookName = "natsume-botchan.sjis.txt";
 constexpr int kAozoraDocType = 2;
+constexpr std::uintmax_t kMegabyte = 1u << 20;
+
+constexpr double kStepGoal = 2e-3;
+constexpr double kShownGoal = 0.5e-3;
+constexpr double kRelayoutGoal = 10e-3;
 
 // Notes when a window's pixels first reach the screen after Arm(): the moment a host would show
 // them (the end of a window device context, or of a paint).
@@ -201,7 +210,8 @@ std::unique_ptr<CMakimonoViewBase> MakeView(bool antiAliased) {
   return std::make_unique<CMakimonoLegacyView>();
 }
 
-bool RegisterBenchmarks(const std::filesystem::path& book, const std::filesystem::path& largest,
+bool RegisterBenchmarks(const std::filesystem::path& book,
+                        const std::vector<std::filesystem::path>& relayoutBooks,
                         std::vector<std::unique_ptr<StepReader>>& readers) {
   for (const bool antiAliased : {false, true}) {
     const std::string viewName = antiAliased ? "AntiAliased/" : "Direct/";
@@ -229,23 +239,61 @@ bool RegisterBenchmarks(const std::filesystem::path& book, const std::filesystem
         readers.push_back(std::move(reader));
       }
     }
-    if (largest.empty()) continue;
-    for (const PageSize& size : kSizes) {
-      auto reader = std::make_unique<StepReader>(MakeView(antiAliased));
-      const PageSize fourteen{size.name, size.cx, size.cy, 14, size.rubySize};
-      if (!reader->Open(largest, fourteen, 0)) {
-        std::fprintf(stderr, "step_bench: %s gives no pages at %s\n", largest.filename().c_str(),
-                     size.name);
-        return false;
+    for (const std::filesystem::path& relaid : relayoutBooks) {
+      for (const PageSize& size : kSizes) {
+        auto reader = std::make_unique<StepReader>(MakeView(antiAliased));
+        const PageSize fourteen{size.name, size.cx, size.cy, 14, size.rubySize};
+        if (!reader->Open(relaid, fourteen, 0)) {
+          std::fprintf(stderr, "step_bench: %s gives no pages at %s\n", relaid.filename().c_str(),
+                       size.name);
+          return false;
+        }
+        const std::string name =
+            viewName + size.name + "/relayout-font-size/" + relaid.filename().string();
+        benchmark::RegisterBenchmark(name.c_str(), RelayoutAfterFontSize, reader.get())
+            ->Unit(benchmark::kMillisecond);
+        readers.push_back(std::move(reader));
       }
-      const std::string name =
-          viewName + size.name + "/relayout-font-size/" + largest.filename().string();
-      benchmark::RegisterBenchmark(name.c_str(), RelayoutAfterFontSize, reader.get())
-          ->Unit(benchmark::kMillisecond);
-      readers.push_back(std::move(reader));
     }
   }
   return true;
+}
+
+// The first megabyte of a book, to the end of the line it stops in, as a file of its own; an
+// empty path when the book is no larger.
+std::filesystem::path FirstMegabyte(const std::filesystem::path& book,
+                                    const std::filesystem::path& out) {
+  std::ifstream in(book, std::ios::binary);
+  std::string bytes(std::istreambuf_iterator<char>(in), {});
+  if (bytes.size() <= kMegabyte) return {};
+  const std::size_t end = bytes.find('\n', kMegabyte);
+  if (end != std::string::npos) bytes.resize(end + 1);
+  std::ofstream(out, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+  return out;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Every step and turn against its goal; the Relayout of the first megabyte against the
+// Relayout goal, that of the whole largest book shown beside it.
+void AddGoals(const bench::GoalReporter& reporter, const std::filesystem::path& megabyte,
+              bench::GoalTable& goals) {
+  for (auto [name, result] : reporter.Results()) {
+    if (EndsWith(name, "/manual_time")) name.resize(name.size() - 12);
+    const double ms = result.seconds * 1e3;
+    if (name.find("/relayout-font-size/") != std::string::npos) {
+      if (!megabyte.empty() && EndsWith(name, megabyte.filename().string()))
+        goals.Add(name, ms, kRelayoutGoal * 1e3, "ms", true, "1 MB book");
+      else
+        goals.Note(name, ms, "ms", "no goal of its own: the whole book");
+    } else if (EndsWith(name, "page-forward-until-shown")) {
+      goals.Add(name, ms, kShownGoal * 1e3, "ms", true);
+    } else {
+      goals.Add(name, ms, kStepGoal * 1e3, "ms", true);
+    }
+  }
 }
 
 }  // namespace
@@ -255,6 +303,9 @@ int main(int argc, char** argv) {
   const std::filesystem::path book = CorpusDir() / kBookName;
   if (!std::filesystem::is_regular_file(book)) {
     std::printf("step_bench: %s not found in %s; skipped\n", kBookName, CorpusDir().c_str());
+    bench::GoalTable goals;
+    goals.Skip("steps, turns and Relayout", "< 2 ms, < 0.5 ms, < 10 ms", "no corpus");
+    goals.Write();
     return 0;
   }
 
@@ -264,14 +315,31 @@ int main(int argc, char** argv) {
       ("tanzaku-step-bench-" + std::to_string(getpid()) + ".sqlite3");
   platform::Registry::Open(registry.string());
 
+  std::vector<std::filesystem::path> relayoutBooks;
+  const std::filesystem::path largest = LargestBook();
+  if (!largest.empty()) relayoutBooks.push_back(largest);
+  const std::filesystem::path cutDir =
+      std::filesystem::temp_directory_path() / ("tanzaku-step-bench-" + std::to_string(getpid()));
+  std::filesystem::create_directories(cutDir);
+  const std::filesystem::path megabyte =
+      FirstMegabyte(largest, cutDir / ("first-1MB-of-" + largest.filename().string()));
+  if (!megabyte.empty()) relayoutBooks.push_back(megabyte);
+
   bool registered = false;
+  bench::GoalReporter reporter;
   {
     // Gone before the font engine and the host, which the views' fonts and messages use.
     std::vector<std::unique_ptr<StepReader>> readers;
-    registered = RegisterBenchmarks(book, LargestBook(), readers);
-    if (registered) benchmark::RunSpecifiedBenchmarks();
+    registered = RegisterBenchmarks(book, relayoutBooks, readers);
+    if (registered) benchmark::RunSpecifiedBenchmarks(&reporter);
   }
   benchmark::Shutdown();
+  if (registered) {
+    bench::GoalTable goals;
+    AddGoals(reporter, megabyte, goals);
+    goals.Write();
+  }
+  std::filesystem::remove_all(cutDir);
 
   platform::Registry::Close();
   std::filesystem::remove(registry);

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -28,6 +29,18 @@ namespace {
 
 constexpr int kNotch = 120;        // Qt's angle delta of one wheel notch
 constexpr int kMaxWheelSteps = 3;  // a storm turns at most this many pages before it is drawn
+
+// For the start-up benchmark: with TANZAKU_MARK_FIRST_PAINT set, the first paint of the page
+// prints one line on standard output, which the benchmark times from the program's start.
+void MarkFirstPaint() {
+  static bool marked = false;
+  if (marked) return;
+  marked = true;
+  if (std::getenv("TANZAKU_MARK_FIRST_PAINT")) {
+    std::fputs("first paint\n", stdout);
+    std::fflush(stdout);
+  }
+}
 
 }  // namespace
 
@@ -102,6 +115,7 @@ void PageWidget::paintEvent(QPaintEvent* event) {
       QRegion(event->rect()) -
       QRect(QPoint(0, 0), QSizeF(w / devicePixelRatioF(), h / devicePixelRatioF()).toSize());
   for (const QRect& r : rest) painter.fillRect(r, Qt::white);
+  if (w > 0 && h > 0) MarkFirstPaint();
 }
 
 void PageWidget::keyPressEvent(QKeyEvent* event) {
