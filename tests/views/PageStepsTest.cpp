@@ -575,8 +575,8 @@ TYPED_TEST(PageSteps, LinesReachingTheBottomSurviveALineBackAndARepaint) {
   }
 }
 
-// One line a page: with overlap 1 a forward page turn stays where it is, and the anti-aliased
-// line forward, which finds its line in no slot of the next-page image, renders the page afresh.
+// One line a page: a page turn moves one line whatever the overlap, since keeping the page's
+// only line would leave every page key doing nothing.
 TYPED_TEST(PageSteps, OneLinePagesStepLineByLine) {
   const std::u16string book = this->WriteBook("lines30.txt", ShortLines(30));
   for (int overlap = 0; overlap < 2; ++overlap) {
@@ -598,10 +598,7 @@ TYPED_TEST(PageSteps, OneLinePagesStepLineByLine) {
                           PageBack, LineForward}) {
         SCOPED_TRACE(NameOf(op));
         Apply(v, {op});
-        expected += op == LineForward   ? 1
-                    : op == LineBack    ? -1
-                    : op == PageForward ? 1 - overlap
-                                        : overlap - 1;
+        expected += op == LineForward || op == PageForward ? 1 : -1;
         EXPECT_EQ(v.m_nTopLine, expected);
         ExpectShowsFreshPage(*r, *ref);
       }
