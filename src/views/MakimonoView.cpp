@@ -56,14 +56,11 @@ int CMakimonoView::CreateFonts() {
 }
 
 void CMakimonoView::CreateBackBuffer() {
-  // The stored colours, read afresh: a new size may come after the settings changed.
-  const DisplaySettings stored = ReadDisplaySettings();
-  m_pBackBuffer.reset();
-  m_pBackBuffer = std::make_unique<CGreyBitmap>(
-      this, 2 * Geometry().cxClient, 3 * Geometry().cyClient, stored.clrFore, stored.clrBack);
+  RecreateBackBuffer();
   m_pBackBuffer->FillAll(kBackgroundLevel);
 }
 
+// The colours in force, never the stored ones: the store may have stopped taking writes since.
 void CMakimonoView::RecreateBackBuffer() {
   const DisplaySettings display = GetDisplaySettings();
   m_pBackBuffer.reset();

@@ -21,8 +21,9 @@ class CMakimonoView : public CMakimonoViewBase {
   void RenderPage() override;
   // Renders the page a forward page turn would show into the next-page image.
   void RenderNextPage() override;
+  // Both make the back buffer in the colours in force (the main frame's); this one fills it
+  // with the background, the other leaves that to the Relayout that follows.
   void CreateBackBuffer() override;
-  // Made anew, unfilled, in the colours the main frame holds; a Relayout follows.
   void RecreateBackBuffer() override;
 
   // A forward page turn shows the next-page image at once and renders the following one after;

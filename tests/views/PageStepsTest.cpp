@@ -831,9 +831,9 @@ TEST_F(BackBuffer, TheNextPageImageIsWhatThePageImageGetsFromTheSameDrawing) {
   }
 }
 
-// Made anew after the settings dialog, the back buffer takes the colours the frame holds, not
-// the ones stored since; a size change reads the stored ones.
-TEST_F(BackBuffer, RecreateTakesTheHeldColoursAndCreateTheStoredOnes) {
+// Made anew after the settings dialog or for a new size, the back buffer takes the colours the
+// frame holds, not the ones in the store: a store that stopped taking writes keeps old ones.
+TEST_F(BackBuffer, RecreateAndResizeTakeTheHeldColoursNotTheStoredOnes) {
   const platform::COLORREF heldFore = platform::RGB(0, 0, 128),
                            heldBack = platform::RGB(255, 255, 224);
   const platform::COLORREF storedFore = platform::RGB(255, 255, 255),
@@ -849,10 +849,12 @@ TEST_F(BackBuffer, RecreateTakesTheHeldColoursAndCreateTheStoredOnes) {
   for (int k = 0; k < CGreyBitmap::kLevels; ++k)
     EXPECT_EQ(platform::ToColorRef(view.m_pBackBuffer->m_aColors[k]),
               CGreyBitmap::RampColour(heldFore, heldBack, k));
-  view.CreateBackBuffer();
+  view.SetClientSize(32, 24);
+  ASSERT_TRUE(view.m_pBackBuffer);
+  EXPECT_EQ(view.m_pBackBuffer->m_cx, 64);
   for (int k = 0; k < CGreyBitmap::kLevels; ++k)
     EXPECT_EQ(platform::ToColorRef(view.m_pBackBuffer->m_aColors[k]),
-              CGreyBitmap::RampColour(storedFore, storedBack, k));
+              CGreyBitmap::RampColour(heldFore, heldBack, k));
 }
 
 }  // namespace
