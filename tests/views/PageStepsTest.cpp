@@ -26,6 +26,9 @@ struct Look {
   int docType = 2;
   BOOL showRuby = TRUE;
   int lineSpacing = 10;  // ruby gap 1 + ruby 8 fit inside the slot
+  int rubySize = 8;
+  int rubyGap = 1;
+  int kinsokuArea = 0;
 };
 
 // Plain text without ruby, the default line pitch of 22.
@@ -55,6 +58,9 @@ std::unique_ptr<Reader<View>> OpenReader(const std::u16string* book, int cx, int
   v.m_nDocType = look.docType;
   v.m_bShowRuby = look.showRuby;
   v.m_nLineSpacing = look.lineSpacing;
+  v.m_nRubySize = look.rubySize;
+  v.m_nRubyGap = look.rubyGap;
+  v.m_nKinsokuArea = look.kinsokuArea;
   v.m_nTopLine = 0;
   v.Relayout();
   v.UpdateWindow();
@@ -310,10 +316,10 @@ using DirectStepInvariant = StepInvariant<CMakimonoLegacyView>;
 
 // Runs every scenario from the first page of the sample, checking the window after each move.
 template <class View>
-void RunScenarios(const StepCase& c) {
+void RunScenarios(const StepCase& c, Look look = {}) {
   SetOverlap(c.overlap);
   const std::u16string book = platform::Utf8ToUtf16(kSample);
-  const Look look{c.layout};
+  look.layout = c.layout;
   auto stepped = OpenReader<View>(&book, c.cx, c.cy, look);
   auto ref = OpenReader<View>(&book, c.cx, c.cy, look);
   View& v = stepped->view;
@@ -352,6 +358,62 @@ TEST_P(DirectStepInvariant, EveryStepShowsWhatAFullRepaintShows) {
 
 INSTANTIATE_TEST_SUITE_P(AllLayouts, DoubleStepInvariant, testing::ValuesIn(AllCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(AllLayouts, DirectStepInvariant, testing::ValuesIn(AllCases()), CaseName);
+
+// The same over the font page's settings: the defaults, where ruby overhangs its line by a row,
+// and the corners of the ruby size, gap and line spacing the property sheet allows, where ruby
+// reaches into the line before or turned glyphs past their slot.
+struct LookCase {
+  const char* name;
+  int lineSpacing, rubySize, rubyGap;
+  int layout = 0;
+};
+
+void PrintTo(const LookCase& c, std::ostream* os) { *os << c.name << ", layout " << c.layout; }
+
+std::vector<LookCase> AllLooks() {
+  const LookCase looks[] = {{"defaults", 8, 8, 1},
+                            {"noSpacingLargeRuby", 0, 12, 3},
+                            {"noSpacingSmallRuby", 0, 5, 0},
+                            {"wideSpacingLargeRuby", 24, 12, 3},
+                            {"defaultSpacingRuby10Gap2", 8, 10, 2}};
+  std::vector<LookCase> cases;
+  for (const LookCase& look : looks)
+    for (int layout = 0; layout < 6; ++layout) {
+      LookCase c = look;
+      c.layout = layout;
+      cases.push_back(c);
+    }
+  return cases;
+}
+
+std::string LookName(const testing::TestParamInfo<LookCase>& info) {
+  return std::string(info.param.name) + "_layout" + std::to_string(info.param.layout);
+}
+
+template <class View>
+class LookInvariant : public testsupport::ReaderFixtureFor<View>,
+                      public testing::WithParamInterface<LookCase> {
+ protected:
+  void Run() {
+    const LookCase& c = GetParam();
+    Look look;
+    look.lineSpacing = c.lineSpacing;
+    look.rubySize = c.rubySize;
+    look.rubyGap = c.rubyGap;
+    RunScenarios<View>({c.layout, 0, 250, 330}, look);
+  }
+};
+
+using DoubleLookInvariant = LookInvariant<CMakimonoView>;
+using DirectLookInvariant = LookInvariant<CMakimonoLegacyView>;
+
+TEST_P(DoubleLookInvariant, EveryStepShowsWhatAFreshRenderShows) { Run(); }
+TEST_P(DirectLookInvariant, EveryStepShowsWhatAFullRepaintShows) { Run(); }
+
+INSTANTIATE_TEST_SUITE_P(FontSettings, DoubleLookInvariant, testing::ValuesIn(AllLooks()),
+                         LookName);
+INSTANTIATE_TEST_SUITE_P(FontSettings, DirectLookInvariant, testing::ValuesIn(AllLooks()),
+                         LookName);
 
 // ---------------------------------------------------------------------------------------------
 // Edge cases, both views
@@ -731,6 +793,43 @@ TEST_F(BackBuffer, RendersAheadOnlyWhenItMustAndAfterTheNewPageIsShown) {
   v.Reset();
   v.PageForward();
   EXPECT_EQ(v.nextPages, 2) << "once for the page shown, once for the one after";
+}
+
+// Lines whose ink runs past the drawing area: hanging punctuation beyond the kinsoku area at the
+// end of a full line, large ruby far from its line in the first and last slots. Rendering the
+// next page ahead leaves the page image, and so the page on screen, exactly as it was.
+TEST_F(BackBuffer, RenderingAheadNeverTouchesThePageImage) {
+  std::string bytes;
+  for (int i = 0; i < 60; ++i)
+    bytes += "一二《いちに》三四五六七八九十一二三四五六七八九十一二、。」）、。」）\r\n";
+  const std::u16string book = WriteBook("overhang.txt", bytes);
+  for (int layout = 0; layout < 6; ++layout) {
+    SCOPED_TRACE(testing::Message() << "layout " << layout);
+    Look look;
+    look.layout = layout;
+    look.lineSpacing = 0;
+    look.rubySize = 12;
+    look.rubyGap = 3;
+    look.kinsokuArea = 1;
+    auto r = OpenReader<CMakimonoView>(&book, 250, 330, look);
+    CMakimonoView& v = r->view;
+    ASSERT_GT(v.LineCount(), 3 * v.Geometry().linesPerPage);
+    for (const int top : {0, 5, 12}) {
+      SCOPED_TRACE(testing::Message() << "top line " << top);
+      v.m_nTopLine = top;
+      v.RenderPage();
+      const platform::Dib4& image = v.m_pBackBuffer->m_pMemDC->Bitmap();
+      const auto pageImage = [&] {
+        std::vector<int> levels;
+        for (int y = 2 * 330; y < 3 * 330; ++y)
+          for (int x = 0; x < 250; ++x) levels.push_back(image.GetPixel(x, y));
+        return levels;
+      };
+      const std::vector<int> before = pageImage();
+      v.RenderNextPage();
+      EXPECT_TRUE(pageImage() == before) << "ink of the next page on the page shown";
+    }
+  }
 }
 
 // Before its first processed size change, and when its image cannot be made, the view has no
