@@ -101,6 +101,7 @@ void CMakimonoView::DrawPage(int nFirstLine) {
 }
 
 void CMakimonoView::DrawBand(const platform::CRect& page, int nFirstLine) {
+  if (!HasPageImage()) return;
   platform::CDC& back = *m_pBackBuffer->m_pMemDC;
   const platform::CRect drawing(kScale * page.left, kScale * page.top, kScale * page.right,
                                 kScale * page.bottom);
