@@ -240,7 +240,9 @@ void DrawTextRun(const CMakimonoViewBase& view, platform::CDC* pDC, int nScreenP
 }
 
 int InkReach(const CMakimonoViewBase& view) {
-  return view.m_nRubyGap + view.m_nRubySize + view.m_nFontSize;
+  // A shifted glyph stands at most a sixth of its size out of its cell; two rows for the
+  // rasteriser's rounding at either scale.
+  return view.m_nRubyGap + view.m_nRubySize + view.m_nFontSize / 2 + 2;
 }
 
 void DrawPageBand(CMakimonoViewBase& view, BandSurface& surface, const platform::CRect& band,
@@ -249,7 +251,7 @@ void DrawPageBand(CMakimonoViewBase& view, BandSurface& surface, const platform:
   const bool alongX = g.Row().stack.AlongX();
   const int bandLow = alongX ? band.left : band.top;
   const int bandHigh = alongX ? band.right : band.bottom;
-  const int reach = view.m_nFontSize + InkReach(view);
+  const int reach = view.m_nFontSize + InkReach(view);  // from the origin, either way
   for (int i = 0; i < g.linesPerPage; ++i) {
     const platform::CPoint origin = g.SlotOrigin(i);
     const int across = alongX ? origin.x : origin.y;
