@@ -3,8 +3,8 @@
 // how the anti-aliased view moves its page image, and the bands at the page's ends that every
 // step then paints afresh.
 //
-// In layouts 0 and 4 the window scroll stops one row above the slots' end in both views: each
-// slot's last row may keep what it had until the next repaint.
+// In layouts 0 and 4 the window scroll stops one row above the slots' end in both views; that
+// row lies in the far band, which the step paints afresh.
 #include <algorithm>
 #include <utility>
 #include <vector>

@@ -95,39 +95,16 @@ PixelDiff Compare(const platform::FrameImage& got, const platform::FrameImage& w
   return d;
 }
 
-// The window rows a stepped page may show differently from a fresh one. The direct view's
-// scroll in layouts 0 and 4 stops one row above the slots' end and its forward strip starts one
-// row above its slot: each slot's last row, j * s - 1, may keep what it had or come out blank.
-// In the anti-aliased view, layout 5 with a height of whole pitches puts the last slot's top
-// row on page row 0, which the window never shows and the page image does not keep; a line
-// forward brings it into view as the slot before's top row: window rows j * s - 1 again.
 template <class View>
 constexpr bool kAntiAliased = std::is_base_of_v<CMakimonoView, View>;
 
-template <class View>
-std::function<bool(int)> RowsThatMayDiffer(const View& v) {
-  const int s = v.m_nLineSpacing + v.m_nPitchFontSize;
-  const int L = v.Geometry().linesPerPage;
-  const int layout = v.m_nLayout;
-  bool rowOffsets = false;
-  int lastSlot = L;
-  if constexpr (kAntiAliased<View>) {
-    rowOffsets = layout == 5 && v.Geometry().cyClient % s == 0;
-    lastSlot = L - 1;
-  } else {
-    rowOffsets = layout == 0 || layout == 4;
-  }
-  return [=](int y) {
-    return rowOffsets && (y + 1) % s == 0 && (y + 1) / s >= 1 && (y + 1) / s <= lastSlot;
-  };
-}
-
-// The stepped window, once any pending paint has run, against a fresh page at its top line;
-// for the anti-aliased view also a repaint from its page image.
+// The stepped window, once any pending paint has run, against a fresh page at its top line,
+// every row of it (the scroll of layouts 0 and 4 stops a row short of the slots' end, which the
+// step's bands paint); for the anti-aliased view also a repaint from its page image.
 template <class View, class RefView>
 void ExpectShowsFreshPage(Reader<View>& stepped, Reader<RefView>& ref) {
   View& v = stepped.view;
-  const auto skip = RowsThatMayDiffer(v);
+  const auto skip = [](int) { return false; };
   v.UpdateWindow();
   const PixelDiff shown = Compare(v.Framebuffer(), FreshWindow(ref.view, v.m_nTopLine), skip);
   EXPECT_EQ(shown.count, 0) << "window first differs at " << shown.first;
@@ -350,8 +327,7 @@ TEST_P(DoubleStepInvariant, EveryStepShowsWhatAFreshRenderShows) {
   RunScenarios<CMakimonoView>(GetParam());
 }
 
-// The direct view's window after every step is what a full repaint paints, but for the slots'
-// last rows in layouts 0 and 4.
+// The direct view's window after every step is what a full repaint paints.
 TEST_P(DirectStepInvariant, EveryStepShowsWhatAFullRepaintShows) {
   RunScenarios<CMakimonoLegacyView>(GetParam());
 }
