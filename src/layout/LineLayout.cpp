@@ -20,6 +20,7 @@ int RunPass(const char16_t* text, const int length, const Rules& rules, int* lin
   int w = 0;
   bool hidden = false;
   bool heldLineFeed = false;
+  int hung = 0;  // hanging characters the full line has taken
   bool openBase = false;
   int baseStart = 0;
   int baseLength = 0;
@@ -95,7 +96,10 @@ int RunPass(const char16_t* text, const int length, const Rules& rules, int* lin
       // line feed stands.
       const char16_t next = text[i];
       if (rules.nKinsokuArea != 0) {
-        if (charclass::IsHanging(next)) continue;
+        if (charclass::IsHanging(next) && hung < rules.nMaxHanging) {
+          ++hung;
+          continue;
+        }
         if (next == u'\n') {
           if (!heldLineFeed) {
             heldLineFeed = true;
@@ -117,6 +121,7 @@ int RunPass(const char16_t* text, const int length, const Rules& rules, int* lin
     lineBegin = i;
     w = 0;
     heldLineFeed = false;
+    hung = 0;
   }
   return count;
 }

@@ -8,10 +8,15 @@ struct LineData;
 
 namespace linelayout {
 
+inline constexpr int kMaxHanging = 8;
+
 struct Rules {
   int nDocType = 0;       // notation::DocType
   int nCharsPerLine = 0;  // line capacity in full-width characters
   int nKinsokuArea = 0;   // non-zero lets hanging characters and one line feed join a full line
+  // Hanging characters a full line takes at most: real text hangs a few, a crafted run of
+  // millions would make one line of them.
+  int nMaxHanging = kMaxHanging;
 };
 
 // Runs the layout over text[0 .. length-1], which must end with a line feed and be followed

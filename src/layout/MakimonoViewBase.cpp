@@ -200,8 +200,13 @@ void CMakimonoViewBase::WarnOfUnreadableColours() {
   platform::AfxMessageBox(kUnreadableColoursText, platform::MB_OK);
 }
 
+int CMakimonoViewBase::PageStep() const {
+  // Keeping as many lines as the page holds would make a page key do nothing.
+  return std::max(m_geometry.linesPerPage - GetDisplaySettings().nOverlap, 1);
+}
+
 int CMakimonoViewBase::NextPageTop(int t) const {
-  const int next = t + m_geometry.linesPerPage - GetDisplaySettings().nOverlap;
+  const int next = t + PageStep();
   if (next + m_geometry.linesPerPage > m_nLineCount)
     return std::max(m_nLineCount - m_geometry.linesPerPage, 0);
   return next;

@@ -51,7 +51,9 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   // Line feeds before the top display line: the text line number handed to an editor.
   int GetTopTextLine() const;
 
-  // The top line a forward page turn from top line t gives: t + L - overlap, but never beyond
+  // The lines a page turn moves: L - overlap, but at least one.
+  int PageStep() const;
+  // The top line a forward page turn from top line t gives: t + PageStep(), but never beyond
   // the end position N - L (0 when that is negative).
   int NextPageTop(int t) const;
   // Shows display line n at the top, clamped to the document.

@@ -12,6 +12,7 @@
 #include "layout/Notation.h"
 #include "layout/VerticalGlyphTable.h"
 #include "platform/Dc.h"
+#include "render/BandSurface.h"
 
 namespace render {
 namespace {
@@ -235,6 +236,28 @@ void DrawTextRun(const CMakimonoViewBase& view, platform::CDC* pDC, int nScreenP
       a += static_cast<float>(size) * 0.5f * static_cast<float>(charclass::Width(strText[k + u]));
     }
     k += count - 1;
+  }
+}
+
+int InkReach(const CMakimonoViewBase& view) {
+  // A shifted glyph stands at most a sixth of its size out of its cell; two rows for the
+  // rasteriser's rounding at either scale.
+  return view.m_nRubyGap + view.m_nRubySize + view.m_nFontSize / 2 + 2;
+}
+
+void DrawPageBand(CMakimonoViewBase& view, BandSurface& surface, const platform::CRect& band,
+                  int firstLine, int scale) {
+  const layout::PageGeometry& g = view.Geometry();
+  const bool alongX = g.Row().stack.AlongX();
+  const int bandLow = alongX ? band.left : band.top;
+  const int bandHigh = alongX ? band.right : band.bottom;
+  const int reach = view.m_nFontSize + InkReach(view);  // from the origin, either way
+  for (int i = 0; i < g.linesPerPage; ++i) {
+    const platform::CPoint origin = g.SlotOrigin(i);
+    const int across = alongX ? origin.x : origin.y;
+    if (across + reach <= bandLow || across - reach >= bandHigh) continue;
+    const platform::CPoint at = surface.Local(scale * origin.x, scale * origin.y);
+    view.DrawLine(&surface.Surface(), at.x, at.y, firstLine + i);
   }
 }
 

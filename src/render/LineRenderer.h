@@ -6,12 +6,25 @@
 
 #include "platform/Types.h"
 
+#include "platform/Gdi.h"
+
 namespace platform {
 class CDC;
 }
 class CMakimonoViewBase;
 
 namespace render {
+
+class BandSurface;
+
+// How far a line's ink may reach beyond its slot either way, at window scale: its ruby on one
+// side, a shifted or turned glyph on the other.
+int InkReach(const CMakimonoViewBase& view);
+
+// Draws the lines from `firstLine` on, one a slot, that may put ink in rectangle `band` of the
+// page (window scale), onto `surface`, which stands for that rectangle at `scale`.
+void DrawPageBand(CMakimonoViewBase& view, BandSurface& surface, const platform::CRect& band,
+                  int firstLine, int scale);
 
 struct GlyphOffset {
   int dx;  // across the column, towards the ruby side

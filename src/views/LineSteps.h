@@ -1,12 +1,13 @@
 #pragma once
-// The rectangles of the one-line steps, one table row per layout: how the window scrolls, which
-// strip the new line takes, and how the anti-aliased view moves and fills its page image. The
-// new line's origin is its slot's (PageGeometry::SlotOrigin).
+// The rectangles of the one-line steps, one table row per layout: how the window scrolls and
+// how the anti-aliased view moves its page image, and the bands at the page's ends that every
+// step then paints afresh.
 //
-// In layouts 0 and 4 the window scroll stops one row above the slots' end in both views, and the
-// direct view's forward strip starts one row above its slot: each slot's last row may keep what
-// it had or come out blank until the next repaint.
+// In layouts 0 and 4 the window scroll stops one row above the slots' end in both views; that
+// row lies in the far band, which the step paints afresh.
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "layout/PageGeometry.h"
 #include "platform/Dc.h"
@@ -38,46 +39,30 @@ struct Scroll {
   int dx, dy;
 };
 
-// A copy that fills rectangle `to` from point `from` of the source.
-struct CopyTo {
-  platform::CRect to;
-  platform::CPoint from;
-};
-
 // A block move inside the back buffer: rectangle `from` goes to point `to`.
 struct MoveFrom {
   platform::CRect from;
   platform::CPoint to;
 };
 
-// Page pixels x to x + cx - 1 by y to y + cy - 1, as DownsampleRect takes them.
-struct PageStrip {
-  int x, y, cx, cy;
-};
-
-// Direct view: scroll, then fill the strip the new line is drawn on.
-struct DirectStep {
-  Scroll scroll;
-  platform::CRect fill;
-};
-
-inline DirectStep DirectLineBack(const Metrics& m) {
+// Direct view: the scroll; the bands (StepBands) are painted after it.
+inline Scroll DirectLineBack(const Metrics& m) {
   const auto [w, h, s, r, L, stacking] = m;
   switch (stacking) {
-    case Stacking::kRight: return {{{0, 0, w - r, h}, s, 0}, {0, 0, s, h}};
-    case Stacking::kLeft: return {{{r, 0, w, h}, -s, 0}, {w - s, 0, w, h}};
-    case Stacking::kUp: return {{{0, r, w, h}, 0, -s}, {0, h - s, w, h}};
-    default: return {{{0, 0, w, L * s - 1}, 0, s}, {0, 0, w, s}};  // Stacking::kDown
+    case Stacking::kRight: return {{0, 0, w - r, h}, s, 0};
+    case Stacking::kLeft: return {{r, 0, w, h}, -s, 0};
+    case Stacking::kUp: return {{0, r, w, h}, 0, -s};
+    default: return {{0, 0, w, L * s - 1}, 0, s};  // Stacking::kDown
   }
 }
 
-inline DirectStep DirectLineForward(const Metrics& m) {
+inline Scroll DirectLineForward(const Metrics& m) {
   const auto [w, h, s, r, L, stacking] = m;
   switch (stacking) {
-    case Stacking::kRight: return {{{0, 0, w - r, h}, -s, 0}, {(L - 1) * s, 0, w, h}};
-    case Stacking::kLeft: return {{{r, 0, w, h}, s, 0}, {0, 0, r + s, h}};
-    case Stacking::kUp: return {{{0, 0, w, h}, 0, s}, {0, 0, w, r + s}};
-    default: return {{{0, 0, w, L * s - 1}, 0, -s}, {0, (L - 1) * s - 1, w, h}};
+    case Stacking::kRight: return {{0, 0, w - r, h}, -s, 0};
+    case Stacking::kLeft: return {{r, 0, w, h}, s, 0};
+    case Stacking::kUp: return {{0, 0, w, h}, 0, s};
+    default: return {{0, 0, w, L * s - 1}, 0, -s};
   }
 }
 
@@ -87,85 +72,70 @@ inline DirectStep DirectLineForward(const Metrics& m) {
 // page image leave out its row 0, which is also the drawing area's last row and holds whatever
 // was drawn there last.
 
-// Anti-aliased step back, in order: clear the drawing area's strip, draw the new line there at
-// twice its slot origin, move the page image one pitch on, reduce the strip into it, scroll the
-// window, show the strip.
-struct DoubleBackStep {
-  platform::CRect clear;
+// Anti-aliased step: move the page image one pitch on and scroll the window; the bands are
+// drawn, reduced and shown after.
+struct DoubleStep {
   MoveFrom move;
-  PageStrip reduce;
   Scroll scroll;
-  CopyTo show;
 };
 
-inline DoubleBackStep DoubleLineBack(const Metrics& m) {
+inline DoubleStep DoubleLineBack(const Metrics& m) {
   const auto [w, h, s, r, L, stacking] = m;
   switch (stacking) {
     case Stacking::kRight:
-      return {{0, 0, 2 * s, 2 * h},
-              {{0, 2 * h, w - s - r, 3 * h}, {s, 2 * h}},
-              {0, 0, s, h},
-              {{0, 0, w - r, h}, s, 0},
-              {{0, 0, s, h}, {0, 2 * h}}};
-    case Stacking::kLeft:
-      return {{2 * w - 2 * s, 0, 2 * w, 2 * h},
-              {{r + s, 2 * h, w, 3 * h}, {r, 2 * h}},
-              {w - s, 0, s, h},
-              {{r, 0, w, h}, -s, 0},
-              {{w - s, 0, w, h}, {w - s, 2 * h}}};
+      return {{{0, 2 * h, w - s - r, 3 * h}, {s, 2 * h}}, {{0, 0, w - r, h}, s, 0}};
+    case Stacking::kLeft: return {{{r + s, 2 * h, w, 3 * h}, {r, 2 * h}}, {{r, 0, w, h}, -s, 0}};
     case Stacking::kUp: {
       const int t = std::max(r, 1);  // the first page row the move may write
-      return {{0, 2 * h - 2 * s, 2 * w, 2 * h},
-              {{0, 2 * h - 1 + t + s, w, 3 * h - 1}, {0, 2 * h - 1 + t}},
-              {0, h - s, w, s},
-              {{0, std::max(r - 1, 0), w, h - 1}, 0, -s},
-              {{0, h - s - 1, w, h - 1}, {0, 3 * h - 1 - s}}};
+      return {{{0, 2 * h - 1 + t + s, w, 3 * h - 1}, {0, 2 * h - 1 + t}},
+              {{0, std::max(r - 1, 0), w, h - 1}, 0, -s}};
     }
     default:  // Stacking::kDown
-      return {{0, 0, 2 * w, 2 * s},
-              {{0, 2 * h, w, 2 * h - 1 + (L - 1) * s}, {0, 2 * h + s}},
-              {0, 0, w, s},
-              {{0, 0, w, L * s - 1}, 0, s},
-              {{0, 0, w, s}, {0, 2 * h}}};
+      return {{{0, 2 * h, w, 2 * h - 1 + (L - 1) * s}, {0, 2 * h + s}},
+              {{0, 0, w, L * s - 1}, 0, s}};
   }
 }
 
-// Anti-aliased step forward, in order: scroll the window, show slot k of the next-page image in
-// the window's last slot, move the page image one pitch on, copy the same slot into its last
-// slot.
-struct DoubleForwardStep {
-  Scroll scroll;
-  CopyTo show;
-  MoveFrom move;
-  CopyTo keep;
-};
-
-inline DoubleForwardStep DoubleLineForward(const Metrics& m, int k) {
+inline DoubleStep DoubleLineForward(const Metrics& m) {
   const auto [w, h, s, r, L, stacking] = m;
   switch (stacking) {
-    case Stacking::kRight:
-      return {{{0, 0, w - r, h}, -s, 0},
-              {{(L - 1) * s, 0, L * s, h}, {w + k * s, 2 * h}},
-              {{s, 2 * h, w, 3 * h}, {0, 2 * h}},
-              {{(L - 1) * s, 2 * h, L * s, 3 * h}, {w + k * s, 2 * h}}};
-    case Stacking::kLeft:
-      return {{{r, 0, w, h}, s, 0},
-              {{r, 0, r + s, h}, {2 * w - (k + 1) * s, 2 * h}},
-              {{0, 2 * h, w - s, 3 * h}, {s, 2 * h}},
-              {{r, 2 * h, r + s, 3 * h}, {2 * w - (k + 1) * s, 2 * h}}};
+    case Stacking::kRight: return {{{s, 2 * h, w, 3 * h}, {0, 2 * h}}, {{0, 0, w - r, h}, -s, 0}};
+    case Stacking::kLeft: return {{{0, 2 * h, w - s, 3 * h}, {s, 2 * h}}, {{r, 0, w, h}, s, 0}};
     case Stacking::kUp: {
       const int t = std::max(r, 1);  // the first page row the move may read
-      return {{{0, 0, w, h - 1}, 0, s},
-              {{0, r - 1, w, r - 1 + s}, {w, 3 * h - 1 - (k + 1) * s}},
-              {{0, 2 * h - 1 + t, w, 3 * h - 1 - s}, {0, 2 * h - 1 + t + s}},
-              {{0, 2 * h - 1 + r, w, 2 * h - 1 + r + s}, {w, 3 * h - 1 - (k + 1) * s}}};
+      return {{{0, 2 * h - 1 + t, w, 3 * h - 1 - s}, {0, 2 * h - 1 + t + s}},
+              {{0, 0, w, h - 1}, 0, s}};
     }
     default:  // Stacking::kDown
-      return {{{0, 0, w, L * s - 1}, 0, -s},
-              {{0, (L - 1) * s - 1, w, L * s - 1}, {w, 2 * h - 1 + k * s}},
-              {{0, 2 * h + s, w, 2 * h + L * s - 1}, {0, 2 * h}},
-              {{0, 2 * h - 1 + (L - 1) * s, w, 2 * h - 1 + L * s}, {w, 2 * h - 1 + k * s}}};
+      return {{{0, 2 * h + s, w, 2 * h + L * s - 1}, {0, 2 * h}}, {{0, 0, w, L * s - 1}, 0, -s}};
   }
+}
+
+// The window rectangle of the stacked distances d0 to d1 - 1 from the edge the first slot
+// stands at, across the whole line extent.
+inline platform::CRect StackBand(const layout::PageGeometry& g, int d0, int d1) {
+  const int extent = g.StackExtent();
+  d0 = std::clamp(d0, 0, extent);
+  d1 = std::clamp(d1, d0, extent);
+  const layout::Way stack = g.Row().stack;
+  const int low = stack.Backwards() ? extent - d1 : d0;
+  const int high = stack.Backwards() ? extent - d0 : d1;
+  return stack.AlongX() ? platform::CRect{low, 0, high, g.cyClient}
+                        : platform::CRect{0, low, g.cxClient, high};
+}
+
+// What a line step paints afresh after its scroll: the window at both ends of the stack, over
+// the end slots and as far as a line's ink reaches past them (`reach`), where lines come and
+// go and neighbours' ink meets. Between them the scrolled pixels are already the page's. Top
+// first; one band when the two meet.
+inline std::vector<platform::CRect> StepBands(const layout::PageGeometry& g, int reach) {
+  const int firstEnd = g.lineSpacing + g.pitch + reach + 1;
+  const int lastStart = (g.linesPerPage - 1) * g.pitch - 1 - reach;
+  if (lastStart <= firstEnd) return {StackBand(g, 0, g.StackExtent())};
+  std::vector<platform::CRect> bands{StackBand(g, 0, firstEnd),
+                                     StackBand(g, lastStart, g.StackExtent())};
+  if (bands[1].top < bands[0].top) std::swap(bands[0], bands[1]);
+  return bands;
 }
 
 // Scrolls the window and marks it valid, so that nothing repaints the uncovered part: the step
@@ -177,10 +147,6 @@ inline void ScrollAndValidate(CWnd& wnd, const Scroll& s) {
   if (!repaintPending) wnd.Validate();
 }
 
-// Copies into `target` from `source`; the two may be the same surface.
-inline void Copy(platform::CDC& target, const CopyTo& c, const platform::CDC& source) {
-  target.BitBlt(c.to.left, c.to.top, c.to.Width(), c.to.Height(), source, c.from.x, c.from.y);
-}
 inline void Move(platform::CDC& surface, const MoveFrom& m) {
   surface.BitBlt(m.to.x, m.to.y, m.from.Width(), m.from.Height(), surface, m.from.left, m.from.top);
 }

@@ -1,6 +1,7 @@
 #include "views/MakimonoLegacyView.h"
 
 #include "platform/Dc.h"
+#include "render/BandSurface.h"
 #include "render/FontSlots.h"
 #include "render/LineRenderer.h"
 #include "render/PositionDisplay.h"
@@ -53,7 +54,7 @@ void CMakimonoLegacyView::LineBack() {
   if (m_nTopLine == 0) return;
   --m_nTopLine;
   UpdatePositionDisplay();
-  ScrollInLine(linesteps::DirectLineBack(linesteps::MetricsOf(Geometry())), 0);
+  ScrollInLine(linesteps::DirectLineBack(linesteps::MetricsOf(Geometry())));
 }
 
 void CMakimonoLegacyView::LineForward() {
@@ -67,11 +68,10 @@ void CMakimonoLegacyView::LineForward() {
     return;
   }
   UpdatePositionDisplay();
-  ScrollInLine(linesteps::DirectLineForward(linesteps::MetricsOf(Geometry())),
-               Geometry().linesPerPage - 1);
+  ScrollInLine(linesteps::DirectLineForward(linesteps::MetricsOf(Geometry())));
 }
 
-void CMakimonoLegacyView::ScrollInLine(const linesteps::DirectStep& step, int nSlot) {
+void CMakimonoLegacyView::ScrollInLine(const linesteps::Scroll& scroll) {
   // A page too low for one slot shows no line; a repaint shows it as it is.
   if (Geometry().linesPerPage < 1) {
     Invalidate(TRUE);
@@ -80,8 +80,10 @@ void CMakimonoLegacyView::ScrollInLine(const linesteps::DirectStep& step, int nS
   const DisplaySettings display = GetDisplaySettings();
   CClientDC dc(this);
   dc.SetTextColor(display.clrFore);
-  linesteps::ScrollAndValidate(*this, step.scroll);
-  dc.FillSolidRect(step.fill, display.clrBack);
-  const platform::CPoint origin = Geometry().SlotOrigin(nSlot);
-  DrawLine(&dc, origin.x, origin.y, m_nTopLine + nSlot);
+  linesteps::ScrollAndValidate(*this, scroll);
+  for (const platform::CRect& band : linesteps::StepBands(Geometry(), render::InkReach(*this))) {
+    render::BandSurface surface(dc, band, display.clrBack);
+    render::DrawPageBand(*this, surface, band, m_nTopLine, 1);
+    surface.CopyTo(dc);
+  }
 }

@@ -14,14 +14,15 @@ class CMakimonoLegacyView : public CMakimonoViewBase {
                    std::u16string strText) override;
   int CreateFonts() override;
 
-  // A page turn repaints the whole page; a line step scrolls the window and draws the one line
-  // that comes into view.
+  // A page turn repaints the whole page; a line step scrolls the window and paints afresh the
+  // bands at both ends of the page, where the line that comes into view and its neighbours'
+  // ink land.
   void LineBack() override;
   void LineForward() override;
   void PageBack() override;
   void PageForward() override;
 
  private:
-  // Scrolls by the step's row of the table, fills its strip and draws the line of slot `nSlot`.
-  void ScrollInLine(const linesteps::DirectStep& step, int nSlot);
+  // Scrolls by the step's row of the table and paints the step's bands.
+  void ScrollInLine(const linesteps::Scroll& scroll);
 };

@@ -6,6 +6,7 @@
 
 #include "document/DisplaySettings.h"
 #include "platform/Dc.h"
+#include "render/BandSurface.h"
 #include "render/FontSlots.h"
 #include "render/LineRenderer.h"
 #include "render/PositionDisplay.h"
@@ -56,14 +57,11 @@ int CMakimonoView::CreateFonts() {
 }
 
 void CMakimonoView::CreateBackBuffer() {
-  // The stored colours, read afresh: a new size may come after the settings changed.
-  const DisplaySettings stored = ReadDisplaySettings();
-  m_pBackBuffer.reset();
-  m_pBackBuffer = std::make_unique<CGreyBitmap>(
-      this, 2 * Geometry().cxClient, 3 * Geometry().cyClient, stored.clrFore, stored.clrBack);
+  RecreateBackBuffer();
   m_pBackBuffer->FillAll(kBackgroundLevel);
 }
 
+// The colours in force, never the stored ones: the store may have stopped taking writes since.
 void CMakimonoView::RecreateBackBuffer() {
   const DisplaySettings display = GetDisplaySettings();
   m_pBackBuffer.reset();
@@ -75,17 +73,9 @@ void CMakimonoView::RenderPage() {
   if (!m_pBackBuffer) return;
   const int w = Geometry().cxClient;
   const int h = Geometry().cyClient;
-  m_pBackBuffer->FillArea(0, 0, 2 * w, 2 * h, kBackgroundLevel);
   m_pBackBuffer->FillArea(0, 2 * h, w, 3 * h, kBackgroundLevel);
-  platform::CDC* pDC = m_pBackBuffer->m_pMemDC.get();
-  pDC->SetTextColor(GetDisplaySettings().clrFore);
-  if (HasLineTable()) {
-    for (int i = 0; i < Geometry().linesPerPage; ++i) {
-      const platform::CPoint origin = Geometry().SlotOrigin(i);
-      DrawLine(pDC, kScale * origin.x, kScale * origin.y, m_nTopLine + i);
-    }
-    UpdatePositionDisplay();
-  }
+  DrawPage(m_nTopLine);
+  if (HasLineTable()) UpdatePositionDisplay();
   DownsamplePage(w, h);
 }
 
@@ -93,21 +83,61 @@ void CMakimonoView::RenderNextPage() {
   if (!m_pBackBuffer) return;
   const int w = Geometry().cxClient;
   const int h = Geometry().cyClient;
-  m_pBackBuffer->FillArea(0, 0, 2 * w, 2 * h, kBackgroundLevel);
   m_pBackBuffer->FillArea(w, 2 * h, 2 * w, 3 * h, kBackgroundLevel);
-  platform::CDC* pDC = m_pBackBuffer->m_pMemDC.get();
-  pDC->SetTextColor(GetDisplaySettings().clrFore);
   m_nNextPageSteps = 0;
   // At the end no page follows: the image stays blank.
-  if (m_nTopLine == topline::EndPosition(*this)) return;
-  const int next = NextPageTop(m_nTopLine);
-  if (HasLineTable() && Geometry().linesPerPage > 0) {
-    for (int i = 0; i < Geometry().linesPerPage; ++i) {
-      const platform::CPoint origin = Geometry().SlotOrigin(i);
-      DrawLine(pDC, kScale * origin.x, kScale * origin.y, next + i);
-    }
+  if (m_nTopLine == topline::EndPosition(*this)) {
+    m_pBackBuffer->FillArea(0, 0, 2 * w, 2 * h, kBackgroundLevel);
+    return;
   }
+  DrawPage(NextPageTop(m_nTopLine));
   DownsampleNextPage();
+}
+
+void CMakimonoView::DrawPage(int nFirstLine) {
+  const int w = Geometry().cxClient;
+  const int h = Geometry().cyClient;
+  DrawBand(platform::CRect(0, 0, w, h), nFirstLine);
+}
+
+void CMakimonoView::DrawBand(const platform::CRect& page, int nFirstLine) {
+  if (!HasPageImage()) return;
+  platform::CDC& back = *m_pBackBuffer->m_pMemDC;
+  const platform::CRect drawing(kScale * page.left, kScale * page.top, kScale * page.right,
+                                kScale * page.bottom);
+  const DisplaySettings display = GetDisplaySettings();
+  render::BandSurface surface(back, drawing, display.clrBack, kBackgroundLevel);
+  surface.Surface().SetTextColor(display.clrFore);
+  if (HasLineTable()) render::DrawPageBand(*this, surface, page, nFirstLine, kScale);
+  surface.CopyTo(back);
+}
+
+void CMakimonoView::RedrawBand(platform::CDC& dc, const platform::CRect& window) {
+  const int w = Geometry().cxClient;
+  const int h = Geometry().cyClient;
+  const bool alongX = Geometry().Row().stack.AlongX();
+  // Window row j shows page row j + 1. A band from the top takes in page row 0 as well: the
+  // reduction of page row h - 1 reads its first result there.
+  const platform::CRect page = alongX ? platform::CRect(window.left, 0, window.right, h)
+                                      : platform::CRect(0, window.top == 0 ? 0 : window.top + 1, w,
+                                                        std::min(window.bottom + 1, h));
+  if (page.Width() <= 0 || page.Height() <= 0) return;
+  platform::Dib4& image = m_pBackBuffer->m_pMemDC->Bitmap();
+  const int pageRow0 = 2 * h - 1;
+  // Below the top the band's drawing covers that first result: it is put back before the
+  // reduction reads it.
+  const bool keepFirstResult = page.top > 0 && page.bottom == h;
+  const int firstResult = keepFirstResult ? image.GetPixel(0, pageRow0) : 0;
+  DrawBand(page, m_nTopLine);
+  if (keepFirstResult) image.SetPixel(0, pageRow0, firstResult);
+  DownsampleRect(page.left, page.top, page.Width(), page.Height());
+  dc.BitBlt(window.left, window.top, window.Width(), window.Height(), *m_pBackBuffer->m_pMemDC,
+            window.left, 2 * h + window.top);
+}
+
+void CMakimonoView::RedrawStepBands(platform::CDC& dc) {
+  for (const platform::CRect& band : linesteps::StepBands(Geometry(), render::InkReach(*this)))
+    RedrawBand(dc, band);
 }
 
 // Each page pixel's 2 x 2 block starts at an even column, so it is one byte of each of its two
@@ -248,18 +278,11 @@ void CMakimonoView::LineBack() {
   }
 
   const linesteps::Metrics metrics = linesteps::MetricsOf(Geometry());
-  const linesteps::DoubleBackStep step = linesteps::DoubleLineBack(metrics);
-  platform::CDC& back = *m_pBackBuffer->m_pMemDC;
+  const linesteps::DoubleStep step = linesteps::DoubleLineBack(metrics);
   CClientDC dc(this);
-  m_pBackBuffer->FillArea(step.clear.left, step.clear.top, step.clear.right, step.clear.bottom,
-                          kBackgroundLevel);
-  back.SetTextColor(GetDisplaySettings().clrFore);
-  const platform::CPoint origin = Geometry().SlotOrigin(0);
-  DrawLine(&back, kScale * origin.x, kScale * origin.y, m_nTopLine);
-  linesteps::Move(back, step.move);
-  DownsampleRect(step.reduce.x, step.reduce.y, step.reduce.cx, step.reduce.cy);
+  linesteps::Move(*m_pBackBuffer->m_pMemDC, step.move);
   linesteps::ScrollAndValidate(*this, step.scroll);
-  linesteps::Copy(dc, step.show, back);
+  RedrawStepBands(dc);
 }
 
 void CMakimonoView::LineForward() {
@@ -282,24 +305,19 @@ void CMakimonoView::LineForward() {
   }
   UpdatePositionDisplay();
 
-  // The line that comes into view, in the slot of the next-page image that holds it.
   const int L = Geometry().linesPerPage;
-  const int k = m_nTopLine + L - 1 - NextPageTop(m_nTopLine - m_nNextPageSteps);
-  // Outside the image (one line a page with overlap, or no slot at all): render it afresh.
-  if (k < 0 || k >= L) {
+  if (L < 1) {  // no slot to draw the line in
     ShowFreshPage();
     return;
   }
 
   const linesteps::Metrics metrics = linesteps::MetricsOf(Geometry());
-  const linesteps::DoubleForwardStep step = linesteps::DoubleLineForward(metrics, k);
-  platform::CDC& back = *m_pBackBuffer->m_pMemDC;
+  const linesteps::DoubleStep step = linesteps::DoubleLineForward(metrics);
   {
     CClientDC dc(this);
     linesteps::ScrollAndValidate(*this, step.scroll);
-    linesteps::Copy(dc, step.show, back);
-    linesteps::Move(back, step.move);
-    linesteps::Copy(back, step.keep, back);
+    linesteps::Move(*m_pBackBuffer->m_pMemDC, step.move);
+    RedrawStepBands(dc);
   }
   if (m_nNextPageSteps >= L - 1) RenderNextPage();
 }

@@ -21,14 +21,14 @@ class CMakimonoView : public CMakimonoViewBase {
   void RenderPage() override;
   // Renders the page a forward page turn would show into the next-page image.
   void RenderNextPage() override;
+  // Both make the back buffer in the colours in force (the main frame's); this one fills it
+  // with the background, the other leaves that to the Relayout that follows.
   void CreateBackBuffer() override;
-  // Made anew, unfilled, in the colours the main frame holds; a Relayout follows.
   void RecreateBackBuffer() override;
 
   // A forward page turn shows the next-page image at once and renders the following one after;
   // a turn back renders afresh; line steps move the window and the page image one line pitch
-  // and produce only the new line: drawn and reduced going back, copied from the next-page
-  // image going forward.
+  // and draw afresh only the bands at the page's ends, where lines come and go.
   void LineBack() override;
   void LineForward() override;
   void PageBack() override;
@@ -52,6 +52,15 @@ class CMakimonoView : public CMakimonoViewBase {
   // A back buffer with pixels: without one the steps only move the top line and repaint.
   bool HasPageImage() const { return m_pBackBuffer && m_pBackBuffer->m_pBits; }
   void MoveWithoutPageImage(int nTopLine);
+  // Draws the page from `nFirstLine` into the drawing area, nothing outside it.
+  void DrawPage(int nFirstLine);
+  // Draws into the drawing area the part of the page from `nFirstLine` that rectangle `page`
+  // (page pixels) reduces from, and nothing else.
+  void DrawBand(const platform::CRect& page, int nFirstLine);
+  // Window rectangle `window` afresh: drawn, reduced into the page image and shown.
+  void RedrawBand(platform::CDC& dc, const platform::CRect& window);
+  // The bands a line step paints afresh after its moves.
+  void RedrawStepBands(platform::CDC& dc);
   // Both images for the current top line, and the window repainted from the page image.
   void ShowFreshPage();
 };

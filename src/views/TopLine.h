@@ -16,11 +16,9 @@ inline int EndPosition(const CMakimonoViewBase& view) {
 inline int BackToEnd(const CMakimonoViewBase& view) { return std::max(EndPosition(view), 0); }
 
 inline int AfterPageBack(const CMakimonoViewBase& view) {
-  return std::max(
-      view.m_nTopLine - view.Geometry().linesPerPage + view.GetDisplaySettings().nOverlap, 0);
+  return std::max(view.m_nTopLine - view.PageStep(), 0);
 }
 
-// A page too low for a single line turns by minus the overlap; the top line stays at 0 or more.
 inline int AfterPageForward(const CMakimonoViewBase& view) {
   return std::max(view.NextPageTop(view.m_nTopLine), 0);
 }

@@ -144,6 +144,25 @@ TEST_F(CorpusLayoutTest, TypesZeroToTwoKeepTheirTables) {
   if (found == 0) GTEST_SKIP() << "the corpus is not here";
 }
 
+// Real text never hangs as many characters as a full line takes: with that limit lifted every
+// book gives the very same tables, for short lines as well as long ones.
+TEST_F(CorpusLayoutTest, TheHangingLimitChangesNoRealBook) {
+  const auto books = CorpusBooks();
+  if (books.empty()) GTEST_SKIP() << "the corpus is not here";
+  for (const auto& path : books) {
+    ASSERT_TRUE(doc.LoadDocument(platform::Utf8ToUtf16(path.string())));
+    for (int docType = 0; docType < 3; ++docType)
+      for (int charsPerLine : {1, 2, 7, 20}) {
+        SCOPED_TRACE(testing::Message()
+                     << path.filename() << " type " << docType << " " << charsPerLine);
+        const linelayout::Rules limited{docType, charsPerLine, 1};
+        linelayout::Rules unlimited = limited;
+        unlimited.nMaxHanging = INT32_MAX;
+        EXPECT_EQ(Starts(limited), Starts(unlimited));
+      }
+  }
+}
+
 // In type 3 no real book draws an annotation, and every display line holds drawn text unless
 // its source line is blank (with hanging on, a full line never leaves its line feed alone).
 TEST_F(CorpusLayoutTest, TypeThreeDrawsNoAnnotationAndNoEmptyLineForMarkup) {

@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -192,6 +193,44 @@ TEST_F(QtReaderTest, WindowShowsWhatTheHeadlessHostShowsAfterKeysTapsAndAResize)
     EXPECT_EQ(Window().windowTitle().toStdU16String(), expected.title);
     Stop();
   }
+}
+
+// Keeps the framebuffer each paint of the page widget shows, while `counting` is set.
+class PaintWatch : public QObject {
+ public:
+  PaintWatch(QWidget& page, const CWnd& view) : m_view(view) { page.installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (counting && event->type() == QEvent::Paint) painted.push_back(m_view.Framebuffer());
+    return false;
+  }
+  bool counting = false;
+  std::vector<platform::FrameImage> painted;
+
+ private:
+  const CWnd& m_view;
+};
+
+// A forward page turn of the anti-aliased view reaches the screen while the key is still being
+// handled, before the page after it is rendered, not when the event loop next runs.
+TEST_F(QtReaderTest, AForwardPageTurnIsPaintedBeforeTheKeyReturns) {
+  Start(book, 240, 320, 800, true);
+  ASSERT_EQ(View().m_nTopLine, 0);
+  PaintWatch watch(Page(), View());
+  watch.counting = true;
+  QTest::keyClick(&Page(), Qt::Key_PageDown);
+  watch.counting = false;
+  ASSERT_GT(View().m_nTopLine, 0);
+  ASSERT_FALSE(watch.painted.empty()) << "nothing painted while the key was handled";
+  const platform::FrameImage& first = watch.painted.front();
+  const platform::FrameImage& turned = View().Framebuffer();
+  ASSERT_EQ(first.Width(), turned.Width());
+  ASSERT_EQ(first.Height(), turned.Height());
+  EXPECT_TRUE(std::equal(first.Pixels(),
+                         first.Pixels() + std::size_t(first.Width()) * first.Height(),
+                         turned.Pixels()))
+      << "the first paint shows the new page";
+  qttest::Pump();
+  EXPECT_EQ(Difference(), "");
 }
 
 TEST_F(QtReaderTest, MenuHoldsEveryEntryAndTheRecentFilesTakeThePlaceholdersPlace) {

@@ -26,6 +26,9 @@ struct Look {
   int docType = 2;
   BOOL showRuby = TRUE;
   int lineSpacing = 10;  // ruby gap 1 + ruby 8 fit inside the slot
+  int rubySize = 8;
+  int rubyGap = 1;
+  int kinsokuArea = 0;
 };
 
 // Plain text without ruby, the default line pitch of 22.
@@ -55,6 +58,9 @@ std::unique_ptr<Reader<View>> OpenReader(const std::u16string* book, int cx, int
   v.m_nDocType = look.docType;
   v.m_bShowRuby = look.showRuby;
   v.m_nLineSpacing = look.lineSpacing;
+  v.m_nRubySize = look.rubySize;
+  v.m_nRubyGap = look.rubyGap;
+  v.m_nKinsokuArea = look.kinsokuArea;
   v.m_nTopLine = 0;
   v.Relayout();
   v.UpdateWindow();
@@ -89,39 +95,16 @@ PixelDiff Compare(const platform::FrameImage& got, const platform::FrameImage& w
   return d;
 }
 
-// The window rows a stepped page may show differently from a fresh one. The direct view's
-// scroll in layouts 0 and 4 stops one row above the slots' end and its forward strip starts one
-// row above its slot: each slot's last row, j * s - 1, may keep what it had or come out blank.
-// In the anti-aliased view, layout 5 with a height of whole pitches puts the last slot's top
-// row on page row 0, which the window never shows and the page image does not keep; a line
-// forward brings it into view as the slot before's top row: window rows j * s - 1 again.
 template <class View>
 constexpr bool kAntiAliased = std::is_base_of_v<CMakimonoView, View>;
 
-template <class View>
-std::function<bool(int)> RowsThatMayDiffer(const View& v) {
-  const int s = v.m_nLineSpacing + v.m_nPitchFontSize;
-  const int L = v.Geometry().linesPerPage;
-  const int layout = v.m_nLayout;
-  bool rowOffsets = false;
-  int lastSlot = L;
-  if constexpr (kAntiAliased<View>) {
-    rowOffsets = layout == 5 && v.Geometry().cyClient % s == 0;
-    lastSlot = L - 1;
-  } else {
-    rowOffsets = layout == 0 || layout == 4;
-  }
-  return [=](int y) {
-    return rowOffsets && (y + 1) % s == 0 && (y + 1) / s >= 1 && (y + 1) / s <= lastSlot;
-  };
-}
-
-// The stepped window, once any pending paint has run, against a fresh page at its top line;
-// for the anti-aliased view also a repaint from its page image.
+// The stepped window, once any pending paint has run, against a fresh page at its top line,
+// every row of it (the scroll of layouts 0 and 4 stops a row short of the slots' end, which the
+// step's bands paint); for the anti-aliased view also a repaint from its page image.
 template <class View, class RefView>
 void ExpectShowsFreshPage(Reader<View>& stepped, Reader<RefView>& ref) {
   View& v = stepped.view;
-  const auto skip = RowsThatMayDiffer(v);
+  const auto skip = [](int) { return false; };
   v.UpdateWindow();
   const PixelDiff shown = Compare(v.Framebuffer(), FreshWindow(ref.view, v.m_nTopLine), skip);
   EXPECT_EQ(shown.count, 0) << "window first differs at " << shown.first;
@@ -310,10 +293,10 @@ using DirectStepInvariant = StepInvariant<CMakimonoLegacyView>;
 
 // Runs every scenario from the first page of the sample, checking the window after each move.
 template <class View>
-void RunScenarios(const StepCase& c) {
+void RunScenarios(const StepCase& c, Look look = {}) {
   SetOverlap(c.overlap);
   const std::u16string book = platform::Utf8ToUtf16(kSample);
-  const Look look{c.layout};
+  look.layout = c.layout;
   auto stepped = OpenReader<View>(&book, c.cx, c.cy, look);
   auto ref = OpenReader<View>(&book, c.cx, c.cy, look);
   View& v = stepped->view;
@@ -344,14 +327,69 @@ TEST_P(DoubleStepInvariant, EveryStepShowsWhatAFreshRenderShows) {
   RunScenarios<CMakimonoView>(GetParam());
 }
 
-// The direct view's window after every step is what a full repaint paints, but for the slots'
-// last rows in layouts 0 and 4.
+// The direct view's window after every step is what a full repaint paints.
 TEST_P(DirectStepInvariant, EveryStepShowsWhatAFullRepaintShows) {
   RunScenarios<CMakimonoLegacyView>(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLayouts, DoubleStepInvariant, testing::ValuesIn(AllCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(AllLayouts, DirectStepInvariant, testing::ValuesIn(AllCases()), CaseName);
+
+// The same over the font page's settings: the defaults, where ruby overhangs its line by a row,
+// and the corners of the ruby size, gap and line spacing the property sheet allows, where ruby
+// reaches into the line before or turned glyphs past their slot.
+struct LookCase {
+  const char* name;
+  int lineSpacing, rubySize, rubyGap;
+  int layout = 0;
+};
+
+void PrintTo(const LookCase& c, std::ostream* os) { *os << c.name << ", layout " << c.layout; }
+
+std::vector<LookCase> AllLooks() {
+  const LookCase looks[] = {{"defaults", 8, 8, 1},
+                            {"noSpacingLargeRuby", 0, 12, 3},
+                            {"noSpacingSmallRuby", 0, 5, 0},
+                            {"wideSpacingLargeRuby", 24, 12, 3},
+                            {"defaultSpacingRuby10Gap2", 8, 10, 2}};
+  std::vector<LookCase> cases;
+  for (const LookCase& look : looks)
+    for (int layout = 0; layout < 6; ++layout) {
+      LookCase c = look;
+      c.layout = layout;
+      cases.push_back(c);
+    }
+  return cases;
+}
+
+std::string LookName(const testing::TestParamInfo<LookCase>& info) {
+  return std::string(info.param.name) + "_layout" + std::to_string(info.param.layout);
+}
+
+template <class View>
+class LookInvariant : public testsupport::ReaderFixtureFor<View>,
+                      public testing::WithParamInterface<LookCase> {
+ protected:
+  void Run() {
+    const LookCase& c = GetParam();
+    Look look;
+    look.lineSpacing = c.lineSpacing;
+    look.rubySize = c.rubySize;
+    look.rubyGap = c.rubyGap;
+    RunScenarios<View>({c.layout, 0, 250, 330}, look);
+  }
+};
+
+using DoubleLookInvariant = LookInvariant<CMakimonoView>;
+using DirectLookInvariant = LookInvariant<CMakimonoLegacyView>;
+
+TEST_P(DoubleLookInvariant, EveryStepShowsWhatAFreshRenderShows) { Run(); }
+TEST_P(DirectLookInvariant, EveryStepShowsWhatAFullRepaintShows) { Run(); }
+
+INSTANTIATE_TEST_SUITE_P(FontSettings, DoubleLookInvariant, testing::ValuesIn(AllLooks()),
+                         LookName);
+INSTANTIATE_TEST_SUITE_P(FontSettings, DirectLookInvariant, testing::ValuesIn(AllLooks()),
+                         LookName);
 
 // ---------------------------------------------------------------------------------------------
 // Edge cases, both views
@@ -575,8 +613,8 @@ TYPED_TEST(PageSteps, LinesReachingTheBottomSurviveALineBackAndARepaint) {
   }
 }
 
-// One line a page: with overlap 1 a forward page turn stays where it is, and the anti-aliased
-// line forward, which finds its line in no slot of the next-page image, renders the page afresh.
+// One line a page: a page turn moves one line whatever the overlap, since keeping the page's
+// only line would leave every page key doing nothing.
 TYPED_TEST(PageSteps, OneLinePagesStepLineByLine) {
   const std::u16string book = this->WriteBook("lines30.txt", ShortLines(30));
   for (int overlap = 0; overlap < 2; ++overlap) {
@@ -598,10 +636,7 @@ TYPED_TEST(PageSteps, OneLinePagesStepLineByLine) {
                           PageBack, LineForward}) {
         SCOPED_TRACE(NameOf(op));
         Apply(v, {op});
-        expected += op == LineForward   ? 1
-                    : op == LineBack    ? -1
-                    : op == PageForward ? 1 - overlap
-                                        : overlap - 1;
+        expected += op == LineForward || op == PageForward ? 1 : -1;
         EXPECT_EQ(v.m_nTopLine, expected);
         ExpectShowsFreshPage(*r, *ref);
       }
@@ -736,6 +771,43 @@ TEST_F(BackBuffer, RendersAheadOnlyWhenItMustAndAfterTheNewPageIsShown) {
   EXPECT_EQ(v.nextPages, 2) << "once for the page shown, once for the one after";
 }
 
+// Lines whose ink runs past the drawing area: hanging punctuation beyond the kinsoku area at the
+// end of a full line, large ruby far from its line in the first and last slots. Rendering the
+// next page ahead leaves the page image, and so the page on screen, exactly as it was.
+TEST_F(BackBuffer, RenderingAheadNeverTouchesThePageImage) {
+  std::string bytes;
+  for (int i = 0; i < 60; ++i)
+    bytes += "一二《いちに》三四五六七八九十一二三四五六七八九十一二、。」）、。」）\r\n";
+  const std::u16string book = WriteBook("overhang.txt", bytes);
+  for (int layout = 0; layout < 6; ++layout) {
+    SCOPED_TRACE(testing::Message() << "layout " << layout);
+    Look look;
+    look.layout = layout;
+    look.lineSpacing = 0;
+    look.rubySize = 12;
+    look.rubyGap = 3;
+    look.kinsokuArea = 1;
+    auto r = OpenReader<CMakimonoView>(&book, 250, 330, look);
+    CMakimonoView& v = r->view;
+    ASSERT_GT(v.LineCount(), 3 * v.Geometry().linesPerPage);
+    for (const int top : {0, 5, 12}) {
+      SCOPED_TRACE(testing::Message() << "top line " << top);
+      v.m_nTopLine = top;
+      v.RenderPage();
+      const platform::Dib4& image = v.m_pBackBuffer->m_pMemDC->Bitmap();
+      const auto pageImage = [&] {
+        std::vector<int> levels;
+        for (int y = 2 * 330; y < 3 * 330; ++y)
+          for (int x = 0; x < 250; ++x) levels.push_back(image.GetPixel(x, y));
+        return levels;
+      };
+      const std::vector<int> before = pageImage();
+      v.RenderNextPage();
+      EXPECT_TRUE(pageImage() == before) << "ink of the next page on the page shown";
+    }
+  }
+}
+
 // Before its first processed size change, and when its image cannot be made, the view has no
 // back buffer to draw in: the steps still move the top line and say so, and the window shows the
 // erased background rather than a page of another line; a later size change shows the page.
@@ -834,9 +906,9 @@ TEST_F(BackBuffer, TheNextPageImageIsWhatThePageImageGetsFromTheSameDrawing) {
   }
 }
 
-// Made anew after the settings dialog, the back buffer takes the colours the frame holds, not
-// the ones stored since; a size change reads the stored ones.
-TEST_F(BackBuffer, RecreateTakesTheHeldColoursAndCreateTheStoredOnes) {
+// Made anew after the settings dialog or for a new size, the back buffer takes the colours the
+// frame holds, not the ones in the store: a store that stopped taking writes keeps old ones.
+TEST_F(BackBuffer, RecreateAndResizeTakeTheHeldColoursNotTheStoredOnes) {
   const platform::COLORREF heldFore = platform::RGB(0, 0, 128),
                            heldBack = platform::RGB(255, 255, 224);
   const platform::COLORREF storedFore = platform::RGB(255, 255, 255),
@@ -852,10 +924,12 @@ TEST_F(BackBuffer, RecreateTakesTheHeldColoursAndCreateTheStoredOnes) {
   for (int k = 0; k < CGreyBitmap::kLevels; ++k)
     EXPECT_EQ(platform::ToColorRef(view.m_pBackBuffer->m_aColors[k]),
               CGreyBitmap::RampColour(heldFore, heldBack, k));
-  view.CreateBackBuffer();
+  view.SetClientSize(32, 24);
+  ASSERT_TRUE(view.m_pBackBuffer);
+  EXPECT_EQ(view.m_pBackBuffer->m_cx, 64);
   for (int k = 0; k < CGreyBitmap::kLevels; ++k)
     EXPECT_EQ(platform::ToColorRef(view.m_pBackBuffer->m_aColors[k]),
-              CGreyBitmap::RampColour(storedFore, storedBack, k));
+              CGreyBitmap::RampColour(heldFore, heldBack, k));
 }
 
 }  // namespace

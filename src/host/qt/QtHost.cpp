@@ -167,7 +167,7 @@ void QtHost::ShowMainWindow(CWnd& frame) {
 }
 
 void QtHost::FramebufferChanged(CWnd& wnd) {
-  if (m_window && &wnd == View()) m_window->Page()->update();
+  if (m_window && &wnd == View()) m_window->Page()->ShowFramebuffer();
 }
 
 void QtHost::WatchActivation(int fd, std::function<void()> onReadable) {

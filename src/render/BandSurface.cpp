@@ -1,0 +1,37 @@
+#include "render/BandSurface.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/Dib4.h"
+#include "platform/MemorySurface.h"
+#include "platform/WindowSurface.h"
+
+namespace render {
+
+BandSurface::BandSurface(const platform::CDC& target, const platform::CRect& band,
+                         platform::COLORREF background, int backgroundIndex)
+    : m_band(band) {
+  const int cx = std::max(band.Width(), 0);
+  const int cy = std::max(band.Height(), 0);
+  if (const platform::Dib4* dib = target.GetDib()) {
+    std::vector<platform::COLORREF> colours;
+    for (int i = 0; i < dib->ColorsUsed(); ++i) colours.push_back(dib->ColorOf(i));
+    auto memory = std::make_unique<platform::MemorySurface>();
+    // Without an image the surface keeps nothing, and the copy leaves the target as it was.
+    if (cx > 0 && cy > 0 && memory->Create(cx, cy, colours)) memory->Bitmap().Fill(backgroundIndex);
+    m_pSurface = std::move(memory);
+  } else {
+    if (cx > 0 && cy > 0) m_frame.Create(cx, cy, background);
+    m_pSurface = std::make_unique<platform::WindowSurface>(m_frame);
+  }
+  m_pSurface->SetTextColor(target.GetTextColor());
+}
+
+void BandSurface::CopyTo(platform::CDC& target) const {
+  if (m_pSurface->Width() <= 0 || m_pSurface->Height() <= 0) return;
+  target.BitBlt(m_band.left, m_band.top, m_pSurface->Width(), m_pSurface->Height(), *m_pSurface, 0,
+                0);
+}
+
+}  // namespace render
