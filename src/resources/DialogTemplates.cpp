@@ -86,7 +86,7 @@ std::vector<DialogTemplate> MakeTemplates() {
   all.push_back(Dialog(
       IDD_APP_SETTINGS, u"Tanzaku設定...", kGothicP, 123, 135, kModal,
       {
-          Label(u"ｴﾃﾞｨﾀ起動文字列（詳細はﾏﾆｭｱﾙ参照）", {3, 3, 117, 12}),
+          Label(u"ｴﾃﾞｨﾀ起動文字列（詳細: man tanzaku）", {3, 3, 117, 12}),
           Control(IDC_EDITOR_COMMAND, ControlKind::Edit, u"", {3, 18, 114, 24},
                   platform::EditMultiline | platform::EditAutoVScroll | platform::StyleVScroll),
           Control(IDC_BOOT_RESUME, ControlKind::CheckBox, u"起動時に前回のﾌｧｲﾙを開く",

@@ -127,7 +127,7 @@ class AppSettingsCommandTest : public testing::Test {
   CMainFrame frame;
 };
 
-TEST_F(AppSettingsCommandTest, OkWritesTheSixValuesInOrderWithTheirTypes) {
+TEST_F(AppSettingsCommandTest, OkWritesEveryValueInOrderWithTheirTypes) {
   Run({"ok 1013=\"ed %f -n%l\" 1016=1 1038=1 1031=press", "ok 1035=255 1043=1 1049=128"});
   const std::vector<StoredValue> expected = {
       {u"EditorCommand", platform::REG_SZ, Utf16Bytes(u"ed %f -n%l")},
@@ -136,6 +136,7 @@ TEST_F(AppSettingsCommandTest, OkWritesTheSixValuesInOrderWithTheirTypes) {
       {u"Overlap", platform::REG_SZ, {'1', 0, 0, 0}},
       {u"ForeColor", platform::REG_DWORD, {0xFF, 0x01, 0x00, 0x00}},
       {u"BackColor", platform::REG_DWORD, {0xFF, 0x80, 0xFF, 0x00}},
+      {u"FollowPalette", platform::REG_SZ, {'0', 0, 0, 0}},
   };
   EXPECT_EQ(StoredValues(), expected);
   EXPECT_EQ(frame.m_strEditorCommand, u"ed %f -n%l");
@@ -150,7 +151,7 @@ TEST_F(AppSettingsCommandTest, OkWritesTheSixValuesInOrderWithTheirTypes) {
   // Unchecking and a cancelled colour dialog: the colours stay, the flags go off.
   Run({"ok 1016=0 1038=0 1031=press", "cancel 1035=7 1048=7"});
   const auto values = StoredValues();
-  ASSERT_EQ(values.size(), 6u);
+  ASSERT_EQ(values.size(), 7u);
   EXPECT_EQ(values[1].bytes, (std::vector<std::uint8_t>{'0', 0, 0, 0}));
   EXPECT_EQ(values[3].bytes, (std::vector<std::uint8_t>{'0', 0, 0, 0}));
   EXPECT_EQ(values[4], expected[4]);
@@ -159,10 +160,13 @@ TEST_F(AppSettingsCommandTest, OkWritesTheSixValuesInOrderWithTheirTypes) {
 }
 
 TEST_F(AppSettingsCommandTest, WithoutAStoredTemplateTheDefaultIsShownAndStored) {
+  // The default is the editor found on PATH.
+  testsupport::MakeStubPrograms(dir.File("bin"), {"kate", "emacsclient"});
+  const testsupport::ScopedEnv path("PATH", dir.File("bin").string());
   Run({"ok"});
-  EXPECT_EQ(frame.m_strEditorCommand, u"\"\\Storage Card\\PWZ\\WZEDITOR.EXE\" %f /j%l");
-  EXPECT_EQ(StoredValues().front(), (StoredValue{u"EditorCommand", platform::REG_SZ,
-                                                 Utf16Bytes(appsettings::kDefaultEditorCommand)}));
+  EXPECT_EQ(frame.m_strEditorCommand, u"kate --line %l %f");
+  EXPECT_EQ(StoredValues().front(),
+            (StoredValue{u"EditorCommand", platform::REG_SZ, Utf16Bytes(u"kate --line %l %f")}));
   // An empty template that is stored is a template: it stays empty.
   StoreString(u"EditorCommand", u"");
   Run({"ok"});
@@ -294,8 +298,9 @@ TEST_F(AppSettingsCommandTest, AStoreThatCannotBeWrittenLosesNothing) {
 
 TEST_F(AppSettingsCommandTest, WithoutAStoreTheFirstRunShowsTheDefaults) {
   platform::Registry::Close();
+  const testsupport::ScopedEnv path("PATH", dir.File("no-editors").string());
   Run({"ok"});
-  EXPECT_EQ(frame.m_strEditorCommand, appsettings::kDefaultEditorCommand);
+  EXPECT_EQ(frame.m_strEditorCommand, u"xdg-open %f");
   EXPECT_EQ(frame.m_bBootResume, FALSE);
   EXPECT_EQ(frame.m_bAntiAlias, FALSE);
   EXPECT_EQ(frame.m_nOverlap, 0);
@@ -388,11 +393,11 @@ TEST_F(AppSettingsInTheProgramTest, OverlapAndColoursApplyAtOnce) {
 
 namespace {
 
-// The first confirmation stores `before`; the second fails on its third write of six.
+// The first confirmation stores `before`; the second fails on its third write.
 TEST_F(AppSettingsCommandTest, AWriteThatFailsMidwayKeepsEveryOldValue) {
   Run({"ok 1013=\"old %f\" 1016=1 1038=1 1031=press", "ok 1035=10 1043=20 1049=30"});
   const std::vector<StoredValue> before = StoredValues();
-  ASSERT_EQ(before.size(), 6u);
+  ASSERT_EQ(before.size(), 7u);
 
   platform::Registry::FailWriteForTesting(3);
   testing::internal::CaptureStderr();
