@@ -173,6 +173,53 @@ TEST_F(AppSettingsCommandTest, WithoutAStoredTemplateTheDefaultIsShownAndStored)
   EXPECT_EQ(frame.m_strEditorCommand, u"");
 }
 
+TEST_F(AppSettingsCommandTest, PresetsSetTheSixSlidersAndOkStoresThemAsColours) {
+  const auto colourBytes = [](platform::COLORREF c) {
+    return std::vector<std::uint8_t>{std::uint8_t(c), std::uint8_t(c >> 8), std::uint8_t(c >> 16),
+                                     0};
+  };
+  const struct {
+    const char* answer;  // the colour dialog's
+    platform::COLORREF fore, back;
+  } cases[] = {
+      {"ok 1062=press", RGB(220, 220, 220), RGB(30, 30, 30)},
+      {"ok 1061=press", RGB(91, 70, 54), RGB(244, 236, 216)},
+      {"ok 1062=press 1060=press", RGB(0, 0, 0), RGB(255, 255, 255)},
+      // A slider moved after a preset keeps the rest of it.
+      {"ok 1061=press 1035=7", RGB(7, 70, 54), RGB(244, 236, 216)},
+      // A preset after a slider replaces it.
+      {"ok 1035=7 1050=9 1062=press", RGB(220, 220, 220), RGB(30, 30, 30)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    Run({"ok 1031=press", c.answer});
+    EXPECT_EQ(frame.m_clrFore, c.fore);
+    EXPECT_EQ(frame.m_clrBack, c.back);
+    const auto values = StoredValues();
+    ASSERT_EQ(values.size(), 7u);
+    EXPECT_EQ(values[4], (StoredValue{u"ForeColor", platform::REG_DWORD, colourBytes(c.fore)}));
+    EXPECT_EQ(values[5], (StoredValue{u"BackColor", platform::REG_DWORD, colourBytes(c.back)}));
+  }
+  // A preset in a cancelled colour dialog changes nothing.
+  Run({"ok 1031=press", "cancel 1062=press"});
+  EXPECT_EQ(frame.m_clrBack, RGB(30, 30, 30));
+  Run({"ok 1031=press", "cancel 1060=press"});
+  EXPECT_EQ(settings::ReadColour(settings::kBackColor), RGB(30, 30, 30));
+}
+
+TEST_F(AppSettingsCommandTest, FollowingThePaletteIsStoredAndLeavesTheColoursStored) {
+  Run({"ok 1031=press", "ok 1061=press"});
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on);
+    Run({on ? "ok 1063=1" : "ok 1063=0"});
+    EXPECT_EQ(frame.m_bFollowPalette, on ? TRUE : FALSE);
+    EXPECT_EQ(settings::ReadString(settings::kFollowPalette), on ? u"1" : u"0");
+    EXPECT_EQ(settings::ReadColour(settings::kBackColor), RGB(244, 236, 216));
+    // The headless host's palette is light: the white preset, or the stored sepia.
+    EXPECT_EQ(frame.GetDisplaySettings().clrBack, on ? RGB(255, 255, 255) : RGB(244, 236, 216));
+  }
+}
+
 TEST_F(AppSettingsCommandTest, CancelStoresNothingAndTheFrameHoldsWhatIsStored) {
   StoreString(u"EditorCommand", u"vi +%l %f");
   StoreString(u"BootResume", u"1x");
