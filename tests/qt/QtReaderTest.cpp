@@ -592,6 +592,16 @@ TEST_F(QtReaderTest, APageThatFollowsThePaletteIsDarkOnADarkDesktop) {
     EXPECT_EQ(Difference(), "");
     // The stored colours stay whatever the page shows.
     EXPECT_EQ(settings::ReadColour(settings::kBackColor), platform::RGB(244, 236, 216));
+    if (c.follow) {
+      // The desktop turns the other way while the reader runs: the page follows.
+      const int top = View().m_nTopLine;
+      QApplication::setPalette(c.darkDesktop ? before : dark);
+      qttest::Pump();
+      EXPECT_EQ(frame.Row(View().ClientHeight() - 1)[View().ClientWidth() - 1] & 0xFFFFFFu,
+                c.darkDesktop ? 0xFFFFFFu : 0x1E1E1Eu);
+      EXPECT_EQ(View().m_nTopLine, top);
+      EXPECT_EQ(Difference(), "");
+    }
     Stop();
   }
   QApplication::setPalette(before);
