@@ -9,8 +9,6 @@ class CMainFrame;
 
 namespace appsettings {
 
-// Shown and stored when no template is stored yet.
-inline constexpr std::u16string_view kDefaultEditorCommand = settings::kEditorCommand.defaultText;
 inline constexpr std::u16string_view kAntiAliasRestartMessage =
     u"ｱﾝﾁｴｲﾘｱｽの設定変更はTanzaku再起動後に有効になります";
 

@@ -13,6 +13,7 @@ void CAppSettingsDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Check(pDX, res::IDC_BOOT_RESUME, m_bBootResume);
   DDX_Check(pDX, res::IDC_ANTI_ALIAS, m_bAntiAlias);
   DDX_Check(pDX, res::IDC_OVERLAP, m_nOverlap);
+  DDX_Check(pDX, res::IDC_FOLLOW_PALETTE, m_bFollowPalette);
 }
 
 BOOL CAppSettingsDlg::OnCommand(UINT nID, UINT nCode) {

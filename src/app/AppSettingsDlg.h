@@ -1,6 +1,7 @@
 #pragma once
 // The application settings dialog: the editor's command-line template, reopening at start,
-// anti-aliasing, the page overlap, and (through the colour dialog) the two colours.
+// anti-aliasing, the page overlap, (through the colour dialog) the two colours, and whether the
+// page follows the desktop's palette instead of them.
 #include <string>
 
 #include "document/SettingsStore.h"

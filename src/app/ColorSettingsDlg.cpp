@@ -63,6 +63,27 @@ void CColorSettingsDlg::OnHScroll(UINT nID) {
   CDialog::OnHScroll(nID);
 }
 
+BOOL CColorSettingsDlg::OnCommand(UINT nID, UINT nCode) {
+  const ColorPreset* preset = nullptr;
+  if (nID == res::IDC_PRESET_WHITE) preset = &kWhitePreset;
+  if (nID == res::IDC_PRESET_SEPIA) preset = &kSepiaPreset;
+  if (nID == res::IDC_PRESET_DARK) preset = &kDarkPreset;
+  if (preset && nCode == platform::BN_CLICKED) {
+    ApplyPreset(*preset);
+    return TRUE;
+  }
+  return CDialog::OnCommand(nID, nCode);
+}
+
+void CColorSettingsDlg::ApplyPreset(const ColorPreset& preset) {
+  SetColors(preset.clrFore, preset.clrBack);
+  for (int i = 0; i < kChannels; ++i) {
+    const Channel channel = ChannelAt(i);
+    if (channel.slider->IsAttached()) channel.slider->SetPos(*channel.value);
+  }
+  Invalidate(TRUE);
+}
+
 void CColorSettingsDlg::OnPaint(platform::CDC* pDC) {
   if (!pDC) return;
   pDC->FillSolidRect(m_wndForeSwatch.GetRectInParent(), GetForeColor());

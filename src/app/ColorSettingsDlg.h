@@ -1,8 +1,9 @@
 #pragma once
 // The colour dialog: three sliders each for the text and the background colour, with both
-// colours shown beside them while the sliders move.
+// colours shown beside them while the sliders move, and buttons that set all six to a preset.
 #include <cstdint>
 
+#include "document/ColorPresets.h"
 #include "platform/DialogControls.h"
 #include "platform/Gdi.h"
 
@@ -13,6 +14,9 @@ class CColorSettingsDlg : public CDialog {
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
   void OnHScroll(UINT nID) override;
+  BOOL OnCommand(UINT nID, UINT nCode) override;
+  // The preset's colours into the channels and the sliders.
+  void ApplyPreset(const ColorPreset& preset);
   void OnPaint(platform::CDC* pDC) override;
 
   // The channels as colours, and the channels set from colours (the top byte is dropped).

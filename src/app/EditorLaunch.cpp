@@ -187,6 +187,8 @@ std::u16string LaunchEditor(const std::u16string& strEditorCommand,
       }
       if (auto stored = settings::ReadString(*key, settings::kEditorCommand.name))
         strTemplate = std::move(*stored);
+      else if (strTemplate.empty())
+        strTemplate = settings::DefaultText(settings::kEditorCommand);
     }
     const EditorCommandLine commandLine =
         BuildEditorCommandLine(strTemplate, strFilePath, nTopTextLine + 1LL);

@@ -27,8 +27,9 @@ EditorCommandLine BuildEditorCommandLine(std::u16string_view strTemplate,
                                          std::u16string_view strFilePath, long long nLine);
 
 // The editor-launch command. `strEditorCommand` is the frame's template, used when the stored
-// "EditorCommand" cannot be read; `strFilePath` is the document's path (empty without one);
-// `nTopTextLine` is the page view's GetTopTextLine(). Shows the message boxes itself and returns
-// the template for the frame to keep: m_strEditorCommand = LaunchEditor(m_strEditorCommand, ...).
+// "EditorCommand" cannot be read (when neither is there, the editor found on PATH); `strFilePath`
+// is the document's path (empty without one); `nTopTextLine` is the page view's GetTopTextLine().
+// Shows the message boxes itself and returns the template for the frame to keep: m_strEditorCommand
+// = LaunchEditor(m_strEditorCommand, ...).
 std::u16string LaunchEditor(const std::u16string& strEditorCommand,
                             const std::u16string& strFilePath, int nTopTextLine);

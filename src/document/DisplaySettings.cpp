@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "document/ColorPresets.h"
+#include "platform/Host.h"
+
 namespace {
 
 // The relative luminance of an sRGB colour, 0 for black to 1 for white.
@@ -24,10 +27,17 @@ double ContrastRatio(platform::COLORREF a, platform::COLORREF b) {
 }
 
 bool HasUnreadableColours(const settings::AppSettings& owner) {
-  return ContrastRatio(owner.m_clrFore, owner.m_clrBack) < kMinReadableContrast;
+  // A page that follows the palette draws a preset, not these.
+  return !owner.m_bFollowPalette &&
+         ContrastRatio(owner.m_clrFore, owner.m_clrBack) < kMinReadableContrast;
 }
 
 DisplaySettings DisplaySettingsOf(const settings::AppSettings& owner) {
+  if (owner.m_bFollowPalette) {
+    const ColorPreset& preset =
+        platform::CurrentHost().IsDarkPalette() ? kDarkPreset : kWhitePreset;
+    return {owner.m_nOverlap, preset.clrFore, preset.clrBack};
+  }
   if (HasUnreadableColours(owner))
     return {owner.m_nOverlap, DisplaySettings{}.clrFore, DisplaySettings{}.clrBack};
   return {owner.m_nOverlap, owner.m_clrFore, owner.m_clrBack};

@@ -14,11 +14,13 @@ inline constexpr double kMinReadableContrast = 1.5;
 
 // The luminance contrast of two colours: 1 for equal ones, 21 for black and white.
 double ContrastRatio(platform::COLORREF a, platform::COLORREF b);
-// Whether the colours `owner` holds would leave the page unreadable.
+// Whether the colours `owner` holds would leave the page unreadable (never while it follows the
+// palette).
 bool HasUnreadableColours(const settings::AppSettings& owner);
 
-// The overlap and colours in force for the values `owner` holds: black on white in place of
-// unreadable colours, which stay stored for the user to change.
+// The overlap and colours in force for the values `owner` holds: the white or dark preset, as
+// the host's palette is, when it follows the palette; else black on white in place of
+// unreadable colours. The stored colours stay for the user to change.
 DisplaySettings DisplaySettingsOf(const settings::AppSettings& owner);
 
 // Read as the frame reads them when it is made: "Overlap" as a decimal integer, the colours as

@@ -30,7 +30,7 @@ void ReadByKind(const platform::RegKey& key, const AppSetting& row, AppSettings&
     case Kind::OnOff: values.*row.number = ReadOnOff(key, row) ? TRUE : FALSE; break;
     case Kind::Colour: values.*row.colour = ReadColour(key, row); break;
     case Kind::String:
-      values.*row.text = ReadString(key, row.name).value_or(std::u16string(row.defaultText));
+      values.*row.text = ReadString(key, row.name).value_or(DefaultText(row));
       break;
   }
 }
@@ -46,6 +46,10 @@ AppSettings::AppSettings() {
   }
 }
 
+std::u16string DefaultText(const AppSetting& setting) {
+  return setting.currentDefault ? setting.currentDefault() : std::u16string(setting.defaultText);
+}
+
 bool IsAppSettingName(std::u16string_view name) {
   return std::any_of(std::begin(kAppSettings), std::end(kAppSettings),
                      [name](const AppSetting* row) { return row->name == name; });
@@ -56,10 +60,10 @@ void ReadAppSettings(const platform::RegKey* key, AppSettings& values) {
     if (!HasPlace(*row)) continue;
     if (key) {
       ReadByKind(*key, *row, values);
-    } else if (row->text && (values.*row->text).empty() && !row->defaultText.empty()) {
+    } else if (row->text && (values.*row->text).empty()) {
       // Nothing newer than the values can be read: they are shown again, a missing text as its
       // default.
-      values.*row->text = row->defaultText;
+      values.*row->text = DefaultText(*row);
     }
   }
 }

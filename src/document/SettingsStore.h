@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "document/DefaultEditor.h"
 #include "platform/Gdi.h"
 #include "platform/Registry.h"
 #include "platform/Types.h"
@@ -30,6 +31,7 @@ struct AppSettings {
   int m_nOverlap;  // lines of the old page kept in view on a page turn
   platform::COLORREF m_clrFore;
   platform::COLORREF m_clrBack;
+  BOOL m_bFollowPalette;  // the page takes the light or dark preset of the desktop's palette
 };
 
 enum class Kind { OnOff, String, Colour };
@@ -52,6 +54,8 @@ struct AppSetting {
   std::uint32_t defaultValue = 0;  // on/off and colours; strings default to absent
   // A string the dialog shows when none is stored (or the store cannot be read).
   std::u16string_view defaultText = {};
+  // When set, what the default text is now (it may depend on the machine), in its place.
+  std::u16string (*currentDefault)() = nullptr;
   // Numbers are held inside it; strings have at most `high` characters (0: any length).
   Range range = {};
   AtStart atStart = AtStart::Skip;
@@ -61,12 +65,12 @@ struct AppSetting {
   platform::COLORREF AppSettings::*colour = nullptr;
 };
 
-inline constexpr AppSetting kEditorCommand{
-    .name = u"EditorCommand",
-    .kind = Kind::String,
-    .defaultText = u"\"\\Storage Card\\PWZ\\WZEDITOR.EXE\" %f /j%l",
-    .range = {0, 128},
-    .text = &AppSettings::m_strEditorCommand};
+inline constexpr AppSetting kEditorCommand{.name = u"EditorCommand",
+                                           .kind = Kind::String,
+                                           .defaultText = kFallbackEditorCommand,
+                                           .currentDefault = &DefaultEditorCommand,
+                                           .range = {0, 128},
+                                           .text = &AppSettings::m_strEditorCommand};
 inline constexpr AppSetting kBootResume{.name = u"BootResume",
                                         .kind = Kind::OnOff,
                                         .range = {0, 1},
@@ -93,16 +97,25 @@ inline constexpr AppSetting kBackColor{.name = u"BackColor",
                                        .defaultValue = 0xFFFFFF,
                                        .atStart = AtStart::ByKind,
                                        .colour = &AppSettings::m_clrBack};
+inline constexpr AppSetting kFollowPalette{.name = u"FollowPalette",
+                                           .kind = Kind::OnOff,
+                                           .range = {0, 1},
+                                           .atStart = AtStart::ByKind,
+                                           .number = &AppSettings::m_bFollowPalette};
 inline constexpr AppSetting kResumeFile{.name = u"ResumeFile", .kind = Kind::String};
 
 // Every application setting, in the order the dialog writes them (a new store enumerates them
 // so).
 inline constexpr const AppSetting* kAppSettings[] = {
-    &kEditorCommand, &kBootResume, &kAntiAlias, &kOverlap, &kForeColor, &kBackColor, &kResumeFile,
+    &kEditorCommand, &kBootResume, &kAntiAlias,     &kOverlap,
+    &kForeColor,     &kBackColor,  &kFollowPalette, &kResumeFile,
 };
 
 // Per-document companions, written with every settings record.
 inline constexpr std::u16string_view kDefaultValName = u"DefaultVal";
+
+// The text shown for the row when none is stored.
+std::u16string DefaultText(const AppSetting& setting);
 
 // Whether `name` is one of the table's settings.
 bool IsAppSettingName(std::u16string_view name);

@@ -37,6 +37,9 @@ class Host {
   virtual void SetCommandBarText(std::u16string_view) {}
   virtual void SetWindowTitle(std::u16string_view) {}
 
+  // Whether the desktop's palette is dark (light text on a dark window); a host without a
+  // desktop answers light.
+  virtual bool IsDarkPalette() const { return false; }
   // The width of the screen in pixels.
   virtual int ScreenWidth() const { return 480; }
   // Whether Shift is held down at the message being handled.

@@ -86,7 +86,7 @@ std::vector<DialogTemplate> MakeTemplates() {
   all.push_back(Dialog(
       IDD_APP_SETTINGS, u"Tanzaku設定...", kGothicP, 123, 135, kModal,
       {
-          Label(u"ｴﾃﾞｨﾀ起動文字列（詳細はﾏﾆｭｱﾙ参照）", {3, 3, 117, 12}),
+          Label(u"ｴﾃﾞｨﾀ起動文字列（詳細: man tanzaku）", {3, 3, 117, 12}),
           Control(IDC_EDITOR_COMMAND, ControlKind::Edit, u"", {3, 18, 114, 24},
                   platform::EditMultiline | platform::EditAutoVScroll | platform::StyleVScroll),
           Control(IDC_BOOT_RESUME, ControlKind::CheckBox, u"起動時に前回のﾌｧｲﾙを開く",
@@ -96,6 +96,8 @@ std::vector<DialogTemplate> MakeTemplates() {
           Control(IDC_OVERLAP, ControlKind::CheckBox, u"改ページ時に1行重ねる", {3, 79, 99, 11},
                   platform::CheckAuto),
           Control(IDC_COLOR_BUTTON, ControlKind::PushButton, u"文字/背景色", {4, 98, 46, 13}),
+          Control(IDC_FOLLOW_PALETTE, ControlKind::CheckBox, u"ﾃﾞｽｸﾄｯﾌﾟの明暗に従う",
+                  {53, 99, 68, 12}, platform::CheckAuto),
           Control(IDC_CANCEL, ControlKind::PushButton, u"ｷｬﾝｾﾙ", {73, 115, 44, 13}),
       }));
 
@@ -170,6 +172,9 @@ std::vector<DialogTemplate> MakeTemplates() {
                  Control(IDC_BACK_BLUE, ControlKind::Slider, u"", {22, 77, 79, 9}, kSliderStyle),
                  Control(IDC_BACK_SWATCH, ControlKind::OwnerDraw, u"", {105, 63, 18, 20},
                          platform::StyleHidden),
+                 Control(IDC_PRESET_WHITE, ControlKind::PushButton, u"白", {7, 92, 18, 12}),
+                 Control(IDC_PRESET_SEPIA, ControlKind::PushButton, u"セピア", {27, 92, 24, 12}),
+                 Control(IDC_PRESET_DARK, ControlKind::PushButton, u"黒", {53, 92, 18, 12}),
                  Control(IDC_CANCEL, ControlKind::PushButton, u"キャンセル", {73, 92, 50, 12}),
              }));
 

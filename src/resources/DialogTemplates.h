@@ -26,6 +26,7 @@ inline constexpr UINT IDC_BOOT_RESUME = 1016;
 inline constexpr UINT IDC_ANTI_ALIAS = 1024;
 inline constexpr UINT IDC_OVERLAP = 1038;
 inline constexpr UINT IDC_COLOR_BUTTON = 1031;
+inline constexpr UINT IDC_FOLLOW_PALETTE = 1063;
 
 inline constexpr UINT IDC_FORE_RED = 1035;
 inline constexpr UINT IDC_FORE_GREEN = 1043;
@@ -35,6 +36,9 @@ inline constexpr UINT IDC_BACK_RED = 1048;
 inline constexpr UINT IDC_BACK_GREEN = 1049;
 inline constexpr UINT IDC_BACK_BLUE = 1050;
 inline constexpr UINT IDC_BACK_SWATCH = 1052;
+inline constexpr UINT IDC_PRESET_WHITE = 1060;
+inline constexpr UINT IDC_PRESET_SEPIA = 1061;
+inline constexpr UINT IDC_PRESET_DARK = 1062;
 
 inline constexpr UINT IDC_STALE_LIST = 1012;
 

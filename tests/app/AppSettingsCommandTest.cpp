@@ -127,7 +127,7 @@ class AppSettingsCommandTest : public testing::Test {
   CMainFrame frame;
 };
 
-TEST_F(AppSettingsCommandTest, OkWritesTheSixValuesInOrderWithTheirTypes) {
+TEST_F(AppSettingsCommandTest, OkWritesEveryValueInOrderWithTheirTypes) {
   Run({"ok 1013=\"ed %f -n%l\" 1016=1 1038=1 1031=press", "ok 1035=255 1043=1 1049=128"});
   const std::vector<StoredValue> expected = {
       {u"EditorCommand", platform::REG_SZ, Utf16Bytes(u"ed %f -n%l")},
@@ -136,6 +136,7 @@ TEST_F(AppSettingsCommandTest, OkWritesTheSixValuesInOrderWithTheirTypes) {
       {u"Overlap", platform::REG_SZ, {'1', 0, 0, 0}},
       {u"ForeColor", platform::REG_DWORD, {0xFF, 0x01, 0x00, 0x00}},
       {u"BackColor", platform::REG_DWORD, {0xFF, 0x80, 0xFF, 0x00}},
+      {u"FollowPalette", platform::REG_SZ, {'0', 0, 0, 0}},
   };
   EXPECT_EQ(StoredValues(), expected);
   EXPECT_EQ(frame.m_strEditorCommand, u"ed %f -n%l");
@@ -150,7 +151,7 @@ TEST_F(AppSettingsCommandTest, OkWritesTheSixValuesInOrderWithTheirTypes) {
   // Unchecking and a cancelled colour dialog: the colours stay, the flags go off.
   Run({"ok 1016=0 1038=0 1031=press", "cancel 1035=7 1048=7"});
   const auto values = StoredValues();
-  ASSERT_EQ(values.size(), 6u);
+  ASSERT_EQ(values.size(), 7u);
   EXPECT_EQ(values[1].bytes, (std::vector<std::uint8_t>{'0', 0, 0, 0}));
   EXPECT_EQ(values[3].bytes, (std::vector<std::uint8_t>{'0', 0, 0, 0}));
   EXPECT_EQ(values[4], expected[4]);
@@ -159,14 +160,64 @@ TEST_F(AppSettingsCommandTest, OkWritesTheSixValuesInOrderWithTheirTypes) {
 }
 
 TEST_F(AppSettingsCommandTest, WithoutAStoredTemplateTheDefaultIsShownAndStored) {
+  // The default is the editor found on PATH.
+  testsupport::MakeStubPrograms(dir.File("bin"), {"kate", "emacsclient"});
+  const testsupport::ScopedEnv path("PATH", dir.File("bin").string());
   Run({"ok"});
-  EXPECT_EQ(frame.m_strEditorCommand, u"\"\\Storage Card\\PWZ\\WZEDITOR.EXE\" %f /j%l");
-  EXPECT_EQ(StoredValues().front(), (StoredValue{u"EditorCommand", platform::REG_SZ,
-                                                 Utf16Bytes(appsettings::kDefaultEditorCommand)}));
+  EXPECT_EQ(frame.m_strEditorCommand, u"kate --line %l %f");
+  EXPECT_EQ(StoredValues().front(),
+            (StoredValue{u"EditorCommand", platform::REG_SZ, Utf16Bytes(u"kate --line %l %f")}));
   // An empty template that is stored is a template: it stays empty.
   StoreString(u"EditorCommand", u"");
   Run({"ok"});
   EXPECT_EQ(frame.m_strEditorCommand, u"");
+}
+
+TEST_F(AppSettingsCommandTest, PresetsSetTheSixSlidersAndOkStoresThemAsColours) {
+  const auto colourBytes = [](platform::COLORREF c) {
+    return std::vector<std::uint8_t>{std::uint8_t(c), std::uint8_t(c >> 8), std::uint8_t(c >> 16),
+                                     0};
+  };
+  const struct {
+    const char* answer;  // the colour dialog's
+    platform::COLORREF fore, back;
+  } cases[] = {
+      {"ok 1062=press", RGB(220, 220, 220), RGB(30, 30, 30)},
+      {"ok 1061=press", RGB(91, 70, 54), RGB(244, 236, 216)},
+      {"ok 1062=press 1060=press", RGB(0, 0, 0), RGB(255, 255, 255)},
+      // A slider moved after a preset keeps the rest of it.
+      {"ok 1061=press 1035=7", RGB(7, 70, 54), RGB(244, 236, 216)},
+      // A preset after a slider replaces it.
+      {"ok 1035=7 1050=9 1062=press", RGB(220, 220, 220), RGB(30, 30, 30)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    Run({"ok 1031=press", c.answer});
+    EXPECT_EQ(frame.m_clrFore, c.fore);
+    EXPECT_EQ(frame.m_clrBack, c.back);
+    const auto values = StoredValues();
+    ASSERT_EQ(values.size(), 7u);
+    EXPECT_EQ(values[4], (StoredValue{u"ForeColor", platform::REG_DWORD, colourBytes(c.fore)}));
+    EXPECT_EQ(values[5], (StoredValue{u"BackColor", platform::REG_DWORD, colourBytes(c.back)}));
+  }
+  // A preset in a cancelled colour dialog changes nothing.
+  Run({"ok 1031=press", "cancel 1062=press"});
+  EXPECT_EQ(frame.m_clrBack, RGB(30, 30, 30));
+  Run({"ok 1031=press", "cancel 1060=press"});
+  EXPECT_EQ(settings::ReadColour(settings::kBackColor), RGB(30, 30, 30));
+}
+
+TEST_F(AppSettingsCommandTest, FollowingThePaletteIsStoredAndLeavesTheColoursStored) {
+  Run({"ok 1031=press", "ok 1061=press"});
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on);
+    Run({on ? "ok 1063=1" : "ok 1063=0"});
+    EXPECT_EQ(frame.m_bFollowPalette, on ? TRUE : FALSE);
+    EXPECT_EQ(settings::ReadString(settings::kFollowPalette), on ? u"1" : u"0");
+    EXPECT_EQ(settings::ReadColour(settings::kBackColor), RGB(244, 236, 216));
+    // The headless host's palette is light: the white preset, or the stored sepia.
+    EXPECT_EQ(frame.GetDisplaySettings().clrBack, on ? RGB(255, 255, 255) : RGB(244, 236, 216));
+  }
 }
 
 TEST_F(AppSettingsCommandTest, CancelStoresNothingAndTheFrameHoldsWhatIsStored) {
@@ -294,8 +345,9 @@ TEST_F(AppSettingsCommandTest, AStoreThatCannotBeWrittenLosesNothing) {
 
 TEST_F(AppSettingsCommandTest, WithoutAStoreTheFirstRunShowsTheDefaults) {
   platform::Registry::Close();
+  const testsupport::ScopedEnv path("PATH", dir.File("no-editors").string());
   Run({"ok"});
-  EXPECT_EQ(frame.m_strEditorCommand, appsettings::kDefaultEditorCommand);
+  EXPECT_EQ(frame.m_strEditorCommand, u"xdg-open %f");
   EXPECT_EQ(frame.m_bBootResume, FALSE);
   EXPECT_EQ(frame.m_bAntiAlias, FALSE);
   EXPECT_EQ(frame.m_nOverlap, 0);
@@ -388,11 +440,11 @@ TEST_F(AppSettingsInTheProgramTest, OverlapAndColoursApplyAtOnce) {
 
 namespace {
 
-// The first confirmation stores `before`; the second fails on its third write of six.
+// The first confirmation stores `before`; the second fails on its third write.
 TEST_F(AppSettingsCommandTest, AWriteThatFailsMidwayKeepsEveryOldValue) {
   Run({"ok 1013=\"old %f\" 1016=1 1038=1 1031=press", "ok 1035=10 1043=20 1049=30"});
   const std::vector<StoredValue> before = StoredValues();
-  ASSERT_EQ(before.size(), 6u);
+  ASSERT_EQ(before.size(), 7u);
 
   platform::Registry::FailWriteForTesting(3);
   testing::internal::CaptureStderr();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "document/DefaultEditor.h"
 #include "document/SettingsStore.h"
 #include "platform/Host.h"
 #include "platform/Registry.h"
@@ -312,10 +313,68 @@ TEST_F(EditorLaunchTest, AProgramThatCannotRunGivesTheFailureMessage) {
   EXPECT_FALSE(fs::exists(marker));
 }
 
-TEST_F(EditorLaunchTest, NoTemplateKnownYet) {
-  // The key holds no "EditorCommand" and the settings command has not run: nothing to start.
+TEST_F(EditorLaunchTest, WithoutAStoredTemplateTheFirstKnownEditorOnPathStarts) {
+  // Each folder stands for PATH; its programs are the recorder under the names given. The key
+  // holds no "EditorCommand" and the settings command has not run.
   CreateAppKey();
-  EXPECT_EQ(LaunchEditor(u"", u"/a.txt", 3), u"");
+  const struct {
+    const char* name;
+    std::vector<std::string> programs;
+    std::vector<std::string> argv;  // what reaches the editor for "/a b.txt" at line 4
+  } cases[] = {
+      {"gnome-text-editor",
+       {"gnome-text-editor", "gedit"},
+       {"gnome-text-editor", "+4", "/a b.txt"}},
+      {"gedit", {"gedit", "kate"}, {"gedit", "+4", "/a b.txt"}},
+      {"kate", {"kate", "mousepad"}, {"kate", "--line", "4", "/a b.txt"}},
+      {"mousepad", {"mousepad", "code"}, {"mousepad", "--line", "4", "/a b.txt"}},
+      {"code", {"code", "emacsclient"}, {"code", "--goto", "/a b.txt:4"}},
+      {"emacsclient", {"emacsclient", "xdg-open"}, {"emacsclient", "--no-wait", "+4", "/a b.txt"}},
+      {"no known editor", {"xdg-open", "vi"}, {"xdg-open", "/a b.txt"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path bin = dir.File(std::string("bin-") + c.name);
+    fs::create_directory(bin);
+    for (const auto& program : c.programs) fs::create_symlink(TANZAKU_ARGV_RECORDER, bin / program);
+    fs::remove(RecordFile());
+    {
+      // An empty entry and a missing folder before it are passed over.
+      const testsupport::ScopedEnv path("PATH",
+                                        ":" + dir.File("missing").string() + ":" + bin.string());
+      EXPECT_EQ(LaunchEditor(u"", u"/a b.txt", 3), settings::DefaultText(settings::kEditorCommand));
+    }
+    EXPECT_TRUE(host.shown.empty());
+    EXPECT_EQ(RecordedArgv(), c.argv);
+  }
+}
+
+TEST_F(EditorLaunchTest, AKnownEditorThatCannotRunIsPassedOver) {
+  // A file named gedit that is not executable, and a folder named kate: mousepad is the editor.
+  testsupport::WriteBytes(dir.File("gedit"), "");
+  fs::create_directory(dir.File("kate"));
+  fs::create_symlink(TANZAKU_ARGV_RECORDER, dir.File("mousepad"));
+  const testsupport::ScopedEnv path("PATH", dir.Path().string());
+  EXPECT_EQ(DefaultEditorCommandFor(dir.Path().string()), u"mousepad --line %l %f");
+}
+
+TEST_F(EditorLaunchTest, AStoredTemplateWinsOverTheEditorsOnPath) {
+  testsupport::MakeStubPrograms(dir.File("bin"), {"gedit"});
+  const testsupport::ScopedEnv path("PATH", dir.File("bin").string());
+  const std::u16string stored = Quoted(Recorder()) + u" -x %f";
+  StoreTemplate(stored);
+  EXPECT_EQ(LaunchEditor(u"", u"/a.txt", 0), stored);
+  EXPECT_EQ(RecordedArgv(), (std::vector<std::string>{Utf16ToUtf8(Recorder()), "-x", "/a.txt"}));
+  // An empty stored template is a template too: nothing starts.
+  StoreTemplate(u"");
+  EXPECT_EQ(LaunchEditor(u"", u"/a.txt", 0), u"");
+  EXPECT_EQ(host.shown, std::vector<Shown>{kNotStarted});
+}
+
+TEST_F(EditorLaunchTest, WithNothingOnPathTheOpenerFailsAsAnyProgram) {
+  CreateAppKey();
+  const testsupport::ScopedEnv path("PATH", dir.File("empty").string());
+  EXPECT_EQ(LaunchEditor(u"", u"/a.txt", 3), u"xdg-open %f");
   EXPECT_EQ(host.shown, std::vector<Shown>{kNotStarted});
 }
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "ReaderFixture.h"
+#include "document/ColorPresets.h"
 #include "document/DisplaySettings.h"
 #include "document/SettingsStore.h"
+#include "platform/Host.h"
 
 namespace {
 
@@ -61,6 +63,55 @@ TEST(DisplayColoursTest, UnreadableColoursGiveBlackOnWhite) {
   }
   EXPECT_DOUBLE_EQ(ContrastRatio(RGB(0, 0, 0), RGB(255, 255, 255)), 21.0);
   EXPECT_DOUBLE_EQ(ContrastRatio(RGB(7, 8, 9), RGB(7, 8, 9)), 1.0);
+}
+
+// A host whose desktop palette is dark or light as set.
+class PaletteHost final : public platform::Host {
+ public:
+  int MessageBox(std::u16string_view, std::u16string_view, unsigned) override {
+    return platform::IDOK;
+  }
+  bool IsDarkPalette() const override { return dark; }
+  bool dark = false;
+};
+
+TEST(DisplayColoursTest, FollowingThePaletteDrawsItsPresetOverTheStoredColours) {
+  using platform::RGB;
+  PaletteHost host;
+  platform::SetHost(&host);
+  const struct {
+    bool follow, dark;
+    platform::COLORREF storedFore, storedBack;
+    ColorPreset inForce;
+    bool warned;
+  } cases[] = {
+      {false, false, RGB(1, 2, 3), RGB(200, 210, 220), {RGB(1, 2, 3), RGB(200, 210, 220)}, false},
+      {false, true, RGB(1, 2, 3), RGB(200, 210, 220), {RGB(1, 2, 3), RGB(200, 210, 220)}, false},
+      {true, false, RGB(1, 2, 3), RGB(200, 210, 220), kWhitePreset, false},
+      {true, true, RGB(1, 2, 3), RGB(200, 210, 220), kDarkPreset, false},
+      // Unreadable stored colours are not what the page shows, so they are no fault then.
+      {true, true, RGB(9, 9, 9), RGB(9, 9, 9), kDarkPreset, false},
+      {false, true, RGB(9, 9, 9), RGB(9, 9, 9), kWhitePreset, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "follow " << c.follow << " dark " << c.dark);
+    host.dark = c.dark;
+    settings::AppSettings owner;
+    owner.m_bFollowPalette = c.follow;
+    owner.m_clrFore = c.storedFore;
+    owner.m_clrBack = c.storedBack;
+    const DisplaySettings shown = DisplaySettingsOf(owner);
+    EXPECT_EQ(shown.clrFore, c.inForce.clrFore);
+    EXPECT_EQ(shown.clrBack, c.inForce.clrBack);
+    EXPECT_EQ(HasUnreadableColours(owner), c.warned);
+    EXPECT_EQ(owner.m_clrFore, c.storedFore);
+  }
+  platform::SetHost(nullptr);
+}
+
+TEST(DisplayColoursTest, ThePresetsAreReadable) {
+  for (const ColorPreset& preset : {kWhitePreset, kSepiaPreset, kDarkPreset})
+    EXPECT_GE(ContrastRatio(preset.clrFore, preset.clrBack), 7.0) << std::hex << preset.clrBack;
 }
 
 }  // namespace

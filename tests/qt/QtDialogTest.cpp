@@ -432,6 +432,30 @@ TEST_F(QtDialogTest, ColourSwatchesAreThePaintedColoursAndFollowTheSliders) {
   EXPECT_EQ(colours.GetBackColor(), platform::RGB(200, 210, 5));
 }
 
+TEST_F(QtDialogTest, APresetButtonMovesTheSixSlidersAndTheSwatches) {
+  CColorSettingsDlg colours;
+  const int result = RunAnswered(colours, [&](QtDialog& window) {
+    auto* pane = window.findChild<QWidget*>(QStringLiteral("pane"));
+    ASSERT_NE(pane, nullptr);
+    Widget<QPushButton>(window, res::IDC_PRESET_SEPIA)->click();
+    const std::pair<UINT, int> sliders[] = {
+        {res::IDC_FORE_RED, 91},  {res::IDC_FORE_GREEN, 70},  {res::IDC_FORE_BLUE, 54},
+        {res::IDC_BACK_RED, 244}, {res::IDC_BACK_GREEN, 236}, {res::IDC_BACK_BLUE, 216},
+    };
+    for (const auto& [id, value] : sliders)
+      EXPECT_EQ(Widget<QSlider>(window, id)->value(), value) << id;
+    EXPECT_EQ(PixelAt(*pane, colours.GetDlgItemRect(res::IDC_BACK_SWATCH)),
+              qRgb(244, 236, 216) & 0xFFFFFFu);
+    Widget<QPushButton>(window, res::IDC_PRESET_DARK)->click();
+    EXPECT_EQ(PixelAt(*pane, colours.GetDlgItemRect(res::IDC_FORE_SWATCH)),
+              qRgb(220, 220, 220) & 0xFFFFFFu);
+    window.OkButton()->click();
+  });
+  EXPECT_EQ(result, platform::IDOK);
+  EXPECT_EQ(colours.GetForeColor(), kDarkPreset.clrFore);
+  EXPECT_EQ(colours.GetBackColor(), kDarkPreset.clrBack);
+}
+
 TEST_F(QtDialogTest, DialogOpenedFromAHandlerRunsOverItsDialog) {
   CAppSettingsDlg settings;
   settings.m_clrFore = platform::RGB(0, 0, 0);

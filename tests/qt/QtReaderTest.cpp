@@ -2,6 +2,7 @@
 // accelerators, the message boxes and the file dialog, dropped files, and the end of the run.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -10,6 +11,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPalette>
 #include <QTest>
 #include <QToolBar>
 #include <QUrl>
@@ -83,6 +85,7 @@ class QtReaderTest : public testing::Test {
     ASSERT_TRUE(
         platform::Registry::Open(dir.File("qt-" + std::to_string(++stores) + ".sqlite3").string()));
     if (antiAlias) TurnAntiAliasOn();
+    if (prepareStore) prepareStore();
     app = std::make_unique<CTanzakuApp>(platform::Utf8ToUtf16(commandLine));
     ASSERT_TRUE(app->StartApplication());
     ASSERT_NE(host->Window(), nullptr);
@@ -155,6 +158,8 @@ class QtReaderTest : public testing::Test {
   testsupport::TempDir dir;
   std::string book;
   int stores = 0;
+  // Run on each fresh store of the window before the reader starts.
+  std::function<void()> prepareStore;
   // The host goes after the application object whose windows it shows.
   std::unique_ptr<qthost::QtHost> host;
   std::unique_ptr<CTanzakuApp> app;
@@ -591,6 +596,54 @@ TEST_F(QtReaderTest, ThePagesContextMenuAndTheNewKeysRunTheirCommands) {
     qttest::Pump(20);
   }
   EXPECT_EQ(caption, QStringLiteral("キー操作"));
+}
+
+TEST_F(QtReaderTest, APageThatFollowsThePaletteIsDarkOnADarkDesktop) {
+  const QPalette before = QApplication::palette();
+  QPalette dark = before;
+  dark.setColor(QPalette::Window, QColor(32, 32, 32));
+  dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+  const struct {
+    const char* name;
+    bool follow;
+    bool darkDesktop;
+    std::uint32_t background;  // the framebuffer's 0x00RRGGBB at the page's bottom right
+  } cases[] = {
+      {"following, dark", true, true, 0x1E1E1E},
+      {"following, light", true, false, 0xFFFFFF},
+      {"not following, dark", false, true, 0xF4ECD8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QApplication::setPalette(c.darkDesktop ? dark : before);
+    prepareStore = [&] {
+      auto key = platform::RegKey::CreateOrOpen(settings::kAppKey);
+      ASSERT_TRUE(key);
+      ASSERT_TRUE(settings::WriteOnOff(*key, settings::kFollowPalette, c.follow));
+      ASSERT_TRUE(settings::WriteColour(*key, settings::kForeColor, platform::RGB(91, 70, 54)));
+      ASSERT_TRUE(settings::WriteColour(*key, settings::kBackColor, platform::RGB(244, 236, 216)));
+    };
+    Start(book);
+    EXPECT_EQ(host->IsDarkPalette(), c.darkDesktop);
+    const platform::FrameImage& frame = View().Framebuffer();
+    EXPECT_EQ(frame.Row(View().ClientHeight() - 1)[View().ClientWidth() - 1] & 0xFFFFFFu,
+              c.background);
+    EXPECT_EQ(Difference(), "");
+    // The stored colours stay whatever the page shows.
+    EXPECT_EQ(settings::ReadColour(settings::kBackColor), platform::RGB(244, 236, 216));
+    if (c.follow) {
+      // The desktop turns the other way while the reader runs: the page follows.
+      const int top = View().m_nTopLine;
+      QApplication::setPalette(c.darkDesktop ? before : dark);
+      qttest::Pump();
+      EXPECT_EQ(frame.Row(View().ClientHeight() - 1)[View().ClientWidth() - 1] & 0xFFFFFFu,
+                c.darkDesktop ? 0xFFFFFFu : 0x1E1E1Eu);
+      EXPECT_EQ(View().m_nTopLine, top);
+      EXPECT_EQ(Difference(), "");
+    }
+    Stop();
+  }
+  QApplication::setPalette(before);
 }
 
 }  // namespace

@@ -75,6 +75,7 @@ TEST(DialogTemplatesTest, ControlsWithTheirIdsKindsAndTexts) {
       {132, 1024, ControlKind::CheckBox, u"ｱﾝﾁｴｲﾘｱｽを使用する"},
       {132, 1038, ControlKind::CheckBox, u"改ページ時に1行重ねる"},
       {132, 1031, ControlKind::PushButton, u"文字/背景色"},
+      {132, 1063, ControlKind::CheckBox, u"ﾃﾞｽｸﾄｯﾌﾟの明暗に従う"},
       {132, 2, ControlKind::PushButton, u"ｷｬﾝｾﾙ"},
       {133, 1010, ControlKind::ComboBox, u""},
       {133, 1008, ControlKind::ComboBox, u""},
@@ -102,6 +103,9 @@ TEST(DialogTemplatesTest, ControlsWithTheirIdsKindsAndTexts) {
       {136, 1049, ControlKind::Slider, u""},
       {136, 1050, ControlKind::Slider, u""},
       {136, 1052, ControlKind::OwnerDraw, u""},
+      {136, 1060, ControlKind::PushButton, u"白"},
+      {136, 1061, ControlKind::PushButton, u"セピア"},
+      {136, 1062, ControlKind::PushButton, u"黒"},
       {136, 2, ControlKind::PushButton, u"キャンセル"},
   };
   std::map<UINT, int> perDialog;
@@ -130,7 +134,7 @@ TEST(DialogTemplatesTest, LabelsInOrder) {
       {102, {u"以上の文書情報には対応するﾌｧｲﾙがありません。削除してもいいですか？"}},
       {130, {u"検索する文字列"}},
       {131, {u"行番号を入力してください"}},
-      {132, {u"ｴﾃﾞｨﾀ起動文字列（詳細はﾏﾆｭｱﾙ参照）"}},
+      {132, {u"ｴﾃﾞｨﾀ起動文字列（詳細: man tanzaku）"}},
       {133, {u"文字ぶん", u"文字の方向", u"画面の方向", u"文書の種類", u"禁則エリア"}},
       {134,
        {u"本文フォント", u"ポイント", u"ルビフォント", u"ポイント", u"行間", u"ポイント",

@@ -44,4 +44,25 @@ void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+ScopedEnv::ScopedEnv(const char* name, const std::string& value) : m_name(name) {
+  if (const char* old = std::getenv(name)) m_old = old;
+  setenv(name, value.c_str(), 1);
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (m_old)
+    setenv(m_name.c_str(), m_old->c_str(), 1);
+  else
+    unsetenv(m_name.c_str());
+}
+
+void MakeStubPrograms(const std::filesystem::path& folder,
+                      std::initializer_list<const char*> names) {
+  std::filesystem::create_directories(folder);
+  for (const char* name : names) {
+    WriteBytes(folder / name, "#!/bin/sh\nexit 0\n");
+    std::filesystem::permissions(folder / name, std::filesystem::perms::owner_all);
+  }
+}
+
 }  // namespace testsupport

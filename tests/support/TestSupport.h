@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the test executables.
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -22,6 +23,23 @@ class TempDir {
  private:
   std::filesystem::path m_path;
 };
+
+// Sets an environment variable for the object's life, then restores it (or its absence).
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string m_name;
+  std::optional<std::string> m_old;
+};
+
+// A folder of executable stubs named as given, to stand for programs on a fake PATH.
+void MakeStubPrograms(const std::filesystem::path& folder,
+                      std::initializer_list<const char*> names);
 
 std::string ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);

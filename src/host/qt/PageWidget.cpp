@@ -72,6 +72,7 @@ void PageWidget::SendSize(QSize deviceSize) {
   CFrameWnd* frame = m_host.Frame();
   if (!frame) return;
   m_sent = deviceSize;
+  m_bDarkPaletteSent = m_host.IsDarkPalette();
   {
     QtHost::EventScope scope(m_host, QGuiApplication::keyboardModifiers());
     frame->LayOut(deviceSize.width(), deviceSize.height());
@@ -90,6 +91,10 @@ bool PageWidget::event(QEvent* event) {
   const bool handled = QWidget::event(event);
   if (event->type() == QEvent::ScreenChangeInternal && m_bLaidOut && DeviceSize(size()) != m_sent)
     SendSize(DeviceSize(size()));
+  // The desktop turned light or dark: a page that follows it is made again at the same size.
+  const bool paletteEvent =
+      event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange;
+  if (paletteEvent && m_bLaidOut && m_host.IsDarkPalette() != m_bDarkPaletteSent) SendSize(m_sent);
   return handled;
 }
 

@@ -38,6 +38,7 @@ class PageWidget final : public QWidget {
   void contextMenuEvent(QContextMenuEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   // Moved to a screen of another pixel density: the same logical size is another device size.
+  // A palette that turns light or dark lays the page out again too, for the page's colours.
   bool event(QEvent* event) override;
   // Tab is a key like any other here, not focus movement.
   bool focusNextPrevChild(bool) override { return false; }
@@ -50,9 +51,10 @@ class PageWidget final : public QWidget {
   QSize m_wanted;
   QSize m_sent;
   bool m_bLaidOut = false;
-  int m_nWheelDelta = 0;       // eighths of a degree not yet making a notch
-  int m_nWheelSteps = 0;       // notches waiting, forward positive, held to a few
-  bool m_bWheelLines = false;  // the waiting notches step lines
+  bool m_bDarkPaletteSent = false;  // the palette's darkness at the last size sent
+  int m_nWheelDelta = 0;            // eighths of a degree not yet making a notch
+  int m_nWheelSteps = 0;            // notches waiting, forward positive, held to a few
+  bool m_bWheelLines = false;       // the waiting notches step lines
   bool m_bWheelPosted = false;
 };
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPalette>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -96,6 +97,13 @@ void QtHost::SetCommandBarText(std::u16string_view text) {
 void QtHost::SetWindowTitle(std::u16string_view title) {
   m_title = title;
   if (m_window) m_window->setWindowTitle(ToQString(m_title));
+}
+
+bool QtHost::IsDarkPalette() const {
+  // Dark when the window is darker than its text, whatever the style calls its scheme.
+  const QPalette palette = QGuiApplication::palette();
+  return palette.color(QPalette::Window).lightness() <
+         palette.color(QPalette::WindowText).lightness();
 }
 
 int QtHost::ScreenWidth() const {
