@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "app/MainFrame.h"
-#include "document/SettingsStore.h"
 #include "document/DocSettingsStore.h"
+#include "document/SettingsStore.h"
 #include "layout/MakimonoViewBase.h"
 #include "layout/PropFont.h"
 #include "resources/CommandTable.h"

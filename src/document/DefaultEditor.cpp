@@ -11,10 +11,11 @@ bool IsOnSearchPath(std::string_view program, std::string_view searchPath) {
   while (start <= searchPath.size()) {
     std::size_t end = searchPath.find(':', start);
     if (end == std::string_view::npos) end = searchPath.size();
-    std::string candidate(searchPath.substr(start, end - start));
-    if (candidate.empty()) candidate = ".";
-    candidate += '/';
-    candidate += program;
+    // An empty entry is the working folder, as the C library's search takes it.
+    const std::string_view folder = end > start ? searchPath.substr(start, end - start) : ".";
+    std::string candidate;
+    candidate.reserve(folder.size() + 1 + program.size());
+    candidate.append(folder).append(1, '/').append(program);
     struct stat info {};
     if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
         access(candidate.c_str(), X_OK) == 0)
