@@ -6,6 +6,7 @@
 #include "document/MakimonoDoc.h"
 #include "document/SettingsStore.h"
 #include "layout/LineLayout.h"
+#include "layout/Notation.h"
 #include "platform/Host.h"
 #include "platform/Memory.h"
 
@@ -97,14 +98,22 @@ BOOL CMakimonoViewBase::LayoutLines() {
     ReleaseLineTable();
     return FALSE;
   }
+  const bool annotated = m_nDocType == notation::kAozoraAnnotated;
   m_nLineCount = linelayout::RunPass(doc->m_pText.get(), doc->m_nTextLength, LayoutRules(),
-                                     m_pLineStart.get());
+                                     m_pLineStart.get(), annotated ? &m_aozora : nullptr);
   m_pLineStart[m_nLineCount] = doc->m_nTextLength - 1;
+  if (!annotated) m_aozora = aozora::LineData{};
+  m_breakLines.clear();
+  for (int i = 0; i < static_cast<int>(m_aozora.lines.size()); ++i)
+    if (m_aozora.lines[i].flags & aozora::LineInfo::kPageBreakBefore) m_breakLines.push_back(i);
+  return TRUE;
   return TRUE;
 }
 
 void CMakimonoViewBase::ReleaseLineTable() {
   m_pLineStart.reset();
+  m_aozora = aozora::LineData{};
+  m_breakLines.clear();
   m_nLineCount = 0;
   m_nTopLine = 0;
 }
@@ -200,11 +209,45 @@ void CMakimonoViewBase::WarnOfUnreadableColours() {
   platform::AfxMessageBox(kUnreadableColoursText, platform::MB_OK);
 }
 
+int CMakimonoViewBase::LineIndent(int i) const {
+  return i >= 0 && i < static_cast<int>(m_aozora.lines.size()) ? m_aozora.lines[i].indent : 0;
+}
+
+bool CMakimonoViewBase::BreaksBefore(int i) const {
+  return std::binary_search(m_breakLines.begin(), m_breakLines.end(), i);
+}
+
+int CMakimonoViewBase::EndPosition() const {
+  const int end = m_nLineCount - m_geometry.linesPerPage;
+  return m_breakLines.empty() ? end : std::max(end, m_breakLines.back());
+}
+
+int CMakimonoViewBase::PageEnd(int top) const {
+  const int end = top + std::max(m_geometry.linesPerPage, 0);
+  const auto next = std::upper_bound(m_breakLines.begin(), m_breakLines.end(), top);
+  return next != m_breakLines.end() && *next < end ? *next : end;
+}
+
+bool CMakimonoViewBase::StepMeetsBreak(int top) const {
+  const auto next = std::upper_bound(m_breakLines.begin(), m_breakLines.end(), top);
+  return next != m_breakLines.end() && *next <= top + m_geometry.linesPerPage;
+}
+
 int CMakimonoViewBase::NextPageTop(int t) const {
-  const int next = t + m_geometry.linesPerPage - GetDisplaySettings().nOverlap;
-  if (next + m_geometry.linesPerPage > m_nLineCount)
-    return std::max(m_nLineCount - m_geometry.linesPerPage, 0);
-  return next;
+  const int L = m_geometry.linesPerPage;
+  const auto next = std::upper_bound(m_breakLines.begin(), m_breakLines.end(), t);
+  if (next != m_breakLines.end() && *next <= t + L) return *next;
+  const int top = t + L - GetDisplaySettings().nOverlap;
+  const int end = EndPosition();
+  return top > end ? std::max(end, 0) : top;
+}
+
+int CMakimonoViewBase::PrevPageTop(int t) const {
+  const int L = m_geometry.linesPerPage;
+  const auto at = std::lower_bound(m_breakLines.begin(), m_breakLines.end(), t);
+  const int before = at == m_breakLines.begin() ? 0 : *(at - 1);
+  if (at != m_breakLines.end() && *at == t) return std::max({t - L, before, 0});
+  return std::max({t - L + GetDisplaySettings().nOverlap, before, 0});
 }
 
 int CMakimonoViewBase::JumpToLine(int n) {

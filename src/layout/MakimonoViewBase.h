@@ -4,11 +4,13 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "document/DisplaySettings.h"
 #include "document/DocSettingsStore.h"
 #include "document/DocumentPage.h"
 #include "document/SettingsStore.h"
+#include "layout/AozoraLayout.h"
 #include "layout/LineLayout.h"
 #include "layout/PageGeometry.h"
 #include "platform/Font.h"
@@ -51,9 +53,22 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   // Line feeds before the top display line: the text line number handed to an editor.
   int GetTopTextLine() const;
 
-  // The top line a forward page turn from top line t gives: t + L - overlap, but never beyond
-  // the end position N - L (0 when that is negative).
+  // The top line a forward page turn from top line t gives: the line after a page break on the
+  // page, else t + L - overlap, but never beyond the end position (0 when that is negative).
   int NextPageTop(int t) const;
+  // The top line a backward page turn from t gives: from the page after a break, the page that
+  // ends at the break; else t - L + overlap, but never before the last break above t.
+  int PrevPageTop(int t) const;
+  // The top line at which the last page shows: N - L, or the last page break's line when that is
+  // later; negative when the document is shorter than a page and has no break.
+  int EndPosition() const;
+  // One past the last line the page at top line `top` shows: a page break on it ends it early.
+  int PageEnd(int top) const;
+  // A page break comes right before display line i (document type 3 only).
+  bool BreaksBefore(int i) const;
+  // A break lies on the page at top or at top + 1: a line step between them changes which lines
+  // the page cuts off, so the views draw that step's page afresh.
+  bool StepMeetsBreak(int top) const;
   // Shows display line n at the top, clamped to the document.
   int JumpToLine(int n);
   // Searches forward from index k for s; moves the page to the match and returns the index the
@@ -94,6 +109,11 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   bool HasLineTable() const { return m_pLineStart != nullptr; }
   int LineCount() const { return m_nLineCount; }
   int LineStart(int i) const { return m_pLineStart[i]; }
+  // Document type 3's per-line data (indents, breaks, headings), made by the same pass as the
+  // line table; empty for the other types.
+  const aozora::LineData& AozoraData() const { return m_aozora; }
+  // Where display line i's first character stands, in half-width units along the line.
+  int LineIndent(int i) const;
   // How many entries of the vertical glyph table are searched.
   int SpecialCharCount() const { return m_nSpecialCharCount; }
   // One font per quarter turn; a slot that could not be made is empty.
@@ -122,6 +142,8 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   layout::PageGeometry m_geometry;
   std::unique_ptr<int[]> m_pLineStart;
   int m_nLineCount = 0;
+  aozora::LineData m_aozora;
+  std::vector<int> m_breakLines;  // the lines a page break comes before, ascending
   int m_nSpecialCharCount = 0;
   bool m_bResumeChecked = false;
   const settings::AppSettings* m_pDisplayOwner = nullptr;  // borrowed

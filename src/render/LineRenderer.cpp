@@ -128,7 +128,7 @@ int DrawLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int nLin
   if (!view.HasLineTable() || nLine < 0 || nLine >= view.LineCount() || !doc || !doc->m_pText)
     return -1;
   if (view.m_nDocType == notation::kAozoraAnnotated)
-    return DrawAnnotatedLine(view, pDC, x, y, nLine, 0, scale);
+    return DrawAnnotatedLine(view, pDC, x, y, nLine, view.LineIndent(nLine), scale);
   pDC->SetBkMode(platform::TRANSPARENT);
 
   const int docType = view.m_nDocType;

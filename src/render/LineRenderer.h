@@ -26,7 +26,7 @@ int DrawLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int nLin
 
 // Draws display line `nLine` of document type 3 from (x, y), its first character `indent`
 // half-width units along the line (the line's aozora::LineInfo): annotations are left out,
-// 外字 drawn as their characters. DrawLine draws type 3 so, without the indent.
+// 外字 drawn as their characters. DrawLine draws type 3 so, at the line's own indent.
 int DrawAnnotatedLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int nLine,
                       int indent, int scale);
 

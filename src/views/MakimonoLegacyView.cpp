@@ -12,7 +12,7 @@ void CMakimonoLegacyView::OnDraw(platform::CDC* pDC) {
                      display.clrBack);
   pDC->SetTextColor(display.clrFore);
   if (!HasLineTable()) return;
-  for (int i = 0; i < Geometry().linesPerPage; ++i) {
+  for (int i = 0; i < PageEnd(m_nTopLine) - m_nTopLine; ++i) {
     const platform::CPoint origin = Geometry().SlotOrigin(i);
     DrawLine(pDC, origin.x, origin.y, m_nTopLine + i);
   }
@@ -53,13 +53,17 @@ void CMakimonoLegacyView::LineBack() {
   if (m_nTopLine == 0) return;
   --m_nTopLine;
   UpdatePositionDisplay();
+  if (StepMeetsBreak(m_nTopLine)) {
+    Invalidate(TRUE);
+    return;
+  }
   ScrollInLine(linesteps::DirectLineBack(linesteps::MetricsOf(Geometry())), 0);
 }
 
 void CMakimonoLegacyView::LineForward() {
   if (m_nTopLine == topline::EndPosition(*this)) return;
   ++m_nTopLine;
-  if (m_nTopLine + Geometry().linesPerPage > LineCount()) {
+  if (m_nTopLine > topline::EndPosition(*this)) {
     // Past the end (after a jump, or a document shorter than a page): the end page anew.
     m_nTopLine = topline::BackToEnd(*this);
     UpdatePositionDisplay();
@@ -67,6 +71,10 @@ void CMakimonoLegacyView::LineForward() {
     return;
   }
   UpdatePositionDisplay();
+  if (StepMeetsBreak(m_nTopLine - 1)) {
+    Invalidate(TRUE);
+    return;
+  }
   ScrollInLine(linesteps::DirectLineForward(linesteps::MetricsOf(Geometry())),
                Geometry().linesPerPage - 1);
 }

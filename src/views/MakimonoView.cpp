@@ -80,7 +80,7 @@ void CMakimonoView::RenderPage() {
   platform::CDC* pDC = m_pBackBuffer->m_pMemDC.get();
   pDC->SetTextColor(GetDisplaySettings().clrFore);
   if (HasLineTable()) {
-    for (int i = 0; i < Geometry().linesPerPage; ++i) {
+    for (int i = 0; i < PageEnd(m_nTopLine) - m_nTopLine; ++i) {
       const platform::CPoint origin = Geometry().SlotOrigin(i);
       DrawLine(pDC, kScale * origin.x, kScale * origin.y, m_nTopLine + i);
     }
@@ -102,7 +102,7 @@ void CMakimonoView::RenderNextPage() {
   if (m_nTopLine == topline::EndPosition(*this)) return;
   const int next = NextPageTop(m_nTopLine);
   if (HasLineTable() && Geometry().linesPerPage > 0) {
-    for (int i = 0; i < Geometry().linesPerPage; ++i) {
+    for (int i = 0; i < PageEnd(next) - next; ++i) {
       const platform::CPoint origin = Geometry().SlotOrigin(i);
       DrawLine(pDC, kScale * origin.x, kScale * origin.y, next + i);
     }
@@ -242,7 +242,8 @@ void CMakimonoView::LineBack() {
   --m_nTopLine;
   m_nNextPageSteps = -1;
   UpdatePositionDisplay();
-  if (Geometry().linesPerPage < 1) {  // no slot to draw the line in
+  // No slot to draw the line in, or a break that moves which lines the page cuts off.
+  if (Geometry().linesPerPage < 1 || StepMeetsBreak(m_nTopLine)) {
     ShowFreshPage();
     return;
   }
@@ -266,14 +267,13 @@ void CMakimonoView::LineForward() {
   if (m_nTopLine == topline::EndPosition(*this)) return;
   if (!HasPageImage()) {
     const int top = m_nTopLine + 1;
-    MoveWithoutPageImage(top + Geometry().linesPerPage > LineCount() ? topline::BackToEnd(*this)
-                                                                     : top);
+    MoveWithoutPageImage(top > topline::EndPosition(*this) ? topline::BackToEnd(*this) : top);
     return;
   }
   if (m_nNextPageSteps == -1) RenderNextPage();
   ++m_nTopLine;
   ++m_nNextPageSteps;
-  if (m_nTopLine + Geometry().linesPerPage > LineCount()) {
+  if (m_nTopLine > topline::EndPosition(*this)) {
     // Past the end (after a jump, or a document shorter than a page): the end page anew.
     m_nTopLine = topline::BackToEnd(*this);
     RenderPage();
@@ -281,6 +281,10 @@ void CMakimonoView::LineForward() {
     return;
   }
   UpdatePositionDisplay();
+  if (StepMeetsBreak(m_nTopLine - 1)) {
+    ShowFreshPage();
+    return;
+  }
 
   // The line that comes into view, in the slot of the next-page image that holds it.
   const int L = Geometry().linesPerPage;

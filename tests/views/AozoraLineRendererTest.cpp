@@ -100,6 +100,35 @@ TEST_F(AozoraDirectTest, DrawLineInTypeThreeNeverDrawsAnAnnotation) {
   }
 }
 
+// A page draws each line at the indent its layout gave it: the line's own, a block's, the
+// wrap of a long line, and the far end for a raised line.
+TEST_F(AozoraDirectTest, DrawLineStandsEachLineAtItsLaidOutIndent) {
+  Show(
+      u"［＃２字下げ］甲\n［＃ここから３字下げ］\n乙\n［＃ここで字下げ終わり］\n丙\n［＃地から１字"
+      u"上げ］丁\n",
+      0);
+  const int cells = this->view.Geometry().charsPerLine;
+  struct Case {
+    int line;
+    std::u16string body;
+    int x;
+  };
+  const Case cases[] = {{0, u"甲", 5 + 2 * 16},
+                        {1, u"乙", 5 + 3 * 16},
+                        {2, u"丙", 5},
+                        {3, u"丁", 5 + (cells - 2) * 16}};
+  ASSERT_EQ(this->view.LineCount(), 5);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    platform::RecordingSurface surface(480, 640);
+    ASSERT_EQ(this->view.DrawLine(&surface, 5, 8, c.line), 0);
+    const auto out = surface.RecordsOf(Kind::TextOut);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].text, c.body);
+    EXPECT_EQ(out[0].x, c.x);
+  }
+}
+
 TEST_F(AozoraDirectTest, VerticalLineGlyphsStartAfterTheIndent) {
   Show(u"［＃２字下げ］甲乙", 3);
   const auto plain = Draw(0, 0, 1);
