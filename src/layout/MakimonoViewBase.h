@@ -119,6 +119,8 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   // One font per quarter turn; a slot that could not be made is empty.
   const std::array<platform::CFont, 4>& BodyFonts() const { return m_fontBody; }
   const std::array<platform::CFont, 4>& RubyFonts() const { return m_fontRuby; }
+  // The body font in bold, for type 3's headings.
+  const std::array<platform::CFont, 4>& HeadingFonts() const { return m_fontHeading; }
 
   BOOL m_bSkipNextSize = FALSE;
   int m_nPitchFontSize = 14;
@@ -133,6 +135,7 @@ class CMakimonoViewBase : public CView, public DocumentPage {
 
   std::array<platform::CFont, 4> m_fontBody;
   std::array<platform::CFont, 4> m_fontRuby;
+  std::array<platform::CFont, 4> m_fontHeading;
 
  private:
   linelayout::Rules LayoutRules() const;

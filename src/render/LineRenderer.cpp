@@ -82,6 +82,47 @@ platform::CPoint AlongLine(const layout::LayoutRow& row, int x, int y, int along
   return {x + row.run.dx * along, y + row.run.dy * along};
 }
 
+// True when text[i] is heading text.
+bool InHeading(const std::vector<aozora::Heading>& headings, int i) {
+  return std::any_of(headings.begin(), headings.end(),
+                     [i](const aozora::Heading& h) { return i >= h.begin && i < h.end; });
+}
+
+// A body that holds heading text: runs of heading and other text, the heading runs in bold,
+// each from where the characters before it end.
+void DrawHeadingBody(CMakimonoViewBase& view, platform::CDC* pDC, platform::CPoint origin,
+                     const aozora::DrawnLine& line, int begin, int scale) {
+  const auto& headings = view.AozoraData().headings;
+  const layout::PageGeometry& g = view.Geometry();
+  const int fontSize = view.m_nFontSize;
+  const std::vector<int> advances = HorizontalAdvances(line.body, fontSize, scale);
+  std::size_t k = 0;
+  int along = 0;  // pixels from the origin: the sum of the advances before the run
+  float verticalAlong = 0.0f;
+  while (k < line.body.size()) {
+    const bool bold = InHeading(headings, begin + line.bodySource[k]);
+    std::size_t e = k + 1;
+    while (e < line.body.size() && InHeading(headings, begin + line.bodySource[e]) == bold) ++e;
+    const std::u16string run = line.body.substr(k, e - k);
+    const auto& fonts = bold ? view.HeadingFonts() : view.BodyFonts();
+    if (g.Row().vertical) {
+      const platform::CPoint at =
+          AlongLine(g.Row(), origin.x, origin.y, static_cast<int>(verticalAlong));
+      DrawGlyphRun(view, pDC, layout::ScreenPosition(g.layout), at.x, at.y, fontSize, fonts, run,
+                   scale);
+      for (const char16_t ch : run)
+        verticalAlong +=
+            static_cast<float>(scale * fontSize) * 0.5f * static_cast<float>(charclass::Width(ch));
+    } else {
+      const platform::CPoint at = AlongLine(g.Row(), origin.x, origin.y, along);
+      SelectIfMade(pDC, fonts[0]);
+      pDC->ExtTextOut(at.x, at.y, run.data(), static_cast<int>(run.size()), advances.data() + k);
+    }
+    for (std::size_t u = k; u < e; ++u) along += advances[u];
+    k = e;
+  }
+}
+
 }  // namespace
 
 int DrawAnnotatedLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int nLine,
@@ -105,7 +146,11 @@ int DrawAnnotatedLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y,
     }
   }
   const platform::CPoint origin = AlongLine(view.Geometry().Row(), x, y, scale * shift);
-  DrawBody(view, pDC, origin.x, origin.y, line.body, scale);
+  if (view.AozoraData().lines.empty() || view.AozoraData().lines[nLine].heading == 0) {
+    DrawBody(view, pDC, origin.x, origin.y, line.body, scale);
+    return 0;
+  }
+  DrawHeadingBody(view, pDC, origin, line, begin, scale);
   return 0;
 }
 
@@ -206,6 +251,13 @@ int DrawLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int nLin
 
 void DrawTextRun(const CMakimonoViewBase& view, platform::CDC* pDC, int nScreenPos, int x, int y,
                  int nSize, BOOL bRuby, const std::u16string& strText, int scale) {
+  DrawGlyphRun(view, pDC, nScreenPos, x, y, nSize, bRuby ? view.RubyFonts() : view.BodyFonts(),
+               strText, scale);
+}
+
+void DrawGlyphRun(const CMakimonoViewBase& view, platform::CDC* pDC, int nScreenPos, int x, int y,
+                  int nSize, const std::array<platform::CFont, 4>& fonts,
+                  const std::u16string& strText, int scale) {
   const int layoutNumber = layout::kFirstVerticalLayout + nScreenPos;
   if (nScreenPos < 0 || layoutNumber >= layout::kLayoutCount) return;
   const layout::LayoutRow& row = layout::LayoutOf(layoutNumber);
@@ -216,7 +268,6 @@ void DrawTextRun(const CMakimonoViewBase& view, platform::CDC* pDC, int nScreenP
   const int y0 = y + row.stack.dy * size;
   pDC->SetBkMode(platform::TRANSPARENT);
 
-  const auto& fonts = bRuby ? view.RubyFonts() : view.BodyFonts();
   float a = 0.0f;  // single precision: two half-width characters fill exactly one cell
   for (std::size_t k = 0; k < strText.size(); ++k) {
     const char16_t ch = strText[k];

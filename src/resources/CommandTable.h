@@ -28,6 +28,7 @@ enum CommandId : UINT {
   ID_DELETE_SETTINGS = 32776,
   ID_EDITOR = 32777,
   ID_APP_SETTINGS = 32778,
+  ID_CONTENTS = 32779,
 };
 
 // The resource id of the menu, toolbar bitmap, accelerator table and document template.

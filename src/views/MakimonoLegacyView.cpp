@@ -31,7 +31,7 @@ void CMakimonoLegacyView::DrawTextRun(platform::CDC* pDC, int nScreenPos, int x,
 }
 
 int CMakimonoLegacyView::CreateFonts() {
-  render::CreateFontSlots(*this, 1, m_fontBody, m_fontRuby);
+  render::CreateFontSlots(*this, 1, m_fontBody, m_fontRuby, m_fontHeading);
   return 0;
 }
 
