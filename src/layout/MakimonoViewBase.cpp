@@ -5,6 +5,7 @@
 #include "document/DocSettingsStore.h"
 #include "document/MakimonoDoc.h"
 #include "document/SettingsStore.h"
+#include "layout/AozoraNotation.h"
 #include "layout/LineLayout.h"
 #include "layout/Notation.h"
 #include "platform/Host.h"
@@ -24,6 +25,13 @@ int QuarterZone(int position, int extent, bool reversed) {
   const int quarter = extent / 4;
   int zone = position < quarter ? 1 : position < 2 * quarter ? 2 : position < 3 * quarter ? 3 : 4;
   return reversed ? 5 - zone : zone;
+}
+
+// "title　author" from the head of an Aozora book; empty when it has no head.
+std::u16string BookTitle(const char16_t* text, int length) {
+  const aozora::Head head = aozora::ReadHead(text, length);
+  if (head.title.empty() || head.author.empty()) return head.title;
+  return head.title + u"　" + head.author;
 }
 }  // namespace
 
@@ -103,6 +111,7 @@ BOOL CMakimonoViewBase::LayoutLines() {
                                      m_pLineStart.get(), annotated ? &m_aozora : nullptr);
   m_pLineStart[m_nLineCount] = doc->m_nTextLength - 1;
   if (!annotated) m_aozora = aozora::LineData{};
+  m_strBookTitle = annotated ? BookTitle(doc->m_pText.get(), doc->m_nTextLength) : u"";
   m_breakLines.clear();
   for (int i = 0; i < static_cast<int>(m_aozora.lines.size()); ++i)
     if (m_aozora.lines[i].flags & aozora::LineInfo::kPageBreakBefore) m_breakLines.push_back(i);
@@ -110,7 +119,12 @@ BOOL CMakimonoViewBase::LayoutLines() {
   return TRUE;
 }
 
+std::u16string CMakimonoViewBase::DisplayTitle() const {
+  return m_strBookTitle.empty() ? m_strTitle : m_strBookTitle;
+}
+
 void CMakimonoViewBase::ReleaseLineTable() {
+  m_strBookTitle.clear();
   m_pLineStart.reset();
   m_aozora = aozora::LineData{};
   m_breakLines.clear();

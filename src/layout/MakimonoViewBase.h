@@ -90,7 +90,10 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   int LayOutText() override;
   void ShowText(const std::u16string& title) override;
   void DropText() override { ReleaseLineTable(); }
-  std::u16string ShownTitle() const override { return m_strTitle; }
+  std::u16string ShownTitle() const override { return DisplayTitle(); }
+  // The title the window and the position display show: for document type 3 the book's own
+  // title and author from its head, else (or when the head is empty) the file's title.
+  std::u16string DisplayTitle() const;
 
   // No line table, no lines, top line 0: after a failed layout or load.
   void ReleaseLineTable();
@@ -146,6 +149,7 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   std::unique_ptr<int[]> m_pLineStart;
   int m_nLineCount = 0;
   aozora::LineData m_aozora;
+  std::u16string m_strBookTitle;  // type 3: title and author from the book's head
   std::vector<int> m_breakLines;  // the lines a page break comes before, ascending
   int m_nSpecialCharCount = 0;
   bool m_bResumeChecked = false;
