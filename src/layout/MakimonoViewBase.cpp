@@ -33,6 +33,35 @@ std::u16string BookTitle(const char16_t* text, int length) {
   if (head.title.empty() || head.author.empty()) return head.title;
   return head.title + u"　" + head.author;
 }
+
+// Searches the text as type 3 draws it, source line by source line from the one holding
+// text[k]: markup, readings and annotations are not there, and a 外字 is its character. Returns
+// the index of the first matched character (a 外字's ※), or -1; `next` gets the index after the
+// last one's source.
+int FindDrawn(const char16_t* text, int length, const std::u16string& s, int k, int* next) {
+  if (s.empty()) return k < length ? k : -1;  // an empty text matches where it starts
+  const std::optional<aozora::Range> legend = aozora::FindLegend(text, length);
+  int begin = k;
+  while (begin > 0 && !aozora::EndsLine(text, begin - 1)) --begin;
+  while (begin < length) {
+    const int lineEnd = aozora::LineEndFrom(text, begin, length);
+    const int end = lineEnd < 0 ? length : lineEnd + 1;
+    if (legend && begin >= legend->begin && begin < legend->end) {
+      begin = legend->end;
+      continue;
+    }
+    const aozora::DrawnLine line = aozora::DrawLineText(text + begin, end - begin);
+    for (std::size_t at = line.body.find(s); at != std::u16string::npos;
+         at = line.body.find(s, at + 1)) {
+      const int source = begin + line.bodySource[at];
+      if (source < k) continue;
+      *next = begin + line.bodySource[at + s.size() - 1] + 1;
+      return source;
+    }
+    begin = end;
+  }
+  return -1;
+}
 }  // namespace
 
 CMakimonoViewBase::CMakimonoViewBase() = default;
@@ -283,11 +312,17 @@ int CMakimonoViewBase::Find(const std::u16string& s, int k) {
   const char16_t* text = doc && doc->m_pText ? doc->m_pText.get() : nullptr;
   const int length = text ? doc->m_nTextLength : 0;
   int found = -1;
-  for (int i = std::max(k, 0); i < length && found < 0; ++i) {
-    std::size_t j = 0;
-    // The buffer ends in a NUL, which no search text holds: the comparison stops there.
-    while (j < s.size() && text[i + j] != u'\0' && text[i + j] == s[j]) ++j;
-    if (j == s.size()) found = i;
+  int next = k;
+  if (m_nDocType == notation::kAozoraAnnotated && text) {
+    found = FindDrawn(text, length, s, std::max(k, 0), &next);
+  } else {
+    for (int i = std::max(k, 0); i < length && found < 0; ++i) {
+      std::size_t j = 0;
+      // The buffer ends in a NUL, which no search text holds: the comparison stops there.
+      while (j < s.size() && text[i + j] != u'\0' && text[i + j] == s[j]) ++j;
+      if (j == s.size()) found = i;
+    }
+    next = found + static_cast<int>(s.size());
   }
   if (found < 0) {
     platform::AfxMessageBox(u"検索対象が見つかりません");
@@ -304,7 +339,7 @@ int CMakimonoViewBase::Find(const std::u16string& s, int k) {
   RenderPage();
   Invalidate(TRUE);
   RenderNextPage();
-  return found + static_cast<int>(s.size());
+  return next;
 }
 
 void CMakimonoViewBase::Step(int nZone) {
