@@ -82,6 +82,15 @@ platform::CPoint AlongLine(const layout::LayoutRow& row, int x, int y, int along
   return {x + row.run.dx * along, y + row.run.dy * along};
 }
 
+// A type 3 display line as drawn: up to its first line end, the annotations after that hidden.
+aozora::DrawnLine AnnotatedLine(const CMakimonoViewBase& view, const CMakimonoDoc& doc, int nLine) {
+  const char16_t* text = doc.m_pText.get();
+  const int begin = view.LineStart(nLine);
+  const int end =
+      aozora::DrawnEnd(text, begin, std::min(view.LineStart(nLine + 1), doc.m_nTextLength));
+  return aozora::DrawLineText(text + begin, end - begin);
+}
+
 // True when text[i] is heading text.
 bool InHeading(const std::vector<aozora::Heading>& headings, int i) {
   return std::any_of(headings.begin(), headings.end(),
@@ -131,11 +140,8 @@ int DrawAnnotatedLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y,
   if (!view.HasLineTable() || nLine < 0 || nLine >= view.LineCount() || !doc || !doc->m_pText)
     return -1;
   pDC->SetBkMode(platform::TRANSPARENT);
-  const char16_t* text = doc->m_pText.get();
   const int begin = view.LineStart(nLine);
-  const int end =
-      aozora::DrawnEnd(text, begin, std::min(view.LineStart(nLine + 1), doc->m_nTextLength));
-  const aozora::DrawnLine line = aozora::DrawLineText(text + begin, end - begin);
+  const aozora::DrawnLine line = AnnotatedLine(view, *doc, nLine);
   const int fontSize = view.m_nFontSize;
   const int shift = (fontSize * std::max(indent, 0)) / 2;  // window scale
   if (view.m_bShowRuby) {
@@ -168,17 +174,24 @@ GlyphOffset OffsetOf(int glyphClass, int size, int scale) {
   }
 }
 
-int DrawLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int nLine, int scale) {
-  const CMakimonoDoc* doc = view.GetDocument();
-  if (!view.HasLineTable() || nLine < 0 || nLine >= view.LineCount() || !doc || !doc->m_pText)
-    return -1;
-  if (view.m_nDocType == notation::kAozoraAnnotated)
-    return DrawAnnotatedLine(view, pDC, x, y, nLine, view.LineIndent(nLine), scale);
-  pDC->SetBkMode(platform::TRANSPARENT);
+namespace {
 
+// A display line of types 0 to 2 as drawn: its body, and each reading with its origin along the
+// line (window scale).
+struct PlannedLine {
+  struct Ruby {
+    int d;
+    std::u16string text;
+  };
+  std::u16string body;
+  std::vector<Ruby> ruby;
+};
+
+PlannedLine PlanLine(const CMakimonoViewBase& view, const CMakimonoDoc& doc, int nLine) {
   const int docType = view.m_nDocType;
   const int fontSize = view.m_nFontSize;
-  std::u16string body;
+  PlannedLine line;
+  std::u16string& body = line.body;
   std::u16string reading;
   int p = 0;  // body width so far, in half-width units
   bool collecting = false;
@@ -193,20 +206,18 @@ int DrawLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int nLin
   };
 
   const int begin = view.LineStart(nLine);
-  const int end = std::min(view.LineStart(nLine + 1), doc->m_nTextLength);
+  const int end = std::min(view.LineStart(nLine + 1), doc.m_nTextLength);
   for (int i = begin; i < end; ++i) {
-    const char16_t ch = doc->m_pText[i];
+    const char16_t ch = doc.m_pText[i];
     if (docType == notation::kTanzakuFormat) {
       if (ch == notation::kReadingClose) {
-        if (view.m_bShowRuby) {
-          // A reading with no base before it on this line is centred where it stands.
-          const int s = baseSeen ? baseStart : p;
-          const int e = baseSeen ? baseEnd : p;
-          const int n = CharacterCount(reading);
-          const int d =
-              (((fontSize * e) / 2 + (fontSize * s) / 2) / 2) - (n * view.m_nRubySize) / 2;
-          DrawRuby(view, pDC, x, y, d, reading, scale);
-        }
+        // A reading with no base before it on this line is centred where it stands.
+        const int s = baseSeen ? baseStart : p;
+        const int e = baseSeen ? baseEnd : p;
+        const int n = CharacterCount(reading);
+        line.ruby.push_back(
+            {(((fontSize * e) / 2 + (fontSize * s) / 2) / 2) - (n * view.m_nRubySize) / 2,
+             reading});
         reading.clear();
         collecting = false;
         continue;
@@ -224,11 +235,8 @@ int DrawLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int nLin
       }
     } else if (docType == notation::kAozoraBunko) {
       if (ch == notation::kAozoraReadingClose) {
-        if (view.m_bShowRuby) {
-          const int n = CharacterCount(reading);
-          const int d = (fontSize * p) / 2 - n * view.m_nRubySize;
-          DrawRuby(view, pDC, x, y, d, reading, scale);
-        }
+        const int n = CharacterCount(reading);
+        line.ruby.push_back({(fontSize * p) / 2 - n * view.m_nRubySize, reading});
         reading.clear();
         collecting = false;
         continue;
@@ -244,9 +252,35 @@ int DrawLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int nLin
       addBody(ch);
     }
   }
+  return line;
+}
 
-  DrawBody(view, pDC, x, y, body, scale);
+bool CanDraw(const CMakimonoViewBase& view, const CMakimonoDoc* doc, int nLine) {
+  return view.HasLineTable() && nLine >= 0 && nLine < view.LineCount() && doc && doc->m_pText;
+}
+
+}  // namespace
+
+int DrawLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int nLine, int scale) {
+  const CMakimonoDoc* doc = view.GetDocument();
+  if (!CanDraw(view, doc, nLine)) return -1;
+  if (view.m_nDocType == notation::kAozoraAnnotated)
+    return DrawAnnotatedLine(view, pDC, x, y, nLine, view.LineIndent(nLine), scale);
+  pDC->SetBkMode(platform::TRANSPARENT);
+  const PlannedLine line = PlanLine(view, *doc, nLine);
+  if (view.m_bShowRuby) {
+    for (const PlannedLine::Ruby& ruby : line.ruby)
+      DrawRuby(view, pDC, x, y, ruby.d, ruby.text, scale);
+  }
+  DrawBody(view, pDC, x, y, line.body, scale);
   return 0;
+}
+
+std::u16string LineBody(const CMakimonoViewBase& view, int nLine) {
+  const CMakimonoDoc* doc = view.GetDocument();
+  if (!CanDraw(view, doc, nLine)) return {};
+  if (view.m_nDocType != notation::kAozoraAnnotated) return PlanLine(view, *doc, nLine).body;
+  return AnnotatedLine(view, *doc, nLine).body;
 }
 
 void DrawTextRun(const CMakimonoViewBase& view, platform::CDC* pDC, int nScreenPos, int x, int y,

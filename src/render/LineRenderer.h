@@ -27,6 +27,9 @@ GlyphOffset OffsetOf(int glyphClass, int size, int scale);
 // Draws display line `nLine` from (x, y); -1 without drawing when there is no such line.
 int DrawLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int nLine, int scale);
 
+// The body characters display line `nLine` draws, markup left out (empty for no such line).
+std::u16string LineBody(const CMakimonoViewBase& view, int nLine);
+
 // Draws display line `nLine` of document type 3 from (x, y), its first character `indent`
 // half-width units along the line (the line's aozora::LineInfo): annotations are left out,
 // 外字 drawn as their characters. DrawLine draws type 3 so, at the line's own indent.
