@@ -6,7 +6,9 @@
 #include <malloc.h>
 #include "BenchSupport.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,8 +16,10 @@
 #include <iterator>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "document/MakimonoDoc.h"
+#include "layout/AozoraLayout.h"
 #include "layout/LineLayout.h"
 #include "layout/MakimonoViewBase.h"
 #include "platform/Registry.h"
@@ -115,6 +119,38 @@ void Layout(benchmark::State& state, const std::string* bytes) {
   SetPerCharacterCounters(state, bytes->size(), length - 1);
 }
 
+// Types 2 and 3 side by side on one book: both passes each, as a relayout runs them (type 3
+// filling its per-line data), timed alternately in each iteration; the row shows both times and
+// type 3's against type 2's.
+void LayoutTypes(benchmark::State& state, const std::filesystem::path* file) {
+  std::u16string text = platform::DecodeText(ReadAll(*file));
+  const int length = static_cast<int>(text.size()) + 1;
+  text += u"\n\n";
+  std::vector<int> starts;
+  aozora::LineData data;
+  using Clock = std::chrono::steady_clock;
+  Clock::duration spent[2] = {};
+  for (auto _ : state) {
+    for (int k = 0; k < 2; ++k) {
+      const linelayout::Rules rules{2 + k, 16, 1};
+      const Clock::time_point start = Clock::now();
+      const int count = linelayout::RunPass(text.data(), length, rules, nullptr);
+      starts.resize(count + 10);
+      linelayout::RunPass(text.data(), length, rules, starts.data(), k == 1 ? &data : nullptr);
+      benchmark::DoNotOptimize(starts.data());
+      spent[k] += Clock::now() - start;
+    }
+  }
+  const auto ms = [&](int k) {
+    return std::chrono::duration<double, std::milli>(spent[k]).count() /
+           static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  };
+  state.counters["type2 ms"] = ms(0);
+  state.counters["type3 ms"] = ms(1);
+  state.counters["type3/type2"] = ms(0) > 0 ? ms(1) / ms(0) : 0;
+  state.counters["chars"] = static_cast<double>(length - 1);
+}
+
 // A whole load: open, read, decode, lay out. Peak heap over the load against the file size.
 void Load(benchmark::State& state, const std::filesystem::path* file) {
   const std::filesystem::path registry = std::filesystem::temp_directory_path() /
@@ -182,6 +218,15 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark(("Layout/" + name).c_str(), Layout, &bookBytes)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Layout/50MB", Layout, &largeBytes)->Unit(benchmark::kMillisecond);
+  static std::vector<std::filesystem::path> books;
+  for (const auto& entry : std::filesystem::directory_iterator(CorpusDir()))
+    if (entry.is_regular_file() && entry.path().extension() == ".txt")
+      books.push_back(entry.path());
+  std::sort(books.begin(), books.end());
+  for (const std::filesystem::path& each : books)
+    benchmark::RegisterBenchmark(("LayoutTypes/" + each.stem().string()).c_str(), LayoutTypes,
+                                 &each)
+        ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark(("Load/" + name).c_str(), Load, &bookPath)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark(("Load/" + name + ".utf8").c_str(), Load, &utf8Path)

@@ -1,6 +1,7 @@
 #include "app/MainFrame.h"
 
 #include "app/AppSettingsCommand.h"
+#include "app/ContentsCommand.h"
 #include "app/DocSettingsCommand.h"
 #include "app/EditorLaunch.h"
 #include "app/HelpCommand.h"
@@ -64,6 +65,7 @@ BOOL CMainFrame::OnCmdMsg(UINT nID) {
     case resources::ID_EDIT_FIND: OnFind(); return TRUE;
     case resources::ID_JUMP_FIRST: OnJumpFirst(); return TRUE;
     case resources::ID_JUMP_LINE: OnJump(); return TRUE;
+    case resources::ID_CONTENTS: RunContentsCommand(*this); return TRUE;
     case resources::ID_DOC_SETTINGS: OnDocSettings(); return TRUE;
     case resources::ID_DELETE_SETTINGS: OnDeleteSettings(); return TRUE;
     case resources::ID_EDITOR: OnEditor(); return TRUE;

@@ -46,7 +46,7 @@ inline constexpr DocSettingsField kDocSettingsFields[] = {
     {16, &DocSettings::m_nRubyGap, DocSettingsGroup::Font},
     {20, &DocSettings::m_nTopLine, DocSettingsGroup::Position},
     {24, &DocSettings::m_nLayout, DocSettingsGroup::Display, true, 0, 5},
-    {28, &DocSettings::m_nDocType, DocSettingsGroup::Display, true, 0, 2},
+    {28, &DocSettings::m_nDocType, DocSettingsGroup::Display, true, 0, 3},
     // 3 is what the document-settings page offers, so it must survive a round trip.
     {32, &DocSettings::m_nKinsokuArea, DocSettingsGroup::Display, true, 0, 3},
     {36, &DocSettings::m_bBold, DocSettingsGroup::Font, true, 0, 1},

@@ -5,7 +5,9 @@
 #include "document/DocSettingsStore.h"
 #include "document/MakimonoDoc.h"
 #include "document/SettingsStore.h"
+#include "layout/AozoraNotation.h"
 #include "layout/LineLayout.h"
+#include "layout/Notation.h"
 #include "platform/Host.h"
 #include "platform/Memory.h"
 
@@ -23,6 +25,42 @@ int QuarterZone(int position, int extent, bool reversed) {
   const int quarter = extent / 4;
   int zone = position < quarter ? 1 : position < 2 * quarter ? 2 : position < 3 * quarter ? 3 : 4;
   return reversed ? 5 - zone : zone;
+}
+
+// "title　author" from the head of an Aozora book; empty when it has no head.
+std::u16string BookTitle(const char16_t* text, int length) {
+  const aozora::Head head = aozora::ReadHead(text, length);
+  if (head.title.empty() || head.author.empty()) return head.title;
+  return head.title + u"　" + head.author;
+}
+
+// Searches the text as type 3 draws it, source line by source line from the one holding
+// text[k]: markup, readings and annotations are not there, and a 外字 is its character. Returns
+// the index of the first matched character (a 外字's ※), or -1; `next` gets the index after the
+// last one's source.
+int FindDrawn(const char16_t* text, int length, const std::u16string& s, int k, int* next) {
+  if (s.empty()) return k < length ? k : -1;  // an empty text matches where it starts
+  const std::optional<aozora::Range> legend = aozora::FindLegend(text, length);
+  int begin = k;
+  while (begin > 0 && !aozora::EndsLine(text, begin - 1)) --begin;
+  while (begin < length) {
+    const int lineEnd = aozora::LineEndFrom(text, begin, length);
+    const int end = lineEnd < 0 ? length : lineEnd + 1;
+    if (legend && begin >= legend->begin && begin < legend->end) {
+      begin = legend->end;
+      continue;
+    }
+    const aozora::DrawnLine line = aozora::DrawLineText(text + begin, end - begin);
+    for (std::size_t at = line.body.find(s); at != std::u16string::npos;
+         at = line.body.find(s, at + 1)) {
+      const int source = begin + line.bodySource[at];
+      if (source < k) continue;
+      *next = begin + line.bodySource[at + s.size() - 1] + 1;
+      return source;
+    }
+    begin = end;
+  }
+  return -1;
 }
 }  // namespace
 
@@ -97,14 +135,28 @@ BOOL CMakimonoViewBase::LayoutLines() {
     ReleaseLineTable();
     return FALSE;
   }
+  const bool annotated = m_nDocType == notation::kAozoraAnnotated;
   m_nLineCount = linelayout::RunPass(doc->m_pText.get(), doc->m_nTextLength, LayoutRules(),
-                                     m_pLineStart.get());
+                                     m_pLineStart.get(), annotated ? &m_aozora : nullptr);
   m_pLineStart[m_nLineCount] = doc->m_nTextLength - 1;
+  if (!annotated) m_aozora = aozora::LineData{};
+  m_strBookTitle = annotated ? BookTitle(doc->m_pText.get(), doc->m_nTextLength) : u"";
+  m_breakLines.clear();
+  for (int i = 0; i < static_cast<int>(m_aozora.lines.size()); ++i)
+    if (m_aozora.lines[i].flags & aozora::LineInfo::kPageBreakBefore) m_breakLines.push_back(i);
+  return TRUE;
   return TRUE;
 }
 
+std::u16string CMakimonoViewBase::DisplayTitle() const {
+  return m_strBookTitle.empty() ? m_strTitle : m_strBookTitle;
+}
+
 void CMakimonoViewBase::ReleaseLineTable() {
+  m_strBookTitle.clear();
   m_pLineStart.reset();
+  m_aozora = aozora::LineData{};
+  m_breakLines.clear();
   m_nLineCount = 0;
   m_nTopLine = 0;
 }
@@ -205,11 +257,45 @@ int CMakimonoViewBase::PageStep() const {
   return std::max(m_geometry.linesPerPage - GetDisplaySettings().nOverlap, 1);
 }
 
+int CMakimonoViewBase::LineIndent(int i) const {
+  return i >= 0 && i < static_cast<int>(m_aozora.lines.size()) ? m_aozora.lines[i].indent : 0;
+}
+
+bool CMakimonoViewBase::BreaksBefore(int i) const {
+  return std::binary_search(m_breakLines.begin(), m_breakLines.end(), i);
+}
+
+int CMakimonoViewBase::EndPosition() const {
+  const int end = m_nLineCount - m_geometry.linesPerPage;
+  return m_breakLines.empty() ? end : std::max(end, m_breakLines.back());
+}
+
+int CMakimonoViewBase::PageEnd(int top) const {
+  const int end = top + std::max(m_geometry.linesPerPage, 0);
+  const auto next = std::upper_bound(m_breakLines.begin(), m_breakLines.end(), top);
+  return next != m_breakLines.end() && *next < end ? *next : end;
+}
+
+bool CMakimonoViewBase::StepMeetsBreak(int top) const {
+  const auto next = std::upper_bound(m_breakLines.begin(), m_breakLines.end(), top);
+  return next != m_breakLines.end() && *next <= top + m_geometry.linesPerPage;
+}
+
 int CMakimonoViewBase::NextPageTop(int t) const {
-  const int next = t + PageStep();
-  if (next + m_geometry.linesPerPage > m_nLineCount)
-    return std::max(m_nLineCount - m_geometry.linesPerPage, 0);
-  return next;
+  const int L = m_geometry.linesPerPage;
+  const auto next = std::upper_bound(m_breakLines.begin(), m_breakLines.end(), t);
+  if (next != m_breakLines.end() && *next <= t + L) return *next;
+  const int top = t + PageStep();
+  const int end = EndPosition();
+  return top > end ? std::max(end, 0) : top;
+}
+
+int CMakimonoViewBase::PrevPageTop(int t) const {
+  const int L = m_geometry.linesPerPage;
+  const auto at = std::lower_bound(m_breakLines.begin(), m_breakLines.end(), t);
+  const int before = at == m_breakLines.begin() ? 0 : *(at - 1);
+  if (at != m_breakLines.end() && *at == t) return std::max({t - L, before, 0});
+  return std::max({t - PageStep(), before, 0});
 }
 
 int CMakimonoViewBase::JumpToLine(int n) {
@@ -231,11 +317,17 @@ int CMakimonoViewBase::Find(const std::u16string& s, int k) {
   const char16_t* text = doc && doc->m_pText ? doc->m_pText.get() : nullptr;
   const int length = text ? doc->m_nTextLength : 0;
   int found = -1;
-  for (int i = std::max(k, 0); i < length && found < 0; ++i) {
-    std::size_t j = 0;
-    // The buffer ends in a NUL, which no search text holds: the comparison stops there.
-    while (j < s.size() && text[i + j] != u'\0' && text[i + j] == s[j]) ++j;
-    if (j == s.size()) found = i;
+  int next = k;
+  if (m_nDocType == notation::kAozoraAnnotated && text) {
+    found = FindDrawn(text, length, s, std::max(k, 0), &next);
+  } else {
+    for (int i = std::max(k, 0); i < length && found < 0; ++i) {
+      std::size_t j = 0;
+      // The buffer ends in a NUL, which no search text holds: the comparison stops there.
+      while (j < s.size() && text[i + j] != u'\0' && text[i + j] == s[j]) ++j;
+      if (j == s.size()) found = i;
+    }
+    next = found + static_cast<int>(s.size());
   }
   if (found < 0) {
     platform::AfxMessageBox(u"検索対象が見つかりません");
@@ -252,7 +344,7 @@ int CMakimonoViewBase::Find(const std::u16string& s, int k) {
   RenderPage();
   Invalidate(TRUE);
   RenderNextPage();
-  return found + static_cast<int>(s.size());
+  return next;
 }
 
 void CMakimonoViewBase::Step(int nZone) {

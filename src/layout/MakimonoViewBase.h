@@ -4,11 +4,13 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "document/DisplaySettings.h"
 #include "document/DocSettingsStore.h"
 #include "document/DocumentPage.h"
 #include "document/SettingsStore.h"
+#include "layout/AozoraLayout.h"
 #include "layout/LineLayout.h"
 #include "layout/PageGeometry.h"
 #include "platform/Font.h"
@@ -53,9 +55,22 @@ class CMakimonoViewBase : public CView, public DocumentPage {
 
   // The lines a page turn moves: L - overlap, but at least one.
   int PageStep() const;
-  // The top line a forward page turn from top line t gives: t + PageStep(), but never beyond
-  // the end position N - L (0 when that is negative).
+  // The top line a forward page turn from top line t gives: the line after a page break on the
+  // page, else t + PageStep(), but never beyond the end position (0 when that is negative).
   int NextPageTop(int t) const;
+  // The top line a backward page turn from t gives: from the page after a break, the page that
+  // ends at the break; else t - PageStep(), but never before the last break above t.
+  int PrevPageTop(int t) const;
+  // The top line at which the last page shows: N - L, or the last page break's line when that is
+  // later; negative when the document is shorter than a page and has no break.
+  int EndPosition() const;
+  // One past the last line the page at top line `top` shows: a page break on it ends it early.
+  int PageEnd(int top) const;
+  // A page break comes right before display line i (document type 3 only).
+  bool BreaksBefore(int i) const;
+  // A break lies on the page at top or at top + 1: a line step between them changes which lines
+  // the page cuts off, so the views draw that step's page afresh.
+  bool StepMeetsBreak(int top) const;
   // Shows display line n at the top, clamped to the document.
   int JumpToLine(int n);
   // Searches forward from index k for s; moves the page to the match and returns the index the
@@ -77,7 +92,10 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   int LayOutText() override;
   void ShowText(const std::u16string& title) override;
   void DropText() override { ReleaseLineTable(); }
-  std::u16string ShownTitle() const override { return m_strTitle; }
+  std::u16string ShownTitle() const override { return DisplayTitle(); }
+  // The title the window and the position display show: for document type 3 the book's own
+  // title and author from its head, else (or when the head is empty) the file's title.
+  std::u16string DisplayTitle() const;
 
   // No line table, no lines, top line 0: after a failed layout or load.
   void ReleaseLineTable();
@@ -96,11 +114,18 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   bool HasLineTable() const { return m_pLineStart != nullptr; }
   int LineCount() const { return m_nLineCount; }
   int LineStart(int i) const { return m_pLineStart[i]; }
+  // Document type 3's per-line data (indents, breaks, headings), made by the same pass as the
+  // line table; empty for the other types.
+  const aozora::LineData& AozoraData() const { return m_aozora; }
+  // Where display line i's first character stands, in half-width units along the line.
+  int LineIndent(int i) const;
   // How many entries of the vertical glyph table are searched.
   int SpecialCharCount() const { return m_nSpecialCharCount; }
   // One font per quarter turn; a slot that could not be made is empty.
   const std::array<platform::CFont, 4>& BodyFonts() const { return m_fontBody; }
   const std::array<platform::CFont, 4>& RubyFonts() const { return m_fontRuby; }
+  // The body font in bold, for type 3's headings.
+  const std::array<platform::CFont, 4>& HeadingFonts() const { return m_fontHeading; }
 
   BOOL m_bSkipNextSize = FALSE;
   int m_nPitchFontSize = 14;
@@ -115,6 +140,7 @@ class CMakimonoViewBase : public CView, public DocumentPage {
 
   std::array<platform::CFont, 4> m_fontBody;
   std::array<platform::CFont, 4> m_fontRuby;
+  std::array<platform::CFont, 4> m_fontHeading;
 
  private:
   linelayout::Rules LayoutRules() const;
@@ -124,6 +150,9 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   layout::PageGeometry m_geometry;
   std::unique_ptr<int[]> m_pLineStart;
   int m_nLineCount = 0;
+  aozora::LineData m_aozora;
+  std::u16string m_strBookTitle;  // type 3: title and author from the book's head
+  std::vector<int> m_breakLines;  // the lines a page break comes before, ascending
   int m_nSpecialCharCount = 0;
   bool m_bResumeChecked = false;
   const settings::AppSettings* m_pDisplayOwner = nullptr;  // borrowed

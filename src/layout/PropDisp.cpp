@@ -17,6 +17,7 @@ BOOL CPropDisp::OnInitDialog() {
   m_comboDocType.AddString(u"通常のテキスト");
   m_comboDocType.AddString(u"Tanzaku形式");
   m_comboDocType.AddString(u"青空文庫テキスト");
+  m_comboDocType.AddString(u"青空文庫（注記）");
   m_comboDirection.SetCurSel(m_nLayout / 3);
   m_comboOrientation.SetCurSel(m_nLayout % 3);
   m_comboDocType.SetCurSel(m_nDocType);

@@ -1,6 +1,7 @@
 #include "render/FontSlots.h"
 
 #include "layout/MakimonoViewBase.h"
+#include "layout/Notation.h"
 #include "platform/Gdi.h"
 
 namespace render {
@@ -24,9 +25,12 @@ platform::LOGFONT Request(int height, int escapement, int weight, std::u16string
 
 }  // namespace
 
-void CreateFontSlots(const CMakimonoViewBase& view, int scale, FontSlots& body, FontSlots& ruby) {
+void CreateFontSlots(const CMakimonoViewBase& view, int scale, FontSlots& body, FontSlots& ruby,
+                     FontSlots& heading) {
   for (auto& font : body) font.DeleteObject();
   for (auto& font : ruby) font.DeleteObject();
+  for (auto& font : heading) font.DeleteObject();
+  const bool headings = view.m_nDocType == notation::kAozoraAnnotated;
   const int weight = view.m_bBold ? platform::FW_BOLD : platform::FW_NORMAL;
   // Horizontal layouts turn every slot by the layout's turn; vertical ones give slot k k turns.
   const layout::LayoutRow& row = view.Geometry().Row();
@@ -35,6 +39,10 @@ void CreateFontSlots(const CMakimonoViewBase& view, int scale, FontSlots& body, 
     const int escapement = turns * kQuarterTurn;
     body[k].CreateFontIndirect(
         Request(scale * view.m_nFontSize, escapement, weight, view.m_strFontFace));
+    if (headings) {
+      heading[k].CreateFontIndirect(
+          Request(scale * view.m_nFontSize, escapement, platform::FW_BOLD, view.m_strFontFace));
+    }
     if (view.m_bShowRuby) {
       ruby[k].CreateFontIndirect(
           Request(scale * view.m_nRubySize, escapement, platform::FW_DONTCARE, kDefaultFace));

@@ -83,6 +83,56 @@ platform::CPoint AlongLine(const layout::LayoutRow& row, int x, int y, int along
   return {x + row.run.dx * along, y + row.run.dy * along};
 }
 
+// A type 3 display line as drawn: up to its first line end, the annotations after that hidden.
+aozora::DrawnLine AnnotatedLine(const CMakimonoViewBase& view, const CMakimonoDoc& doc, int nLine) {
+  const char16_t* text = doc.m_pText.get();
+  const int begin = view.LineStart(nLine);
+  const int end =
+      aozora::DrawnEnd(text, begin, std::min(view.LineStart(nLine + 1), doc.m_nTextLength));
+  return aozora::DrawLineText(text + begin, end - begin);
+}
+
+// True when text[i] is heading text.
+bool InHeading(const std::vector<aozora::Heading>& headings, int i) {
+  return std::any_of(headings.begin(), headings.end(),
+                     [i](const aozora::Heading& h) { return i >= h.begin && i < h.end; });
+}
+
+// A body that holds heading text: runs of heading and other text, the heading runs in bold,
+// each from where the characters before it end.
+void DrawHeadingBody(CMakimonoViewBase& view, platform::CDC* pDC, platform::CPoint origin,
+                     const aozora::DrawnLine& line, int begin, int scale) {
+  const auto& headings = view.AozoraData().headings;
+  const layout::PageGeometry& g = view.Geometry();
+  const int fontSize = view.m_nFontSize;
+  const std::vector<int> advances = HorizontalAdvances(line.body, fontSize, scale);
+  std::size_t k = 0;
+  int along = 0;  // pixels from the origin: the sum of the advances before the run
+  float verticalAlong = 0.0f;
+  while (k < line.body.size()) {
+    const bool bold = InHeading(headings, begin + line.bodySource[k]);
+    std::size_t e = k + 1;
+    while (e < line.body.size() && InHeading(headings, begin + line.bodySource[e]) == bold) ++e;
+    const std::u16string run = line.body.substr(k, e - k);
+    const auto& fonts = bold ? view.HeadingFonts() : view.BodyFonts();
+    if (g.Row().vertical) {
+      const platform::CPoint at =
+          AlongLine(g.Row(), origin.x, origin.y, static_cast<int>(verticalAlong));
+      DrawGlyphRun(view, pDC, layout::ScreenPosition(g.layout), at.x, at.y, fontSize, fonts, run,
+                   scale);
+      for (const char16_t ch : run)
+        verticalAlong +=
+            static_cast<float>(scale * fontSize) * 0.5f * static_cast<float>(charclass::Width(ch));
+    } else {
+      const platform::CPoint at = AlongLine(g.Row(), origin.x, origin.y, along);
+      SelectIfMade(pDC, fonts[0]);
+      pDC->ExtTextOut(at.x, at.y, run.data(), static_cast<int>(run.size()), advances.data() + k);
+    }
+    for (std::size_t u = k; u < e; ++u) along += advances[u];
+    k = e;
+  }
+}
+
 }  // namespace
 
 int DrawAnnotatedLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int nLine,
@@ -91,11 +141,8 @@ int DrawAnnotatedLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y,
   if (!view.HasLineTable() || nLine < 0 || nLine >= view.LineCount() || !doc || !doc->m_pText)
     return -1;
   pDC->SetBkMode(platform::TRANSPARENT);
-  const char16_t* text = doc->m_pText.get();
   const int begin = view.LineStart(nLine);
-  const int end =
-      aozora::DrawnEnd(text, begin, std::min(view.LineStart(nLine + 1), doc->m_nTextLength));
-  const aozora::DrawnLine line = aozora::DrawLineText(text + begin, end - begin);
+  const aozora::DrawnLine line = AnnotatedLine(view, *doc, nLine);
   const int fontSize = view.m_nFontSize;
   const int shift = (fontSize * std::max(indent, 0)) / 2;  // window scale
   if (view.m_bShowRuby) {
@@ -106,7 +153,11 @@ int DrawAnnotatedLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y,
     }
   }
   const platform::CPoint origin = AlongLine(view.Geometry().Row(), x, y, scale * shift);
-  DrawBody(view, pDC, origin.x, origin.y, line.body, scale);
+  if (view.AozoraData().lines.empty() || view.AozoraData().lines[nLine].heading == 0) {
+    DrawBody(view, pDC, origin.x, origin.y, line.body, scale);
+    return 0;
+  }
+  DrawHeadingBody(view, pDC, origin, line, begin, scale);
   return 0;
 }
 
@@ -124,17 +175,24 @@ GlyphOffset OffsetOf(int glyphClass, int size, int scale) {
   }
 }
 
-int DrawLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int nLine, int scale) {
-  const CMakimonoDoc* doc = view.GetDocument();
-  if (!view.HasLineTable() || nLine < 0 || nLine >= view.LineCount() || !doc || !doc->m_pText)
-    return -1;
-  if (view.m_nDocType == notation::kAozoraAnnotated)
-    return DrawAnnotatedLine(view, pDC, x, y, nLine, 0, scale);
-  pDC->SetBkMode(platform::TRANSPARENT);
+namespace {
 
+// A display line of types 0 to 2 as drawn: its body, and each reading with its origin along the
+// line (window scale).
+struct PlannedLine {
+  struct Ruby {
+    int d;
+    std::u16string text;
+  };
+  std::u16string body;
+  std::vector<Ruby> ruby;
+};
+
+PlannedLine PlanLine(const CMakimonoViewBase& view, const CMakimonoDoc& doc, int nLine) {
   const int docType = view.m_nDocType;
   const int fontSize = view.m_nFontSize;
-  std::u16string body;
+  PlannedLine line;
+  std::u16string& body = line.body;
   std::u16string reading;
   int p = 0;  // body width so far, in half-width units
   bool collecting = false;
@@ -149,20 +207,18 @@ int DrawLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int nLin
   };
 
   const int begin = view.LineStart(nLine);
-  const int end = std::min(view.LineStart(nLine + 1), doc->m_nTextLength);
+  const int end = std::min(view.LineStart(nLine + 1), doc.m_nTextLength);
   for (int i = begin; i < end; ++i) {
-    const char16_t ch = doc->m_pText[i];
+    const char16_t ch = doc.m_pText[i];
     if (docType == notation::kTanzakuFormat) {
       if (ch == notation::kReadingClose) {
-        if (view.m_bShowRuby) {
-          // A reading with no base before it on this line is centred where it stands.
-          const int s = baseSeen ? baseStart : p;
-          const int e = baseSeen ? baseEnd : p;
-          const int n = CharacterCount(reading);
-          const int d =
-              (((fontSize * e) / 2 + (fontSize * s) / 2) / 2) - (n * view.m_nRubySize) / 2;
-          DrawRuby(view, pDC, x, y, d, reading, scale);
-        }
+        // A reading with no base before it on this line is centred where it stands.
+        const int s = baseSeen ? baseStart : p;
+        const int e = baseSeen ? baseEnd : p;
+        const int n = CharacterCount(reading);
+        line.ruby.push_back(
+            {(((fontSize * e) / 2 + (fontSize * s) / 2) / 2) - (n * view.m_nRubySize) / 2,
+             reading});
         reading.clear();
         collecting = false;
         continue;
@@ -180,11 +236,8 @@ int DrawLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int nLin
       }
     } else if (docType == notation::kAozoraBunko) {
       if (ch == notation::kAozoraReadingClose) {
-        if (view.m_bShowRuby) {
-          const int n = CharacterCount(reading);
-          const int d = (fontSize * p) / 2 - n * view.m_nRubySize;
-          DrawRuby(view, pDC, x, y, d, reading, scale);
-        }
+        const int n = CharacterCount(reading);
+        line.ruby.push_back({(fontSize * p) / 2 - n * view.m_nRubySize, reading});
         reading.clear();
         collecting = false;
         continue;
@@ -200,13 +253,46 @@ int DrawLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int nLin
       addBody(ch);
     }
   }
+  return line;
+}
 
-  DrawBody(view, pDC, x, y, body, scale);
+bool CanDraw(const CMakimonoViewBase& view, const CMakimonoDoc* doc, int nLine) {
+  return view.HasLineTable() && nLine >= 0 && nLine < view.LineCount() && doc && doc->m_pText;
+}
+
+}  // namespace
+
+int DrawLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int nLine, int scale) {
+  const CMakimonoDoc* doc = view.GetDocument();
+  if (!CanDraw(view, doc, nLine)) return -1;
+  if (view.m_nDocType == notation::kAozoraAnnotated)
+    return DrawAnnotatedLine(view, pDC, x, y, nLine, view.LineIndent(nLine), scale);
+  pDC->SetBkMode(platform::TRANSPARENT);
+  const PlannedLine line = PlanLine(view, *doc, nLine);
+  if (view.m_bShowRuby) {
+    for (const PlannedLine::Ruby& ruby : line.ruby)
+      DrawRuby(view, pDC, x, y, ruby.d, ruby.text, scale);
+  }
+  DrawBody(view, pDC, x, y, line.body, scale);
   return 0;
+}
+
+std::u16string LineBody(const CMakimonoViewBase& view, int nLine) {
+  const CMakimonoDoc* doc = view.GetDocument();
+  if (!CanDraw(view, doc, nLine)) return {};
+  if (view.m_nDocType != notation::kAozoraAnnotated) return PlanLine(view, *doc, nLine).body;
+  return AnnotatedLine(view, *doc, nLine).body;
 }
 
 void DrawTextRun(const CMakimonoViewBase& view, platform::CDC* pDC, int nScreenPos, int x, int y,
                  int nSize, BOOL bRuby, const std::u16string& strText, int scale) {
+  DrawGlyphRun(view, pDC, nScreenPos, x, y, nSize, bRuby ? view.RubyFonts() : view.BodyFonts(),
+               strText, scale);
+}
+
+void DrawGlyphRun(const CMakimonoViewBase& view, platform::CDC* pDC, int nScreenPos, int x, int y,
+                  int nSize, const std::array<platform::CFont, 4>& fonts,
+                  const std::u16string& strText, int scale) {
   const int layoutNumber = layout::kFirstVerticalLayout + nScreenPos;
   if (nScreenPos < 0 || layoutNumber >= layout::kLayoutCount) return;
   const layout::LayoutRow& row = layout::LayoutOf(layoutNumber);
@@ -217,7 +303,6 @@ void DrawTextRun(const CMakimonoViewBase& view, platform::CDC* pDC, int nScreenP
   const int y0 = y + row.stack.dy * size;
   pDC->SetBkMode(platform::TRANSPARENT);
 
-  const auto& fonts = bRuby ? view.RubyFonts() : view.BodyFonts();
   float a = 0.0f;  // single precision: two half-width characters fill exactly one cell
   for (std::size_t k = 0; k < strText.size(); ++k) {
     const char16_t ch = strText[k];
@@ -252,7 +337,9 @@ void DrawPageBand(CMakimonoViewBase& view, BandSurface& surface, const platform:
   const int bandLow = alongX ? band.left : band.top;
   const int bandHigh = alongX ? band.right : band.bottom;
   const int reach = view.m_nFontSize + InkReach(view);  // from the origin, either way
-  for (int i = 0; i < g.linesPerPage; ++i) {
+  // A page break on the page ends it: nothing after the break is drawn.
+  const int lines = view.PageEnd(firstLine) - firstLine;
+  for (int i = 0; i < lines; ++i) {
     const platform::CPoint origin = g.SlotOrigin(i);
     const int across = alongX ? origin.x : origin.y;
     if (across + reach <= bandLow || across - reach >= bandHigh) continue;

@@ -18,7 +18,7 @@ void ShowPosition(const CMakimonoViewBase& view) {
   const std::u16string position = PositionText(view.m_nTopLine, view.LineCount());
   platform::Host& host = platform::CurrentHost();
   host.SetCommandBarText(position);
-  host.SetWindowTitle(view.m_strTitle + u" （" + position + u"）");
+  host.SetWindowTitle(view.DisplayTitle() + u" （" + position + u"）");
 }
 
 }  // namespace render

@@ -28,6 +28,7 @@ enum CommandId : UINT {
   ID_DELETE_SETTINGS = 32776,
   ID_EDITOR = 32777,
   ID_APP_SETTINGS = 32778,
+  ID_CONTENTS = 32779,
   // The desktop's habits: steps for the wheel, the body size, the window, and help.
   ID_PAGE_FORWARD = 32790,
   ID_PAGE_BACK = 32791,

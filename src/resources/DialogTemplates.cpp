@@ -178,6 +178,14 @@ std::vector<DialogTemplate> MakeTemplates() {
                  Control(IDC_CANCEL, ControlKind::PushButton, u"キャンセル", {73, 92, 50, 12}),
              }));
 
+  all.push_back(
+      Dialog(IDD_CONTENTS, u"目次", kGothicP, 150, 160, kModal,
+             {
+                 Control(IDC_CONTENTS_LIST, ControlKind::ListBox, u"", {3, 3, 144, 134},
+                         platform::ListNotify | platform::StyleVScroll | platform::StyleBorder),
+                 Control(IDC_CANCEL, ControlKind::PushButton, u"ｷｬﾝｾﾙ", {103, 142, 44, 14}),
+             }));
+
   std::sort(all.begin(), all.end(),
             [](const DialogTemplate& a, const DialogTemplate& b) { return a.id < b.id; });
   return all;

@@ -14,6 +14,7 @@ inline constexpr UINT IDD_APP_SETTINGS = 132;    // Tanzaku設定...
 inline constexpr UINT IDD_PROP_DISP = 133;       // 表示 (document settings, first page)
 inline constexpr UINT IDD_PROP_FONT = 134;       // フォント (second page)
 inline constexpr UINT IDD_COLOR_SETTINGS = 136;  // 文字/背景色
+inline constexpr UINT IDD_CONTENTS = 137;        // 目次
 
 // Controls. Ids repeat between dialogs (1004, 1005, 1016), as in the resource file.
 inline constexpr UINT IDC_CANCEL = 2;
@@ -41,6 +42,7 @@ inline constexpr UINT IDC_PRESET_SEPIA = 1061;
 inline constexpr UINT IDC_PRESET_DARK = 1062;
 
 inline constexpr UINT IDC_STALE_LIST = 1012;
+inline constexpr UINT IDC_CONTENTS_LIST = 1060;
 
 inline constexpr UINT IDC_DOC_TYPE = 1010;
 inline constexpr UINT IDC_DIRECTION = 1008;

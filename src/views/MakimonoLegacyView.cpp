@@ -13,7 +13,7 @@ void CMakimonoLegacyView::OnDraw(platform::CDC* pDC) {
                      display.clrBack);
   pDC->SetTextColor(display.clrFore);
   if (!HasLineTable()) return;
-  for (int i = 0; i < Geometry().linesPerPage; ++i) {
+  for (int i = 0; i < PageEnd(m_nTopLine) - m_nTopLine; ++i) {
     const platform::CPoint origin = Geometry().SlotOrigin(i);
     DrawLine(pDC, origin.x, origin.y, m_nTopLine + i);
   }
@@ -32,7 +32,7 @@ void CMakimonoLegacyView::DrawTextRun(platform::CDC* pDC, int nScreenPos, int x,
 }
 
 int CMakimonoLegacyView::CreateFonts() {
-  render::CreateFontSlots(*this, 1, m_fontBody, m_fontRuby);
+  render::CreateFontSlots(*this, 1, m_fontBody, m_fontRuby, m_fontHeading);
   return 0;
 }
 
@@ -54,13 +54,17 @@ void CMakimonoLegacyView::LineBack() {
   if (m_nTopLine == 0) return;
   --m_nTopLine;
   UpdatePositionDisplay();
+  if (StepMeetsBreak(m_nTopLine)) {
+    Invalidate(TRUE);
+    return;
+  }
   ScrollInLine(linesteps::DirectLineBack(linesteps::MetricsOf(Geometry())));
 }
 
 void CMakimonoLegacyView::LineForward() {
   if (m_nTopLine == topline::EndPosition(*this)) return;
   ++m_nTopLine;
-  if (m_nTopLine + Geometry().linesPerPage > LineCount()) {
+  if (m_nTopLine > topline::EndPosition(*this)) {
     // Past the end (after a jump, or a document shorter than a page): the end page anew.
     m_nTopLine = topline::BackToEnd(*this);
     UpdatePositionDisplay();
@@ -68,6 +72,10 @@ void CMakimonoLegacyView::LineForward() {
     return;
   }
   UpdatePositionDisplay();
+  if (StepMeetsBreak(m_nTopLine - 1)) {
+    Invalidate(TRUE);
+    return;
+  }
   ScrollInLine(linesteps::DirectLineForward(linesteps::MetricsOf(Geometry())));
 }
 

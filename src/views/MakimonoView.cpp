@@ -52,7 +52,7 @@ void CMakimonoView::DrawTextRun(platform::CDC* pDC, int nScreenPos, int x, int y
 
 int CMakimonoView::CreateFonts() {
   if (m_strFontFace.empty()) m_strFontFace = render::kDefaultFace;
-  render::CreateFontSlots(*this, kScale, m_fontBody, m_fontRuby);
+  render::CreateFontSlots(*this, kScale, m_fontBody, m_fontRuby, m_fontHeading);
   return 0;
 }
 
@@ -272,7 +272,8 @@ void CMakimonoView::LineBack() {
   --m_nTopLine;
   m_nNextPageSteps = -1;
   UpdatePositionDisplay();
-  if (Geometry().linesPerPage < 1) {  // no slot to draw the line in
+  // No slot to draw the line in, or a break that moves which lines the page cuts off.
+  if (Geometry().linesPerPage < 1 || StepMeetsBreak(m_nTopLine)) {
     ShowFreshPage();
     return;
   }
@@ -289,14 +290,13 @@ void CMakimonoView::LineForward() {
   if (m_nTopLine == topline::EndPosition(*this)) return;
   if (!HasPageImage()) {
     const int top = m_nTopLine + 1;
-    MoveWithoutPageImage(top + Geometry().linesPerPage > LineCount() ? topline::BackToEnd(*this)
-                                                                     : top);
+    MoveWithoutPageImage(top > topline::EndPosition(*this) ? topline::BackToEnd(*this) : top);
     return;
   }
   if (m_nNextPageSteps == -1) RenderNextPage();
   ++m_nTopLine;
   ++m_nNextPageSteps;
-  if (m_nTopLine + Geometry().linesPerPage > LineCount()) {
+  if (m_nTopLine > topline::EndPosition(*this)) {
     // Past the end (after a jump, or a document shorter than a page): the end page anew.
     m_nTopLine = topline::BackToEnd(*this);
     RenderPage();
@@ -304,6 +304,10 @@ void CMakimonoView::LineForward() {
     return;
   }
   UpdatePositionDisplay();
+  if (StepMeetsBreak(m_nTopLine - 1)) {
+    ShowFreshPage();
+    return;
+  }
 
   const int L = Geometry().linesPerPage;
   if (L < 1) {  // no slot to draw the line in

@@ -6,17 +6,15 @@
 
 namespace topline {
 
-// The top line at which the last display line fills the last slot; negative when the document
-// is shorter than a page.
-inline int EndPosition(const CMakimonoViewBase& view) {
-  return view.LineCount() - view.Geometry().linesPerPage;
-}
+// The top line at which the last display line fills the last slot, or the last page break's
+// line when that is later; negative when the document is shorter than a page.
+inline int EndPosition(const CMakimonoViewBase& view) { return view.EndPosition(); }
 
 // Where a forward step that went beyond the end comes back to.
 inline int BackToEnd(const CMakimonoViewBase& view) { return std::max(EndPosition(view), 0); }
 
 inline int AfterPageBack(const CMakimonoViewBase& view) {
-  return std::max(view.m_nTopLine - view.PageStep(), 0);
+  return view.PrevPageTop(view.m_nTopLine);
 }
 
 inline int AfterPageForward(const CMakimonoViewBase& view) {

@@ -87,11 +87,12 @@ TEST(DocSettingsRecord, OutOfRangeFieldsBecomeZero) {
     int expected;
   };
   const Case cases[] = {
-      {24, 6, &DocSettings::m_nLayout, 0},       {24, -1, &DocSettings::m_nLayout, 0},
-      {24, 5, &DocSettings::m_nLayout, 5},       {28, 3, &DocSettings::m_nDocType, 0},
-      {28, -1, &DocSettings::m_nDocType, 0},     {32, 4, &DocSettings::m_nKinsokuArea, 0},
-      {32, -1, &DocSettings::m_nKinsokuArea, 0}, {32, 3, &DocSettings::m_nKinsokuArea, 3},
-      {36, 2, &DocSettings::m_bBold, 0},         {36, -1, &DocSettings::m_bBold, 0},
+      {24, 6, &DocSettings::m_nLayout, 0},      {24, -1, &DocSettings::m_nLayout, 0},
+      {24, 5, &DocSettings::m_nLayout, 5},      {28, 3, &DocSettings::m_nDocType, 3},
+      {28, 4, &DocSettings::m_nDocType, 0},     {28, -1, &DocSettings::m_nDocType, 0},
+      {32, 4, &DocSettings::m_nKinsokuArea, 0}, {32, -1, &DocSettings::m_nKinsokuArea, 0},
+      {32, 3, &DocSettings::m_nKinsokuArea, 3}, {36, 2, &DocSettings::m_bBold, 0},
+      {36, -1, &DocSettings::m_bBold, 0},
   };
   for (const Case& c : cases) {
     DocSettingsRecord r = EncodeDocSettings(Sample());

@@ -419,8 +419,8 @@ TEST_F(DialogAnswerTest, SheetControlsThatAUserCannotReach) {
       {"ok 2=press", "push button 2 is hidden"},
       {"ok page=2", "the sheet \"文書設定\" has no page 2"},
       {"ok 1014=4", "up-down 1014 takes a position from 0 to 3, not '4'"},
-      {"ok 1010=3", "combo box 1010 has 3 entries; no entry '3'"},
-      {"ok 1010=-1", "combo box 1010 has 3 entries; no entry '-1'"},
+      {"ok 1010=4", "combo box 1010 has 4 entries; no entry '4'"},
+      {"ok 1010=-1", "combo box 1010 has 4 entries; no entry '-1'"},
       {"ok page=1 1020=x", "combo box 1020 has 2 entries; no entry 'x'"},
       {"ok page=1 1019=x", "static text 1019 takes no value"},
   };

@@ -146,6 +146,18 @@ TEST_F(DocSettingsSheetTest, DirectionAndOrientationMakeTheLayoutAndTakeEffectAt
   });
 }
 
+// Every entry of the document-type list is the type it names, the annotated Aozora type last.
+TEST_F(DocSettingsSheetTest, EachDocumentTypeEntryIsItsType) {
+  InReader([&](CMakimonoViewBase& view) {
+    for (int type = 0; type < 4; ++type) {
+      SCOPED_TRACE(type);
+      Apply(view, kStart);
+      EXPECT_EQ(Command({"ok 1010=" + std::to_string(type)}), "");
+      EXPECT_EQ(view.m_nDocType, type);
+    }
+  });
+}
+
 TEST_F(DocSettingsSheetTest, FontPageValuesReachTheView) {
   InReader([&](CMakimonoViewBase& view) {
     Apply(view, kStart);

@@ -171,4 +171,48 @@ TEST_F(NavigationTest, FindMovesToTheLineBeforeAMatchAtALineStart) {
   }
 }
 
+// Type 3 finds the text as it is drawn: across markup, readings and annotations, a 外字 by its
+// character, never inside an annotation or the legend; each search goes on after the last one.
+TEST_F(NavigationTest, TypeThreeFindsTheTextAsDrawn) {
+  CreateView(240, 320);
+  const std::u16string text =
+      u"題\n------------\n【テキスト中に現れる記号について】\n《》：ルビ\n------------\n"
+      u"あれ［＃「あれ」に傍点］が｜山《やま》だ\n"
+      u"※［＃「口＋愛」、第3水準1-15-23］の字\n傍点の注記\n";
+  const std::string bytes = platform::Utf16ToUtf8(text);
+  ASSERT_TRUE(doc.LoadDocument(WriteBook("a.txt", bytes)));
+  view.m_nDocType = 3;
+  view.Relayout();
+  const auto at = [&](std::u16string_view what) { return static_cast<int>(text.find(what)); };
+  struct Case {
+    std::u16string find;
+    int from;
+    int found;  // the match's first character, or -1
+    int next;
+  };
+  const Case cases[] = {
+      {u"あれが", 0, at(u"あれ"), at(u"が") + 1},
+      {u"が山だ", 0, at(u"が"), at(u"だ") + 1},
+      {u"\u566F", 0, at(u"※"), at(u"※") + 1},
+      {u"\u566Fの", 0, at(u"※"), at(u"の字") + 1},
+      {u"傍点", 0, at(u"傍点の"), at(u"傍点の") + 2},
+      {u"傍点", at(u"傍点の") + 1, -1, 0},
+      {u"やま", 0, -1, 0},
+      {u"ルビ", 0, -1, 0},
+      {u"口＋愛", 0, -1, 0},
+      {u"あれが", at(u"あれ") + 1, -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.find));
+    const int result = view.Find(c.find, c.from);
+    if (c.found < 0) {
+      EXPECT_EQ(result, c.from);
+      EXPECT_EQ(Messages(), std::vector<std::u16string>{u"検索対象が見つかりません"});
+    } else {
+      EXPECT_EQ(result, c.next);
+      EXPECT_TRUE(Messages().empty());
+    }
+  }
+}
+
 }  // namespace

@@ -37,6 +37,7 @@ TEST(DialogTemplatesTest, EveryDialogByIdWithItsFrame) {
       {133, u"表示", u"ＭＳ Ｐゴシック", 123, 109, true},
       {134, u"フォント", u"ＭＳ Ｐゴシック", 119, 127, true},
       {136, u"文字/背景色", u"System", 130, 111, false},
+      {137, u"目次", u"ＭＳ Ｐゴシック", 150, 160, false},
   };
   ASSERT_EQ(resources::AllDialogTemplates().size(), std::size(frames));
   for (const auto& f : frames) {
@@ -66,6 +67,8 @@ TEST(DialogTemplatesTest, ControlsWithTheirIdsKindsAndTexts) {
   const Item items[] = {
       {102, 1012, ControlKind::ListBox, u""},
       {102, 2, ControlKind::PushButton, u"ｷｬﾝｾﾙ"},
+      {137, 1060, ControlKind::ListBox, u""},
+      {137, 2, ControlKind::PushButton, u"ｷｬﾝｾﾙ"},
       {130, 1004, ControlKind::Edit, u""},
       {130, 2, ControlKind::PushButton, u"ｷｬﾝｾﾙ"},
       {131, 1005, ControlKind::Edit, u""},

@@ -100,6 +100,35 @@ TEST_F(AozoraDirectTest, DrawLineInTypeThreeNeverDrawsAnAnnotation) {
   }
 }
 
+// A page draws each line at the indent its layout gave it: the line's own, a block's, the
+// wrap of a long line, and the far end for a raised line.
+TEST_F(AozoraDirectTest, DrawLineStandsEachLineAtItsLaidOutIndent) {
+  Show(
+      u"［＃２字下げ］甲\n［＃ここから３字下げ］\n乙\n［＃ここで字下げ終わり］\n丙\n［＃地から１字"
+      u"上げ］丁\n",
+      0);
+  const int cells = this->view.Geometry().charsPerLine;
+  struct Case {
+    int line;
+    std::u16string body;
+    int x;
+  };
+  const Case cases[] = {{0, u"甲", 5 + 2 * 16},
+                        {1, u"乙", 5 + 3 * 16},
+                        {2, u"丙", 5},
+                        {3, u"丁", 5 + (cells - 2) * 16}};
+  ASSERT_EQ(this->view.LineCount(), 5);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    platform::RecordingSurface surface(480, 640);
+    ASSERT_EQ(this->view.DrawLine(&surface, 5, 8, c.line), 0);
+    const auto out = surface.RecordsOf(Kind::TextOut);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].text, c.body);
+    EXPECT_EQ(out[0].x, c.x);
+  }
+}
+
 TEST_F(AozoraDirectTest, VerticalLineGlyphsStartAfterTheIndent) {
   Show(u"［＃２字下げ］甲乙", 3);
   const auto plain = Draw(0, 0, 1);
@@ -109,6 +138,46 @@ TEST_F(AozoraDirectTest, VerticalLineGlyphsStartAfterTheIndent) {
   EXPECT_EQ(indented[0].text, u"甲");
   EXPECT_EQ(indented[0].y - plain[0].y, 32);
   EXPECT_EQ(indented[1].y - plain[1].y, 32);
+}
+
+// Heading text is drawn in the bold body font, the rest of its line in the plain one, each run
+// where the characters before it end; horizontally and glyph by glyph.
+TEST_F(AozoraDirectTest, HeadingTextIsDrawnBold) {
+  struct Case {
+    int layout;
+    std::u16string text;
+    std::vector<std::pair<std::u16string, bool>> runs;  // text drawn, in bold
+  };
+  const Case cases[] = {
+      {0, u"第一章［＃「第一章」は中見出し］", {{u"第一章", true}}},
+      {0, u"本文［＃「本文」は小見出し］続き", {{u"本文", true}, {u"続き", false}}},
+      {0,
+       u"前置き［＃同行中見出し］見出し［＃同行中見出し終わり］後",
+       {{u"前置き", false}, {u"見出し", true}, {u"後", false}}},
+      {0, u"ただの行", {{u"ただの行", false}}},
+      {3, u"甲［＃「甲」は大見出し］乙", {{u"甲", true}, {u"乙", false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.text));
+    Show(c.text, c.layout);
+    platform::RecordingSurface surface(480, 640);
+    ASSERT_EQ(this->view.DrawLine(&surface, 5, 8, 0), 0);
+    std::vector<std::pair<std::u16string, bool>> runs;
+    int lastEnd = 5;
+    for (const auto& r : surface.RecordsOf(Kind::TextOut)) {
+      const bool bold = r.font.lfWeight == platform::FW_BOLD;
+      if (!runs.empty() && runs.back().second == bold && c.layout == 3) {
+        runs.back().first += r.text;
+      } else {
+        runs.push_back({r.text, bold});
+      }
+      if (c.layout == 0) {
+        EXPECT_EQ(r.x, lastEnd) << "a run starts where the one before ends";
+        lastEnd = r.x + 16 * static_cast<int>(r.text.size());
+      }
+    }
+    EXPECT_EQ(runs, c.runs);
+  }
 }
 
 // Every display line of every real book, drawn in type 3, shows no annotation.

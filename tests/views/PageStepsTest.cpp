@@ -392,6 +392,97 @@ INSTANTIATE_TEST_SUITE_P(FontSettings, DirectLookInvariant, testing::ValuesIn(Al
                          LookName);
 
 // ---------------------------------------------------------------------------------------------
+// Page breaks (document type 3)
+
+// `lines` short lines with a page break before each line in `breaks`; the break annotations
+// stand on lines of their own, which take no display line.
+std::string LinesWithBreaks(int lines, std::initializer_list<int> breaks) {
+  std::string bytes;
+  for (int i = 0; i < lines; ++i) {
+    if (std::find(breaks.begin(), breaks.end(), i) != breaks.end())
+      bytes +=
+          "\xEF\xBC\xBB\xEF\xBC\x83\xE6\x94\xB9\xE3\x83\x9A\xE3\x83\xBC\xE3\x82\xB8\xEF\xBC\xBD\r"
+          "\n";
+    bytes += "line " + std::to_string(i) + (i + 1 < lines ? "\r\n" : "");
+  }
+  return bytes;
+}
+
+constexpr Look kBreaks{0, 3, FALSE, 8};
+
+std::vector<Scenario> BreakScenarios() {
+  using enum Op;
+  return {
+      {"pages forward and back", Join({Repeat(PageForward, 8), Repeat(PageBack, 8)})},
+      {"lines forward and back", Join({Repeat(LineForward, 45), Repeat(LineBack, 45)})},
+      {"lines across a break", Join({{{Jump, 1}},
+                                     Repeat(LineForward, 4),
+                                     Repeat(LineBack, 3),
+                                     {{PageForward}},
+                                     Repeat(LineBack, 2),
+                                     {{PageForward}},
+                                     {{LineForward}},
+                                     {{PageBack}},
+                                     {{PageBack}}})},
+      {"near the end", Join({{{JumpFromEnd, 12}},
+                             Repeat(LineForward, 4),
+                             {{PageBack}},
+                             {{PageForward}},
+                             {{PageForward}},
+                             Repeat(LineBack, 6)})},
+  };
+}
+
+// Breaks near the start, two in a row, and one in the last page.
+const std::string kBreakBook = LinesWithBreaks(50, {3, 18, 19, 30, 46});
+
+// Around page breaks every step shows what a fresh page at its top line shows; a forward turn
+// from a page holding a break starts at the line after it, and a backward turn from there shows
+// the page that ends at the break.
+template <class View>
+void RunBreakScenarios(const std::u16string& book, const StepCase& c) {
+  SetOverlap(c.overlap);
+  Look look = kBreaks;
+  look.layout = c.layout;
+  auto stepped = OpenReader<View>(&book, c.cx, c.cy, look);
+  auto ref = OpenReader<View>(&book, c.cx, c.cy, look);
+  View& v = stepped->view;
+  ASSERT_EQ(v.LineCount(), 50);
+  const int L = v.Geometry().linesPerPage;
+  ASSERT_GT(L, 3);
+  for (const Scenario& s : BreakScenarios()) {
+    v.JumpToLine(0);
+    for (std::size_t i = 0; i < s.moves.size(); ++i) {
+      const int from = v.m_nTopLine;
+      const int pageEnd = v.PageEnd(from);
+      Apply(v, s.moves[i]);
+      SCOPED_TRACE(testing::Message() << s.name << ", move " << i << " (" << NameOf(s.moves[i].op)
+                                      << ") from " << from << " to " << v.m_nTopLine);
+      ASSERT_GE(v.m_nTopLine, 0);
+      if (s.moves[i].op == Op::PageForward && pageEnd < from + L) {
+        EXPECT_EQ(v.m_nTopLine, pageEnd);
+      }
+      if (s.moves[i].op == Op::PageBack && v.BreaksBefore(from)) {
+        EXPECT_EQ(v.PageEnd(v.m_nTopLine), from);
+      }
+      if (s.moves[i].op == Op::LineForward || s.moves[i].op == Op::LineBack) {
+        EXPECT_LE(std::abs(v.m_nTopLine - from), 1);
+      }
+      ExpectShowsFreshPage(*stepped, *ref);
+      if (testing::Test::HasFailure()) return;
+    }
+  }
+}
+
+TEST_P(DoubleStepInvariant, StepsAroundPageBreaksShowWhatAFreshRenderShows) {
+  RunBreakScenarios<CMakimonoView>(WriteBook("breaks.txt", kBreakBook), GetParam());
+}
+
+TEST_P(DirectStepInvariant, StepsAroundPageBreaksShowWhatAFullRepaintShows) {
+  RunBreakScenarios<CMakimonoLegacyView>(WriteBook("breaks.txt", kBreakBook), GetParam());
+}
+
+// ---------------------------------------------------------------------------------------------
 // Edge cases, both views
 
 template <class View>
@@ -471,6 +562,53 @@ TYPED_TEST(PageSteps, StepsGoWhereTheyShouldAndNowhereAtTheEnds) {
       }
     }
   }
+}
+
+// With L = 10, breaks before lines 3 and 18 of 41: where the page turns go, and that a page
+// holding a break draws exactly what the lines before the break alone draw.
+TYPED_TEST(PageSteps, PageTurnsStopAtBreaksBothWays) {
+  struct Case {
+    int overlap;
+    int from;
+    Op op;
+    int to;
+  };
+  const Case cases[] = {
+      {0, 0, Op::PageForward, 3},   {0, 3, Op::PageForward, 13},  {0, 13, Op::PageForward, 18},
+      {0, 18, Op::PageForward, 28}, {0, 28, Op::PageForward, 31}, {0, 31, Op::PageForward, 31},
+      {0, 31, Op::PageBack, 21},    {0, 21, Op::PageBack, 18},    {0, 18, Op::PageBack, 8},
+      {0, 8, Op::PageBack, 3},      {0, 3, Op::PageBack, 0},      {1, 3, Op::PageForward, 12},
+      {1, 12, Op::PageForward, 18}, {1, 18, Op::PageForward, 27}, {1, 31, Op::PageBack, 22},
+      {1, 18, Op::PageBack, 8},     {1, 8, Op::PageBack, 3},      {0, 17, Op::LineForward, 18},
+      {0, 18, Op::LineBack, 17},    {0, 30, Op::LineForward, 31}, {0, 31, Op::LineForward, 31},
+  };
+  for (int overlap = 0; overlap < 2; ++overlap) {
+    SetOverlap(overlap);
+    const std::u16string book = this->WriteBook("breaks.txt", LinesWithBreaks(41, {3, 18}));
+    auto r = OpenReader<TypeParam>(&book, 240, 230, kBreaks);
+    auto& v = r->view;
+    ASSERT_EQ(v.Geometry().linesPerPage, 10);
+    ASSERT_EQ(v.LineCount(), 41);
+    for (const Case& c : cases) {
+      if (c.overlap != overlap) continue;
+      SCOPED_TRACE(testing::Message()
+                   << "overlap " << c.overlap << ", " << NameOf(c.op) << " from " << c.from);
+      this->Place(v, c.from);
+      Apply(v, {c.op});
+      EXPECT_EQ(v.m_nTopLine, c.to);
+    }
+  }
+
+  // The first page, cut by the break, against a book of only its three lines.
+  const std::u16string cut = this->WriteBook("cut.txt", LinesWithBreaks(41, {3}));
+  const std::u16string alone = this->WriteBook("alone.txt", LinesWithBreaks(3, {}));
+  auto withBreak = OpenReader<TypeParam>(&cut, 240, 230, kBreaks);
+  auto withoutRest = OpenReader<TypeParam>(&alone, 240, 230, kBreaks);
+  withBreak->view.UpdateWindow();
+  withoutRest->view.UpdateWindow();
+  const PixelDiff d = Compare(withBreak->view.Framebuffer(), withoutRest->view.Framebuffer(),
+                              [](int) { return false; });
+  EXPECT_EQ(d.count, 0) << "first differs at " << d.first;
 }
 
 // A document shorter than a page (N < L, the end position negative) and none at all: page

@@ -1,5 +1,6 @@
 #include "host/headless/ScriptRunner.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include "platform/PngWriter.h"
 #include "platform/Utf.h"
 #include "platform/WinApp.h"
+#include "render/LineRenderer.h"
 #include "resources/CommandTable.h"
 
 namespace headless {
@@ -242,6 +244,10 @@ bool ScriptRunner::Execute(const Line& line, const std::vector<Line>& answers, s
     }
     return Shot(rest, error);
   }
+  if (command == "text") {
+    PrintPageText(*view);
+    return true;
+  }
   if (command == "quit") {
     frame->DestroyWindow();
     m_bQuit = true;
@@ -275,6 +281,17 @@ bool ScriptRunner::WithAnswers(const std::vector<Line>& answers,
     return false;
   }
   return true;
+}
+
+void ScriptRunner::PrintPageText(const CMakimonoViewBase& view) {
+  if (!view.HasLineTable()) return;
+  const int top = std::max(view.m_nTopLine, 0);
+  const int end = std::min(view.PageEnd(top), view.LineCount());
+  for (int i = top; i < end; ++i) {
+    const int indent = std::max(view.LineIndent(i), 0);  // half-width units
+    m_out << i << "\t" << indent / 2 << (indent % 2 ? ".5" : "") << "\t"
+          << platform::Utf16ToUtf8(render::LineBody(view, i)) << "\n";
+  }
 }
 
 bool ScriptRunner::Shot(const std::string& path, std::string* error) {

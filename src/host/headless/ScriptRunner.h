@@ -43,6 +43,8 @@ class ScriptRunner {
   bool WithAnswers(const std::vector<Line>& answers, const std::function<void()>& action,
                    std::string* error);
   bool Shot(const std::string& path, std::string* error);
+  // Prints the display lines of the current page as drawn: index, indent in cells, body.
+  void PrintPageText(const CMakimonoViewBase& view);
   CFrameWnd* Frame() const;
   CMakimonoViewBase* View() const;
 

@@ -1,0 +1,22 @@
+#include "app/ContentsCommand.h"
+
+#include "app/ContentsDlg.h"
+#include "app/MainFrame.h"
+#include "layout/MakimonoViewBase.h"
+#include "platform/Host.h"
+
+namespace {
+constexpr std::u16string_view kNoHeadingsText = u"この文書には見出しがありません";
+}
+
+void RunContentsCommand(CMainFrame& frame) {
+  CMakimonoViewBase* view = frame.GetPageView();
+  if (!view || view->AozoraData().headings.empty()) {
+    platform::AfxMessageBox(kNoHeadingsText, platform::MB_OK);
+    return;
+  }
+  view->PostMessage(WM_PAINT);
+  CContentsDlg dlg(view->AozoraData().headings);
+  if (dlg.DoModal() != platform::IDOK || dlg.m_nChosenLine < 0) return;
+  view->JumpToLine(dlg.m_nChosenLine);
+}
