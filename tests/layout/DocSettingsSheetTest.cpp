@@ -280,6 +280,7 @@ TEST_F(DocSettingsSheetTest, AFaceNotInstalledIsKeptUnlessAnotherIsChosen) {
 
 TEST_F(DocSettingsSheetTest, KinsokuAreaThreeIsKeptAcrossARestart) {
   const std::string book = Book("book.txt", std::string(400, 'a') + "\n");
+  testsupport::StoreBuiltInDefaultVal();  // horizontal: the line runs across the width
   int charsPerLine = 0, cx = 0, fontSize = 0;
   onLoopEnd = [&] {
     EXPECT_EQ(Command({"ok 1014=3"}), "");  // by the arrows, as a user would

@@ -1,5 +1,9 @@
 #include "TestSupport.h"
 
+#include "document/DocSettingsStore.h"
+#include "document/SettingsStore.h"
+#include "platform/Registry.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -42,6 +46,14 @@ std::string ReadBytes(const std::filesystem::path& path) {
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void StoreBuiltInDefaultVal() {
+  auto key = platform::RegKey::CreateOrOpen(settings::kAppKey);
+  if (!key) throw std::runtime_error("no store for DefaultVal");
+  const DocSettingsRecord record = EncodeDocSettings(DocSettings{});
+  key->SetValue(settings::kDefaultValName, platform::REG_BINARY, record.data(),
+                std::uint32_t(record.size()));
 }
 
 }  // namespace testsupport

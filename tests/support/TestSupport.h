@@ -26,4 +26,9 @@ class TempDir {
 std::string ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 
+// Stores "DefaultVal" with the settings a page view holds before any record (horizontal, no
+// ruby, kinsoku 0, 14 pixels) in the open store: for tests whose books were laid out with
+// those rather than the first-run settings.
+void StoreBuiltInDefaultVal();
+
 }  // namespace testsupport
