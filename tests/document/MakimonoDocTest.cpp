@@ -7,6 +7,7 @@
 #include "ReaderFixture.h"
 #include "ZipWriter.h"
 #include "document/DocSettingsStore.h"
+#include "document/EncodingChoice.h"
 #include "layout/PageGeometry.h"
 #include "platform/FrameImage.h"
 #include "platform/WindowSurface.h"
@@ -431,6 +432,40 @@ TEST_F(MakimonoDocTest, AnAozoraBunkoBookOpensInItsNotationUnlessItHasARecord) {
     ASSERT_TRUE(doc.LoadDocument(book));
     EXPECT_EQ(view.m_nDocType, c.docType);
     EXPECT_EQ(view.m_nFontSize, 20);
+  }
+}
+
+TEST_F(MakimonoDocTest, AChosenEncodingOverridesTheDetection) {
+  using std::string_literals::operator""s;
+  const struct {
+    const char* what;
+    std::string bytes;
+    EncodingChoice choice;
+    std::u16string text;
+  } cases[] = {
+      {"UTF-8 read as Shift_JIS", "\xE3\x81\x82", EncodingChoice::kShiftJis, u"縺\uFFFD"},
+      {"Shift_JIS read as UTF-8", "\x82\xA0", EncodingChoice::kUtf8, u"\uFFFD\uFFFD"},
+      {"a UTF-8 mark is no text",
+       "\xEF\xBB\xBF"
+       "a",
+       EncodingChoice::kUtf8, u"a"},
+      {"UTF-16 without a mark is little-endian", "a\0b\0"s, EncodingChoice::kUtf16, u"ab"},
+      {"big-endian by its mark", "\xFE\xFF\0a\0b"s, EncodingChoice::kUtf16, u"ab"},
+      {"little-endian by its mark",
+       "\xFF\xFE"
+       "a\0b\0"s,
+       EncodingChoice::kUtf16, u"ab"},
+      {"big-endian without a mark reads little", "\0a\0b"s, EncodingChoice::kUtf16,
+       u"\u6100\u6200"},
+      {"自動 detects", "a\0b\0"s, EncodingChoice::kAuto, u"a"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::u16string book = WriteBook("book.txt", c.bytes);
+    ASSERT_TRUE(StoreEncodingChoice(book, c.choice));
+    ASSERT_TRUE(doc.LoadDocument(book));
+    EXPECT_EQ(Text(), c.text);
+    Messages();
   }
 }
 
