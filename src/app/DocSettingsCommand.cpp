@@ -1,6 +1,8 @@
 #include "app/DocSettingsCommand.h"
 
 #include "app/MainFrame.h"
+#include "document/EncodingChoice.h"
+#include "document/MakimonoDoc.h"
 #include "layout/MakimonoViewBase.h"
 #include "layout/TanzakuPropSheet.h"
 
@@ -15,6 +17,9 @@ void RunDocSettingsCommand(CMainFrame& frame) {
   // The page shows the size the lines are pitched by.
   sheet.m_pageFont.m_nFontSize = view->m_nPitchFontSize;
   CopyDocSettings(*view, sheet.m_pageDisp, DocSettingsGroup::Display);
+  CMakimonoDoc* doc = view->GetDocument();
+  const std::u16string path = doc ? doc->m_strFilePath : std::u16string();
+  sheet.m_pageDisp.m_encoding = ReadEncodingChoice(path);
 
   if (sheet.DoModal() != platform::IDOK) return;
 
@@ -22,4 +27,8 @@ void RunDocSettingsCommand(CMainFrame& frame) {
   CopyDocSettings(sheet.m_pageDisp, *view, DocSettingsGroup::Display);
   view->m_nPitchFontSize = view->m_nFontSize;
   view->Relayout();
+  // The book is read again in the encoding chosen; its record keeps the place meanwhile.
+  if (!path.empty() && sheet.m_pageDisp.m_encoding != ReadEncodingChoice(path) &&
+      StoreEncodingChoice(path, sheet.m_pageDisp.m_encoding))
+    doc->LoadDocument(path);
 }

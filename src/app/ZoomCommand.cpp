@@ -15,7 +15,7 @@ constexpr int kZoomStep = 1;  // pixels: the sheet's spin button steps the same
 
 int StandardFontSize() {
   const auto defaults = ReadDocSettings(std::u16string(settings::kDefaultValName));
-  return defaults ? defaults->m_nFontSize : DocSettings{}.m_nFontSize;
+  return defaults ? defaults->m_nFontSize : FirstRunDocSettings().m_nFontSize;
 }
 
 }  // namespace

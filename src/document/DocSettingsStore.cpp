@@ -29,6 +29,15 @@ std::int32_t GetWord(const std::uint8_t* data, std::size_t offset) {
 
 }  // namespace
 
+DocSettings FirstRunDocSettings() {
+  DocSettings s;
+  s.m_nLayout = 3;
+  s.m_bShowRuby = TRUE;
+  s.m_nKinsokuArea = 1;
+  s.m_nFontSize = 18;
+  return s;
+}
+
 void CopyDocSettings(const DocSettings& from, DocSettings& to, DocSettingsGroup group) {
   for (const DocSettingsField& f : kDocSettingsFields) {
     if (f.group == group) to.*f.field = from.*f.field;

@@ -57,6 +57,10 @@ inline constexpr std::size_t kDocSettingsRecordSize = 188;
 inline constexpr std::size_t kMaxFaceNameLength = 63;  // and its NUL, in 64 code units
 using DocSettingsRecord = std::array<std::uint8_t, kDocSettingsRecordSize>;
 
+// What a reader starts with while no book has been stored (no usable "DefaultVal"): vertical
+// writing, ruby shown, kinsoku area 1 and an 18-pixel body, as a Japanese book is read.
+DocSettings FirstRunDocSettings();
+
 // Copies the settings of one group.
 void CopyDocSettings(const DocSettings& from, DocSettings& to, DocSettingsGroup group);
 

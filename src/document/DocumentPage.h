@@ -11,6 +11,12 @@ class DocumentPage : public DocSettings {
  public:
   // The settings stored under `name` into the page; FALSE when there is no usable record.
   virtual BOOL TakeStoredSettings(const std::u16string& name) = 0;
+  // For a book without a record of its own: the settings of "DefaultVal", or the first-run
+  // settings while there is no usable one.
+  virtual void TakeDefaultSettings() = 0;
+  // The notation of a book without a record of its own: Aozora Bunko's annotated text when it
+  // carries that library's legend or colophon; otherwise the type stays as it is.
+  virtual void RecogniseNotation(const char16_t* text, int length) = 0;
   // The page's settings stored under `name`.
   virtual void StoreSettings(const std::u16string& name) = 0;
   // Lays the document's text out anew; the number of display lines.

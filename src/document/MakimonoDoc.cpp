@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "document/DocumentPage.h"
+#include "document/EncodingChoice.h"
 #include "platform/File.h"
 #include "platform/Host.h"
 #include "platform/Memory.h"
@@ -59,8 +60,9 @@ BOOL CMakimonoDoc::LoadDocument(const std::u16string& path) {
   if (!m_strFilePath.empty()) view->StoreSettings(m_strFilePath);
   view->m_nTopLine = 0;
   m_strFilePath = path;
-  if (!view->TakeStoredSettings(m_strFilePath)) {
-    view->TakeStoredSettings(u"DefaultVal");
+  const bool ownRecord = view->TakeStoredSettings(m_strFilePath);
+  if (!ownRecord) {
+    view->TakeDefaultSettings();
     view->m_nTopLine = 0;
   }
 
@@ -101,7 +103,9 @@ BOOL CMakimonoDoc::LoadDocument(const std::u16string& path) {
     textSize = text.size;
   }
 
-  platform::TextDecoder decoder(bytes.get(), textSize);
+  platform::TextDecoder decoder(
+      bytes.get(), textSize,
+      ForcedEncoding(ReadEncodingChoice(m_strFilePath), bytes.get(), textSize));
   const std::size_t decodedLength = decoder.DecodedLength();
   m_pText.reset();
   if (decodedLength <= static_cast<std::size_t>(INT_MAX - kTextSpare)) {
@@ -120,6 +124,7 @@ BOOL CMakimonoDoc::LoadDocument(const std::u16string& path) {
   m_pText[length] = u'\n';
   m_pText[length + 1] = u'\0';
   m_nTextLength = length;
+  if (!ownRecord) view->RecogniseNotation(m_pText.get(), m_nTextLength);
 
   if (view->m_nTopLine > view->LayOutText()) view->m_nTopLine = 0;
   file->Close();

@@ -1,7 +1,10 @@
 #include "document/StaleSettingsDlg.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "document/EncodingChoice.h"
 #include "document/SettingsStore.h"
 #include "platform/File.h"
 #include "platform/Host.h"
@@ -40,11 +43,15 @@ BOOL CStaleSettingsDlg::OnInitDialog() {
 void CStaleSettingsDlg::OnOK() {
   const int count = m_listStale.GetCount();
   if (count > 0) {
+    std::vector<std::u16string> names;
+    for (int i = 0; i < count; ++i) names.push_back(m_listStale.GetText(i));
     if (auto key = platform::RegKey::OpenFullAccess(settings::kAppKey)) {
       // A value that cannot be deleted is left; the others still go.
-      for (int i = 0; i < count; ++i) key->DeleteValue(m_listStale.GetText(i));
+      for (const std::u16string& name : names) key->DeleteValue(name);
       key->Close();
     }
+    // The encoding chosen for a book goes with its record.
+    DeleteEncodingChoices(names);
   }
   CDialog::OnOK();
 }

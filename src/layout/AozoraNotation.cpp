@@ -445,4 +445,25 @@ Head ReadHead(const char16_t* text, const int length) {
   return head;
 }
 
+bool HasColophon(const char16_t* text, const int length) {
+  constexpr int kColophonLines = 40;  // from 底本： to the names of who typed and proofread it
+  int sinceSource = -1;               // lines since the last 底本： line; -1 before any
+  for (int k = 0; k < length;) {
+    const int end = LineEnd(text, k, length);
+    const View line = Trimmed(text, k, end);
+    if (line.starts_with(u"底本：")) {
+      sinceSource = 0;
+    } else if (sinceSource >= 0 && ++sinceSource <= kColophonLines &&
+               (line.starts_with(u"入力：") || line.starts_with(u"校正："))) {
+      return true;
+    }
+    k = end + 1;
+  }
+  return false;
+}
+
+bool IsAozoraBunkoText(const char16_t* text, const int length) {
+  return FindLegend(text, length).has_value() || HasColophon(text, length);
+}
+
 }  // namespace aozora

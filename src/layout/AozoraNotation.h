@@ -117,6 +117,12 @@ struct Range {
 };
 std::optional<Range> FindLegend(const char16_t* text, int length);
 
+// The colophon Aozora Bunko closes its books with: a line that begins 底本： followed, within a
+// few lines, by one that begins 入力： or 校正：.
+bool HasColophon(const char16_t* text, int length);
+// Whether the book is an Aozora Bunko text: it has the legend or the colophon.
+bool IsAozoraBunkoText(const char16_t* text, int length);
+
 // The head of the book: its first lines, up to the legend (or the first blank line).
 struct Head {
   std::u16string title;

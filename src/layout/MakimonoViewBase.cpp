@@ -173,11 +173,24 @@ int CMakimonoViewBase::GetTopTextLine() const {
 BOOL CMakimonoViewBase::LoadDocSettings(std::u16string strName) {
   const auto stored = ReadDocSettings(strName);
   if (!stored) return FALSE;
-  static_cast<DocSettings&>(*this) = *stored;
+  ApplyDocSettings(*stored);
+  return TRUE;
+}
+
+void CMakimonoViewBase::ApplyDocSettings(const DocSettings& settings) {
+  static_cast<DocSettings&>(*this) = settings;
   m_nPitchFontSize = m_nFontSize;
   RecomputeGeometry();
   CreateFonts();
-  return TRUE;
+}
+
+void CMakimonoViewBase::TakeDefaultSettings() {
+  if (!LoadDocSettings(std::u16string(settings::kDefaultValName)))
+    ApplyDocSettings(FirstRunDocSettings());
+}
+
+void CMakimonoViewBase::RecogniseNotation(const char16_t* text, int length) {
+  if (aozora::IsAozoraBunkoText(text, length)) m_nDocType = notation::kAozoraAnnotated;
 }
 
 int CMakimonoViewBase::LayOutText() {

@@ -87,7 +87,11 @@ class CMakimonoViewBase : public CView, public DocumentPage {
 
   BOOL LoadDocSettings(std::u16string strName);
   void SaveDocSettings(std::u16string strName);
+  // The settings as they are, fonts and geometry made for them.
+  void ApplyDocSettings(const DocSettings& settings);
   BOOL TakeStoredSettings(const std::u16string& name) override { return LoadDocSettings(name); }
+  void TakeDefaultSettings() override;
+  void RecogniseNotation(const char16_t* text, int length) override;
   void StoreSettings(const std::u16string& name) override { SaveDocSettings(name); }
   int LayOutText() override;
   void ShowText(const std::u16string& title) override;

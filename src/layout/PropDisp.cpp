@@ -21,6 +21,8 @@ BOOL CPropDisp::OnInitDialog() {
   m_comboDirection.SetCurSel(m_nLayout / 3);
   m_comboOrientation.SetCurSel(m_nLayout % 3);
   m_comboDocType.SetCurSel(m_nDocType);
+  for (std::u16string_view label : kEncodingChoiceLabels) m_comboEncoding.AddString(label);
+  m_comboEncoding.SetCurSel(static_cast<int>(m_encoding));
   m_spinKinsokuArea.SetRange(0, kMaxKinsokuArea);
   return TRUE;
 }
@@ -30,6 +32,7 @@ void CPropDisp::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, res::IDC_DIRECTION, m_comboDirection);
   DDX_Control(pDX, res::IDC_KINSOKU_SPIN, m_spinKinsokuArea);
   DDX_Control(pDX, res::IDC_DOC_TYPE, m_comboDocType);
+  DDX_Control(pDX, res::IDC_ENCODING, m_comboEncoding);
   DDX_Text(pDX, res::IDC_KINSOKU_AREA, m_nKinsokuArea);
   DDV_MinMaxInt(pDX, m_nKinsokuArea, 0, kMaxKinsokuArea);
 }
@@ -38,4 +41,8 @@ void CPropDisp::OnDestroy() {
   CPropertyPage::OnDestroy();
   m_nLayout = 3 * m_comboDirection.GetCurSel() + m_comboOrientation.GetCurSel();
   m_nDocType = m_comboDocType.GetCurSel();
+  const int encoding = m_comboEncoding.GetCurSel();
+  m_encoding = encoding > 0 && encoding < int(std::size(kEncodingChoiceLabels))
+                   ? EncodingChoice(encoding)
+                   : EncodingChoice::kAuto;
 }

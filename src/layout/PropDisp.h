@@ -1,7 +1,9 @@
 #pragma once
 // The display page (表示) of the document-settings sheet: writing direction and screen
-// orientation (together the layout code), document type and kinsoku area.
+// orientation (together the layout code), document type, kinsoku area, and the encoding the
+// book is read in, which is no part of its record.
 #include "document/DocSettingsStore.h"
+#include "document/EncodingChoice.h"
 #include "platform/DialogControls.h"
 #include "platform/PropertySheet.h"
 
@@ -21,4 +23,6 @@ class CPropDisp : public CPropertyPage, public DocSettings {
   CComboBox m_comboDirection;
   CSpinButtonCtrl m_spinKinsokuArea;
   CComboBox m_comboDocType;
+  CComboBox m_comboEncoding;
+  EncodingChoice m_encoding = EncodingChoice::kAuto;
 };

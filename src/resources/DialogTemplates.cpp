@@ -118,6 +118,9 @@ std::vector<DialogTemplate> MakeTemplates() {
                  Label(u"画面の方向", {3, 45, 40, 10}),
                  Label(u"文書の種類", {3, 3, 40, 10}),
                  Label(u"禁則エリア", {3, 71, 40, 10}),
+                 Control(IDC_ENCODING, ControlKind::ComboBox, u"", {45, 16, 70, 55},
+                         platform::ComboDropDownList),
+                 Label(u"文字コード", {3, 17, 40, 10}),
                  Control(IDC_CANCEL, ControlKind::PushButton, u"ｷｬﾝｾﾙ", {72, 87, 44, 15},
                          platform::StyleHidden | platform::StyleDisabled),
              }));

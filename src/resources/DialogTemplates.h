@@ -49,6 +49,7 @@ inline constexpr UINT IDC_DIRECTION = 1008;
 inline constexpr UINT IDC_ORIENTATION = 1009;
 inline constexpr UINT IDC_KINSOKU_AREA = 1005;
 inline constexpr UINT IDC_KINSOKU_SPIN = 1014;
+inline constexpr UINT IDC_ENCODING = 1021;
 
 inline constexpr UINT IDC_FONT_SIZE = 1000;
 inline constexpr UINT IDC_FONT_SIZE_SPIN = 1015;

@@ -33,6 +33,7 @@ TEST_F(HelpCommandTest, KeysAndAboutShowTheirBoxes) {
 }
 
 TEST_F(HelpCommandTest, StepCommandsMoveAsTheirKeysDo) {
+  testsupport::StoreBuiltInDefaultVal();  // horizontal: the keys' directions below
   std::string text;
   for (int i = 0; i < 200; ++i) text += "line\n";
   const std::string book = Book("book.txt", text);
@@ -46,6 +47,7 @@ TEST_F(HelpCommandTest, StepCommandsMoveAsTheirKeysDo) {
   EXPECT_NE(byCommand.rfind("position: 1 /", 0), 0u) << byCommand;
   platform::Registry::Close();
   ASSERT_TRUE(platform::Registry::Open(dir.File("keys.sqlite3").string()));
+  testsupport::StoreBuiltInDefaultVal();
   ASSERT_EQ(Run(keys, book), 0) << err.str();
   EXPECT_EQ(out.str(), byCommand);
 }

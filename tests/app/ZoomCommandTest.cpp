@@ -25,6 +25,7 @@ class ZoomCommandTest : public testsupport::AppFixture {
       platform::Registry::Close();
       EXPECT_TRUE(platform::Registry::Open(
           dir.File("zoom-" + std::to_string(++m_nStores) + ".sqlite3").string()));
+      testsupport::StoreBuiltInDefaultVal();  // 14 pixels, the sizes the cases count from
     }
     const std::string book = Book("book.txt", std::string(2000, 'a'));
     Sizes sizes;

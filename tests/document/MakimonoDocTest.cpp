@@ -7,6 +7,8 @@
 #include "ReaderFixture.h"
 #include "ZipWriter.h"
 #include "document/DocSettingsStore.h"
+#include "document/EncodingChoice.h"
+#include "layout/PageGeometry.h"
 #include "platform/FrameImage.h"
 #include "platform/WindowSurface.h"
 #include "views/MakimonoLegacyView.h"
@@ -368,6 +370,103 @@ TEST_F(MakimonoDocPagesTest, AZippedCorpusBookDrawsTheSameFirstPage) {
   const auto begin = expected[0].Pixels();
   EXPECT_NE(std::count(begin, begin + 240 * 320, 0xFFFFFFu), 240 * 320);
   EXPECT_TRUE(std::equal(begin, begin + 240 * 320, actual[0].Pixels()));
+}
+
+// A book without a record of its own takes "DefaultVal", or the first-run settings without
+// one; only its notation can come from its text.
+TEST_F(MakimonoDocTest, ABookWithoutARecordTakesTheFirstRunSettingsWhileThereIsNoDefault) {
+  ASSERT_TRUE(doc.LoadDocument(WriteBook("a.txt", "abc\n")));
+  EXPECT_EQ(view.m_nLayout, 3);
+  EXPECT_EQ(view.m_bShowRuby, TRUE);
+  EXPECT_EQ(view.m_nKinsokuArea, 1);
+  EXPECT_EQ(view.m_nFontSize, 18);
+  EXPECT_EQ(view.m_nPitchFontSize, 18);
+  EXPECT_EQ(view.m_nDocType, 0);
+  EXPECT_EQ(view.Geometry().charsPerLine,
+            layout::ComputeGeometry(3, 240, 320, 18, 18, 8, 1).charsPerLine);
+
+  DocSettings stored;  // the built-in values: a "DefaultVal" wins over the first-run ones
+  stored.m_nLineSpacing = 6;
+  StoreDocSettings(u"elsewhere", stored, u"elsewhere");
+  doc.m_strFilePath.clear();  // a.txt is not stored over it
+  ASSERT_TRUE(doc.LoadDocument(WriteBook("b.txt", "abc\n")));
+  EXPECT_EQ(view.m_nLayout, 0);
+  EXPECT_EQ(view.m_bShowRuby, FALSE);
+  EXPECT_EQ(view.m_nKinsokuArea, 0);
+  EXPECT_EQ(view.m_nFontSize, 14);
+  EXPECT_EQ(view.m_nLineSpacing, 6);
+}
+
+TEST_F(MakimonoDocTest, AnAozoraBunkoBookOpensInItsNotationUnlessItHasARecord) {
+  const std::string hyphens(55, '-');
+  const std::string legend =
+      hyphens + "\n【テキスト中に現れる記号について】\n\n《》：ルビ\n" + hyphens + "\n";
+  const std::string colophon =
+      "\n\n底本：「吾輩は猫である」新潮文庫\n　　　1961年発行\n入力：誰か\n校正：誰か\n";
+  const struct {
+    const char* name;
+    std::string text;
+    bool stored;  // a record of its own, of type 1
+    int docType;
+  } cases[] = {
+      {"legend", "題\n著者\n\n" + legend + "\n本文です。\n", false, 3},
+      {"colophon", "題\n著者\n\n本文です。\n" + colophon, false, 3},
+      {"both", "題\n\n" + legend + "本文。\n" + colophon, false, 3},
+      {"neither", "題\n\n本文です。\n底本の話をする。\n", false, 1},
+      {"legend without its closing line",
+       "題\n\n" + hyphens + "\n【テキスト中に現れる記号について】\n本文。\n", false, 1},
+      {"底本 with no one who typed it", "本文です。\n底本：「何か」\n", false, 1},
+      {"a record wins over the legend", "題\n\n" + legend + "本文。\n", true, 1},
+      {"a record wins over the colophon", "本文。\n" + colophon, true, 1},
+  };
+  DocSettings typeOne;
+  typeOne.m_nDocType = 1;
+  typeOne.m_nFontSize = 20;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::u16string book = WriteBook(std::string(c.name) + ".txt", c.text);
+    // Every book but the one with a record takes its other settings from "DefaultVal"; the last
+    // case's book is not stored over it.
+    doc.m_strFilePath.clear();
+    StoreDocSettings(c.stored ? book : u"elsewhere", typeOne, u"");
+    ASSERT_TRUE(doc.LoadDocument(book));
+    EXPECT_EQ(view.m_nDocType, c.docType);
+    EXPECT_EQ(view.m_nFontSize, 20);
+  }
+}
+
+TEST_F(MakimonoDocTest, AChosenEncodingOverridesTheDetection) {
+  using std::string_literals::operator""s;
+  const struct {
+    const char* what;
+    std::string bytes;
+    EncodingChoice choice;
+    std::u16string text;
+  } cases[] = {
+      {"UTF-8 read as Shift_JIS", "\xE3\x81\x82", EncodingChoice::kShiftJis, u"縺\uFFFD"},
+      {"Shift_JIS read as UTF-8", "\x82\xA0", EncodingChoice::kUtf8, u"\uFFFD\uFFFD"},
+      {"a UTF-8 mark is no text",
+       "\xEF\xBB\xBF"
+       "a",
+       EncodingChoice::kUtf8, u"a"},
+      {"UTF-16 without a mark is little-endian", "a\0b\0"s, EncodingChoice::kUtf16, u"ab"},
+      {"big-endian by its mark", "\xFE\xFF\0a\0b"s, EncodingChoice::kUtf16, u"ab"},
+      {"little-endian by its mark",
+       "\xFF\xFE"
+       "a\0b\0"s,
+       EncodingChoice::kUtf16, u"ab"},
+      {"big-endian without a mark reads little", "\0a\0b"s, EncodingChoice::kUtf16,
+       u"\u6100\u6200"},
+      {"自動 detects", "a\0b\0"s, EncodingChoice::kAuto, u"a"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::u16string book = WriteBook("book.txt", c.bytes);
+    ASSERT_TRUE(StoreEncodingChoice(book, c.choice));
+    ASSERT_TRUE(doc.LoadDocument(book));
+    EXPECT_EQ(Text(), c.text);
+    Messages();
+  }
 }
 
 TEST(MakimonoDocTitle, FileNameWithoutFolderAndExtension) {

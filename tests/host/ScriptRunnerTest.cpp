@@ -37,6 +37,7 @@ TEST_F(ScriptRunnerTest, KeysRunTheirAcceleratorBeforeTheViewSeesThem) {
   std::string text;
   for (int i = 0; i < 40; ++i) text += i == 30 ? "needle\n" : "hay\n";
   const std::string book = Book("book.txt", text);
+  testsupport::StoreBuiltInDefaultVal();  // one line of the book a display line
   // Ctrl+F opens the search and takes the dialog line after it; a modifier with no accelerator
   // leaves the key to the view.
   EXPECT_EQ(Run("open " + book +

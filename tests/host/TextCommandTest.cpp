@@ -13,6 +13,7 @@ using TextCommandTest = testsupport::AppFixture;
 class PageText : public TextCommandTest {
  protected:
   std::string Text(const std::string& bytes, int type, const std::string& moves = "") {
+    testsupport::StoreBuiltInDefaultVal();  // horizontal, 14 pixels, no kinsoku area
     const std::string book = Book("book.txt", bytes);
     EXPECT_EQ(Run("open " + book + "\nsize 300 400\ncommand docsettings\ndialog ok 1010=" +
                   std::to_string(type) + "\ncommand firstline\n" + moves + "text\n"),

@@ -4,7 +4,9 @@
 #include <utility>
 #include <vector>
 
+#include "TestSupport.h"
 #include "layout/AozoraNotation.h"
+#include "platform/TextDecoder.h"
 #include "platform/Utf.h"
 
 namespace {
@@ -294,6 +296,39 @@ TEST(AozoraLegend, NotFoundWithoutTitleOrEnd) {
   for (const auto& text : texts) {
     SCOPED_TRACE(platform::Utf16ToUtf8(text));
     EXPECT_FALSE(aozora::FindLegend(text.c_str(), int(text.size()) - 1));
+  }
+}
+
+TEST(AozoraRecognised, EveryCorpusBookHasItsLegendAndColophon) {
+  for (const char* name :
+       {"akutagawa-wagaya-no-kogan.sjis.txt", "dostoevsky-tsumi-to-batsu.utf8.txt",
+        "hozumi-hoso-yawa.sjis-invalid.txt", "miyazawa-dokumomi-no-sukina-shochosan.sjis.txt",
+        "natsume-botchan.sjis.txt"}) {
+    SCOPED_TRACE(name);
+    const auto file = testsupport::CorpusFile(name);
+    if (!file) GTEST_SKIP() << "no corpus";
+    const std::u16string text = platform::DecodeText(testsupport::ReadBytes(*file));
+    const int length = static_cast<int>(text.size());
+    EXPECT_TRUE(aozora::FindLegend(text.c_str(), length));
+    EXPECT_TRUE(aozora::HasColophon(text.c_str(), length));
+    EXPECT_TRUE(aozora::IsAozoraBunkoText(text.c_str(), length));
+  }
+}
+
+TEST(AozoraRecognised, AColophonNeedsItsSourceAndWhoTypedIt) {
+  const std::pair<std::u16string, bool> cases[] = {
+      {u"本文。\n\n底本：「本」出版社\n　　　1971年発行\n入力：甲\n", true},
+      {u"底本：「本」\n校正：乙\n", true},
+      {u"　底本：「本」\n　入力：甲\n", true},                                 // spaces before them
+      {u"本文。\n入力：甲\n底本：「本」\n", false},                            // the order matters
+      {u"底本：「本」\n" + std::u16string(50, u'\n') + u"入力：甲\n", false},  // too far apart
+      {u"底本の親本：「本」\n入力：甲\n", false},
+      {u"底本:「本」\n入力:甲\n", false},  // half-width colons are no colophon
+      {u"", false},
+  };
+  for (const auto& [text, found] : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(text));
+    EXPECT_EQ(aozora::HasColophon(text.c_str(), int(text.size())), found);
   }
 }
 

@@ -8,11 +8,15 @@
 #include "app/DocSettingsCommand.h"
 #include "app/MainFrame.h"
 #include "document/DocSettingsStore.h"
+#include "document/EncodingChoice.h"
+#include "document/MakimonoDoc.h"
 #include "host/headless/DialogAnswer.h"
 #include "layout/MakimonoViewBase.h"
 #include "layout/PropFont.h"
 #include "platform/Font.h"
 #include "platform/FontEngine.h"
+#include "platform/TextDecoder.h"
+#include "platform/Utf.h"
 #include "resources/DialogTemplates.h"
 
 void MarkCharsPerLine(CMakimonoViewBase& view, int nCharsPerLine) {
@@ -292,6 +296,7 @@ TEST_F(DocSettingsSheetTest, AFaceNotInstalledIsKeptUnlessAnotherIsChosen) {
 
 TEST_F(DocSettingsSheetTest, KinsokuAreaThreeIsKeptAcrossARestart) {
   const std::string book = Book("book.txt", std::string(400, 'a') + "\n");
+  testsupport::StoreBuiltInDefaultVal();  // horizontal: the line runs across the width
   int charsPerLine = 0, cx = 0, fontSize = 0;
   onLoopEnd = [&] {
     EXPECT_EQ(Command({"ok 1014=3"}), "");  // by the arrows, as a user would
@@ -310,6 +315,42 @@ TEST_F(DocSettingsSheetTest, KinsokuAreaThreeIsKeptAcrossARestart) {
   onLoopEnd = [&] { reloaded = View()->m_nKinsokuArea; };
   Run("", book);
   EXPECT_EQ(reloaded, 3);
+}
+
+TEST_F(DocSettingsSheetTest, AnEncodingChosenReadsTheBookAgainInItWhereItWas) {
+  // Valid UTF-8 with one multi-byte sequence: detected as UTF-8, and as Shift_JIS still the same
+  // lines, the first one apart.
+  std::string text = "\xE6\x97\xA5\n";
+  for (int i = 0; i < 60; ++i) text += "line " + std::to_string(i) + "\n";
+  const std::string book = Book("book.txt", text);
+  const std::u16string path = platform::Utf8ToUtf16(book);
+  const auto firstChar = [&] { return View()->GetDocument()->m_pText[0]; };
+  const char16_t asShiftJis = platform::DecodeText(text, platform::TextEncoding::kCp932)[0];
+  ASSERT_NE(asShiftJis, u'日');
+  onLoopEnd = [&] {
+    CMakimonoViewBase& view = *View();
+    ASSERT_EQ(firstChar(), u'日');
+    view.m_nTopLine = 10;
+    EXPECT_EQ(Command({"ok 1021=1"}), "");  // Shift_JIS
+    EXPECT_EQ(ReadEncodingChoice(path), EncodingChoice::kShiftJis);
+    EXPECT_EQ(firstChar(), asShiftJis);
+    EXPECT_EQ(view.m_nTopLine, 10);
+    EXPECT_EQ(Command({"cancel 1021=0"}), "");
+    EXPECT_EQ(ReadEncodingChoice(path), EncodingChoice::kShiftJis);
+    EXPECT_EQ(Command({"ok 1021=0"}), "");  // 自動: the value goes, the detection is back
+    EXPECT_EQ(ReadEncodingChoice(path), EncodingChoice::kAuto);
+    EXPECT_EQ(firstChar(), u'日');
+    EXPECT_EQ(view.m_nTopLine, 10);
+    EXPECT_EQ(Command({"ok 1021=1"}), "");
+  };
+  Run("", book);
+  // The choice comes back with the book, and the combo shows it.
+  onLoopEnd = [&] {
+    EXPECT_EQ(firstChar(), asShiftJis);
+    EXPECT_EQ(Command({"ok"}), "");
+    EXPECT_EQ(ReadEncodingChoice(path), EncodingChoice::kShiftJis);
+  };
+  Run("", book);
 }
 
 // The font page on its own, for what its face list shows.

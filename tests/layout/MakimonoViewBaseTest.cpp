@@ -81,6 +81,7 @@ TEST_F(MakimonoViewBaseTest, RelayoutKeepsTheLineHoldingTheOldTopCharacter) {
   std::string text;
   for (int i = 0; i < 42; ++i) text += "\x88\x9f";  // 亜
   const auto book = WriteBook("b.txt", text);
+  testsupport::StoreBuiltInDefaultVal();  // horizontal, 14 pixels
   ASSERT_TRUE(doc.LoadDocument(book));
   ASSERT_EQ(view.LineCount(), 5);
   view.m_nTopLine = 3;                            // starts at character 30

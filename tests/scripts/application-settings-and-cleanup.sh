@@ -14,6 +14,11 @@ query() {
                     WHERE key = 'HKEY_CURRENT_USER\\Software\\Mikazuki\\Tanzaku' $2"
 }
 
+# A run without a book stores "DefaultVal" with the built-in settings (horizontal, 14 pixels),
+# which the positions below were counted with, rather than the first-run ones; the record of no
+# book it stores beside it would be listed as stale.
+printf 'quit\n' | run > /dev/null
+sqlite3 "$store" "DELETE FROM vals WHERE name = ''"
 cp "$sample" "$dir/gone.txt"
 printf 'open %s\nquit\n' "$dir/gone.txt" | run > /dev/null
 rm "$dir/gone.txt"

@@ -8,6 +8,9 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 export XDG_RUNTIME_DIR=$dir
 store=$dir/registry.sqlite3
+# A run without a book stores "DefaultVal" with the built-in settings (horizontal, 14 pixels),
+# which the expected pages were laid out with, rather than the first-run ones.
+printf 'quit\n' | "$tanzaku" --headless --registry "$store" --script -
 
 "$tanzaku" --headless --registry "$store" --script "$here/reading-session.tzs" "$sample" > "$dir/direct"
 diff -u "$here/reading-session.expected" "$dir/direct"

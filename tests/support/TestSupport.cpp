@@ -1,5 +1,9 @@
 #include "TestSupport.h"
 
+#include "document/DocSettingsStore.h"
+#include "document/SettingsStore.h"
+#include "platform/Registry.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -63,6 +67,14 @@ void MakeStubPrograms(const std::filesystem::path& folder,
     WriteBytes(folder / name, "#!/bin/sh\nexit 0\n");
     std::filesystem::permissions(folder / name, std::filesystem::perms::owner_all);
   }
+}
+
+void StoreBuiltInDefaultVal() {
+  auto key = platform::RegKey::CreateOrOpen(settings::kAppKey);
+  if (!key) throw std::runtime_error("no store for DefaultVal");
+  const DocSettingsRecord record = EncodeDocSettings(DocSettings{});
+  key->SetValue(settings::kDefaultValName, platform::REG_BINARY, record.data(),
+                std::uint32_t(record.size()));
 }
 
 }  // namespace testsupport

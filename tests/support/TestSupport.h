@@ -44,4 +44,9 @@ void MakeStubPrograms(const std::filesystem::path& folder,
 std::string ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 
+// Stores "DefaultVal" with the settings a page view holds before any record (horizontal, no
+// ruby, kinsoku 0, 14 pixels) in the open store: for tests whose books were laid out with
+// those rather than the first-run settings.
+void StoreBuiltInDefaultVal();
+
 }  // namespace testsupport

@@ -52,6 +52,7 @@ std::unique_ptr<Reader<View>> OpenReader(const std::u16string* book, int cx, int
   v.SetClientSize(cx, cy);
   v.SetClientSize(cx, cy);  // the anti-aliased view ignores its first
   if (book) {
+    testsupport::StoreBuiltInDefaultVal();  // the sizes these pages were laid out for
     EXPECT_TRUE(r->doc.LoadDocument(*book));
   }
   v.m_nLayout = look.layout;
@@ -954,7 +955,8 @@ TEST_F(BackBuffer, StepsWithoutABackBufferMoveAndRepaintBlank) {
   Reader<CMakimonoView> r;
   CMakimonoView& v = r.view;
   ASSERT_EQ(v.OnCreate(), 0);
-  v.SetClientSize(250, 330);  // ignored: no geometry, no back buffer yet
+  v.SetClientSize(250, 330);              // ignored: no geometry, no back buffer yet
+  testsupport::StoreBuiltInDefaultVal();  // the settings the reference reader opens with
   ASSERT_TRUE(r.doc.LoadDocument(book));
   ASSERT_FALSE(v.m_pBackBuffer);
   v.UpdateWindow();
