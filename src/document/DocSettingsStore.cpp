@@ -10,7 +10,7 @@
 namespace {
 
 constexpr std::size_t kFaceMarkerOffset = 40;
-constexpr std::size_t kReservedOffset = 44;
+constexpr std::size_t kReservedOffset = 52;  // two words no one uses yet
 constexpr std::size_t kFaceOffset = 60;
 constexpr std::int32_t kFaceMarker = 200;
 constexpr std::int32_t kNoFace = -1;
@@ -40,7 +40,7 @@ DocSettingsRecord EncodeDocSettings(const DocSettings& s) {
   DocSettingsRecord record{};
   for (const DocSettingsField& f : kDocSettingsFields) PutWord(record, f.offset, s.*f.field);
   PutWord(record, kFaceMarkerOffset, kFaceMarker);
-  for (std::size_t k = 0; k < 4; ++k) PutWord(record, kReservedOffset + 4 * k, -1);
+  for (std::size_t k = 0; k < 2; ++k) PutWord(record, kReservedOffset + 4 * k, -1);
   const std::vector<std::uint8_t> face =
       platform::EncodeRegString(std::u16string_view(s.m_strFontFace).substr(0, kMaxFaceNameLength));
   std::copy(face.begin(), face.end(), record.begin() + kFaceOffset);
@@ -53,11 +53,17 @@ std::optional<DocSettings> DecodeDocSettings(const std::uint8_t* data, std::size
   DocSettings s;
   for (const DocSettingsField& f : kDocSettingsFields) {
     const std::int32_t value = GetWord(data, f.offset);
-    s.*f.field = f.checked && (value < f.low || value > f.high) ? 0 : value;
+    // The geometry divides by both; such a record was never written by the reader.
+    if (f.field == &DocSettings::m_nFontSize && value <= 0) return std::nullopt;
+    if (f.field == &DocSettings::m_nLineSpacing && std::int64_t(value) + GetWord(data, 0) <= 0)
+      return std::nullopt;
+    const bool inside = value >= f.low && value <= f.high;
+    switch (inside ? OutOfRange::Kept : f.outside) {
+      case OutOfRange::Kept: s.*f.field = value; break;
+      case OutOfRange::Zero: s.*f.field = 0; break;
+      case OutOfRange::Held: s.*f.field = std::clamp(value, f.low, f.high); break;
+    }
   }
-  // The geometry divides by both; such a record was never written by the reader.
-  if (s.m_nFontSize <= 0 || std::int64_t(s.m_nLineSpacing) + s.m_nFontSize <= 0)
-    return std::nullopt;
   if (GetWord(data, kFaceMarkerOffset) == kNoFace) {
     s.m_strFontFace = kDefaultFace;
   } else {

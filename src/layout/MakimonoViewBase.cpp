@@ -47,23 +47,57 @@ void CMakimonoViewBase::Relayout() {
   RecomputeGeometry();
   CreateFonts();
   if (m_pLineStart) {
-    const int top = std::clamp(m_nTopLine, 0, m_nLineCount);
-    const int topStart = m_pLineStart[top];
+    const bool lineOnly = m_bAnchorLineOnly && m_nTopLine == m_nAnchorLine;
+    const int line = m_nTopLine;
+    const int place = PlaceIndex();
+    const int index = place >= 0 ? place : m_pLineStart[std::clamp(line, 0, m_nLineCount)];
     m_nLineCount = 0;
     if (LayoutLines()) {
-      const int* begin = m_pLineStart.get();
-      const int* later = std::upper_bound(begin, begin + m_nLineCount, topStart);
-      const int j = static_cast<int>(later - begin);
-      if (later == begin + m_nLineCount) {
-        m_nTopLine = std::max(m_nLineCount - 1, 0);
+      if (lineOnly) {
+        m_nTopLine = std::clamp(line, 0, std::max(m_nLineCount - 1, 0));
+        Anchor(m_pLineStart[m_nTopLine]);
+        m_bAnchorLineOnly = !HasPageSize();
       } else {
-        m_nTopLine = j == 0 ? 0 : j - 1;
+        m_nTopLine = LineHolding(index);
+        Anchor(index);
       }
     }
   }
   RenderPage();
   Invalidate(FALSE);
   RenderNextPage();
+}
+
+int CMakimonoViewBase::LineHolding(int k) const {
+  const int* begin = m_pLineStart.get();
+  const int* later = std::upper_bound(begin, begin + m_nLineCount, k);
+  if (later == begin + m_nLineCount) return std::max(m_nLineCount - 1, 0);
+  return later == begin ? 0 : static_cast<int>(later - begin) - 1;
+}
+
+bool CMakimonoViewBase::HasPageSize() const {
+  return m_geometry.charsPerLine > 0 && m_geometry.linesPerPage > 0;
+}
+
+void CMakimonoViewBase::Anchor(int index) {
+  m_nAnchorIndex = index;
+  m_nAnchorLine = m_nTopLine;
+  m_bAnchorLineOnly = false;
+}
+
+void CMakimonoViewBase::AnchorAtTopLine() {
+  if (m_pLineStart && m_nTopLine >= 0 && m_nTopLine < m_nLineCount)
+    Anchor(m_pLineStart[m_nTopLine]);
+}
+
+int CMakimonoViewBase::PlaceIndex() const {
+  // A top line past the last one holds no character: only its number can be kept.
+  if (!m_pLineStart || m_nTopLine < 0 || m_nTopLine >= m_nLineCount) return -1;
+  if (m_nTopLine == m_nAnchorLine) {
+    if (m_bAnchorLineOnly) return -1;
+    if (m_nAnchorIndex >= 0) return m_nAnchorIndex;
+  }
+  return m_pLineStart[m_nTopLine];
 }
 
 linelayout::Rules CMakimonoViewBase::LayoutRules() const {
@@ -107,6 +141,9 @@ void CMakimonoViewBase::ReleaseLineTable() {
   m_pLineStart.reset();
   m_nLineCount = 0;
   m_nTopLine = 0;
+  m_nAnchorIndex = -1;
+  m_nAnchorLine = -1;
+  m_bAnchorLineOnly = false;
 }
 
 int CMakimonoViewBase::GetTopTextLine() const {
@@ -128,8 +165,28 @@ BOOL CMakimonoViewBase::LoadDocSettings(std::u16string strName) {
   return TRUE;
 }
 
+BOOL CMakimonoViewBase::TakeStoredSettings(const std::u16string& name) {
+  if (!LoadDocSettings(name)) return FALSE;
+  // "DefaultVal" lends its settings to another document: its place is not that document's.
+  if (name == settings::kDefaultValName) m_nPlaceIndex = m_nPlaceCheck = -1;
+  return TRUE;
+}
+
 int CMakimonoViewBase::LayOutText() {
-  LayoutLines();
+  if (!LayoutLines()) return m_nLineCount;
+  const CMakimonoDoc* doc = GetDocument();
+  // The check says the text is the one the place was taken in; else the display line applies.
+  if (m_nPlaceIndex >= 0 && m_nPlaceIndex < doc->m_nTextLength &&
+      m_nPlaceCheck == doc->m_nTextLength) {
+    m_nTopLine = LineHolding(m_nPlaceIndex);
+    Anchor(m_nPlaceIndex);
+  } else {
+    m_nAnchorLine = m_nTopLine;
+    m_nAnchorIndex = -1;
+    m_bAnchorLineOnly = !HasPageSize();
+    if (!m_bAnchorLineOnly) Anchor(m_pLineStart[std::clamp(m_nTopLine, 0, m_nLineCount)]);
+  }
+  m_nPlaceIndex = m_nPlaceCheck = -1;
   return m_nLineCount;
 }
 
@@ -143,7 +200,11 @@ void CMakimonoViewBase::ShowText(const std::u16string& title) {
 
 void CMakimonoViewBase::SaveDocSettings(std::u16string strName) {
   const CMakimonoDoc* doc = GetDocument();
-  StoreDocSettings(strName, *this, doc ? doc->m_strFilePath : std::u16string());
+  DocSettings stored = *this;
+  stored.m_nPlaceIndex = PlaceIndex();
+  stored.m_nPlaceCheck = stored.m_nPlaceIndex >= 0 && doc ? doc->m_nTextLength : -1;
+  if (stored.m_nPlaceCheck < 0) stored.m_nPlaceIndex = -1;
+  StoreDocSettings(strName, stored, doc ? doc->m_strFilePath : std::u16string());
 }
 
 int CMakimonoViewBase::OnCreate() {
@@ -215,6 +276,7 @@ int CMakimonoViewBase::JumpToLine(int n) {
   } else {
     m_nTopLine = n;
   }
+  AnchorAtTopLine();
   RenderPage();
   Invalidate(TRUE);
   RenderNextPage();
@@ -244,6 +306,7 @@ int CMakimonoViewBase::Find(const std::u16string& s, int k) {
     const int j = static_cast<int>(at - begin);
     m_nTopLine = j > 0 ? j - 1 : 0;
   }
+  AnchorAtTopLine();
   RenderPage();
   Invalidate(TRUE);
   RenderNextPage();

@@ -43,9 +43,12 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   virtual void PageBack() {}
   virtual void PageForward() {}
 
-  // Fonts, geometry and line table anew for the current settings and size; the line holding
-  // the old top line's first character stays at the top.
+  // Fonts, geometry and line table anew for the current settings and size; the top line is
+  // the one holding the place last chosen, so relayouts never walk the page.
   void Relayout();
+  // The text index the top line stands for: where the reader last chose to be while it is still
+  // shown, else the top line's first character. -1 without a line table.
+  int PlaceIndex() const;
   BOOL LayoutLines();
   int CountLines();
   // Line feeds before the top display line: the text line number handed to an editor.
@@ -70,7 +73,7 @@ class CMakimonoViewBase : public CView, public DocumentPage {
 
   BOOL LoadDocSettings(std::u16string strName);
   void SaveDocSettings(std::u16string strName);
-  BOOL TakeStoredSettings(const std::u16string& name) override { return LoadDocSettings(name); }
+  BOOL TakeStoredSettings(const std::u16string& name) override;
   void StoreSettings(const std::u16string& name) override { SaveDocSettings(name); }
   int LayOutText() override;
   void ShowText(const std::u16string& title) override;
@@ -116,6 +119,14 @@ class CMakimonoViewBase : public CView, public DocumentPage {
 
  private:
   linelayout::Rules LayoutRules() const;
+  // The display line that holds text index k.
+  int LineHolding(int k) const;
+  // Whether the geometry comes from a real client size: before it, lines hold next to nothing.
+  bool HasPageSize() const;
+  // The place is the top line as now laid out.
+  void Anchor(int index);
+  // A move the reader chose: the top line's first character is the place from now on.
+  void AnchorAtTopLine();
   // The step a direction key or tap zone means in the current layout.
   void Step(int nZone);
 
@@ -124,6 +135,11 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   int m_nLineCount = 0;
   int m_nSpecialCharCount = 0;
   bool m_bResumeChecked = false;
+  // The place the reader last chose and the top line it gave. With m_bAnchorLineOnly, only the
+  // line number is known (an old record laid out before the page had a size).
+  int m_nAnchorIndex = -1;
+  int m_nAnchorLine = -1;
+  bool m_bAnchorLineOnly = false;
   const settings::AppSettings* m_pDisplayOwner = nullptr;  // borrowed
   settings::AppSettings m_ownDisplaySettings;
   bool m_bColourWarningShown = false;
