@@ -30,6 +30,7 @@ class CMainFrame : public settings::AppSettings, public CFrameWnd {
 
   std::u16string m_strFindWhat;
   int m_nFindStart = 0;
+  std::u16string m_strFindPath;  // the document m_nFindStart belongs to
 
  private:
   // Asks the page view to paint when the message is dispatched, before a dialog opens.

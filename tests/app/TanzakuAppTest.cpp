@@ -131,7 +131,7 @@ TEST_F(TanzakuAppTest, ABadCommandLineKeepsTheLastRunsPlace) {
   for (const char16_t* antiAlias : {u"0", u"1"}) {
     SetSetting(settings::kAntiAlias.name, antiAlias);
     SetSetting(settings::kBootResume.name, u"1");
-    Run("command 32775\ndialog ok 1005=7\n", book);  // read to line 7, closed: stored
+    Run("command 32775\ndialog ok 1005=8\n", book);  // shown as 8: line 7, closed: stored
     const auto before = ReadDocSettings(platform::Utf8ToUtf16(book));
     ASSERT_TRUE(before);
     Run("", dir.File("mistyped.txt").string());
