@@ -72,10 +72,10 @@ std::optional<DocSettings> DecodeDocSettings(const std::uint8_t* data, std::size
   return s;
 }
 
-void StoreDocSettings(const std::u16string& name, const DocSettings& settings,
+bool StoreDocSettings(const std::u16string& name, const DocSettings& settings,
                       const std::u16string& resumeFile) {
   auto key = platform::RegKey::CreateOrOpen(settings::kAppKey);
-  if (!key) return;
+  if (!key) return false;
   const DocSettingsRecord record = EncodeDocSettings(settings);
   // One batch: a crash never leaves a record without its "DefaultVal" and "ResumeFile".
   platform::RegBatch batch;
@@ -83,6 +83,37 @@ void StoreDocSettings(const std::u16string& name, const DocSettings& settings,
   batch.Set(settings::kDefaultValName, platform::REG_BINARY, record.data(),
             std::uint32_t(record.size()));
   batch.SetString(settings::kResumeFile.name, resumeFile);
+  return key->Apply(batch);
+}
+
+DocSettingsSnapshot TakeDocSettingsSnapshot(const std::u16string& name) {
+  DocSettingsSnapshot snapshot;
+  const auto key = platform::RegKey::OpenForRead(settings::kAppKey);
+  for (std::u16string_view valueName :
+       {std::u16string_view(name), settings::kDefaultValName, settings::kResumeFile.name}) {
+    DocSettingsSnapshot::Value value{std::u16string(valueName)};
+    std::uint32_t size = 0;
+    if (key && key->QueryValue(valueName, nullptr, &size, &value.type)) {
+      value.data.resize(size);
+      value.present = key->QueryValue(valueName, value.data.data(), &size, &value.type);
+      value.data.resize(size);
+    }
+    snapshot.values.push_back(std::move(value));
+  }
+  return snapshot;
+}
+
+void RestoreDocSettingsSnapshot(const DocSettingsSnapshot& snapshot) {
+  auto key = platform::RegKey::CreateOrOpen(settings::kAppKey);
+  if (!key || snapshot.values.empty()) return;
+  platform::RegBatch batch;
+  for (const DocSettingsSnapshot::Value& v : snapshot.values) {
+    if (v.present) {
+      batch.Set(v.name, v.type, v.data.data(), std::uint32_t(v.data.size()));
+    } else {
+      batch.Delete(v.name);
+    }
+  }
   key->Apply(batch);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Types.h"
 
@@ -79,9 +80,23 @@ std::optional<DocSettings> DecodeDocSettings(const std::uint8_t* data, std::size
                                              std::uint32_t type);
 
 // Writes the record under `name`, the same bytes as "DefaultVal", and `resumeFile` as
-// "ResumeFile". Does nothing when the key cannot be made.
-void StoreDocSettings(const std::u16string& name, const DocSettings& settings,
+// "ResumeFile", in one batch. False when nothing was written.
+bool StoreDocSettings(const std::u16string& name, const DocSettings& settings,
                       const std::u16string& resumeFile);
+
+// The values a book's record, "DefaultVal" and "ResumeFile" hold, as stored, to put back later.
+struct DocSettingsSnapshot {
+  struct Value {
+    std::u16string name;
+    bool present = false;
+    std::uint32_t type = 0;
+    std::vector<std::uint8_t> data;
+  };
+  std::vector<Value> values;
+};
+DocSettingsSnapshot TakeDocSettingsSnapshot(const std::u16string& name);
+// The three values as the snapshot found them, an absent one deleted, in one batch.
+void RestoreDocSettingsSnapshot(const DocSettingsSnapshot& snapshot);
 
 // The record stored under `name`; nullopt when the key or a usable record is missing.
 std::optional<DocSettings> ReadDocSettings(const std::u16string& name);

@@ -17,6 +17,8 @@ constexpr int kSpareLineEntries = 10;
 constexpr int kVerticalGlyphTableSearched = 54;
 constexpr UINT kRepeatTimer = 1;
 constexpr UINT kRepeatPeriodMs = 300;
+constexpr UINT kIdleSaveTimer = 2;
+constexpr UINT kIdleSaveMs = 1000;
 
 // The quarter of an extent a tap at `position` falls in, 1 to 4 from its start.
 int QuarterZone(int position, int extent, bool reversed) {
@@ -66,6 +68,7 @@ void CMakimonoViewBase::Relayout() {
   RenderPage();
   Invalidate(FALSE);
   RenderNextPage();
+  NoteChange();
 }
 
 int CMakimonoViewBase::LineHolding(int k) const {
@@ -166,6 +169,7 @@ BOOL CMakimonoViewBase::LoadDocSettings(std::u16string strName) {
 }
 
 BOOL CMakimonoViewBase::TakeStoredSettings(const std::u16string& name) {
+  if (name != settings::kDefaultValName) m_opening = TakeDocSettingsSnapshot(name);
   if (!LoadDocSettings(name)) return FALSE;
   // "DefaultVal" lends its settings to another document: its place is not that document's.
   if (name == settings::kDefaultValName) m_nPlaceIndex = m_nPlaceCheck = -1;
@@ -196,15 +200,44 @@ void CMakimonoViewBase::ShowText(const std::u16string& title) {
   RenderNextPage();
   m_strTitle = title;
   UpdatePositionDisplay();
+  NoteChange();
 }
 
-void CMakimonoViewBase::SaveDocSettings(std::u16string strName) {
+DocSettings CMakimonoViewBase::StoredSettings() const {
   const CMakimonoDoc* doc = GetDocument();
   DocSettings stored = *this;
   stored.m_nPlaceIndex = PlaceIndex();
   stored.m_nPlaceCheck = stored.m_nPlaceIndex >= 0 && doc ? doc->m_nTextLength : -1;
   if (stored.m_nPlaceCheck < 0) stored.m_nPlaceIndex = -1;
-  StoreDocSettings(strName, stored, doc ? doc->m_strFilePath : std::u16string());
+  return stored;
+}
+
+void CMakimonoViewBase::SaveDocSettings(std::u16string strName) {
+  const CMakimonoDoc* doc = GetDocument();
+  const DocSettings stored = StoredSettings();
+  const std::u16string resume = doc ? doc->m_strFilePath : std::u16string();
+  if (StoreDocSettings(strName, stored, resume)) {
+    m_strLastStoredName = strName;
+    m_lastStored = EncodeDocSettings(stored);
+    m_strLastStoredResume = resume;
+  }
+}
+
+void CMakimonoViewBase::SaveChangedSettings() {
+  KillTimer(kIdleSaveTimer);
+  const CMakimonoDoc* doc = GetDocument();
+  if (!doc || doc->m_strFilePath.empty()) return;
+  if (m_lastStored && m_strLastStoredName == doc->m_strFilePath &&
+      m_strLastStoredResume == doc->m_strFilePath &&
+      *m_lastStored == EncodeDocSettings(StoredSettings()))
+    return;
+  // A store that fails says so once on standard error; the reading goes on.
+  SaveDocSettings(doc->m_strFilePath);
+}
+
+void CMakimonoViewBase::NoteChange() {
+  const CMakimonoDoc* doc = GetDocument();
+  if (doc && !doc->m_strFilePath.empty()) SetTimer(kIdleSaveTimer, kIdleSaveMs);
 }
 
 int CMakimonoViewBase::OnCreate() {
@@ -245,6 +278,7 @@ void CMakimonoViewBase::ReopenResumeFile() {
 }
 
 void CMakimonoViewBase::OnDestroy() {
+  KillTimer(kIdleSaveTimer);
   CView::OnDestroy();
   const CMakimonoDoc* doc = GetDocument();
   SaveDocSettings(doc ? doc->m_strFilePath : std::u16string());
@@ -280,6 +314,7 @@ int CMakimonoViewBase::JumpToLine(int n) {
   RenderPage();
   Invalidate(TRUE);
   RenderNextPage();
+  NoteChange();
   return 0;
 }
 
@@ -310,6 +345,7 @@ int CMakimonoViewBase::Find(const std::u16string& s, int k) {
   RenderPage();
   Invalidate(TRUE);
   RenderNextPage();
+  NoteChange();
   return found + static_cast<int>(s.size());
 }
 
@@ -333,7 +369,13 @@ void CMakimonoViewBase::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
     case VK_PRIOR: PageBack(); break;
     case VK_NEXT: PageForward(); break;
     case VK_ESCAPE:
-      if (!shift) OnDestroy();
+      // Shift: this run's reading is not kept.
+      if (!shift) {
+        OnDestroy();
+      } else {
+        KillTimer(kIdleSaveTimer);
+        RestoreDocSettingsSnapshot(m_opening);
+      }
       platform::CurrentHost().PostQuit(0);
       break;
     case VK_UP:
@@ -350,6 +392,7 @@ void CMakimonoViewBase::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
     case VK_OEM_6: Step(zones.right); break;
     default: break;
   }
+  if (nChar != VK_ESCAPE) NoteChange();
   CView::OnKeyDown(nChar, nRepCnt, nFlags);
 }
 
@@ -360,6 +403,7 @@ void CMakimonoViewBase::OnLButtonDown(UINT nFlags, platform::CPoint point) {
   const int zone = row.tapAlongX ? QuarterZone(point.x, m_geometry.cxClient, row.tapReversed)
                                  : QuarterZone(point.y, m_geometry.cyClient, row.tapReversed);
   Step(zone);
+  NoteChange();
   m_nTapZone = zone;
   CView::OnLButtonDown(nFlags, point);
 }
@@ -373,7 +417,10 @@ void CMakimonoViewBase::OnLButtonUp(UINT nFlags, platform::CPoint point) {
 
 void CMakimonoViewBase::OnTimer(UINT nIDEvent) {
   if (nIDEvent == kRepeatTimer &&
-      (m_nTapZone == layout::kLineBack || m_nTapZone == layout::kLineForward))
+      (m_nTapZone == layout::kLineBack || m_nTapZone == layout::kLineForward)) {
     Step(m_nTapZone);
+    NoteChange();
+  }
+  if (nIDEvent == kIdleSaveTimer) SaveChangedSettings();
   CView::OnTimer(nIDEvent);
 }

@@ -3,6 +3,7 @@
 // the per-document display settings and the fonts, with the operations on them.
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "document/DisplaySettings.h"
@@ -73,6 +74,10 @@ class CMakimonoViewBase : public CView, public DocumentPage {
 
   BOOL LoadDocSettings(std::u16string strName);
   void SaveDocSettings(std::u16string strName);
+  // The document's record, "DefaultVal" and "ResumeFile" written now when they would change.
+  void SaveChangedSettings();
+  // After a move or a settings change: the record is stored once the reader has been idle.
+  void NoteChange();
   BOOL TakeStoredSettings(const std::u16string& name) override;
   void StoreSettings(const std::u16string& name) override { SaveDocSettings(name); }
   int LayOutText() override;
@@ -125,6 +130,8 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   bool HasPageSize() const;
   // The place is the top line as now laid out.
   void Anchor(int index);
+  // The settings as they are stored: with the place the top line stands for.
+  DocSettings StoredSettings() const;
   // A move the reader chose: the top line's first character is the place from now on.
   void AnchorAtTopLine();
   // The step a direction key or tap zone means in the current layout.
@@ -140,6 +147,11 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   int m_nAnchorIndex = -1;
   int m_nAnchorLine = -1;
   bool m_bAnchorLineOnly = false;
+  // What the store held when the document was opened, and what this view last wrote there.
+  DocSettingsSnapshot m_opening;
+  std::u16string m_strLastStoredName;
+  std::optional<DocSettingsRecord> m_lastStored;
+  std::u16string m_strLastStoredResume;
   const settings::AppSettings* m_pDisplayOwner = nullptr;  // borrowed
   settings::AppSettings m_ownDisplaySettings;
   bool m_bColourWarningShown = false;
