@@ -41,10 +41,14 @@ class ReadingPlaceTest : public testsupport::ReaderFixtureFor<View> {
   std::unique_ptr<Reader<View>> Open(int cx, int cy, bool loadFirst = false) {
     auto r = std::make_unique<Reader<View>>();
     EXPECT_EQ(r->view.OnCreate(), 0);
-    if (loadFirst) EXPECT_TRUE(r->doc.LoadDocument(book));
+    if (loadFirst) {
+      EXPECT_TRUE(r->doc.LoadDocument(book));
+    }
     r->view.SetClientSize(cx, cy);
     r->view.SetClientSize(cx, cy);  // the anti-aliased view ignores its first
-    if (!loadFirst) EXPECT_TRUE(r->doc.LoadDocument(book));
+    if (!loadFirst) {
+      EXPECT_TRUE(r->doc.LoadDocument(book));
+    }
     return r;
   }
 
