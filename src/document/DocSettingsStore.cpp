@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "document/SettingsStore.h"
+#include "platform/RegValue.h"
 #include "platform/Registry.h"
 
 namespace {
@@ -91,12 +92,12 @@ DocSettingsSnapshot TakeDocSettingsSnapshot(const std::u16string& name) {
   const auto key = platform::RegKey::OpenForRead(settings::kAppKey);
   for (std::u16string_view valueName :
        {std::u16string_view(name), settings::kDefaultValName, settings::kResumeFile.name}) {
-    DocSettingsSnapshot::Value value{std::u16string(valueName)};
-    std::uint32_t size = 0;
-    if (key && key->QueryValue(valueName, nullptr, &size, &value.type)) {
-      value.data.resize(size);
-      value.present = key->QueryValue(valueName, value.data.data(), &size, &value.type);
-      value.data.resize(size);
+    DocSettingsSnapshot::Value value;
+    value.name = valueName;
+    if (const auto stored = key ? platform::QueryWholeValue(*key, valueName) : std::nullopt) {
+      value.present = true;
+      value.type = stored->type;
+      value.data = stored->data;
     }
     snapshot.values.push_back(std::move(value));
   }

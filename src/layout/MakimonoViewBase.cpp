@@ -8,6 +8,7 @@
 #include "layout/LineLayout.h"
 #include "platform/Host.h"
 #include "platform/Memory.h"
+#include "platform/RegValue.h"
 
 namespace {
 constexpr std::u16string_view kUnreadableColoursText =
@@ -271,7 +272,9 @@ void CMakimonoViewBase::ReopenResumeFile() {
   {
     const auto key = platform::RegKey::OpenForRead(settings::kAppKey);
     if (!key || !settings::ReadOnOff(*key, settings::kBootResume)) return;
-    path = settings::ReadString(*key, settings::kResumeFile.name);
+    // Read whole: a path may be longer than the settings' read buffer.
+    if (const auto value = platform::QueryWholeValue(*key, settings::kResumeFile.name))
+      path = platform::DecodeRegString(value->data.data(), value->data.size());
   }
   CMakimonoDoc* doc = GetDocument();
   if (path && !path->empty() && doc) doc->LoadDocument(*path);
