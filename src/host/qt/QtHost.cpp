@@ -204,6 +204,7 @@ void QtHost::WatchCloseSignals(int fd, std::function<void()> onSignal) {
   QObject::connect(m_closeSignals.get(), &QSocketNotifier::activated, m_closeSignals.get(),
                    [this, onSignal = std::move(onSignal)] {
                      EventScope scope(*this, Qt::NoModifier);
+                     if (m_window) m_window->StoreGeometry();
                      onSignal();
                    });
 }
