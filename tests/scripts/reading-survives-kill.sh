@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# A page turned a second or more before `kill -TERM` or `kill -9` comes back at the next start:
-# the record is stored once the reader is idle, and a SIGTERM closes the window as a user would.
+# A page turned a second or more before `kill -TERM` (or INT, HUP) or `kill -9` comes back at the
+# next start: the record is stored once the reader is idle, and those signals close the window as
+# a user would.
 set -euo pipefail
 tanzaku=$1 sample=$2
 dir=$(mktemp -d)
@@ -15,7 +16,7 @@ printf 'key PageDown\nkey PageDown\nbar\n' |
   "$tanzaku" --headless --registry "$dir/reference" --script - "$book" > "$dir/ref"
 turned=$(grep '^position' "$dir/ref" | tail -1)
 
-for signal in TERM 9; do
+for signal in TERM INT HUP 9; do
   store=$dir/store-$signal
   printf 'key PageDown\nkey PageDown\nwait 30000\n' |
     "$tanzaku" --headless --registry "$store" --script - "$book" > "$dir/out" 2> "$dir/err" &
@@ -25,8 +26,8 @@ for signal in TERM 9; do
   status=0
   wait "$pid" || status=$?
   pid=
-  if [ "$signal" = TERM ] && [ "$status" -ne 0 ]; then
-    echo "SIGTERM: exit status $status"; cat "$dir/err"; exit 1
+  if [ "$signal" != 9 ] && [ "$status" -ne 0 ]; then
+    echo "SIG$signal: exit status $status"; cat "$dir/err"; exit 1
   fi
   printf 'bar\nquit\n' | "$tanzaku" --headless --registry "$store" --script - "$book" > "$dir/next"
   [ "$(grep '^position' "$dir/next")" = "$turned" ] ||
