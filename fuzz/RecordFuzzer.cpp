@@ -1,7 +1,7 @@
 // A stored settings record of any bytes and type read into a page view, which then lays out
 // and draws a book with whatever the record reader let through.
 #include "FuzzSupport.h"
-#include "app/SettingsStore.h"
+#include "document/SettingsStore.h"
 #include "document/MakimonoDoc.h"
 #include "views/MakimonoLegacyView.h"
 

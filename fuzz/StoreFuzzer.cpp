@@ -1,7 +1,7 @@
 // Any bytes as the settings store: opening it, reading, writing, enumerating and deleting
 // either work or fail cleanly.
 #include "FuzzSupport.h"
-#include "app/SettingsStore.h"
+#include "document/SettingsStore.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   auto& env = fuzz::Environment::Get();
