@@ -83,8 +83,14 @@ void CMainFrame::OnFind() {
   if (dlg.DoModal() != platform::IDOK) return;
   if (dlg.m_strFindWhat != m_strFindWhat) m_nFindStart = 0;
   m_strFindWhat = dlg.m_strFindWhat;
-  if (CMakimonoViewBase* view = GetPageView())
-    m_nFindStart = view->Find(m_strFindWhat, m_nFindStart);
+  CMakimonoViewBase* view = GetPageView();
+  if (!view) return;
+  // An index into another document's text would skip what this one shows.
+  const CMakimonoDoc* doc = view->GetDocument();
+  const std::u16string path = doc ? doc->m_strFilePath : std::u16string();
+  if (path != m_strFindPath) m_nFindStart = 0;
+  m_strFindPath = path;
+  m_nFindStart = view->Find(m_strFindWhat, m_nFindStart);
 }
 
 void CMainFrame::OnJumpFirst() {
@@ -96,7 +102,9 @@ void CMainFrame::OnJump() {
   CJumpDlg dlg;
   dlg.m_nLine = 0;
   if (dlg.DoModal() != platform::IDOK) return;
-  if (CMakimonoViewBase* view = GetPageView()) view->JumpToLine(dlg.m_nLine);
+  // The number entered is the one the position display shows, which counts from 1.
+  if (CMakimonoViewBase* view = GetPageView())
+    view->JumpToLine(dlg.m_nLine > 0 ? dlg.m_nLine - 1 : 0);
 }
 void CMainFrame::OnDocSettings() { RunDocSettingsCommand(*this); }
 void CMainFrame::OnDeleteSettings() { RunStaleSettingsCommand(*this); }

@@ -33,6 +33,7 @@ class CMainFrame : public settings::AppSettings, public CFrameWnd {
 
   std::u16string m_strFindWhat;
   int m_nFindStart = 0;
+  std::u16string m_strFindPath;  // the document m_nFindStart belongs to
 
  private:
   // What closing stores (the book's record, "DefaultVal", "ResumeFile", the recent files) is

@@ -15,6 +15,7 @@
 #include "platform/DialogTemplate.h"
 #include "platform/Host.h"
 #include "platform/Registry.h"
+#include "platform/SignalWatcher.h"
 #include "platform/Utf.h"
 #include "resources/CommandTable.h"
 #include "resources/DialogTemplates.h"
@@ -71,6 +72,10 @@ BOOL CTanzakuApp::StartApplication() {
                                             [this] { OnActivationRequest(); });
   }
 
+  m_signals = std::make_unique<platform::SignalWatcher>();
+  platform::CurrentHost().WatchCloseSignals(m_signals->Fd(), [this] { OnCloseSignal(); });
+  platform::CurrentHost().WatchSessionSave([this] { SaveReadingNow(); });
+
   // A damaged or locked settings store is told once, in a message box.
   platform::Registry::SetWarningHandler(
       [](std::u16string_view text) { platform::AfxMessageBox(text, platform::MB_ICONWARNING); });
@@ -108,8 +113,21 @@ BOOL CTanzakuApp::StartApplication() {
 int CTanzakuApp::EndApplication() {
   m_hInstanceMutex.Release();
   const int exitCode = CWinApp::EndApplication();
+  m_signals.reset();
   platform::Registry::SetWarningHandler(nullptr);
   return exitCode;
+}
+
+void CTanzakuApp::SaveReadingNow() {
+  auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd);
+  if (CMakimonoViewBase* view = frame ? frame->GetPageView() : nullptr) view->SaveChangedSettings();
+}
+
+void CTanzakuApp::OnCloseSignal() {
+  if (!m_signals || !m_signals->Drain()) return;
+  SaveReadingNow();  // at once, even when a modal dialog keeps the window open
+  // Then the window closes as a user would close it; a window under a dialog stays.
+  if (m_pMainWnd && m_pMainWnd->IsWindowEnabled()) m_pMainWnd->DestroyWindow();
 }
 
 void CTanzakuApp::OnActivationRequest() {

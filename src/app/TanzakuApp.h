@@ -1,9 +1,11 @@
 #pragma once
 // The application object: one running copy, the page view chosen by "AntiAlias", the document
 // template, the command line, and File-Open.
+#include <memory>
 #include <string>
 
 #include "platform/InstanceGuard.h"
+#include "platform/SignalWatcher.h"
 #include "platform/WinApp.h"
 
 class CTanzakuApp : public CWinApp {
@@ -19,6 +21,10 @@ class CTanzakuApp : public CWinApp {
   void OnFileOpen();
   // Another copy asked for the window.
   void OnActivationRequest();
+  // SIGTERM, SIGINT or SIGHUP: the reading is stored and the window closes.
+  void OnCloseSignal();
+  // The page view's record, "DefaultVal" and "ResumeFile" written now if they changed.
+  void SaveReadingNow();
 
   // Whether start-up got as far as showing the main window.
   bool Started() const { return m_bStarted; }
@@ -35,4 +41,5 @@ class CTanzakuApp : public CWinApp {
   std::u16string m_strCommandLine;
   bool m_bSecondCopy = false;
   bool m_bStarted = false;
+  std::unique_ptr<platform::SignalWatcher> m_signals;
 };

@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "document/SettingsStore.h"
+#include "platform/RegValue.h"
 #include "platform/Registry.h"
 
 namespace {
 
 constexpr std::size_t kFaceMarkerOffset = 40;
-constexpr std::size_t kReservedOffset = 44;
+constexpr std::size_t kReservedOffset = 52;  // two words no one uses yet
 constexpr std::size_t kFaceOffset = 60;
 constexpr std::int32_t kFaceMarker = 200;
 constexpr std::int32_t kNoFace = -1;
@@ -49,7 +50,7 @@ DocSettingsRecord EncodeDocSettings(const DocSettings& s) {
   DocSettingsRecord record{};
   for (const DocSettingsField& f : kDocSettingsFields) PutWord(record, f.offset, s.*f.field);
   PutWord(record, kFaceMarkerOffset, kFaceMarker);
-  for (std::size_t k = 0; k < 4; ++k) PutWord(record, kReservedOffset + 4 * k, -1);
+  for (std::size_t k = 0; k < 2; ++k) PutWord(record, kReservedOffset + 4 * k, -1);
   const std::vector<std::uint8_t> face =
       platform::EncodeRegString(std::u16string_view(s.m_strFontFace).substr(0, kMaxFaceNameLength));
   std::copy(face.begin(), face.end(), record.begin() + kFaceOffset);
@@ -62,11 +63,17 @@ std::optional<DocSettings> DecodeDocSettings(const std::uint8_t* data, std::size
   DocSettings s;
   for (const DocSettingsField& f : kDocSettingsFields) {
     const std::int32_t value = GetWord(data, f.offset);
-    s.*f.field = f.checked && (value < f.low || value > f.high) ? 0 : value;
+    // The geometry divides by both; such a record was never written by the reader.
+    if (f.field == &DocSettings::m_nFontSize && value <= 0) return std::nullopt;
+    if (f.field == &DocSettings::m_nLineSpacing && std::int64_t(value) + GetWord(data, 0) <= 0)
+      return std::nullopt;
+    const bool inside = value >= f.low && value <= f.high;
+    switch (inside ? OutOfRange::Kept : f.outside) {
+      case OutOfRange::Kept: s.*f.field = value; break;
+      case OutOfRange::Zero: s.*f.field = 0; break;
+      case OutOfRange::Held: s.*f.field = std::clamp(value, f.low, f.high); break;
+    }
   }
-  // The geometry divides by both; such a record was never written by the reader.
-  if (s.m_nFontSize <= 0 || std::int64_t(s.m_nLineSpacing) + s.m_nFontSize <= 0)
-    return std::nullopt;
   if (GetWord(data, kFaceMarkerOffset) == kNoFace) {
     s.m_strFontFace = kDefaultFace;
   } else {
@@ -75,10 +82,10 @@ std::optional<DocSettings> DecodeDocSettings(const std::uint8_t* data, std::size
   return s;
 }
 
-void StoreDocSettings(const std::u16string& name, const DocSettings& settings,
+bool StoreDocSettings(const std::u16string& name, const DocSettings& settings,
                       const std::u16string& resumeFile) {
   auto key = platform::RegKey::CreateOrOpen(settings::kAppKey);
-  if (!key) return;
+  if (!key) return false;
   const DocSettingsRecord record = EncodeDocSettings(settings);
   // One batch: a crash never leaves a record without its "DefaultVal" and "ResumeFile".
   platform::RegBatch batch;
@@ -86,6 +93,37 @@ void StoreDocSettings(const std::u16string& name, const DocSettings& settings,
   batch.Set(settings::kDefaultValName, platform::REG_BINARY, record.data(),
             std::uint32_t(record.size()));
   batch.SetString(settings::kResumeFile.name, resumeFile);
+  return key->Apply(batch);
+}
+
+DocSettingsSnapshot TakeDocSettingsSnapshot(const std::u16string& name) {
+  DocSettingsSnapshot snapshot;
+  const auto key = platform::RegKey::OpenForRead(settings::kAppKey);
+  for (std::u16string_view valueName :
+       {std::u16string_view(name), settings::kDefaultValName, settings::kResumeFile.name}) {
+    DocSettingsSnapshot::Value value;
+    value.name = valueName;
+    if (const auto stored = key ? platform::QueryWholeValue(*key, valueName) : std::nullopt) {
+      value.present = true;
+      value.type = stored->type;
+      value.data = stored->data;
+    }
+    snapshot.values.push_back(std::move(value));
+  }
+  return snapshot;
+}
+
+void RestoreDocSettingsSnapshot(const DocSettingsSnapshot& snapshot) {
+  auto key = platform::RegKey::CreateOrOpen(settings::kAppKey);
+  if (!key || snapshot.values.empty()) return;
+  platform::RegBatch batch;
+  for (const DocSettingsSnapshot::Value& v : snapshot.values) {
+    if (v.present) {
+      batch.Set(v.name, v.type, v.data.data(), std::uint32_t(v.data.size()));
+    } else {
+      batch.Delete(v.name);
+    }
+  }
   key->Apply(batch);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Types.h"
 
@@ -24,32 +25,42 @@ struct DocSettings {
   int m_nKinsokuArea = 0;
   BOOL m_bBold = FALSE;
   std::u16string m_strFontFace;
+  // The place m_nTopLine stands for: the text index of the top line's first character and the
+  // text length it was taken at. -1 in both: only the display line is known.
+  int m_nPlaceIndex = -1;
+  int m_nPlaceCheck = -1;
 };
 
 // The part of the settings one place edits.
 enum class DocSettingsGroup { Font, Display, Position };
 
+// What a stored value outside low..high reads back as.
+enum class OutOfRange { Kept, Zero, Held };  // Held: the nearest end of the range
+
 struct DocSettingsField {
   std::size_t offset;
   int DocSettings::*field;
   DocSettingsGroup group;
-  bool checked = false;  // a checked value outside low..high reads back as 0
+  OutOfRange outside = OutOfRange::Kept;
   int low = 0;
   int high = 0;
 };
 
 inline constexpr DocSettingsField kDocSettingsFields[] = {
-    {0, &DocSettings::m_nFontSize, DocSettingsGroup::Font},
-    {4, &DocSettings::m_nRubySize, DocSettingsGroup::Font},
-    {8, &DocSettings::m_nLineSpacing, DocSettingsGroup::Font},
+    // The sizes are held to what the font page offers, so no sum of them can overflow.
+    {0, &DocSettings::m_nFontSize, DocSettingsGroup::Font, OutOfRange::Held, 6, 24},
+    {4, &DocSettings::m_nRubySize, DocSettingsGroup::Font, OutOfRange::Held, 5, 12},
+    {8, &DocSettings::m_nLineSpacing, DocSettingsGroup::Font, OutOfRange::Held, 0, 24},
     {12, &DocSettings::m_bShowRuby, DocSettingsGroup::Font},
-    {16, &DocSettings::m_nRubyGap, DocSettingsGroup::Font},
-    {20, &DocSettings::m_nTopLine, DocSettingsGroup::Position},
-    {24, &DocSettings::m_nLayout, DocSettingsGroup::Display, true, 0, 5},
-    {28, &DocSettings::m_nDocType, DocSettingsGroup::Display, true, 0, 3},
+    {16, &DocSettings::m_nRubyGap, DocSettingsGroup::Font, OutOfRange::Held, 0, 3},
+    {20, &DocSettings::m_nTopLine, DocSettingsGroup::Position, OutOfRange::Held, 0, INT32_MAX},
+    {24, &DocSettings::m_nLayout, DocSettingsGroup::Display, OutOfRange::Zero, 0, 5},
+    {28, &DocSettings::m_nDocType, DocSettingsGroup::Display, OutOfRange::Zero, 0, 3},
     // 3 is what the document-settings page offers, so it must survive a round trip.
-    {32, &DocSettings::m_nKinsokuArea, DocSettingsGroup::Display, true, 0, 3},
-    {36, &DocSettings::m_bBold, DocSettingsGroup::Font, true, 0, 1},
+    {32, &DocSettings::m_nKinsokuArea, DocSettingsGroup::Display, OutOfRange::Zero, 0, 3},
+    {36, &DocSettings::m_bBold, DocSettingsGroup::Font, OutOfRange::Zero, 0, 1},
+    {44, &DocSettings::m_nPlaceIndex, DocSettingsGroup::Position, OutOfRange::Held, -1, INT32_MAX},
+    {48, &DocSettings::m_nPlaceCheck, DocSettingsGroup::Position, OutOfRange::Held, -1, INT32_MAX},
 };
 // The face name belongs to the font group; it has a marker word and a field of its own.
 
@@ -66,16 +77,30 @@ void CopyDocSettings(const DocSettings& from, DocSettings& to, DocSettingsGroup 
 
 DocSettingsRecord EncodeDocSettings(const DocSettings& settings);
 
-// The settings of a stored value, with out-of-range fields reset to 0. Nullopt when the value
+// The settings of a stored value, each field read back as its row says. Nullopt when the value
 // is not a usable record: not binary, shorter than a record, or with sizes that would leave
 // no line pitch.
 std::optional<DocSettings> DecodeDocSettings(const std::uint8_t* data, std::size_t size,
                                              std::uint32_t type);
 
 // Writes the record under `name`, the same bytes as "DefaultVal", and `resumeFile` as
-// "ResumeFile". Does nothing when the key cannot be made.
-void StoreDocSettings(const std::u16string& name, const DocSettings& settings,
+// "ResumeFile", in one batch. False when nothing was written.
+bool StoreDocSettings(const std::u16string& name, const DocSettings& settings,
                       const std::u16string& resumeFile);
+
+// The values a book's record, "DefaultVal" and "ResumeFile" hold, as stored, to put back later.
+struct DocSettingsSnapshot {
+  struct Value {
+    std::u16string name;
+    bool present = false;
+    std::uint32_t type = 0;
+    std::vector<std::uint8_t> data;
+  };
+  std::vector<Value> values;
+};
+DocSettingsSnapshot TakeDocSettingsSnapshot(const std::u16string& name);
+// The three values as the snapshot found them, an absent one deleted, in one batch.
+void RestoreDocSettingsSnapshot(const DocSettingsSnapshot& snapshot);
 
 // The record stored under `name`; nullopt when the key or a usable record is missing.
 std::optional<DocSettings> ReadDocSettings(const std::u16string& name);

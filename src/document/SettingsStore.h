@@ -103,12 +103,15 @@ inline constexpr AppSetting kFollowPalette{.name = u"FollowPalette",
                                            .atStart = AtStart::ByKind,
                                            .number = &AppSettings::m_bFollowPalette};
 inline constexpr AppSetting kResumeFile{.name = u"ResumeFile", .kind = Kind::String};
+// The main window's size, place and state as the window system gives them, written by the
+// host when the window closes and used at the next start.
+inline constexpr AppSetting kWindowGeometry{.name = u"WindowGeometry", .kind = Kind::String};
 
 // Every application setting, in the order the dialog writes them (a new store enumerates them
 // so).
 inline constexpr const AppSetting* kAppSettings[] = {
-    &kEditorCommand, &kBootResume, &kAntiAlias,     &kOverlap,
-    &kForeColor,     &kBackColor,  &kFollowPalette, &kResumeFile,
+    &kEditorCommand, &kBootResume,    &kAntiAlias,  &kOverlap,        &kForeColor,
+    &kBackColor,     &kFollowPalette, &kResumeFile, &kWindowGeometry,
 };
 
 // Per-document companions, written with every settings record.

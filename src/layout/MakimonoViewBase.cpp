@@ -10,6 +10,7 @@
 #include "layout/Notation.h"
 #include "platform/Host.h"
 #include "platform/Memory.h"
+#include "platform/RegValue.h"
 
 namespace {
 constexpr std::u16string_view kUnreadableColoursText =
@@ -19,6 +20,8 @@ constexpr int kSpareLineEntries = 10;
 constexpr int kVerticalGlyphTableSearched = 54;
 constexpr UINT kRepeatTimer = 1;
 constexpr UINT kRepeatPeriodMs = 300;
+constexpr UINT kIdleSaveTimer = 2;
+constexpr UINT kIdleSaveMs = 1000;
 
 // The quarter of an extent a tap at `position` falls in, 1 to 4 from its start.
 int QuarterZone(int position, int extent, bool reversed) {
@@ -85,23 +88,58 @@ void CMakimonoViewBase::Relayout() {
   RecomputeGeometry();
   CreateFonts();
   if (m_pLineStart) {
-    const int top = std::clamp(m_nTopLine, 0, m_nLineCount);
-    const int topStart = m_pLineStart[top];
+    const bool lineOnly = m_bAnchorLineOnly && m_nTopLine == m_nAnchorLine;
+    const int line = m_nTopLine;
+    const int place = PlaceIndex();
+    const int index = place >= 0 ? place : m_pLineStart[std::clamp(line, 0, m_nLineCount)];
     m_nLineCount = 0;
     if (LayoutLines()) {
-      const int* begin = m_pLineStart.get();
-      const int* later = std::upper_bound(begin, begin + m_nLineCount, topStart);
-      const int j = static_cast<int>(later - begin);
-      if (later == begin + m_nLineCount) {
-        m_nTopLine = std::max(m_nLineCount - 1, 0);
+      if (lineOnly) {
+        m_nTopLine = std::clamp(line, 0, std::max(m_nLineCount - 1, 0));
+        Anchor(m_pLineStart[m_nTopLine]);
+        m_bAnchorLineOnly = !HasPageSize();
       } else {
-        m_nTopLine = j == 0 ? 0 : j - 1;
+        m_nTopLine = LineHolding(index);
+        Anchor(index);
       }
     }
   }
   RenderPage();
   Invalidate(FALSE);
   RenderNextPage();
+  NoteChange();
+}
+
+int CMakimonoViewBase::LineHolding(int k) const {
+  const int* begin = m_pLineStart.get();
+  const int* later = std::upper_bound(begin, begin + m_nLineCount, k);
+  if (later == begin + m_nLineCount) return std::max(m_nLineCount - 1, 0);
+  return later == begin ? 0 : static_cast<int>(later - begin) - 1;
+}
+
+bool CMakimonoViewBase::HasPageSize() const {
+  return m_geometry.charsPerLine > 0 && m_geometry.linesPerPage > 0;
+}
+
+void CMakimonoViewBase::Anchor(int index) {
+  m_nAnchorIndex = index;
+  m_nAnchorLine = m_nTopLine;
+  m_bAnchorLineOnly = false;
+}
+
+void CMakimonoViewBase::AnchorAtTopLine() {
+  if (m_pLineStart && m_nTopLine >= 0 && m_nTopLine < m_nLineCount)
+    Anchor(m_pLineStart[m_nTopLine]);
+}
+
+int CMakimonoViewBase::PlaceIndex() const {
+  // A top line past the last one holds no character: only its number can be kept.
+  if (!m_pLineStart || m_nTopLine < 0 || m_nTopLine >= m_nLineCount) return -1;
+  if (m_nTopLine == m_nAnchorLine) {
+    if (m_bAnchorLineOnly) return -1;
+    if (m_nAnchorIndex >= 0) return m_nAnchorIndex;
+  }
+  return m_pLineStart[m_nTopLine];
 }
 
 linelayout::Rules CMakimonoViewBase::LayoutRules() const {
@@ -159,6 +197,9 @@ void CMakimonoViewBase::ReleaseLineTable() {
   m_breakLines.clear();
   m_nLineCount = 0;
   m_nTopLine = 0;
+  m_nAnchorIndex = -1;
+  m_nAnchorLine = -1;
+  m_bAnchorLineOnly = false;
 }
 
 int CMakimonoViewBase::GetTopTextLine() const {
@@ -185,7 +226,7 @@ void CMakimonoViewBase::ApplyDocSettings(const DocSettings& settings) {
 }
 
 void CMakimonoViewBase::TakeDefaultSettings() {
-  if (!LoadDocSettings(std::u16string(settings::kDefaultValName)))
+  if (!TakeStoredSettings(std::u16string(settings::kDefaultValName)))
     ApplyDocSettings(FirstRunDocSettings());
 }
 
@@ -193,8 +234,29 @@ void CMakimonoViewBase::RecogniseNotation(const char16_t* text, int length) {
   if (aozora::IsAozoraBunkoText(text, length)) m_nDocType = notation::kAozoraAnnotated;
 }
 
+BOOL CMakimonoViewBase::TakeStoredSettings(const std::u16string& name) {
+  if (name != settings::kDefaultValName) m_opening = TakeDocSettingsSnapshot(name);
+  if (!LoadDocSettings(name)) return FALSE;
+  // "DefaultVal" lends its settings to another document: its place is not that document's.
+  if (name == settings::kDefaultValName) m_nPlaceIndex = m_nPlaceCheck = -1;
+  return TRUE;
+}
+
 int CMakimonoViewBase::LayOutText() {
-  LayoutLines();
+  if (!LayoutLines()) return m_nLineCount;
+  const CMakimonoDoc* doc = GetDocument();
+  // The check says the text is the one the place was taken in; else the display line applies.
+  if (m_nPlaceIndex >= 0 && m_nPlaceIndex < doc->m_nTextLength &&
+      m_nPlaceCheck == doc->m_nTextLength) {
+    m_nTopLine = LineHolding(m_nPlaceIndex);
+    Anchor(m_nPlaceIndex);
+  } else {
+    m_nAnchorLine = m_nTopLine;
+    m_nAnchorIndex = -1;
+    m_bAnchorLineOnly = !HasPageSize();
+    if (!m_bAnchorLineOnly) Anchor(m_pLineStart[std::clamp(m_nTopLine, 0, m_nLineCount)]);
+  }
+  m_nPlaceIndex = m_nPlaceCheck = -1;
   return m_nLineCount;
 }
 
@@ -204,11 +266,44 @@ void CMakimonoViewBase::ShowText(const std::u16string& title) {
   RenderNextPage();
   m_strTitle = title;
   UpdatePositionDisplay();
+  NoteChange();
+}
+
+DocSettings CMakimonoViewBase::StoredSettings() const {
+  const CMakimonoDoc* doc = GetDocument();
+  DocSettings stored = *this;
+  stored.m_nPlaceIndex = PlaceIndex();
+  stored.m_nPlaceCheck = stored.m_nPlaceIndex >= 0 && doc ? doc->m_nTextLength : -1;
+  if (stored.m_nPlaceCheck < 0) stored.m_nPlaceIndex = -1;
+  return stored;
 }
 
 void CMakimonoViewBase::SaveDocSettings(std::u16string strName) {
   const CMakimonoDoc* doc = GetDocument();
-  StoreDocSettings(strName, *this, doc ? doc->m_strFilePath : std::u16string());
+  const DocSettings stored = StoredSettings();
+  const std::u16string resume = doc ? doc->m_strFilePath : std::u16string();
+  if (StoreDocSettings(strName, stored, resume)) {
+    m_strLastStoredName = strName;
+    m_lastStored = EncodeDocSettings(stored);
+    m_strLastStoredResume = resume;
+  }
+}
+
+void CMakimonoViewBase::SaveChangedSettings() {
+  KillTimer(kIdleSaveTimer);
+  const CMakimonoDoc* doc = GetDocument();
+  if (!doc || doc->m_strFilePath.empty()) return;
+  if (m_lastStored && m_strLastStoredName == doc->m_strFilePath &&
+      m_strLastStoredResume == doc->m_strFilePath &&
+      *m_lastStored == EncodeDocSettings(StoredSettings()))
+    return;
+  // A store that fails says so once on standard error; the reading goes on.
+  SaveDocSettings(doc->m_strFilePath);
+}
+
+void CMakimonoViewBase::NoteChange() {
+  const CMakimonoDoc* doc = GetDocument();
+  if (doc && !doc->m_strFilePath.empty()) SetTimer(kIdleSaveTimer, kIdleSaveMs);
 }
 
 int CMakimonoViewBase::OnCreate() {
@@ -242,13 +337,16 @@ void CMakimonoViewBase::ReopenResumeFile() {
   {
     const auto key = platform::RegKey::OpenForRead(settings::kAppKey);
     if (!key || !settings::ReadOnOff(*key, settings::kBootResume)) return;
-    path = settings::ReadString(*key, settings::kResumeFile.name);
+    // Read whole: a path may be longer than the settings' read buffer.
+    if (const auto value = platform::QueryWholeValue(*key, settings::kResumeFile.name))
+      path = platform::DecodeRegString(value->data.data(), value->data.size());
   }
   CMakimonoDoc* doc = GetDocument();
   if (path && !path->empty() && doc) doc->LoadDocument(*path);
 }
 
 void CMakimonoViewBase::OnDestroy() {
+  KillTimer(kIdleSaveTimer);
   CView::OnDestroy();
   const CMakimonoDoc* doc = GetDocument();
   SaveDocSettings(doc ? doc->m_strFilePath : std::u16string());
@@ -319,9 +417,11 @@ int CMakimonoViewBase::JumpToLine(int n) {
   } else {
     m_nTopLine = n;
   }
+  AnchorAtTopLine();
   RenderPage();
   Invalidate(TRUE);
   RenderNextPage();
+  NoteChange();
   return 0;
 }
 
@@ -354,9 +454,11 @@ int CMakimonoViewBase::Find(const std::u16string& s, int k) {
     const int j = static_cast<int>(at - begin);
     m_nTopLine = j > 0 ? j - 1 : 0;
   }
+  AnchorAtTopLine();
   RenderPage();
   Invalidate(TRUE);
   RenderNextPage();
+  NoteChange();
   return next;
 }
 
@@ -380,7 +482,13 @@ void CMakimonoViewBase::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
     case VK_PRIOR: PageBack(); break;
     case VK_NEXT: PageForward(); break;
     case VK_ESCAPE:
-      if (!shift) OnDestroy();
+      // Shift: this run's reading is not kept.
+      if (!shift) {
+        OnDestroy();
+      } else {
+        KillTimer(kIdleSaveTimer);
+        RestoreDocSettingsSnapshot(m_opening);
+      }
       platform::CurrentHost().PostQuit(0);
       break;
     case VK_UP:
@@ -397,6 +505,7 @@ void CMakimonoViewBase::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
     case VK_OEM_6: Step(zones.right); break;
     default: break;
   }
+  if (nChar != VK_ESCAPE) NoteChange();
   CView::OnKeyDown(nChar, nRepCnt, nFlags);
 }
 
@@ -407,6 +516,7 @@ void CMakimonoViewBase::OnLButtonDown(UINT nFlags, platform::CPoint point) {
   const int zone = row.tapAlongX ? QuarterZone(point.x, m_geometry.cxClient, row.tapReversed)
                                  : QuarterZone(point.y, m_geometry.cyClient, row.tapReversed);
   Step(zone);
+  NoteChange();
   m_nTapZone = zone;
   CView::OnLButtonDown(nFlags, point);
 }
@@ -420,7 +530,10 @@ void CMakimonoViewBase::OnLButtonUp(UINT nFlags, platform::CPoint point) {
 
 void CMakimonoViewBase::OnTimer(UINT nIDEvent) {
   if (nIDEvent == kRepeatTimer &&
-      (m_nTapZone == layout::kLineBack || m_nTapZone == layout::kLineForward))
+      (m_nTapZone == layout::kLineBack || m_nTapZone == layout::kLineForward)) {
     Step(m_nTapZone);
+    NoteChange();
+  }
+  if (nIDEvent == kIdleSaveTimer) SaveChangedSettings();
   CView::OnTimer(nIDEvent);
 }

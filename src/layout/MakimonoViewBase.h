@@ -3,6 +3,7 @@
 // the per-document display settings and the fonts, with the operations on them.
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,9 +46,12 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   virtual void PageBack() {}
   virtual void PageForward() {}
 
-  // Fonts, geometry and line table anew for the current settings and size; the line holding
-  // the old top line's first character stays at the top.
+  // Fonts, geometry and line table anew for the current settings and size; the top line is
+  // the one holding the place last chosen, so relayouts never walk the page.
   void Relayout();
+  // The text index the top line stands for: where the reader last chose to be while it is still
+  // shown, else the top line's first character. -1 without a line table.
+  int PlaceIndex() const;
   BOOL LayoutLines();
   int CountLines();
   // Line feeds before the top display line: the text line number handed to an editor.
@@ -89,7 +93,11 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   void SaveDocSettings(std::u16string strName);
   // The settings as they are, fonts and geometry made for them.
   void ApplyDocSettings(const DocSettings& settings);
-  BOOL TakeStoredSettings(const std::u16string& name) override { return LoadDocSettings(name); }
+  // The document's record, "DefaultVal" and "ResumeFile" written now when they would change.
+  void SaveChangedSettings();
+  // After a move or a settings change: the record is stored once the reader has been idle.
+  void NoteChange();
+  BOOL TakeStoredSettings(const std::u16string& name) override;
   void TakeDefaultSettings() override;
   void RecogniseNotation(const char16_t* text, int length) override;
   void StoreSettings(const std::u16string& name) override { SaveDocSettings(name); }
@@ -148,6 +156,16 @@ class CMakimonoViewBase : public CView, public DocumentPage {
 
  private:
   linelayout::Rules LayoutRules() const;
+  // The display line that holds text index k.
+  int LineHolding(int k) const;
+  // Whether the geometry comes from a real client size: before it, lines hold next to nothing.
+  bool HasPageSize() const;
+  // The place is the top line as now laid out.
+  void Anchor(int index);
+  // The settings as they are stored: with the place the top line stands for.
+  DocSettings StoredSettings() const;
+  // A move the reader chose: the top line's first character is the place from now on.
+  void AnchorAtTopLine();
   // The step a direction key or tap zone means in the current layout.
   void Step(int nZone);
 
@@ -159,6 +177,16 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   std::vector<int> m_breakLines;  // the lines a page break comes before, ascending
   int m_nSpecialCharCount = 0;
   bool m_bResumeChecked = false;
+  // The place the reader last chose and the top line it gave. With m_bAnchorLineOnly, only the
+  // line number is known (an old record laid out before the page had a size).
+  int m_nAnchorIndex = -1;
+  int m_nAnchorLine = -1;
+  bool m_bAnchorLineOnly = false;
+  // What the store held when the document was opened, and what this view last wrote there.
+  DocSettingsSnapshot m_opening;
+  std::u16string m_strLastStoredName;
+  std::optional<DocSettingsRecord> m_lastStored;
+  std::u16string m_strLastStoredResume;
   const settings::AppSettings* m_pDisplayOwner = nullptr;  // borrowed
   settings::AppSettings m_ownDisplaySettings;
   bool m_bColourWarningShown = false;

@@ -70,6 +70,11 @@ class Host {
   // Calls `onReadable` from the message loop whenever `fd` has data: how another copy of the
   // program reaches this one.
   virtual void WatchActivation(int /*fd*/, std::function<void()> /*onReadable*/) {}
+  // Calls `onSignal` from the message loop whenever `fd` has data: a request to end the run
+  // that came as a signal (see SignalWatcher).
+  virtual void WatchCloseSignals(int /*fd*/, std::function<void()> /*onSignal*/) {}
+  // Calls `save` when the desktop session asks the application to save its state.
+  virtual void WatchSessionSave(std::function<void()> /*save*/) {}
   // Brings the main window to the foreground, or with `normalOnly` (a modal dialog is open)
   // only shows it in its normal state.
   virtual void ActivateMainWindow(bool /*normalOnly*/) {}

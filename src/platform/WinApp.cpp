@@ -4,21 +4,13 @@
 
 #include "platform/FullPath.h"
 #include "platform/Host.h"
+#include "platform/RegValue.h"
 #include "platform/Registry.h"
 #include "platform/Utf.h"
 
 namespace {
 
 CWinApp* g_app = nullptr;
-
-std::optional<std::u16string> QueryString(const platform::RegKey& key, std::u16string_view name) {
-  std::vector<std::uint8_t> buffer(4096);
-  std::uint32_t size = std::uint32_t(buffer.size());
-  std::uint32_t type = 0;
-  if (!key.QueryValue(name, buffer.data(), &size, &type) || type != platform::REG_SZ)
-    return std::nullopt;
-  return platform::DecodeRegString(buffer.data(), size);
-}
 
 }  // namespace
 
@@ -50,7 +42,7 @@ std::u16string CWinApp::GetProfileString(std::u16string_view section, std::u16st
   const auto key =
       platform::RegKey::CreateOrOpen(GetAppKeyPath() + u"\\" + std::u16string(section));
   if (!key) return std::u16string(defaultValue);
-  return QueryString(*key, entry).value_or(std::u16string(defaultValue));
+  return platform::QueryWholeString(*key, entry).value_or(std::u16string(defaultValue));
 }
 
 BOOL CWinApp::WriteProfileString(std::u16string_view section, std::u16string_view entry,

@@ -12,6 +12,7 @@
 #include "document/MakimonoDoc.h"
 #include "document/SettingsStore.h"
 #include "platform/CommandBar.h"
+#include "platform/RegValue.h"
 #include "resources/CommandTable.h"
 #include "views/MakimonoLegacyView.h"
 #include "views/MakimonoView.h"
@@ -117,6 +118,37 @@ TEST_F(TanzakuAppTest, EachStartRecordsItsWindowClassAndRecentFiles) {
   EXPECT_FALSE(settings::ReadString(*recent, u"File3"));
 }
 
+// "ResumeFile" and the recent files are read whole, however long the path.
+TEST_F(TanzakuAppTest, LongPathsResumeAndStayInTheRecentFiles) {
+  SetSetting(settings::kBootResume.name, u"1");
+  for (std::size_t length : {300u, 3000u}) {
+    SCOPED_TRACE(length);
+    std::filesystem::path folder = dir.File("long" + std::to_string(length));
+    while (folder.string().size() + 40 < length)
+      folder /= std::string(std::min<std::size_t>(200, length - folder.string().size() - 30), 'd');
+    std::filesystem::create_directories(folder);
+    const std::string name = std::string(length - folder.string().size() - 5, 'b') + ".txt";
+    const std::string book = (folder / name).string();
+    ASSERT_EQ(book.size(), length);
+    testsupport::WriteBytes(book, std::string(3000, 'a') + "\n");
+    Run("command 32775\ndialog ok 1005=5\n", book);
+    std::u16string resumed;
+    int top = -1;
+    onLoopEnd = [&] {
+      resumed = View()->GetDocument()->m_strFilePath;
+      top = View()->m_nTopLine;
+    };
+    Run("");
+    onLoopEnd = nullptr;
+    EXPECT_EQ(resumed, platform::Utf8ToUtf16(book));
+    EXPECT_EQ(top, 4);
+    const auto recent =
+        platform::RegKey::OpenForRead(std::u16string(settings::kAppKey) + u"\\Recent File List");
+    ASSERT_TRUE(recent);
+    EXPECT_EQ(platform::QueryWholeString(*recent, u"File1"), platform::Utf8ToUtf16(book));
+  }
+}
+
 TEST_F(TanzakuAppTest, ASecondCopyAsksOnlyTheRunningCopysOwnSocket) {
   // A "WndClass" that names another socket is not followed.
   const auto foreign = dir.File("foreign.sock").string();
@@ -185,7 +217,7 @@ TEST_F(TanzakuAppTest, ABadCommandLineKeepsTheLastRunsPlace) {
   for (const char16_t* antiAlias : {u"0", u"1"}) {
     SetSetting(settings::kAntiAlias.name, antiAlias);
     SetSetting(settings::kBootResume.name, u"1");
-    Run("command 32775\ndialog ok 1005=7\n", book);  // read to line 7, closed: stored
+    Run("command 32775\ndialog ok 1005=8\n", book);  // shown as 8: line 7, closed: stored
     const auto before = ReadDocSettings(platform::Utf8ToUtf16(book));
     ASSERT_TRUE(before);
     Run("", dir.File("mistyped.txt").string());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "ReaderFixture.h"
 #include "document/DocSettingsStore.h"
@@ -101,6 +102,69 @@ TEST(DocSettingsRecord, OutOfRangeFieldsBecomeZero) {
     ASSERT_TRUE(s);
     EXPECT_EQ((*s).*c.field, c.expected) << "offset " << c.offset << " value " << c.stored;
   }
+}
+
+// Every field of a damaged record reads back inside the range the rest of the program can work
+// with, or the record is missing.
+void ExpectHeldToRanges(const DocSettings& s) {
+  for (const DocSettingsField& f : kDocSettingsFields) {
+    if (f.outside == OutOfRange::Kept) continue;
+    EXPECT_GE(s.*f.field, f.low) << "offset " << f.offset;
+    EXPECT_LE(s.*f.field, f.high) << "offset " << f.offset;
+  }
+}
+
+TEST(DocSettingsRecord, DamagedWordsAreHeldToTheirRanges) {
+  struct Case {
+    std::size_t offset;
+    std::int32_t stored;
+    int DocSettings::*field;
+    int expected;
+  };
+  const Case cases[] = {
+      {0, 5, &DocSettings::m_nFontSize, 6},
+      {0, INT32_MAX, &DocSettings::m_nFontSize, 24},
+      {4, INT32_MIN, &DocSettings::m_nRubySize, 5},
+      {4, INT32_MAX, &DocSettings::m_nRubySize, 12},
+      {8, INT32_MAX, &DocSettings::m_nLineSpacing, 24},
+      {8, -3, &DocSettings::m_nLineSpacing, 0},
+      {16, -1, &DocSettings::m_nRubyGap, 0},
+      {16, INT32_MAX, &DocSettings::m_nRubyGap, 3},
+      {20, -1, &DocSettings::m_nTopLine, 0},
+      {20, INT32_MIN, &DocSettings::m_nTopLine, 0},
+      {20, INT32_MAX, &DocSettings::m_nTopLine, INT32_MAX},
+      {44, INT32_MIN, &DocSettings::m_nPlaceIndex, -1},
+      {44, 77, &DocSettings::m_nPlaceIndex, 77},
+      {48, -2, &DocSettings::m_nPlaceCheck, -1},
+  };
+  for (const Case& c : cases) {
+    DocSettingsRecord r = EncodeDocSettings(Sample());
+    SetWord(r, c.offset, c.stored);
+    const auto s = DecodeDocSettings(r.data(), r.size(), platform::REG_BINARY);
+    ASSERT_TRUE(s);
+    EXPECT_EQ((*s).*c.field, c.expected) << "offset " << c.offset << " value " << c.stored;
+  }
+  // Every word at once at each of the values a damaged record holds most often.
+  for (std::int32_t stored : {INT32_MIN, INT32_MAX, -1, 0}) {
+    DocSettingsRecord r{};
+    for (std::size_t offset = 0; offset < 60; offset += 4) SetWord(r, offset, stored);
+    if (const auto s = DecodeDocSettings(r.data(), r.size(), platform::REG_BINARY)) {
+      SCOPED_TRACE(stored);
+      ExpectHeldToRanges(*s);
+    }
+  }
+}
+
+// The fuzzer's record: sizes whose sum overflowed the line pitch.
+TEST(DocSettingsRecord, TheFuzzersLinePitchOverflowIsHeld) {
+  const std::string bytes =
+      testsupport::ReadBytes(TANZAKU_SOURCE_DIR "/tests/fixtures/fuzz/record-line-pitch-overflow");
+  ASSERT_GE(bytes.size(), 1u + kDocSettingsRecordSize);
+  // The fuzzer's first byte picks the value's type (3, binary); the record follows.
+  const auto* record = reinterpret_cast<const std::uint8_t*>(bytes.data()) + 1;
+  const auto s = DecodeDocSettings(record, bytes.size() - 1, platform::REG_BINARY);
+  ASSERT_TRUE(s);
+  ExpectHeldToRanges(*s);
 }
 
 TEST(DocSettingsRecord, NoFaceMarkerGivesTheDefaultFace) {

@@ -127,6 +127,9 @@ TEST_F(SettingsStoreTest, TheTableWritesWhatItReadsBack) {
   EXPECT_EQ(unread.m_clrBack, 0xFFFFFFu);
 }
 
+// The rows the settings dialog writes: those AppSettings keeps a place for.
+bool Written(const settings::AppSetting& row) { return row.text || row.number || row.colour; }
+
 // A store made to fail on the third of the six writes holds all the old values.
 TEST_F(SettingsStoreTest, AFailedThirdWriteKeepsEveryOldValue) {
   auto key = AppKey();
@@ -135,7 +138,7 @@ TEST_F(SettingsStoreTest, AFailedThirdWriteKeepsEveryOldValue) {
   ASSERT_TRUE(settings::WriteAppSettings(key, old));
   std::vector<std::vector<std::uint8_t>> before;
   for (const settings::AppSetting* row : settings::kAppSettings)
-    if (row != &settings::kResumeFile) before.push_back(Stored(row->name));
+    if (Written(*row)) before.push_back(Stored(row->name));
 
   settings::AppSettings changed;
   changed.m_strEditorCommand = u"new";
@@ -151,7 +154,7 @@ TEST_F(SettingsStoreTest, AFailedThirdWriteKeepsEveryOldValue) {
 
   std::vector<std::vector<std::uint8_t>> after;
   for (const settings::AppSetting* row : settings::kAppSettings)
-    if (row != &settings::kResumeFile) after.push_back(Stored(row->name));
+    if (Written(*row)) after.push_back(Stored(row->name));
   EXPECT_EQ(after, before);
 }
 

@@ -78,12 +78,13 @@ class QtReaderTest : public testing::Test {
   }
 
   // The reader in its window, on a fresh settings store.
+  // A named `store` is kept from one start to the next.
   void Start(const std::string& commandLine, int cx = 240, int cy = 320, int screenWidth = 800,
-             bool antiAlias = false) {
+             bool antiAlias = false, const std::string& store = "") {
     host = std::make_unique<qthost::QtHost>(qthost::QtHostOptions{cx, cy, screenWidth});
     platform::SetHost(host.get());
-    ASSERT_TRUE(
-        platform::Registry::Open(dir.File("qt-" + std::to_string(++stores) + ".sqlite3").string()));
+    ASSERT_TRUE(platform::Registry::Open(
+        dir.File(store.empty() ? "qt-" + std::to_string(++stores) + ".sqlite3" : store).string()));
     if (antiAlias) TurnAntiAliasOn();
     if (prepareStore) prepareStore();
     app = std::make_unique<CTanzakuApp>(platform::Utf8ToUtf16(commandLine));
@@ -236,6 +237,29 @@ TEST_F(QtReaderTest, AForwardPageTurnIsPaintedBeforeTheKeyReturns) {
       << "the first paint shows the new page";
   qttest::Pump();
   EXPECT_EQ(Difference(), "");
+}
+
+// The window comes back at the size it was closed at, and the resumed book at the page left.
+TEST_F(QtReaderTest, TheWindowAndThePageComeBackAsTheyWereLeft) {
+  for (bool antiAlias : {false, true}) {
+    SCOPED_TRACE(antiAlias);
+    const std::string store = std::string("kept-") + (antiAlias ? "1" : "0") + ".sqlite3";
+    Start(book, 240, 320, 800, antiAlias, store);
+    Window().resize(Window().width() + 157, Window().height() + 93);
+    qttest::Pump();
+    View().JumpToLine(View().LineCount() / 2);
+    const int top = View().m_nTopLine;
+    const QSize left = Window().size();
+    const int cx = View().Geometry().cxClient;
+    Window().close();
+    qttest::Pump();
+    Stop();
+    Start(book, 240, 320, 800, antiAlias, store);
+    EXPECT_EQ(Window().size(), left);
+    EXPECT_EQ(View().Geometry().cxClient, cx);
+    EXPECT_EQ(View().m_nTopLine, top);
+    Stop();
+  }
 }
 
 TEST_F(QtReaderTest, MenuHoldsEveryEntryAndTheRecentFilesTakeThePlaceholdersPlace) {

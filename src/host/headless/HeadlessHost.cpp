@@ -62,6 +62,11 @@ void HeadlessHost::WatchActivation(int fd, std::function<void()> onReadable) {
   m_onActivation = std::move(onReadable);
 }
 
+void HeadlessHost::WatchCloseSignals(int fd, std::function<void()> onSignal) {
+  m_nSignalFd = fd;
+  m_onSignal = std::move(onSignal);
+}
+
 // There is no window to raise; saying so lets scripts and tests see the hand-over.
 void HeadlessHost::ActivateMainWindow(bool normalOnly) {
   std::fprintf(stderr, "tanzaku: another copy asked for the window (%s)\n",
@@ -72,6 +77,10 @@ void HeadlessHost::Idle() {
   if (m_nActivationFd >= 0) {
     pollfd p{m_nActivationFd, POLLIN, 0};
     if (::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) && m_onActivation) m_onActivation();
+  }
+  if (m_nSignalFd >= 0) {
+    pollfd p{m_nSignalFd, POLLIN, 0};
+    if (::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) && m_onSignal) m_onSignal();
   }
   CWinApp* app = AfxGetApp();
   CFrameWnd::Idle(app ? app->m_pMainWnd : nullptr);
@@ -87,6 +96,8 @@ int HeadlessHost::RunMessageLoop() {
     if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd) app->m_pMainWnd->DestroyWindow();
   m_nActivationFd = -1;
   m_onActivation = nullptr;
+  m_nSignalFd = -1;
+  m_onSignal = nullptr;
   return m_nQuitCode;
 }
 

@@ -36,6 +36,7 @@ class HeadlessHost final : public platform::Host {
   int InitialViewHeight() const override { return m_nViewHeight; }
   void ShowMainWindow(CWnd& frame) override;
   void WatchActivation(int fd, std::function<void()> onReadable) override;
+  void WatchCloseSignals(int fd, std::function<void()> onSignal) override;
   void ActivateMainWindow(bool normalOnly) override;
   int RunMessageLoop() override;
   void PostQuit(int exitCode) override;
@@ -91,6 +92,8 @@ class HeadlessHost final : public platform::Host {
   std::function<void()> m_loop;
   int m_nActivationFd = -1;
   std::function<void()> m_onActivation;
+  int m_nSignalFd = -1;
+  std::function<void()> m_onSignal;
   bool m_bQuit = false;
   int m_nQuitCode = 0;
   DialogAnswers m_dialogAnswers;

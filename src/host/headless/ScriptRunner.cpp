@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <sstream>
+#include <thread>
 
 #include "host/headless/DialogAnswer.h"
 #include "layout/MakimonoViewBase.h"
@@ -110,6 +112,17 @@ bool ScriptRunner::ReadLine(std::istream& script, std::string* text) {
   return true;
 }
 
+void ScriptRunner::Wait(long long ms) {
+  // Real time passes, so that signals can come, and the virtual clock passes with it.
+  constexpr long long kSlice = 20;
+  for (long long done = 0; done < ms && !m_host.QuitPosted(); done += kSlice) {
+    const long long slice = std::min(kSlice, ms - done);
+    std::this_thread::sleep_for(std::chrono::milliseconds(slice));
+    m_host.AdvanceClock(std::uint64_t(slice));
+    m_host.Idle();
+  }
+}
+
 int ScriptRunner::Run(std::istream& script) {
   while (!m_bQuit && !m_host.QuitPosted()) {
     std::optional<Line> line = NextLine(script);
@@ -207,6 +220,15 @@ bool ScriptRunner::Execute(const Line& line, const std::vector<Line>& answers, s
           m_host.SetShiftDown(false);
         },
         error);
+  }
+  if (command == "wait") {
+    long long ms = 0;
+    if (!ParseInt(rest, 0, 24LL * 3600 * 1000, &ms)) {
+      *error = "wait needs the milliseconds to wait";
+      return false;
+    }
+    Wait(ms);
+    return true;
   }
   if (command == "tap") {
     const auto words = Words(rest);

@@ -15,10 +15,12 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include "document/SettingsStore.h"
 #include "host/qt/PageWidget.h"
 #include "host/qt/QtHost.h"
 #include "host/qt/QtText.h"
 #include "platform/FrameWnd.h"
+#include "platform/Registry.h"
 #include "platform/WinApp.h"
 #include "resources/CommandTable.h"
 
@@ -197,9 +199,26 @@ void MainWindow::SetPositionText(const QString& text) {
 void MainWindow::ShowFirst(QSize viewSize) {
   m_page->SetWantedSize(viewSize);
   resize(sizeHint());
+  // The window as it was left; a stored value the window system refuses leaves the first size.
+  RestoreStoredGeometry();
   show();
   m_page->setFocus(Qt::ActiveWindowFocusReason);
   m_page->LayOutView();
+}
+
+void MainWindow::RestoreStoredGeometry() {
+  const auto key = platform::RegKey::OpenForRead(settings::kAppKey);
+  const auto text = key ? settings::ReadString(*key, settings::kWindowGeometry.name) : std::nullopt;
+  if (!text || text->empty()) return;
+  const QByteArray bytes =
+      QByteArray::fromBase64(ToQString(*text).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+  if (!bytes.isEmpty()) restoreGeometry(bytes);
+}
+
+void MainWindow::StoreGeometry() {
+  auto key = platform::RegKey::CreateOrOpen(settings::kAppKey);
+  const QString text = QString::fromLatin1(saveGeometry().toBase64());
+  if (key) settings::WriteString(*key, settings::kWindowGeometry.name, ToU16(text));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -210,6 +229,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   event->accept();
+  StoreGeometry();
   if (frame && frame->IsCreated()) {
     QtHost::EventScope scope(m_host, Qt::NoModifier);
     frame->DestroyWindow();  // the view stores its settings; the message loop ends

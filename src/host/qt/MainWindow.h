@@ -33,6 +33,8 @@ class MainWindow final : public QMainWindow {
   // Shows the window sized for a view of `viewSize` device pixels, then lays the view out.
   void ShowFirst(QSize viewSize);
   void SetPositionText(const QString& text);
+  // The window's size, place and state written as an application setting.
+  void StoreGeometry();
 
   PageWidget* Page() const { return m_page; }
   QLabel* PositionLabel() const { return m_position; }
@@ -58,6 +60,7 @@ class MainWindow final : public QMainWindow {
   void BuildCorner(const platform::CCommandBar& bar);
   void BuildPageMenu();
   bool AcceptsDrops() const;
+  void RestoreStoredGeometry();
 
   QtHost& m_host;
   CommandActions m_actions;

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPalette>
 #include <QScreen>
+#include <QSessionManager>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -187,6 +188,27 @@ void QtHost::WatchActivation(int fd, std::function<void()> onReadable) {
                      EventScope scope(*this, QGuiApplication::keyboardModifiers());
                      onReadable();
                    });
+}
+
+void QtHost::WatchCloseSignals(int fd, std::function<void()> onSignal) {
+  m_closeSignals.reset();
+  if (fd < 0 || !onSignal) return;
+  m_closeSignals = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+  QObject::connect(m_closeSignals.get(), &QSocketNotifier::activated, m_closeSignals.get(),
+                   [this, onSignal = std::move(onSignal)] {
+                     EventScope scope(*this, Qt::NoModifier);
+                     if (m_window) m_window->StoreGeometry();
+                     onSignal();
+                   });
+}
+
+void QtHost::WatchSessionSave(std::function<void()> save) {
+  auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  if (!app || !save) return;
+  QObject::connect(app, &QGuiApplication::commitDataRequest, app, [this, save](QSessionManager&) {
+    EventScope scope(*this, Qt::NoModifier);
+    save();
+  });
 }
 
 void QtHost::ActivateMainWindow(bool normalOnly) {

@@ -45,6 +45,8 @@ class QtHost final : public platform::Host {
   void ShowMainWindow(CWnd& frame) override;
   void FramebufferChanged(CWnd& wnd) override;
   void WatchActivation(int fd, std::function<void()> onReadable) override;
+  void WatchCloseSignals(int fd, std::function<void()> onSignal) override;
+  void WatchSessionSave(std::function<void()> save) override;
   void ActivateMainWindow(bool normalOnly) override;
   void ToggleFullScreen() override;
   int RunMessageLoop() override;
@@ -108,6 +110,7 @@ class QtHost final : public platform::Host {
   std::optional<Qt::KeyboardModifiers> m_eventModifiers;
   std::map<std::pair<CWnd*, UINT>, std::unique_ptr<QTimer>> m_timers;
   std::unique_ptr<QSocketNotifier> m_activation;
+  std::unique_ptr<QSocketNotifier> m_closeSignals;
   bool m_bInLoop = false;
   bool m_bQuitPosted = false;
   int m_nQuitCode = 0;
