@@ -16,34 +16,13 @@ xdotool windowfocus --sync "$window"
 xdotool key Next
 xdotool mousemove --window "$window" $tapX $((pageTop + tapY)) click 1
 
-"$tanzaku" --headless --size ${cx}x${cy} --screen-width 1024 --registry "$dir/headless.sqlite3" \
-  --script - "$sample" > "$dir/headless.out" <<SCRIPT
+expect_window_shows_headless <<SCRIPT
 key PageDown
 tap $tapX $tapY
 shot $dir/headless.png
 bar
 quit
 SCRIPT
-pngtopnm "$dir/headless.png" > "$dir/expected.ppm"
-expectedTitle=$(sed -n 's/^title: //p' "$dir/headless.out")
-
-# The window repaints in its own time: look again until it matches or time runs out.
-same=no
-for _ in $(seq 50); do
-  xwd -silent -id "$window" > "$dir/window.xwd"
-  xwdtopnm "$dir/window.xwd" 2>/dev/null | pamcut -left 0 -top $pageTop -width $cx -height $cy > "$dir/shown.ppm"
-  if cmp -s "$dir/shown.ppm" "$dir/expected.ppm" && [ "$(xdotool getwindowname "$window")" = "$expectedTitle" ]; then
-    same=yes
-    break
-  fi
-  sleep 0.1
-done
-if [ $same != yes ]; then
-  echo "the window differs from the headless page:"
-  echo "  title: '$(xdotool getwindowname "$window")', headless: '$expectedTitle'"
-  cmp "$dir/shown.ppm" "$dir/expected.ppm" || true
-  exit 1
-fi
 
 # A second copy on the same store hands its book over to this window and ends at once.
 cp "$sample" "$dir/other.txt"

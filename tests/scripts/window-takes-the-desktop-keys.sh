@@ -20,8 +20,7 @@ xdotool click 5
 sleep 0.2
 xdotool keydown shift click 4 keyup shift
 
-"$tanzaku" --headless --size ${cx}x${cy} --screen-width 1024 --registry "$dir/headless.sqlite3" \
-  --script - "$sample" > "$dir/headless.out" <<SCRIPT
+expect_window_shows_headless <<SCRIPT
 command zoomin
 command pageforward
 command pageforward
@@ -30,24 +29,6 @@ shot $dir/headless.png
 bar
 quit
 SCRIPT
-pngtopnm "$dir/headless.png" > "$dir/expected.ppm"
-expectedTitle=$(sed -n 's/^title: //p' "$dir/headless.out")
-
-same=no
-for _ in $(seq 50); do
-  xwd -silent -id "$window" > "$dir/window.xwd"
-  xwdtopnm "$dir/window.xwd" 2>/dev/null | pamcut -left 0 -top $pageTop -width $cx -height $cy > "$dir/shown.ppm"
-  if cmp -s "$dir/shown.ppm" "$dir/expected.ppm" && [ "$(xdotool getwindowname "$window")" = "$expectedTitle" ]; then
-    same=yes
-    break
-  fi
-  sleep 0.1
-done
-if [ $same != yes ]; then
-  echo "the window differs from the headless page after the same commands:"
-  echo "  title: '$(xdotool getwindowname "$window")', headless: '$expectedTitle'"
-  exit 1
-fi
 
 xdotool key ctrl+q
 for _ in $(seq 100); do kill -0 "$reader" 2>/dev/null || break; sleep 0.05; done

@@ -38,3 +38,27 @@ if grep -q 'running headless' "$dir/err"; then echo "skipped: $(cat "$dir/err")"
 [ -n "$window" ] || { echo "no window appeared:"; cat "$dir/out" "$dir/err"; exit 1; }
 eval "$(xdotool getwindowgeometry --shell "$window")"  # WIDTH HEIGHT
 pageTop=$((HEIGHT - cy))
+
+# Runs the headless program on the same start with the script on standard input, then waits
+# until the window shows its page and title pixel for pixel (the window repaints in its own
+# time); fails with what differs.
+expect_window_shows_headless() {
+  "$tanzaku" --headless --size ${cx}x${cy} --screen-width 1024 --registry "$dir/headless.sqlite3" \
+    --script - "$sample" > "$dir/headless.out"
+  pngtopnm "$dir/headless.png" > "$dir/expected.ppm"
+  expectedTitle=$(sed -n 's/^title: //p' "$dir/headless.out")
+  for _ in $(seq 50); do
+    xwd -silent -id "$window" > "$dir/window.xwd"
+    xwdtopnm "$dir/window.xwd" 2>/dev/null |
+      pamcut -left 0 -top $pageTop -width $cx -height $cy > "$dir/shown.ppm"
+    if cmp -s "$dir/shown.ppm" "$dir/expected.ppm" &&
+      [ "$(xdotool getwindowname "$window")" = "$expectedTitle" ]; then
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "the window differs from the headless page:"
+  echo "  title: '$(xdotool getwindowname "$window")', headless: '$expectedTitle'"
+  cmp "$dir/shown.ppm" "$dir/expected.ppm" || true
+  exit 1
+}
