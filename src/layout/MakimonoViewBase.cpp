@@ -83,9 +83,9 @@ int CMakimonoViewBase::DrawLine(platform::CDC*, int, int, int) { return 0; }
 void CMakimonoViewBase::DrawTextRun(platform::CDC*, int, int, int, int, BOOL, std::u16string) {}
 
 void CMakimonoViewBase::RecomputeGeometry() {
-  m_geometry =
-      layout::ComputeGeometry(m_nLayout, m_geometry.cxClient, m_geometry.cyClient, m_nFontSize,
-                              m_nPitchFontSize, m_nLineSpacing, m_nKinsokuArea);
+  m_geometry = layout::ComputeGeometry(
+      m_nLayout, m_geometry.cxClient, m_geometry.cyClient, m_nFontSize, m_nPitchFontSize,
+      m_nLineSpacing, m_nKinsokuArea, DeviceSize(GetDisplaySettings().nPageMargin));
 }
 
 int CMakimonoViewBase::DeviceSize(int dip) const {
@@ -436,6 +436,10 @@ int CMakimonoViewBase::PageEnd(int top) const {
   const int end = top + std::max(m_geometry.linesPerPage, 0);
   const auto next = std::upper_bound(m_breakLines.begin(), m_breakLines.end(), top);
   return next != m_breakLines.end() && *next < end ? *next : end;
+}
+
+bool CMakimonoViewBase::StepDrawsWholePage(int top) const {
+  return m_geometry.pageMargin > 0 || StepMeetsBreak(top);
 }
 
 bool CMakimonoViewBase::StepMeetsBreak(int top) const {

@@ -75,6 +75,9 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   // A break lies on the page at top or at top + 1: a line step between them changes which lines
   // the page cuts off, so the views draw that step's page afresh.
   bool StepMeetsBreak(int top) const;
+  // A line step from top line `top` draws the whole page afresh: at a break, or with page
+  // margins, whose bands a scrolled page would carry text into.
+  bool StepDrawsWholePage(int top) const;
   // Shows display line n at the top, clamped to the document.
   int JumpToLine(int n);
   // Searches forward from index k for s; moves the page to the match and returns the index the

@@ -4,6 +4,7 @@
 
 #include "ReaderFixture.h"
 #include "document/DocSettingsStore.h"
+#include "document/SettingsStore.h"
 #include "platform/FrameImage.h"
 #include "platform/WindowSurface.h"
 #include "views/MakimonoLegacyView.h"
@@ -127,6 +128,75 @@ TEST_F(DirectRatioTest, FractionalAndBrokenRatios) {
     view.m_nRubySize = 12;
     EXPECT_EQ(view.GetDipSizes().rubySize, int(std::lround(12 / view.DeviceRatio())));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The page with a margin m on a client 2m larger is the page without one, moved by m, inside a
+// band of the background.
+template <class View>
+class PageMarginTest : public testsupport::ReaderFixtureFor<View> {
+ protected:
+  platform::FrameImage Render(int margin, int layout, int cx, int cy) {
+    auto& v = this->view;
+    settings::AppSettings owner;
+    owner.m_nPageMargin = margin;
+    owner.m_clrBack = platform::RGB(250, 240, 200);
+    v.ShareDisplaySettings(&owner);
+    this->CreateView(cx, cy);
+    v.SetClientSize(cx, cy);
+    EXPECT_TRUE(this->doc.LoadDocument(platform::Utf8ToUtf16(kSample)));
+    v.m_nLayout = layout;
+    v.m_nDocType = 2;
+    v.m_bShowRuby = TRUE;
+    v.m_nLineSpacing = 10;
+    v.m_nTopLine = 0;
+    v.Relayout();
+    platform::FrameImage image;
+    image.Create(cx, cy, platform::RGB(255, 0, 0));
+    platform::WindowSurface surface(image);
+    v.OnDraw(&surface);
+    v.ShareDisplaySettings(nullptr);
+    return image;
+  }
+
+  void ExpectMarginMovesThePage() {
+    constexpr int m = 13;
+    for (int layout = 0; layout < 6; ++layout) {
+      SCOPED_TRACE(testing::Message() << "layout " << layout);
+      const platform::FrameImage without = Render(0, layout, kWidth, kHeight);
+      const platform::FrameImage with = Render(m, layout, kWidth + 2 * m, kHeight + 2 * m);
+      int moved = 0, band = 0, inked = 0;
+      for (int y = 0; y < with.Height(); ++y)
+        for (int x = 0; x < with.Width(); ++x) {
+          const bool inside = x >= m && y >= m && x < kWidth + m && y < kHeight + m;
+          if (!inside) {
+            band += with.GetPixel(x, y) != platform::RGB(250, 240, 200);
+            continue;
+          }
+          moved += with.GetPixel(x, y) != without.GetPixel(x - m, y - m);
+          inked += with.GetPixel(x, y) != platform::RGB(250, 240, 200);
+        }
+      EXPECT_EQ(moved, 0);
+      EXPECT_EQ(band, 0);
+      EXPECT_GT(inked, 0);
+    }
+  }
+};
+
+using DirectMarginTest = PageMarginTest<CMakimonoLegacyView>;
+using DoubleMarginTest = PageMarginTest<CMakimonoView>;
+
+TEST_F(DirectMarginTest, AMarginMovesThePageInEveryLayout) { ExpectMarginMovesThePage(); }
+TEST_F(DoubleMarginTest, AMarginMovesThePageInEveryLayout) { ExpectMarginMovesThePage(); }
+
+TEST_F(DirectMarginTest, TheMarginIsInDeviceIndependentPixels) {
+  host.SetDevicePixelRatio(2.0);
+  Render(10, 0, 2 * kWidth, 2 * kHeight);
+  EXPECT_EQ(view.Geometry().pageMargin, 20);
+  EXPECT_EQ(view.Geometry().SlotOrigin(0).y, 20 + view.m_nLineSpacing);
 }
 
 }  // namespace
