@@ -14,6 +14,9 @@ void CAppSettingsDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Check(pDX, res::IDC_ANTI_ALIAS, m_bAntiAlias);
   DDX_Check(pDX, res::IDC_OVERLAP, m_nOverlap);
   DDX_Check(pDX, res::IDC_FOLLOW_PALETTE, m_bFollowPalette);
+  DDX_Text(pDX, res::IDC_PAGE_MARGIN, m_nPageMargin);
+  DDV_MinMaxInt(pDX, m_nPageMargin, settings::kPageMargin.range.low,
+                settings::kPageMargin.range.high);
 }
 
 BOOL CAppSettingsDlg::OnCommand(UINT nID, UINT nCode) {

@@ -13,19 +13,22 @@ void RunDocSettingsCommand(CMainFrame& frame) {
   view->PostMessage(WM_PAINT);
 
   CTanzakuPropSheet sheet(u"文書設定");
-  CopyDocSettings(*view, sheet.m_pageFont, DocSettingsGroup::Font);
+  // The sheet shows sizes as they are stored, whatever the screen's density.
+  DocSettings shown = view->DipSettings();
+  CopyDocSettings(shown, sheet.m_pageFont, DocSettingsGroup::Font);
   // The page shows the size the lines are pitched by.
-  sheet.m_pageFont.m_nFontSize = view->m_nPitchFontSize;
-  CopyDocSettings(*view, sheet.m_pageDisp, DocSettingsGroup::Display);
+  sheet.m_pageFont.m_nFontSize = view->GetDipSizes().pitchFontSize;
+  CopyDocSettings(shown, sheet.m_pageDisp, DocSettingsGroup::Display);
   CMakimonoDoc* doc = view->GetDocument();
   const std::u16string path = doc ? doc->m_strFilePath : std::u16string();
   sheet.m_pageDisp.m_encoding = ReadEncodingChoice(path);
 
   if (sheet.DoModal() != platform::IDOK) return;
 
-  CopyDocSettings(sheet.m_pageFont, *view, DocSettingsGroup::Font);
-  CopyDocSettings(sheet.m_pageDisp, *view, DocSettingsGroup::Display);
-  view->m_nPitchFontSize = view->m_nFontSize;
+  shown = view->DipSettings();
+  CopyDocSettings(sheet.m_pageFont, shown, DocSettingsGroup::Font);
+  CopyDocSettings(sheet.m_pageDisp, shown, DocSettingsGroup::Display);
+  view->SetDipSettings(shown);
   view->Relayout();
   // The book is read again in the encoding chosen; its record keeps the place meanwhile.
   if (!path.empty() && sheet.m_pageDisp.m_encoding != ReadEncodingChoice(path) &&

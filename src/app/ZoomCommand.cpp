@@ -23,7 +23,7 @@ int StandardFontSize() {
 BOOL RunZoomCommand(CMainFrame& frame, UINT nID) {
   int wanted = 0;
   CMakimonoViewBase* view = frame.GetPageView();
-  const int now = view ? view->m_nFontSize : 0;
+  const int now = view ? view->GetDipSizes().fontSize : 0;
   switch (nID) {
     case resources::ID_ZOOM_IN: wanted = now + kZoomStep; break;
     case resources::ID_ZOOM_OUT: wanted = now - kZoomStep; break;
@@ -33,9 +33,12 @@ BOOL RunZoomCommand(CMainFrame& frame, UINT nID) {
   if (!view) return TRUE;
   wanted = std::clamp(wanted, CPropFont::kMinFontSize, CPropFont::kMaxFontSize);
   // At a limit nothing is laid out again: a held key costs nothing there.
-  if (wanted == view->m_nFontSize && wanted == view->m_nPitchFontSize) return TRUE;
+  const CMakimonoViewBase::DipSizes dip = view->GetDipSizes();
+  if (wanted == dip.fontSize && wanted == dip.pitchFontSize) return TRUE;
   // As the sheet sets it: the pitch follows the body size.
-  view->m_nPitchFontSize = view->m_nFontSize = wanted;
+  DocSettings settings = view->DipSettings();
+  settings.m_nFontSize = wanted;
+  view->SetDipSettings(settings);
   view->Relayout();
   return TRUE;
 }

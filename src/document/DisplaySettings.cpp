@@ -36,11 +36,12 @@ DisplaySettings DisplaySettingsOf(const settings::AppSettings& owner) {
   if (owner.m_bFollowPalette) {
     const ColorPreset& preset =
         platform::CurrentHost().IsDarkPalette() ? kDarkPreset : kWhitePreset;
-    return {owner.m_nOverlap, preset.clrFore, preset.clrBack};
+    return {owner.m_nOverlap, preset.clrFore, preset.clrBack, owner.m_nPageMargin};
   }
   if (HasUnreadableColours(owner))
-    return {owner.m_nOverlap, DisplaySettings{}.clrFore, DisplaySettings{}.clrBack};
-  return {owner.m_nOverlap, owner.m_clrFore, owner.m_clrBack};
+    return {owner.m_nOverlap, DisplaySettings{}.clrFore, DisplaySettings{}.clrBack,
+            owner.m_nPageMargin};
+  return {owner.m_nOverlap, owner.m_clrFore, owner.m_clrBack, owner.m_nPageMargin};
 }
 
 DisplaySettings ReadDisplaySettings() {

@@ -7,6 +7,7 @@ struct DisplaySettings {
   int nOverlap = 0;  // lines of the old page kept in view on a page turn
   platform::COLORREF clrFore = platform::RGB(0, 0, 0);
   platform::COLORREF clrBack = platform::RGB(255, 255, 255);
+  int nPageMargin = 0;  // device-independent pixels of background around the text
 };
 
 // Below this luminance contrast text cannot be told from its background.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/Utf.h"
@@ -25,8 +26,15 @@ int DecimalValue(const std::u16string& text) {
   return value > INT32_MAX || value < INT32_MIN ? 0 : int(value);
 }
 
+// A decimal value held inside the row's range; 0 when absent.
+int ReadDecimal(const platform::RegKey& key, const AppSetting& row) {
+  const auto text = ReadString(key, row.name);
+  return text ? std::clamp(DecimalValue(*text), row.range.low, row.range.high) : 0;
+}
+
 void ReadByKind(const platform::RegKey& key, const AppSetting& row, AppSettings& values) {
   switch (row.kind) {
+    case Kind::Number: values.*row.number = ReadDecimal(key, row); break;
     case Kind::OnOff: values.*row.number = ReadOnOff(key, row) ? TRUE : FALSE; break;
     case Kind::Colour: values.*row.colour = ReadColour(key, row); break;
     case Kind::String:
@@ -76,12 +84,7 @@ void ReadAppSettingsAtStart(AppSettings& values) {
     switch (row->atStart) {
       case AtStart::Skip: break;
       case AtStart::ByKind: ReadByKind(*key, *row, values); break;
-      case AtStart::DecimalInRange: {
-        const auto text = ReadString(*key, row->name);
-        values.*row->number =
-            text ? std::clamp(DecimalValue(*text), row->range.low, row->range.high) : 0;
-        break;
-      }
+      case AtStart::DecimalInRange: values.*row->number = ReadDecimal(*key, *row); break;
     }
   }
 }
@@ -89,7 +92,12 @@ void ReadAppSettingsAtStart(AppSettings& values) {
 void AddAppSettings(platform::RegBatch& batch, const AppSettings& values) {
   for (const AppSetting* row : kAppSettings) {
     if (row->text) batch.SetString(row->name, values.*row->text);
-    if (row->number) AddOnOff(batch, *row, values.*row->number != 0);
+    if (row->number && row->kind == Kind::Number) {
+      const int value = std::clamp(values.*row->number, row->range.low, row->range.high);
+      batch.SetString(row->name, platform::Utf8ToUtf16(std::to_string(value)));
+    } else if (row->number) {
+      AddOnOff(batch, *row, values.*row->number != 0);
+    }
     if (row->colour) AddColour(batch, *row, values.*row->colour);
   }
 }
@@ -104,7 +112,10 @@ void CopyAppSettings(const AppSettings& from, AppSettings& to) {
   for (const AppSetting* row : kAppSettings) {
     if (row->text) to.*row->text = from.*row->text;
     if (row->colour) to.*row->colour = from.*row->colour;
-    if (row->number) to.*row->number = from.*row->number != 0 ? TRUE : FALSE;
+    if (row->number && row->kind == Kind::Number)
+      to.*row->number = from.*row->number;
+    else if (row->number)
+      to.*row->number = from.*row->number != 0 ? TRUE : FALSE;
   }
 }
 

@@ -32,9 +32,11 @@ struct AppSettings {
   platform::COLORREF m_clrFore;
   platform::COLORREF m_clrBack;
   BOOL m_bFollowPalette;  // the page takes the light or dark preset of the desktop's palette
+  int m_nPageMargin;      // device-independent pixels of background around the text
 };
 
-enum class Kind { OnOff, String, Colour };
+// A number is stored as its decimal text and read back held inside the row's range.
+enum class Kind { OnOff, String, Colour, Number };
 
 // How the frame reads a value when it is made; the dialog always reads by the value's kind.
 enum class AtStart {
@@ -102,6 +104,11 @@ inline constexpr AppSetting kFollowPalette{.name = u"FollowPalette",
                                            .range = {0, 1},
                                            .atStart = AtStart::ByKind,
                                            .number = &AppSettings::m_bFollowPalette};
+inline constexpr AppSetting kPageMargin{.name = u"PageMargin",
+                                        .kind = Kind::Number,
+                                        .range = {0, 100},
+                                        .atStart = AtStart::ByKind,
+                                        .number = &AppSettings::m_nPageMargin};
 inline constexpr AppSetting kResumeFile{.name = u"ResumeFile", .kind = Kind::String};
 // The main window's size, place and state as the window system gives them, written by the
 // host when the window closes and used at the next start.
@@ -110,8 +117,8 @@ inline constexpr AppSetting kWindowGeometry{.name = u"WindowGeometry", .kind = K
 // Every application setting, in the order the dialog writes them (a new store enumerates them
 // so).
 inline constexpr const AppSetting* kAppSettings[] = {
-    &kEditorCommand, &kBootResume,    &kAntiAlias,  &kOverlap,        &kForeColor,
-    &kBackColor,     &kFollowPalette, &kResumeFile, &kWindowGeometry,
+    &kEditorCommand, &kBootResume,    &kAntiAlias,  &kOverlap,    &kForeColor,
+    &kBackColor,     &kFollowPalette, &kPageMargin, &kResumeFile, &kWindowGeometry,
 };
 
 // Per-document companions, written with every settings record.

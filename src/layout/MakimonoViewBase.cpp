@@ -1,6 +1,7 @@
 #include "layout/MakimonoViewBase.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "document/DocSettingsStore.h"
 #include "document/MakimonoDoc.h"
@@ -22,6 +23,9 @@ constexpr UINT kRepeatTimer = 1;
 constexpr UINT kRepeatPeriodMs = 300;
 constexpr UINT kIdleSaveTimer = 2;
 constexpr UINT kIdleSaveMs = 1000;
+// A ratio outside these comes only from a broken host or screen.
+constexpr double kMinDeviceRatio = 0.5;
+constexpr double kMaxDeviceRatio = 8.0;
 
 // The quarter of an extent a tap at `position` falls in, 1 to 4 from its start.
 int QuarterZone(int position, int extent, bool reversed) {
@@ -79,9 +83,55 @@ int CMakimonoViewBase::DrawLine(platform::CDC*, int, int, int) { return 0; }
 void CMakimonoViewBase::DrawTextRun(platform::CDC*, int, int, int, int, BOOL, std::u16string) {}
 
 void CMakimonoViewBase::RecomputeGeometry() {
-  m_geometry =
-      layout::ComputeGeometry(m_nLayout, m_geometry.cxClient, m_geometry.cyClient, m_nFontSize,
-                              m_nPitchFontSize, m_nLineSpacing, m_nKinsokuArea);
+  m_geometry = layout::ComputeGeometry(
+      m_nLayout, m_geometry.cxClient, m_geometry.cyClient, m_nFontSize, m_nPitchFontSize,
+      m_nLineSpacing, m_nKinsokuArea, DeviceSize(GetDisplaySettings().nPageMargin));
+}
+
+int CMakimonoViewBase::DeviceSize(int dip) const {
+  return static_cast<int>(std::lround(dip * m_dDeviceRatio));
+}
+
+int CMakimonoViewBase::DipOf(int field, int dip) const {
+  if (field == DeviceSize(dip)) return dip;
+  return static_cast<int>(std::lround(field / m_dDeviceRatio));
+}
+
+CMakimonoViewBase::DipSizes CMakimonoViewBase::GetDipSizes() const {
+  return {DipOf(m_nFontSize, m_dip.fontSize), DipOf(m_nPitchFontSize, m_dip.pitchFontSize),
+          DipOf(m_nRubySize, m_dip.rubySize), DipOf(m_nLineSpacing, m_dip.lineSpacing),
+          DipOf(m_nRubyGap, m_dip.rubyGap)};
+}
+
+DocSettings CMakimonoViewBase::DipSettings() const {
+  DocSettings settings = *this;
+  const DipSizes dip = GetDipSizes();
+  settings.m_nFontSize = dip.fontSize;
+  settings.m_nRubySize = dip.rubySize;
+  settings.m_nLineSpacing = dip.lineSpacing;
+  settings.m_nRubyGap = dip.rubyGap;
+  return settings;
+}
+
+void CMakimonoViewBase::SetDipSettings(const DocSettings& settings) {
+  static_cast<DocSettings&>(*this) = settings;
+  m_dip = {settings.m_nFontSize, settings.m_nFontSize, settings.m_nRubySize,
+           settings.m_nLineSpacing, settings.m_nRubyGap};
+  m_dDeviceRatio = 0;  // makes TakeDeviceRatio set every field
+  TakeDeviceRatio();
+}
+
+void CMakimonoViewBase::TakeDeviceRatio() {
+  double ratio = platform::CurrentHost().DevicePixelRatio();
+  if (!(ratio >= kMinDeviceRatio && ratio <= kMaxDeviceRatio)) ratio = 1.0;
+  if (ratio == m_dDeviceRatio) return;
+  if (m_dDeviceRatio > 0) m_dip = GetDipSizes();
+  m_dDeviceRatio = ratio;
+  m_nFontSize = DeviceSize(m_dip.fontSize);
+  m_nPitchFontSize = DeviceSize(m_dip.pitchFontSize);
+  m_nRubySize = DeviceSize(m_dip.rubySize);
+  m_nLineSpacing = DeviceSize(m_dip.lineSpacing);
+  m_nRubyGap = DeviceSize(m_dip.rubyGap);
 }
 
 void CMakimonoViewBase::Relayout() {
@@ -219,8 +269,7 @@ BOOL CMakimonoViewBase::LoadDocSettings(std::u16string strName) {
 }
 
 void CMakimonoViewBase::ApplyDocSettings(const DocSettings& settings) {
-  static_cast<DocSettings&>(*this) = settings;
-  m_nPitchFontSize = m_nFontSize;
+  SetDipSettings(settings);
   RecomputeGeometry();
   CreateFonts();
 }
@@ -271,7 +320,7 @@ void CMakimonoViewBase::ShowText(const std::u16string& title) {
 
 DocSettings CMakimonoViewBase::StoredSettings() const {
   const CMakimonoDoc* doc = GetDocument();
-  DocSettings stored = *this;
+  DocSettings stored = DipSettings();
   stored.m_nPlaceIndex = PlaceIndex();
   stored.m_nPlaceCheck = stored.m_nPlaceIndex >= 0 && doc ? doc->m_nTextLength : -1;
   if (stored.m_nPlaceCheck < 0) stored.m_nPlaceIndex = -1;
@@ -323,6 +372,8 @@ void CMakimonoViewBase::OnSize(UINT nType, int cx, int cy) {
   }
   m_geometry.cxClient = cx;
   m_geometry.cyClient = cy;
+  // A size can come from a move to a screen of another density.
+  TakeDeviceRatio();
   CreateBackBuffer();
   Relayout();
   ReopenResumeFile();
@@ -385,6 +436,10 @@ int CMakimonoViewBase::PageEnd(int top) const {
   const int end = top + std::max(m_geometry.linesPerPage, 0);
   const auto next = std::upper_bound(m_breakLines.begin(), m_breakLines.end(), top);
   return next != m_breakLines.end() && *next < end ? *next : end;
+}
+
+bool CMakimonoViewBase::StepDrawsWholePage(int top) const {
+  return m_geometry.pageMargin > 0 || StepMeetsBreak(top);
 }
 
 bool CMakimonoViewBase::StepMeetsBreak(int top) const {

@@ -75,6 +75,9 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   // A break lies on the page at top or at top + 1: a line step between them changes which lines
   // the page cuts off, so the views draw that step's page afresh.
   bool StepMeetsBreak(int top) const;
+  // A line step from top line `top` draws the whole page afresh: at a break, or with page
+  // margins, whose bands a scrolled page would carry text into.
+  bool StepDrawsWholePage(int top) const;
   // Shows display line n at the top, clamped to the document.
   int JumpToLine(int n);
   // Searches forward from index k for s; moves the page to the match and returns the index the
@@ -88,6 +91,24 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   // Says once a run, in a message box, that the page is black on white because the colours
   // chosen cannot be read against each other.
   void WarnOfUnreadableColours();
+
+  // The sizes as the reader sets and stores them, in device-independent pixels. The size fields
+  // (m_nFontSize, m_nPitchFontSize, m_nRubySize, m_nLineSpacing, m_nRubyGap) hold them times the
+  // device pixel ratio the page is laid out at, so fonts and geometry are made at device size.
+  struct DipSizes {
+    int fontSize = 14;
+    int pitchFontSize = 14;
+    int rubySize = 8;
+    int lineSpacing = 8;
+    int rubyGap = 1;
+  };
+  DipSizes GetDipSizes() const;
+  // The settings with their sizes in device-independent pixels, as a sheet shows them.
+  DocSettings DipSettings() const;
+  // Takes settings whose sizes are device-independent, the pitch following the body size; the
+  // caller lays the page out again.
+  void SetDipSettings(const DocSettings& settings);
+  double DeviceRatio() const { return m_dDeviceRatio; }
 
   BOOL LoadDocSettings(std::u16string strName);
   void SaveDocSettings(std::u16string strName);
@@ -147,6 +168,8 @@ class CMakimonoViewBase : public CView, public DocumentPage {
  protected:
   // The page geometry anew from the client size and the settings.
   void RecomputeGeometry();
+  // The host's ratio taken, the size fields made again from the device-independent sizes.
+  void TakeDeviceRatio();
   // The resume file is reopened once per run, at the first size change processed.
   void ReopenResumeFile();
 
@@ -169,7 +192,15 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   // The step a direction key or tap zone means in the current layout.
   void Step(int nZone);
 
+  // A size field at the device ratio.
+  int DeviceSize(int dip) const;
+  // A field's device-independent size: the one it was made from while it still holds that, else
+  // (a field set directly) the field at ratio 1.
+  int DipOf(int field, int dip) const;
+
   layout::PageGeometry m_geometry;
+  double m_dDeviceRatio = 1.0;
+  DipSizes m_dip;
   std::unique_ptr<int[]> m_pLineStart;
   int m_nLineCount = 0;
   aozora::LineData m_aozora;

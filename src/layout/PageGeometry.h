@@ -1,6 +1,8 @@
 #pragma once
 // The page's measures for one client size and one set of display settings, at window scale:
 // made once per size or settings change, read by the layout, the renderer and the line steps.
+#include <algorithm>
+
 #include "layout/LayoutTable.h"
 #include "platform/Gdi.h"
 
@@ -15,13 +17,16 @@ struct PageGeometry {
   int lineSpacing = 0;  // the gap before the first line, and between lines
   int pitch = 0;        // from one line to the next: the gap plus the pitch font's size
   int margin = kLineMargin;
+  int pageMargin = 0;  // a band of the background this wide around the text, on every side
   int charsPerLine = 0;
   int linesPerPage = 0;
 
   const LayoutRow& Row() const { return LayoutOf(layout); }
-  // The client extent a line runs along, and the one lines stack along.
-  int LineExtent() const { return Row().run.AlongX() ? cxClient : cyClient; }
-  int StackExtent() const { return Row().stack.AlongX() ? cxClient : cyClient; }
+  // The extent of the text area (the client inside the page margins) a line runs along, and the
+  // one lines stack along.
+  int LineExtent() const { return Inner(Row().run.AlongX() ? cxClient : cyClient); }
+  int StackExtent() const { return Inner(Row().stack.AlongX() ? cxClient : cyClient); }
+  int Inner(int clientExtent) const { return std::max(clientExtent - 2 * pageMargin, 0); }
   // The band at the stack's far end that no slot covers.
   int Uncovered() const { return pitch > 0 ? StackExtent() % pitch : 0; }
 
@@ -30,8 +35,8 @@ struct PageGeometry {
     const LayoutRow& row = Row();
     const int lineStart = row.startsAtLineGap ? lineSpacing : margin;
     const int stacked = lineSpacing + i * pitch;
-    const int along = row.run.Backwards() ? LineExtent() - lineStart : lineStart;
-    const int across = row.stack.Backwards() ? StackExtent() - stacked : stacked;
+    const int along = pageMargin + (row.run.Backwards() ? LineExtent() - lineStart : lineStart);
+    const int across = pageMargin + (row.stack.Backwards() ? StackExtent() - stacked : stacked);
     return row.run.AlongX() ? platform::CPoint{along, across} : platform::CPoint{across, along};
   }
 };
@@ -40,9 +45,10 @@ struct PageGeometry {
 // are checked, so a zero size or pitch can only come through a broken setting path: it gives
 // zero rather than a fault.
 inline PageGeometry ComputeGeometry(int layout, int cx, int cy, int fontSize, int pitchFontSize,
-                                    int lineSpacing, int kinsokuArea) {
+                                    int lineSpacing, int kinsokuArea, int pageMargin = 0) {
   PageGeometry g;
   g.layout = layout;
+  g.pageMargin = std::max(pageMargin, 0);
   g.cxClient = cx;
   g.cyClient = cy;
   g.lineSpacing = lineSpacing;

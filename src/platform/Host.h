@@ -42,6 +42,9 @@ class Host {
   virtual bool IsDarkPalette() const { return false; }
   // The width of the screen in pixels.
   virtual int ScreenWidth() const { return 480; }
+  // Device pixels per device-independent pixel where the page is shown: the page's sizes are
+  // multiplied by it. A host without a screen answers 1.
+  virtual double DevicePixelRatio() const { return 1.0; }
   // Whether Shift is held down at the message being handled.
   virtual bool IsShiftDown() const { return false; }
 

@@ -51,8 +51,8 @@ void DrawRuby(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int d,
   int xr = x - row.stack.dx * across + row.run.dx * along;
   int yr = y - row.stack.dy * across + row.run.dy * along;
   int& alongLine = row.run.AlongX() ? xr : yr;
-  alongLine =
-      row.run.Backwards() ? std::min(alongLine, scale * g.LineExtent()) : std::max(alongLine, 0);
+  alongLine = row.run.Backwards() ? std::min(alongLine, scale * (g.pageMargin + g.LineExtent()))
+                                  : std::max(alongLine, scale * g.pageMargin);
   if (row.vertical) {
     view.DrawTextRun(pDC, layout::ScreenPosition(g.layout), xr, yr, view.m_nRubySize, TRUE,
                      reading);

@@ -54,7 +54,7 @@ void CMakimonoLegacyView::LineBack() {
   if (m_nTopLine == 0) return;
   --m_nTopLine;
   UpdatePositionDisplay();
-  if (StepMeetsBreak(m_nTopLine)) {
+  if (StepDrawsWholePage(m_nTopLine)) {
     Invalidate(TRUE);
     return;
   }
@@ -72,7 +72,7 @@ void CMakimonoLegacyView::LineForward() {
     return;
   }
   UpdatePositionDisplay();
-  if (StepMeetsBreak(m_nTopLine - 1)) {
+  if (StepDrawsWholePage(m_nTopLine - 1)) {
     Invalidate(TRUE);
     return;
   }

@@ -273,7 +273,7 @@ void CMakimonoView::LineBack() {
   m_nNextPageSteps = -1;
   UpdatePositionDisplay();
   // No slot to draw the line in, or a break that moves which lines the page cuts off.
-  if (Geometry().linesPerPage < 1 || StepMeetsBreak(m_nTopLine)) {
+  if (Geometry().linesPerPage < 1 || StepDrawsWholePage(m_nTopLine)) {
     ShowFreshPage();
     return;
   }
@@ -304,7 +304,7 @@ void CMakimonoView::LineForward() {
     return;
   }
   UpdatePositionDisplay();
-  if (StepMeetsBreak(m_nTopLine - 1)) {
+  if (StepDrawsWholePage(m_nTopLine - 1)) {
     ShowFreshPage();
     return;
   }

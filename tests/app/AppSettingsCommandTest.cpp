@@ -128,7 +128,7 @@ class AppSettingsCommandTest : public testing::Test {
 };
 
 TEST_F(AppSettingsCommandTest, OkWritesEveryValueInOrderWithTheirTypes) {
-  Run({"ok 1013=\"ed %f -n%l\" 1016=1 1038=1 1031=press", "ok 1035=255 1043=1 1049=128"});
+  Run({"ok 1013=\"ed %f -n%l\" 1016=1 1038=1 1064=12 1031=press", "ok 1035=255 1043=1 1049=128"});
   const std::vector<StoredValue> expected = {
       {u"EditorCommand", platform::REG_SZ, Utf16Bytes(u"ed %f -n%l")},
       {u"BootResume", platform::REG_SZ, {'1', 0, 0, 0}},
@@ -137,12 +137,14 @@ TEST_F(AppSettingsCommandTest, OkWritesEveryValueInOrderWithTheirTypes) {
       {u"ForeColor", platform::REG_DWORD, {0xFF, 0x01, 0x00, 0x00}},
       {u"BackColor", platform::REG_DWORD, {0xFF, 0x80, 0xFF, 0x00}},
       {u"FollowPalette", platform::REG_SZ, {'0', 0, 0, 0}},
+      {u"PageMargin", platform::REG_SZ, {'1', 0, '2', 0, 0, 0}},
   };
   EXPECT_EQ(StoredValues(), expected);
   EXPECT_EQ(frame.m_strEditorCommand, u"ed %f -n%l");
   EXPECT_EQ(frame.m_bBootResume, TRUE);
   EXPECT_EQ(frame.m_bAntiAlias, FALSE);
   EXPECT_EQ(frame.m_nOverlap, 1);
+  EXPECT_EQ(frame.m_nPageMargin, 12);
   EXPECT_EQ(frame.m_clrFore, RGB(255, 1, 0));
   EXPECT_EQ(frame.m_clrBack, RGB(255, 128, 255));
   EXPECT_TRUE(Messages().empty());
@@ -151,7 +153,7 @@ TEST_F(AppSettingsCommandTest, OkWritesEveryValueInOrderWithTheirTypes) {
   // Unchecking and a cancelled colour dialog: the colours stay, the flags go off.
   Run({"ok 1016=0 1038=0 1031=press", "cancel 1035=7 1048=7"});
   const auto values = StoredValues();
-  ASSERT_EQ(values.size(), 7u);
+  ASSERT_EQ(values.size(), 8u);
   EXPECT_EQ(values[1].bytes, (std::vector<std::uint8_t>{'0', 0, 0, 0}));
   EXPECT_EQ(values[3].bytes, (std::vector<std::uint8_t>{'0', 0, 0, 0}));
   EXPECT_EQ(values[4], expected[4]);
@@ -196,7 +198,7 @@ TEST_F(AppSettingsCommandTest, PresetsSetTheSixSlidersAndOkStoresThemAsColours) 
     EXPECT_EQ(frame.m_clrFore, c.fore);
     EXPECT_EQ(frame.m_clrBack, c.back);
     const auto values = StoredValues();
-    ASSERT_EQ(values.size(), 7u);
+    ASSERT_EQ(values.size(), 8u);
     EXPECT_EQ(values[4], (StoredValue{u"ForeColor", platform::REG_DWORD, colourBytes(c.fore)}));
     EXPECT_EQ(values[5], (StoredValue{u"BackColor", platform::REG_DWORD, colourBytes(c.back)}));
   }
@@ -444,7 +446,7 @@ namespace {
 TEST_F(AppSettingsCommandTest, AWriteThatFailsMidwayKeepsEveryOldValue) {
   Run({"ok 1013=\"old %f\" 1016=1 1038=1 1031=press", "ok 1035=10 1043=20 1049=30"});
   const std::vector<StoredValue> before = StoredValues();
-  ASSERT_EQ(before.size(), 7u);
+  ASSERT_EQ(before.size(), 8u);
 
   platform::Registry::FailWriteForTesting(3);
   testing::internal::CaptureStderr();

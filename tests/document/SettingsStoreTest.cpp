@@ -72,6 +72,33 @@ TEST_F(SettingsStoreTest, ReadingRulesForOddValues) {
   EXPECT_TRUE(settings::ReadOnOff(settings::kBootResume));
 }
 
+// The page margin is a decimal held to 0..100; anything else stored reads as 0, and what is
+// written is the number held.
+TEST_F(SettingsStoreTest, PageMarginReadsHeldInItsRange) {
+  struct Case {
+    std::u16string stored;
+    int read;
+  };
+  const Case cases[] = {{u"12", 12}, {u"0", 0},   {u"100", 100}, {u"101", 100},
+                        {u"-5", 0},  {u"abc", 0}, {u" 7px", 7},  {u"99999999999", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.stored));
+    auto key = AppKey();
+    settings::WriteString(key, settings::kPageMargin.name, c.stored);
+    settings::AppSettings atStart;
+    settings::ReadAppSettingsAtStart(atStart);
+    EXPECT_EQ(atStart.m_nPageMargin, c.read);
+    settings::AppSettings read;
+    settings::ReadAppSettings(&key, read);
+    EXPECT_EQ(read.m_nPageMargin, c.read);
+  }
+  settings::AppSettings written;
+  written.m_nPageMargin = 250;  // never from the dialog, which holds it
+  auto key = AppKey();
+  ASSERT_TRUE(settings::WriteAppSettings(key, written));
+  EXPECT_EQ(Stored(u"PageMargin"), (std::vector<std::uint8_t>{'1', 0, '0', 0, '0', 0, 0, 0}));
+}
+
 TEST_F(SettingsStoreTest, EnumerationNeverMeetsTheFrameworkSections) {
   auto key = AppKey();
   settings::WriteOnOff(key, settings::kBootResume, true);

@@ -18,6 +18,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -106,9 +107,10 @@ class QtReaderTest : public testing::Test {
 
   // The same start and script on the headless host: what its view shows at the end.
   Shown Headless(const std::string& commandLine, int cx, int cy, bool antiAlias,
-                 const std::string& script) {
+                 const std::string& script, double ratio = 1.0) {
     headless::HeadlessHost headlessHost;
     headlessHost.SetViewSize(cx, cy);
+    headlessHost.SetDevicePixelRatio(ratio);
     headlessHost.SetScreenWidth(800);
     platform::SetHost(&headlessHost);
     EXPECT_TRUE(platform::Registry::Open(
@@ -202,6 +204,24 @@ TEST_F(QtReaderTest, WindowShowsWhatTheHeadlessHostShowsAfterKeysTapsAndAResize)
 }
 
 // Keeps the framebuffer each paint of the page widget shows, while `counting` is set.
+TEST_F(QtReaderTest, ThePageIsDrawnAtTheScreensDevicePixelRatio) {
+  // At QT_SCALE_FACTOR=2 the same logical page has twice the device pixels and twice the type.
+  const qreal ratio = qApp->devicePixelRatio();
+  for (const bool antiAlias : {false, true}) {
+    SCOPED_TRACE(antiAlias ? "anti-aliased view" : "direct view");
+    const Shown expected = Headless(book, 240, 320, antiAlias, "", ratio);
+    Start(book, 240, 320, 800, antiAlias);
+    ASSERT_EQ(Page().devicePixelRatioF(), ratio);
+    const CMakimonoViewBase::DipSizes dip = View().GetDipSizes();
+    EXPECT_EQ(View().m_nFontSize, std::lround(dip.fontSize * ratio));
+    EXPECT_EQ(View().m_nRubySize, std::lround(dip.rubySize * ratio));
+    EXPECT_EQ(View().m_nLineSpacing, std::lround(dip.lineSpacing * ratio));
+    EXPECT_EQ(View().ClientWidth(), std::lround(Page().width() * ratio));
+    EXPECT_EQ(qttest::Difference(qttest::Grab(Page()), expected.framebuffer), "");
+    Stop();
+  }
+}
+
 class PaintWatch : public QObject {
  public:
   PaintWatch(QWidget& page, const CWnd& view) : m_view(view) { page.installEventFilter(this); }
@@ -592,17 +612,17 @@ TEST_F(QtReaderTest, ThePagesContextMenuAndTheNewKeysRunTheirCommands) {
   for (const auto& item : resources::PageContextMenu()) expected.push_back(item.nID);
   EXPECT_EQ(ids, expected);
 
-  const int size = View().m_nFontSize;
+  const int size = View().GetDipSizes().fontSize;
   for (QAction* a : menu->actions())
     if (a->data().toUInt() == resources::ID_ZOOM_IN) a->trigger();
   qttest::Pump();
-  EXPECT_EQ(View().m_nFontSize, size + 1);
+  EXPECT_EQ(View().GetDipSizes().fontSize, size + 1);
   Key(Qt::Key_Minus, Qt::ControlModifier);
   Key(Qt::Key_Minus, Qt::ControlModifier);
-  EXPECT_EQ(View().m_nFontSize, size - 1);
+  EXPECT_EQ(View().GetDipSizes().fontSize, size - 1);
   Key(Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
   Key(Qt::Key_0, Qt::ControlModifier);
-  EXPECT_EQ(View().m_nFontSize, size);
+  EXPECT_EQ(View().GetDipSizes().fontSize, size);
   EXPECT_EQ(Difference(), "");
 
   Key(Qt::Key_F11);

@@ -333,6 +333,16 @@ TEST_P(DirectStepInvariant, EveryStepShowsWhatAFullRepaintShows) {
   RunScenarios<CMakimonoLegacyView>(GetParam());
 }
 
+// With page margins a step still shows what a fresh page shows, margins and all.
+TEST_P(DoubleStepInvariant, StepsWithPageMarginsShowWhatAFreshRenderShows) {
+  SetAppString(settings::kPageMargin.name, u"9");
+  RunScenarios<CMakimonoView>(GetParam());
+}
+TEST_P(DirectStepInvariant, StepsWithPageMarginsShowWhatAFreshRenderShows) {
+  SetAppString(settings::kPageMargin.name, u"9");
+  RunScenarios<CMakimonoLegacyView>(GetParam());
+}
+
 INSTANTIATE_TEST_SUITE_P(AllLayouts, DoubleStepInvariant, testing::ValuesIn(AllCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(AllLayouts, DirectStepInvariant, testing::ValuesIn(AllCases()), CaseName);
 

@@ -27,6 +27,7 @@ class HeadlessHost final : public platform::Host {
   int DoModal(CDialog& dialog) override { return m_dialogAnswers.RunModal(dialog); }
 
   int ScreenWidth() const override { return m_nScreenWidth; }
+  double DevicePixelRatio() const override { return m_dDevicePixelRatio; }
   bool IsShiftDown() const override { return m_bShift; }
   void SetTimer(CWnd* wnd, UINT id, UINT elapseMs) override;
   void KillTimer(CWnd* wnd, UINT id) override;
@@ -43,6 +44,8 @@ class HeadlessHost final : public platform::Host {
 
   // Set-up before the run.
   void SetScreenWidth(int width) { m_nScreenWidth = width; }
+  // The ratio a page is laid out at from its next size on.
+  void SetDevicePixelRatio(double ratio) { m_dDevicePixelRatio = ratio; }
   void SetViewSize(int cx, int cy) {
     m_nViewWidth = cx;
     m_nViewHeight = cy;
@@ -82,6 +85,7 @@ class HeadlessHost final : public platform::Host {
   std::u16string m_barText;
   std::u16string m_title;
   int m_nScreenWidth = 480;
+  double m_dDevicePixelRatio = 1.0;
   int m_nViewWidth = 240;
   int m_nViewHeight = 320;
   bool m_bShift = false;

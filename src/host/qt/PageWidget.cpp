@@ -72,6 +72,7 @@ void PageWidget::SendSize(QSize deviceSize) {
   CFrameWnd* frame = m_host.Frame();
   if (!frame) return;
   m_sent = deviceSize;
+  m_dRatioSent = devicePixelRatioF();
   m_bDarkPaletteSent = m_host.IsDarkPalette();
   {
     QtHost::EventScope scope(m_host, QGuiApplication::keyboardModifiers());
@@ -89,7 +90,9 @@ void PageWidget::resizeEvent(QResizeEvent* event) {
 
 bool PageWidget::event(QEvent* event) {
   const bool handled = QWidget::event(event);
-  if (event->type() == QEvent::ScreenChangeInternal && m_bLaidOut && DeviceSize(size()) != m_sent)
+  // The page's sizes follow the ratio, so a new ratio lays it out again even at the same size.
+  if (event->type() == QEvent::ScreenChangeInternal && m_bLaidOut &&
+      (DeviceSize(size()) != m_sent || devicePixelRatioF() != m_dRatioSent))
     SendSize(DeviceSize(size()));
   // The desktop turned light or dark: a page that follows it is made again at the same size.
   const bool paletteEvent =

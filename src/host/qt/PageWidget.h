@@ -37,7 +37,8 @@ class PageWidget final : public QWidget {
   void wheelEvent(QWheelEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  // Moved to a screen of another pixel density: the same logical size is another device size.
+  // Moved to a screen of another pixel density: the same logical size is another device size,
+  // and the page's fonts and spacing are made at the new ratio.
   // A palette that turns light or dark lays the page out again too, for the page's colours.
   bool event(QEvent* event) override;
   // Tab is a key like any other here, not focus movement.
@@ -50,6 +51,7 @@ class PageWidget final : public QWidget {
   QtHost& m_host;
   QSize m_wanted;
   QSize m_sent;
+  qreal m_dRatioSent = 1.0;  // the device pixel ratio at the last size sent
   bool m_bLaidOut = false;
   bool m_bDarkPaletteSent = false;  // the palette's darkness at the last size sent
   int m_nWheelDelta = 0;            // eighths of a degree not yet making a notch

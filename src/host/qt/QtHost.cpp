@@ -114,6 +114,12 @@ int QtHost::ScreenWidth() const {
   return int(std::lround(screen->geometry().width() * screen->devicePixelRatio()));
 }
 
+double QtHost::DevicePixelRatio() const {
+  // The page's own ratio: it changes when the window moves to another screen.
+  if (m_window && m_window->Page()) return m_window->Page()->devicePixelRatioF();
+  return qApp ? qApp->devicePixelRatio() : 1.0;
+}
+
 bool QtHost::IsShiftDown() const {
   const Qt::KeyboardModifiers mods =
       m_eventModifiers ? *m_eventModifiers : QGuiApplication::keyboardModifiers();

@@ -33,6 +33,7 @@ class QtHost final : public platform::Host {
   void SetCommandBarText(std::u16string_view text) override;
   void SetWindowTitle(std::u16string_view title) override;
   int ScreenWidth() const override;
+  double DevicePixelRatio() const override;
   bool IsDarkPalette() const override;
   bool IsShiftDown() const override;
   void SetTimer(CWnd* wnd, UINT id, UINT elapseMs) override;
