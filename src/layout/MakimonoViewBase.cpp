@@ -233,7 +233,6 @@ BOOL CMakimonoViewBase::LayoutLines() {
   for (int i = 0; i < static_cast<int>(m_aozora.lines.size()); ++i)
     if (m_aozora.lines[i].flags & aozora::LineInfo::kPageBreakBefore) m_breakLines.push_back(i);
   return TRUE;
-  return TRUE;
 }
 
 std::u16string CMakimonoViewBase::DisplayTitle() const {
