@@ -21,6 +21,8 @@ class Pass {
         m_length(length),
         m_n(rules.nCharsPerLine),
         m_kinsoku(rules.nKinsokuArea != 0),
+        m_maxHanging(rules.nMaxHanging),
+        m_vertical(rules.bVertical),
         m_lineStart(lineStart),
         m_data(data) {}
 
@@ -48,6 +50,8 @@ class Pass {
   const int m_length;
   const int m_n;
   const bool m_kinsoku;
+  const int m_maxHanging;
+  const bool m_vertical;
   int* const m_lineStart;
   LineData* const m_data;
 
@@ -58,6 +62,7 @@ class Pass {
   int m_capacity = 0;
   bool m_hidden = false;
   bool m_heldLineFeed = false;
+  int m_hung = 0;  // hanging characters the full line has taken
 
   Indents m_block;  // ここから… up to its end
   Indents m_line;   // the current source line's own
@@ -125,7 +130,8 @@ int Pass::Run() {
     if (!skipWidth) {
       ++i;
       if (m_hidden) continue;
-      const int width = charclass::Width(ch);
+      const bool voicing = m_vertical && IsRepeatMarkVoicing(m_text, i - 1);
+      const int width = voicing ? 0 : charclass::Width(ch);
       m_w += width;
       if (ch != u'\n' && ch != u'\r') {
         m_ink += width;
@@ -140,9 +146,14 @@ int Pass::Run() {
       const char16_t next = m_text[i];
       // Readings and annotations take no room: those right after a full line stay on it.
       if (next == kAozoraReadingOpen) continue;
+      // The ″ of a repeat mark stays with its ／.
+      if (m_vertical && IsRepeatMarkVoicing(m_text, i)) continue;
       if (StartsAnnotation(m_text, i) && m_scanner.At(m_text, i, m_length)) continue;
       if (m_kinsoku) {
-        if (charclass::IsHanging(next)) continue;
+        if (charclass::IsHanging(next) && m_hung < m_maxHanging) {
+          ++m_hung;
+          continue;
+        }
         if (next == u'\n') {
           if (!m_heldLineFeed) {
             m_heldLineFeed = true;
@@ -239,6 +250,7 @@ bool Pass::EndLine(const int next) {
   m_w = 0;
   m_ink = 0;
   m_heldLineFeed = false;
+  m_hung = 0;
   const bool sourceStart = EndsLine(m_text, next - 1);
   if (!sourceStart) {
     m_firstOfSource = false;

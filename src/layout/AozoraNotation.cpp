@@ -315,10 +315,22 @@ void AppendCodePoint(std::u16string& out, char32_t c) {
   }
 }
 
+// text[k] as vertical writing draws it: a part of the long repeat mark, or itself.
+char16_t RepeatMarkPart(const char16_t* text, int k, int length) {
+  const char16_t ch = text[k];
+  if (ch == u'／' && k + 1 < length) {
+    if (text[k + 1] == u'＼') return u'〳';
+    if (k + 2 < length && text[k + 1] == u'″' && text[k + 2] == u'＼') return u'〴';
+  }
+  if (ch == u'＼' && k > 0 && (text[k - 1] == u'／' || (k > 1 && IsRepeatMarkVoicing(text, k - 1))))
+    return u'〵';
+  return ch;
+}
+
 // The line without its markup; readings are dropped unless `withReadings`. Inside a reading an
 // annotation must close before the reading does, as the layout closes the reading at its 》.
 DrawnLine Drawn(const char16_t* text, const int length, const bool resolveGaiji,
-                const bool withReadings) {
+                const bool withReadings, const bool vertical) {
   DrawnLine line;
   std::u16string* out = &line.body;
   int width = 0;
@@ -365,8 +377,10 @@ DrawnLine Drawn(const char16_t* text, const int length, const bool resolveGaiji,
         for (const char16_t unit : units) put(unit, k - 1);
       }
       k = a->end;
+    } else if (vertical && k + 1 < length && IsRepeatMarkVoicing(text, k)) {
+      ++k;
     } else {
-      put(ch, k);
+      put(vertical ? RepeatMarkPart(text, k, length) : ch, k);
       if (!inReading) width += charclass::Width(ch);
       ++k;
     }
@@ -378,11 +392,11 @@ DrawnLine Drawn(const char16_t* text, const int length, const bool resolveGaiji,
 }  // namespace
 
 std::u16string DrawnText(const char16_t* text, const int length, const bool resolveGaiji) {
-  return Drawn(text, length, resolveGaiji, false).body;
+  return Drawn(text, length, resolveGaiji, false, false).body;
 }
 
-DrawnLine DrawLineText(const char16_t* text, const int length) {
-  return Drawn(text, length, true, true);
+DrawnLine DrawLineText(const char16_t* text, const int length, const bool vertical) {
+  return Drawn(text, length, true, true, vertical);
 }
 
 std::optional<Range> FindLegend(const char16_t* text, const int length) {

@@ -90,6 +90,12 @@ Annotation Classify(std::u16string_view body);
 // bare 1-85-19. One code point or a base and a combining mark; 〓 without a usable code.
 std::u32string ResolveGaiji(std::u16string_view body);
 
+// The long repeat marks of vertical writing: ／＼ is 〳〵 and ／″＼ is 〴〵, one cell each.
+// True when text[k] is the ″ of a ／″＼, which the mark leaves out. text[k + 1] must be readable.
+inline bool IsRepeatMarkVoicing(const char16_t* text, int k) {
+  return k > 0 && text[k] == u'″' && text[k - 1] == u'／' && text[k + 1] == u'＼';
+}
+
 // text[0 .. length-1] as drawn: ｜, readings 《…》 and annotations left out, line ends too. With
 // `resolveGaiji` a ※ followed by its note becomes the character the note names.
 std::u16string DrawnText(const char16_t* text, int length, bool resolveGaiji);
@@ -97,7 +103,8 @@ std::u16string DrawnText(const char16_t* text, int length, bool resolveGaiji);
 // A display line as the renderer draws it: the body as DrawnText gives it (a 外字 beyond the
 // Basic Multilingual Plane as its surrogate pair), and each reading with the place its base
 // ends, in half-width units of body from the line's first drawn character. Find matches the
-// body and goes back to the text through bodySource.
+// body and goes back to the text through bodySource. With `vertical` the repeat marks ／＼ and
+// ／″＼ are drawn as the marks they stand for (IsRepeatMarkVoicing).
 struct DrawnLine {
   struct Reading {
     int baseEnd = 0;
@@ -107,7 +114,7 @@ struct DrawnLine {
   std::vector<int> bodySource;  // per unit of body: its character's index (a 外字's ※)
   std::vector<Reading> readings;
 };
-DrawnLine DrawLineText(const char16_t* text, int length);
+DrawnLine DrawLineText(const char16_t* text, int length, bool vertical = false);
 
 // The legend: from the line of hyphens before 【テキスト中に現れる記号について】 to the end of the
 // line feed of the closing line of hyphens, or nullopt when the book has none (or no end).

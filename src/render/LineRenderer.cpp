@@ -89,7 +89,7 @@ aozora::DrawnLine AnnotatedLine(const CMakimonoViewBase& view, const CMakimonoDo
   const int begin = view.LineStart(nLine);
   const int end =
       aozora::DrawnEnd(text, begin, std::min(view.LineStart(nLine + 1), doc.m_nTextLength));
-  return aozora::DrawLineText(text + begin, end - begin);
+  return aozora::DrawLineText(text + begin, end - begin, view.Geometry().Row().vertical);
 }
 
 // True when text[i] is heading text.

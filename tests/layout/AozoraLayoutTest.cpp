@@ -175,6 +175,18 @@ INSTANTIATE_TEST_SUITE_P(
              10,
              1,
              {{u"一二三四五六七八」", 4}, {u"甲", 4}}},
+        Case{"HangingRunUpToItsLimitJoins",
+             u"一二三四" + std::u16string(8, u'、') + u"次",
+             4,
+             1,
+             {{u"一二三四" + std::u16string(8, u'、')}, {u"次"}}},
+        Case{"HangingRunBeyondItsLimitGoesOnTheNextLines",
+             u"一二三四" + std::u16string(20, u'。') + u"次",
+             4,
+             1,
+             {{u"一二三四" + std::u16string(8, u'。')},
+              {std::u16string(4, u'。') + std::u16string(8, u'。')},
+              {u"次"}}},
         Case{"RaiseLargerThanTheLine",
              u"［＃地から５０字上げ］甲",
              10,
@@ -429,3 +441,35 @@ TEST(AozoraLayout, LongLineOfUnclosedAnnotationsIsText) {
 }
 
 }  // namespace
+
+// The display lines' starts of `text` (buffered as Layout does) in one direction.
+std::vector<int> StartsIn(const std::u16string& text, int charsPerLine, bool vertical) {
+  const std::u16string buffer = text + u"\n\n";
+  const int length = static_cast<int>(text.size()) + 1;
+  linelayout::Rules rules{notation::kAozoraAnnotated, charsPerLine, 1};
+  rules.bVertical = vertical;
+  std::vector<int> starts(length + 1);
+  const int count = linelayout::RunPass(buffer.c_str(), length, rules, starts.data());
+  starts.resize(count);
+  return starts;
+}
+
+TEST(AozoraLayout, VoicedRepeatMarkTakesTwoCellsInVerticalWriting) {
+  struct Case {
+    std::u16string text;
+    int charsPerLine;
+    std::vector<int> vertical;
+    std::vector<int> horizontal;
+  };
+  const Case cases[] = {
+      {u"／″＼五", 3, {0}, {0, 3}},
+      {u"一二／″＼", 3, {0, 4}, {0, 3}},  // the ″ stays with its ／ on a full line
+      {u"／＼五", 3, {0}, {0}},
+      {u"″＼五", 2, {0, 2}, {0, 2}},  // no ／: the ″ is a character
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.text));
+    EXPECT_EQ(StartsIn(c.text, c.charsPerLine, true), c.vertical);
+    EXPECT_EQ(StartsIn(c.text, c.charsPerLine, false), c.horizontal);
+  }
+}

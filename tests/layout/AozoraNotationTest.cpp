@@ -269,6 +269,35 @@ TEST(AozoraDrawnLine, EveryBodyUnitKnowsItsSourceCharacter) {
   }
 }
 
+TEST(AozoraDrawnLine, RepeatMarksInVerticalWritingOnly) {
+  struct Case {
+    std::u16string text;
+    std::u16string vertical;  // body in vertical writing; horizontal keeps the text
+    std::vector<int> sources;
+    int baseEnd;  // of the reading after the text, half-width units
+  };
+  const Case cases[] = {
+      {u"色／＼", u"色〳〵", {0, 1, 2}, 6},
+      {u"色／″＼", u"色〴〵", {0, 1, 3}, 6},
+      {u"／″", u"／″", {0, 1}, 4},                  // no ＼: no mark
+      {u"″＼", u"″＼", {0, 1}, 4},                  // no ／ on the line: as written
+      {u"／／＼＼", u"／〳〵＼", {0, 1, 2, 3}, 8},  // one mark, the pair in the middle
+      {u"／［＃注］＼", u"／＼", {0, 5}, 4},        // markup between: not a mark
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.text));
+    const std::u16string text = c.text + u"《よみ》";
+    const int n = int(text.size());
+    const aozora::DrawnLine line = aozora::DrawLineText(text.c_str(), n, true);
+    EXPECT_EQ(line.body, c.vertical);
+    EXPECT_EQ(line.bodySource, c.sources);
+    ASSERT_EQ(line.readings.size(), 1u);
+    EXPECT_EQ(line.readings[0].baseEnd, c.baseEnd);
+    const aozora::DrawnLine across = aozora::DrawLineText(text.c_str(), n, false);
+    EXPECT_EQ(across.body, aozora::DrawnText(text.c_str(), n, true));
+  }
+}
+
 const std::u16string kLegend =
     u"-------------------------------------------------------\r\n"
     u"【テキスト中に現れる記号について】\r\n"
