@@ -44,6 +44,8 @@ class Pass {
   bool Apply(const Annotation& a, bool leading);
   bool OnlyAnnotationsFrom(int k);
   void AddBackwardHeading(const Annotation& a);
+  int FindBackward(const Annotation& a, int limit) const;
+  void ApplyStyle(const Annotation& a);
   void CloseHeading(int end);
 
   const char16_t* const m_text;
@@ -74,6 +76,7 @@ class Pass {
   int m_sourceFirstLine = 0;        // display line of the current source line's start
   std::vector<int> m_sourceStarts;  // starts of its display lines so far
   std::optional<Heading> m_openHeading;
+  int m_styleFrom[kStyleCount] = {};  // where each open style's text starts, or -1
   std::optional<Range> m_legend;
   Scanner m_scanner;
 };
@@ -82,6 +85,7 @@ int Pass::Run() {
   if (m_lineStart) m_lineStart[0] = 0;
   if (m_data) *m_data = LineData{};
   m_legend = FindLegend(m_text, m_length);
+  std::fill(std::begin(m_styleFrom), std::end(m_styleFrom), -1);
   using namespace notation;
 
   bool sourceStart = true;
@@ -166,6 +170,9 @@ int Pass::Run() {
     sourceStart = EndLine(i);
   }
   if (m_openHeading) CloseHeading(m_length - 1);
+  for (int s = 0; s < kStyleCount; ++s)
+    if (m_styleFrom[s] >= 0 && m_data)
+      m_data->styled.push_back({m_styleFrom[s], m_length - 1, Style(s)});
   return m_count;
 }
 
@@ -309,6 +316,9 @@ bool Pass::Apply(const Annotation& a, const bool leading) {
     case Kind::kHeadingEnd:
       if (m_openHeading) CloseHeading(a.begin);
       return false;
+    case Kind::kStyle:
+    case Kind::kStyleStart:
+    case Kind::kStyleEnd: ApplyStyle(a); return false;
   }
   return false;
 }
@@ -325,8 +335,41 @@ void Pass::CloseHeading(const int end) {
 // 「X」は中見出し: X is the text just before, on the same line, readings and annotations
 // skipped. When it is not there, the heading is the source line up to the annotation.
 void Pass::AddBackwardHeading(const Annotation& a) {
-  const std::u16string target = DrawnText(m_text + a.quoteBegin, a.quoteEnd - a.quoteBegin, false);
   const int limit = m_sourceStarts.empty() ? m_lineBegin : m_sourceStarts.front();
+  const int found = FindBackward(a, limit);
+  const int begin = found >= 0 ? found : limit;
+  const auto after = std::upper_bound(m_sourceStarts.begin(), m_sourceStarts.end(), begin);
+  const int line = m_sourceFirstLine + std::max(0, int(after - m_sourceStarts.begin()) - 1);
+  const auto level = static_cast<unsigned char>(a.level);
+  for (int k = line; k < m_count; ++k) m_data->lines[k].heading = level;
+  m_info.heading = level;
+  m_data->headings.push_back(
+      Heading{a.level, line, begin, a.begin, DrawnText(m_text + begin, a.begin - begin, true)});
+}
+
+void Pass::ApplyStyle(const Annotation& a) {
+  int& from = m_styleFrom[a.style];
+  if (a.kind == Kind::kStyle) {
+    if (!m_data) return;
+    const int limit = m_sourceStarts.empty() ? m_lineBegin : m_sourceStarts.front();
+    // A reference not found marks nothing.
+    if (const int begin = FindBackward(a, limit); begin >= 0)
+      m_data->styled.push_back({begin, a.begin, a.style});
+    return;
+  }
+  // A second start goes on from the first; an end without a start ends nothing.
+  if (a.kind == Kind::kStyleStart) {
+    if (from < 0) from = a.end;
+    return;
+  }
+  if (from >= 0 && m_data) m_data->styled.push_back({from, a.begin, a.style});
+  from = -1;
+}
+
+// Where the quoted text of a backward reference starts, text[limit ..] searched back from the
+// annotation, or -1 when it is not there.
+int Pass::FindBackward(const Annotation& a, const int limit) const {
+  const std::u16string target = DrawnText(m_text + a.quoteBegin, a.quoteEnd - a.quoteBegin, false);
   int j = a.begin;
   std::size_t t = target.size();
   // Readings and annotations inside the heading are searched for only this far back.
@@ -356,14 +399,7 @@ void Pass::AddBackwardHeading(const Annotation& a) {
       break;
     }
   }
-  const int begin = t == 0 ? j : limit;
-  const auto after = std::upper_bound(m_sourceStarts.begin(), m_sourceStarts.end(), begin);
-  const int line = m_sourceFirstLine + std::max(0, int(after - m_sourceStarts.begin()) - 1);
-  const auto level = static_cast<unsigned char>(a.level);
-  for (int k = line; k < m_count; ++k) m_data->lines[k].heading = level;
-  m_info.heading = level;
-  m_data->headings.push_back(
-      Heading{a.level, line, begin, a.begin, DrawnText(m_text + begin, a.begin - begin, true)});
+  return t == 0 ? j : -1;
 }
 
 }  // namespace

@@ -79,6 +79,36 @@ int EatHeadingLevel(View& s) {
   return level != 0 && Eat(s, u"見出し") ? level : 0;
 }
 
+struct StyleName {
+  View name;
+  Style style;
+  char16_t mark;
+};
+constexpr StyleName kStyleNames[] = {
+    {u"傍点", kSesame, u'﹅'},
+    {u"白ゴマ傍点", kWhiteSesame, u'﹆'},
+    {u"丸傍点", kBlackCircle, u'●'},
+    {u"白丸傍点", kWhiteCircle, u'○'},
+    {u"黒三角傍点", kBlackTriangle, u'▲'},
+    {u"白三角傍点", kWhiteTriangle, u'△'},
+    {u"二重丸傍点", kBullseye, u'◎'},
+    {u"蛇の目傍点", kFisheye, u'◉'},
+    {u"ばつ傍点", kSaltire, u'×'},
+    {u"傍線", kSideLine, 0},
+    {u"二重傍線", kDoubleSideLine, 0},
+    {u"鎖線", kChainLine, 0},
+    {u"破線", kDashedLine, 0},
+    {u"波線", kWavyLine, 0},
+    {u"太字", kBold, 0},
+};
+
+// The style the whole of `s` names, or kNoStyle.
+Style StyleNamed(View s) {
+  for (const StyleName& n : kStyleNames)
+    if (s == n.name) return n.style;
+  return kNoStyle;
+}
+
 // The 」 that closes the 「 at s[0], or npos.
 std::size_t QuoteEnd(View s) {
   int depth = 0;
@@ -137,12 +167,29 @@ bool FindPlaneRowCell(View s, int& plane, int& row, int& cell) {
 
 }  // namespace
 
+char16_t EmphasisMark(const Style style) {
+  for (const StyleName& n : kStyleNames)
+    if (n.style == style) return n.mark;
+  return 0;
+}
+
 Annotation Classify(View s) {
   Annotation a;
   if (s.starts_with(u"「")) {
     const std::size_t close = QuoteEnd(s);
     if (close == View::npos) return a;
     View rest = s.substr(close + 1);
+    // Marks and lines go on their text (に); bold is what the text is (は).
+    View styled = rest;
+    const bool on = Eat(styled, u"に");
+    const bool is = !on && Eat(styled, u"は");
+    if (const Style style = StyleNamed(styled); style != kNoStyle && (style == kBold ? is : on)) {
+      a.kind = Kind::kStyle;
+      a.style = style;
+      a.quoteBegin = 1;
+      a.quoteEnd = int(close);
+      return a;
+    }
     if (Eat(rest, u"は")) {
       const int level = EatHeadingLevel(rest);
       if (level != 0 && rest.empty()) {
@@ -155,6 +202,19 @@ Annotation Classify(View s) {
     return a;
   }
   View r = s;
+  {
+    View styled = s;
+    const bool block = Eat(styled, u"ここから") || Eat(styled, u"ここで");
+    const bool ending = styled.ends_with(u"終わり");
+    if (ending) styled.remove_suffix(3);
+    // ここから opens and ここで closes; without them a style opens or, with 終わり, closes.
+    const bool fits = !block || (s.starts_with(u"ここから") ? !ending : ending);
+    if (const Style style = StyleNamed(styled); style != kNoStyle && fits) {
+      a.kind = ending ? Kind::kStyleEnd : Kind::kStyleStart;
+      a.style = style;
+      return a;
+    }
+  }
   if (Eat(r, u"ここから")) {
     View h = r;
     if (const int level = EatHeadingLevel(h); level != 0 && h.empty()) {
@@ -238,7 +298,7 @@ std::optional<Annotation> Scan(const char16_t* text, const int pos, const int li
       Annotation a = Classify(View(text + pos + 2, k - pos - 2));
       a.begin = pos;
       a.end = k + 1;
-      if (a.kind == Kind::kHeading) {
+      if (a.kind == Kind::kHeading || a.kind == Kind::kStyle) {
         a.quoteBegin += pos + 2;
         a.quoteEnd += pos + 2;
       }

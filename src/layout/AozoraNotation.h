@@ -27,7 +27,36 @@ enum class Kind : unsigned char {
   kHeadingStart,  // 中見出し, ここから中見出し (and the other levels and variants)
   kHeadingEnd,    // 中見出し終わり, ここで中見出し終わり
   kPageBreak,     // 改ページ, 改丁, 改段, 改見開き
+  kStyle,  // 「X」に傍点 (and the other marks and lines), 「X」は太字: X, just before
+  kStyleStart,  // 傍点, ここから傍点 (and the others)
+  kStyleEnd,    // 傍点終わり, ここで傍点終わり (and the others)
 };
+
+// What a kStyle annotation gives its text: a mark beside each character, a line beside them, or
+// bold.
+enum Style : unsigned char {
+  kNoStyle,
+  kSesame,          // 傍点
+  kWhiteSesame,     // 白ゴマ傍点
+  kBlackCircle,     // 丸傍点
+  kWhiteCircle,     // 白丸傍点
+  kBlackTriangle,   // 黒三角傍点
+  kWhiteTriangle,   // 白三角傍点
+  kBullseye,        // 二重丸傍点
+  kFisheye,         // 蛇の目傍点
+  kSaltire,         // ばつ傍点
+  kSideLine,        // 傍線
+  kDoubleSideLine,  // 二重傍線
+  kChainLine,       // 鎖線
+  kDashedLine,      // 破線
+  kWavyLine,        // 波線
+  kBold,            // 太字
+  kStyleCount
+};
+
+// The mark drawn beside each character of a style, or 0 for the lines and bold.
+char16_t EmphasisMark(Style style);
+inline bool IsSideLine(Style style) { return style >= kSideLine && style <= kWavyLine; }
 
 // Indents and raises are capped here so that no arithmetic on them can overflow.
 inline constexpr int kMaxCells = 10000;
@@ -39,6 +68,7 @@ struct Annotation {
   int cells = 0;       // indent or raise in full-width cells
   int wrapCells = -1;  // continuation indent when given, else -1
   int level = 0;       // heading level: 1 大, 2 中, 3 小
+  Style style = kNoStyle;
   int quoteBegin = 0;  // 「X」 of a backward reference: X is text[quoteBegin .. quoteEnd-1]
   int quoteEnd = 0;
 };

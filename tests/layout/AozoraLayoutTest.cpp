@@ -473,3 +473,57 @@ TEST(AozoraLayout, VoicedRepeatMarkTakesTwoCellsInVerticalWriting) {
     EXPECT_EQ(StartsIn(c.text, c.charsPerLine, false), c.horizontal);
   }
 }
+
+// The styled text the layout finds, each as drawn.
+TEST(AozoraLayout, StyledTextInEachForm) {
+  using Found = std::vector<std::pair<aozora::Style, std::u16string>>;
+  struct Case {
+    const char* name;
+    std::u16string text;
+    Found styled;
+  };
+  const Case cases[] = {
+      {"Backward", u"たいあれ［＃「あれ」に傍点］が", {{aozora::kSesame, u"あれ"}}},
+      {"BackwardTakesTheNearest",
+       u"あれとあれ［＃「あれ」に丸傍点］",
+       {{aozora::kBlackCircle, u"あれ"}}},
+      {"BackwardOverRuby",
+       u"日柄《ひがら》を［＃「日柄《ひがら》を」に傍線］",
+       {{aozora::kSideLine, u"日柄を"}}},
+      {"BackwardNotFound", u"ここにない［＃「あれ」に傍点］あれ", {}},
+      {"BackwardNotOnTheLineBefore", u"あれ\n［＃「あれ」に傍点］", {}},
+      {"StartAndEnd", u"前［＃傍点］強く［＃傍点終わり］後", {{aozora::kSesame, u"強く"}}},
+      {"StartAndEndOverALineBreak",
+       u"一二三［＃波線］四五六七八九十甲乙［＃波線終わり］",
+       {{aozora::kWavyLine, u"四五六七八九十甲乙"}}},
+      {"OverAPageBreak",
+       u"［＃ばつ傍点］甲\n［＃改ページ］\n乙［＃ばつ傍点終わり］",
+       {{aozora::kSaltire, u"甲乙"}}},
+      {"Block",
+       u"［＃ここから白ゴマ傍点］\n甲\n乙\n［＃ここで白ゴマ傍点終わり］\n丙",
+       {{aozora::kWhiteSesame, u"甲乙"}}},
+      {"Bold",
+       u"太［＃「太」は太字］と［＃太字］濃く［＃太字終わり］",
+       {{aozora::kBold, u"太"}, {aozora::kBold, u"濃く"}}},
+      {"EndWithoutStart", u"甲［＃傍点終わり］", {}},
+      {"StartWithoutEndRunsToTheEnd", u"甲［＃傍線］乙\n丙", {{aozora::kSideLine, u"乙丙"}}},
+      // Only the reading is marked: no body character, nothing drawn.
+      {"InsideAReading", u"漢字《か［＃「か」に傍点］んじ》", {{aozora::kSesame, u"か"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::u16string buffer = c.text + u"\n\n";
+    const int length = static_cast<int>(c.text.size()) + 1;
+    const linelayout::Rules rules{notation::kAozoraAnnotated, 10, 1};
+    std::vector<int> starts(length + 1);
+    aozora::LineData data;
+    linelayout::RunPass(buffer.c_str(), length, rules, starts.data(), &data);
+    Found found;
+    for (const aozora::Styled& s : data.styled) {
+      ASSERT_LE(s.begin, s.end);
+      found.push_back(
+          {s.style, aozora::DrawnText(buffer.c_str() + s.begin, s.end - s.begin, true)});
+    }
+    EXPECT_EQ(found, c.styled);
+  }
+}

@@ -81,8 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
         ClassifyCase{u"改丁", Kind::kPageBreak, 0, -1, 0},
         ClassifyCase{u"改段", Kind::kPageBreak, 0, -1, 0},
         ClassifyCase{u"改見開き", Kind::kPageBreak, 0, -1, 0},
+        ClassifyCase{u"「あれ」に傍点", Kind::kStyle, 0, -1, 0},
         // Everything else is markup with nothing to lay out.
-        ClassifyCase{u"「あれ」に傍点", Kind::kHidden, 0, -1, 0},
         ClassifyCase{u"「X」は底本では「Y」", Kind::kHidden, 0, -1, 0},
         ClassifyCase{u"「見出し」はママ", Kind::kHidden, 0, -1, 0},
         ClassifyCase{u"割り注", Kind::kHidden, 0, -1, 0},
@@ -164,7 +164,57 @@ TEST(AozoraScan, AnnotationTensOfKilobytesLong) {
   const auto a = aozora::Scan(text.c_str(), 0, int(text.size()) - 1);
   ASSERT_TRUE(a);
   EXPECT_EQ(a->end, int(text.size()) - 2);
-  EXPECT_EQ(a->kind, Kind::kHidden);
+  EXPECT_EQ(a->kind, Kind::kStyle);
+  EXPECT_EQ(a->quoteEnd - a->quoteBegin, 40000);
+}
+
+TEST(AozoraClassify, ReadsEveryStyleInEachForm) {
+  struct Name {
+    std::u16string name;
+    aozora::Style style;
+  };
+  const Name names[] = {
+      {u"傍点", aozora::kSesame},
+      {u"白ゴマ傍点", aozora::kWhiteSesame},
+      {u"丸傍点", aozora::kBlackCircle},
+      {u"白丸傍点", aozora::kWhiteCircle},
+      {u"黒三角傍点", aozora::kBlackTriangle},
+      {u"白三角傍点", aozora::kWhiteTriangle},
+      {u"二重丸傍点", aozora::kBullseye},
+      {u"蛇の目傍点", aozora::kFisheye},
+      {u"ばつ傍点", aozora::kSaltire},
+      {u"傍線", aozora::kSideLine},
+      {u"二重傍線", aozora::kDoubleSideLine},
+      {u"鎖線", aozora::kChainLine},
+      {u"破線", aozora::kDashedLine},
+      {u"波線", aozora::kWavyLine},
+  };
+  for (const Name& n : names) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(n.name));
+    const std::pair<std::u16string, Kind> forms[] = {
+        {u"「字」に" + n.name, Kind::kStyle},
+        {n.name, Kind::kStyleStart},
+        {n.name + u"終わり", Kind::kStyleEnd},
+        {u"ここから" + n.name, Kind::kStyleStart},
+        {u"ここで" + n.name + u"終わり", Kind::kStyleEnd},
+    };
+    for (const auto& [body, kind] : forms) {
+      const aozora::Annotation a = aozora::Classify(body);
+      EXPECT_EQ(a.kind, kind) << platform::Utf16ToUtf8(body);
+      EXPECT_EQ(a.style, n.style) << platform::Utf16ToUtf8(body);
+    }
+    EXPECT_EQ(aozora::Classify(u"「字」は" + n.name).kind, Kind::kHidden);  // marks go on (に)
+    EXPECT_EQ(aozora::Classify(u"ここから" + n.name + u"終わり").kind, Kind::kHidden);
+    EXPECT_EQ(aozora::Classify(u"ここで" + n.name).kind, Kind::kHidden);
+    EXPECT_EQ(aozora::Classify(n.name + u"を").kind, Kind::kHidden);
+  }
+  EXPECT_EQ(aozora::Classify(u"「字」は太字").style, aozora::kBold);
+  EXPECT_EQ(aozora::Classify(u"「字」は太字").kind, Kind::kStyle);
+  EXPECT_EQ(aozora::Classify(u"「字」に太字").kind, Kind::kHidden);
+  EXPECT_EQ(aozora::Classify(u"太字").kind, Kind::kStyleStart);
+  EXPECT_EQ(aozora::Classify(u"太字終わり").kind, Kind::kStyleEnd);
+  EXPECT_NE(aozora::EmphasisMark(aozora::kSesame), 0);
+  EXPECT_EQ(aozora::EmphasisMark(aozora::kSideLine), 0);
 }
 
 TEST(AozoraGaiji, ResolvesToOneCharacterOrGeta) {

@@ -180,6 +180,134 @@ TEST_F(AozoraDirectTest, HeadingTextIsDrawnBold) {
   }
 }
 
+// Where marks and lines stand, and what they are: the text records in drawing order, and the
+// rectangles filled.
+struct Ink {
+  std::vector<std::pair<std::u16string, platform::CPoint>> texts;
+  std::vector<platform::CRect> rects;
+};
+
+Ink DrawInk(CMakimonoViewBase& view, int nLine) {
+  platform::RecordingSurface surface(480, 640);
+  EXPECT_EQ(render::DrawAnnotatedLine(view, &surface, 5, 8, nLine, 0, 1), 0);
+  Ink ink;
+  for (const auto& r : surface.Records()) {
+    if (r.kind == Kind::TextOut) ink.texts.push_back({r.text, {r.x, r.y}});
+    if (r.kind == Kind::FillSolidRect) ink.rects.push_back(r.rect);
+  }
+  return ink;
+}
+
+// With the font at 16, ruby 8 and gap 1, a mark is centred on its character at the ruby size: 4
+// on along the line, and stands the gap plus the ruby size back (horizontal, y - 9) or over
+// (vertical: the column's glyph corner 8 back from x + 9), or on the other side of the body
+// when a reading is over it.
+TEST_F(AozoraDirectTest, EmphasisMarksStandCentredBesideEachCharacter) {
+  using Texts = std::vector<std::pair<std::u16string, platform::CPoint>>;
+  struct Case {
+    int layout;
+    std::u16string text;
+    Texts texts;
+  };
+  const Case cases[] = {
+      {0,
+       u"あれ［＃「あれ」に傍点］が",
+       {{u"﹅", {9, -1}}, {u"﹅", {25, -1}}, {u"あれが", {5, 8}}}},
+      {0, u"［＃丸傍点］甲［＃丸傍点終わり］乙", {{u"●", {9, -1}}, {u"甲乙", {5, 8}}}},
+      {0, u"a［＃「a」にばつ傍点］", {{u"×", {5, -1}}, {u"a", {5, 8}}}},  // half-width: 4 - 4 + 0
+      {0,
+       u"漢字《かんじ》［＃「漢字」に白ゴマ傍点］",
+       {{u"かんじ", {13, -1}}, {u"﹆", {9, 25}}, {u"﹆", {25, 25}}, {u"漢字", {5, 8}}}},
+      {3,
+       u"あれ［＃「あれ」に傍点］が",
+       {{u"﹅", {6, 12}},
+        {u"﹅", {6, 28}},
+        {u"あ", {-11, 8}},
+        {u"れ", {-11, 24}},
+        {u"が", {-11, 40}}}},
+      {3,
+       u"［＃ここから蛇の目傍点］\n甲\n［＃ここで蛇の目傍点終わり］",
+       {{u"◉", {6, 12}}, {u"甲", {-11, 8}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.text));
+    Show(c.text, c.layout);
+    EXPECT_EQ(DrawInk(this->view, 0).texts, c.texts);
+  }
+}
+
+TEST_F(AozoraDirectTest, EmphasisMarksAreDrawnWithRubyOff) {
+  Show(u"漢字《かんじ》［＃「漢字」に傍点］", 0);
+  this->view.m_bShowRuby = false;
+  const auto texts = DrawInk(this->view, 0).texts;
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[0], std::make_pair(std::u16string(u"﹅"), platform::CPoint{9, -1}));
+}
+
+// A line beside each character, in the middle of the ruby band: y from 8 - 5, one pixel thick.
+TEST_F(AozoraDirectTest, SideLinesAreFilledBesideTheirCharacters) {
+  struct Case {
+    int layout;
+    std::u16string text;
+    std::vector<platform::CRect> rects;
+  };
+  const Case cases[] = {
+      {0, u"あれ［＃「あれ」に傍線］", {{5, 3, 21, 4}, {21, 3, 37, 4}}},
+      {0, u"あ［＃「あ」に二重傍線］", {{5, 0, 21, 1}, {5, 5, 21, 6}}},
+      {0, u"あ［＃「あ」に破線］", {{5, 3, 13, 4}}},
+      {0, u"あ［＃「あ」に鎖線］", {{5, 3, 13, 4}, {17, 3, 18, 4}}},
+      {0, u"あ［＃「あ」に波線］", {{5, 1, 9, 2}, {9, 3, 13, 4}, {13, 5, 17, 6}, {17, 3, 21, 4}}},
+      {3, u"あれ［＃「あれ」に傍線］", {{9, 8, 10, 24}, {9, 24, 10, 40}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.text));
+    Show(c.text, c.layout);
+    EXPECT_EQ(DrawInk(this->view, 0).rects, c.rects);
+  }
+}
+
+TEST_F(AozoraDirectTest, BoldTextIsDrawnInTheBoldFont) {
+  Show(u"前［＃太字］濃く［＃太字終わり］後［＃「後」は太字］", 0);
+  platform::RecordingSurface surface(480, 640);
+  ASSERT_EQ(this->view.DrawLine(&surface, 5, 8, 0), 0);
+  std::vector<std::pair<std::u16string, bool>> runs;
+  for (const auto& r : surface.RecordsOf(Kind::TextOut))
+    runs.push_back({r.text, r.font.lfWeight == platform::FW_BOLD});
+  const std::vector<std::pair<std::u16string, bool>> expected = {{u"前", false}, {u"濃く後", true}};
+  EXPECT_EQ(runs, expected);
+}
+
+// Bad input: nothing found, nothing marked; a reading's character is not the body's.
+TEST_F(AozoraDirectTest, MarksOnTextNotThereDrawNothing) {
+  const std::u16string texts[] = {
+      u"あれ［＃「これ」に傍点］",
+      u"［＃「あれ」に傍点］あれ",
+      u"漢字《か［＃「か」に傍点］んじ》",
+      u"甲［＃傍点終わり］",
+  };
+  for (const std::u16string& text : texts) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(text));
+    Show(text, 0);
+    const Ink ink = DrawInk(this->view, 0);
+    EXPECT_TRUE(ink.rects.empty());
+    for (const auto& t : ink.texts) EXPECT_EQ(t.first.find(u'﹅'), std::u16string::npos);
+  }
+}
+
+// A style that starts on one line and ends on a later one marks the lines between too.
+TEST_F(AozoraDirectTest, MarksGoOnOverLineAndPageBreaks) {
+  Show(u"［＃傍点］甲\n乙\n［＃改ページ］\n丙［＃傍点終わり］丁", 0);
+  ASSERT_EQ(this->view.LineCount(), 3);
+  const int marks[] = {1, 1, 1};
+  for (int line = 0; line < 3; ++line) {
+    SCOPED_TRACE(line);
+    const auto texts = DrawInk(this->view, line).texts;
+    const auto n =
+        std::count_if(texts.begin(), texts.end(), [](const auto& t) { return t.first == u"﹅"; });
+    EXPECT_EQ(n, marks[line]);
+  }
+}
+
 // Every display line of every real book, drawn in type 3, shows no annotation.
 TEST_F(AozoraDirectTest, CorpusBooksDrawNoAnnotation) {
   const auto readme = testsupport::CorpusFile("README.md");
