@@ -46,6 +46,7 @@ class Pass {
   void AddBackwardHeading(const Annotation& a);
   int FindBackward(const Annotation& a, int limit) const;
   void ApplyStyle(const Annotation& a);
+  bool SetUpright(int begin, int end);
   void CloseHeading(int end);
 
   const char16_t* const m_text;
@@ -171,7 +172,7 @@ int Pass::Run() {
   }
   if (m_openHeading) CloseHeading(m_length - 1);
   for (int s = 0; s < kStyleCount; ++s)
-    if (m_styleFrom[s] >= 0 && m_data)
+    if (m_styleFrom[s] >= 0 && m_data && s != kUpright)
       m_data->styled.push_back({m_styleFrom[s], m_length - 1, Style(s)});
   return m_count;
 }
@@ -349,21 +350,39 @@ void Pass::AddBackwardHeading(const Annotation& a) {
 
 void Pass::ApplyStyle(const Annotation& a) {
   int& from = m_styleFrom[a.style];
+  int begin = -1;
   if (a.kind == Kind::kStyle) {
-    if (!m_data) return;
     const int limit = m_sourceStarts.empty() ? m_lineBegin : m_sourceStarts.front();
-    // A reference not found marks nothing.
-    if (const int begin = FindBackward(a, limit); begin >= 0)
-      m_data->styled.push_back({begin, a.begin, a.style});
-    return;
-  }
-  // A second start goes on from the first; an end without a start ends nothing.
-  if (a.kind == Kind::kStyleStart) {
+    begin = FindBackward(a, limit);  // a reference not found marks nothing
+  } else if (a.kind == Kind::kStyleStart) {
+    // A second start goes on from the first; an end without a start ends nothing.
     if (from < 0) from = a.end;
     return;
+  } else {
+    begin = from;
+    from = -1;
   }
-  if (from >= 0 && m_data) m_data->styled.push_back({from, a.begin, a.style});
-  from = -1;
+  if (begin < 0) return;
+  if (a.style == kUpright && !SetUpright(begin, a.begin)) return;
+  if (m_data) m_data->styled.push_back({begin, a.begin, a.style});
+}
+
+// 縦中横 of text[begin .. end-1], just counted on this display line: in vertical writing it
+// takes one cell. False, and the text stays as written, when it is not all on this line or too
+// long to stand in a cell.
+bool Pass::SetUpright(const int begin, const int end) {
+  if (begin < m_lineBegin) return false;
+  const std::u16string drawn = DrawnText(m_text + begin, end - begin, true);
+  if (drawn.empty() || int(drawn.size()) > kMaxUpright) return false;
+  if (std::any_of(drawn.begin(), drawn.end(),
+                  [](char16_t c) { return charclass::IsLowSurrogate(c); }))
+    return false;
+  if (!m_vertical) return true;
+  int width = 0;
+  for (const char16_t c : drawn) width += charclass::Width(c);
+  m_w -= width - 2;
+  m_ink -= width - 2;
+  return true;
 }
 
 // Where the quoted text of a backward reference starts, text[limit ..] searched back from the

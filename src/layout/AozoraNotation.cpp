@@ -100,6 +100,7 @@ constexpr StyleName kStyleNames[] = {
     {u"破線", kDashedLine, 0},
     {u"波線", kWavyLine, 0},
     {u"太字", kBold, 0},
+    {u"縦中横", kUpright, 0},
 };
 
 // The style the whole of `s` names, or kNoStyle.
@@ -183,7 +184,8 @@ Annotation Classify(View s) {
     View styled = rest;
     const bool on = Eat(styled, u"に");
     const bool is = !on && Eat(styled, u"は");
-    if (const Style style = StyleNamed(styled); style != kNoStyle && (style == kBold ? is : on)) {
+    if (const Style style = StyleNamed(styled);
+        style != kNoStyle && (style == kBold || style == kUpright ? is : on)) {
       a.kind = Kind::kStyle;
       a.style = style;
       a.quoteBegin = 1;

@@ -51,11 +51,15 @@ enum Style : unsigned char {
   kDashedLine,      // 破線
   kWavyLine,        // 波線
   kBold,            // 太字
+  kUpright,         // 縦中横: upright in one cell in vertical writing
   kStyleCount
 };
 
 // The mark drawn beside each character of a style, or 0 for the lines and bold.
 char16_t EmphasisMark(Style style);
+// 縦中横 of more characters than this is set as written: no cell holds it readably.
+inline constexpr int kMaxUpright = 4;
+
 inline bool IsSideLine(Style style) { return style >= kSideLine && style <= kWavyLine; }
 
 // Indents and raises are capped here so that no arithmetic on them can overflow.

@@ -120,6 +120,53 @@ int LastSource(const aozora::DrawnLine& line) {
   return line.bodySource.empty() ? 0 : line.bodySource.back();
 }
 
+// The span of `style` that holds text[i], or null.
+const aozora::Styled* SpanOf(const std::vector<aozora::Styled>& styled, aozora::Style style,
+                             int i) {
+  for (const aozora::Styled& s : styled)
+    if (s.style == style && i >= s.begin && i < s.end) return &s;
+  return nullptr;
+}
+
+// Each body unit's room on the line in half-width units, as laid out: in vertical writing a
+// 縦中横 takes one cell, given to its first unit.
+std::vector<int> LaidWidths(const aozora::DrawnLine& line, int begin,
+                            const std::vector<aozora::Styled>& styled, bool vertical) {
+  std::vector<int> widths;
+  const aozora::Styled* last = nullptr;
+  for (std::size_t k = 0; k < line.body.size(); ++k) {
+    const aozora::Styled* upright =
+        vertical ? SpanOf(styled, aozora::kUpright, begin + line.bodySource[k]) : nullptr;
+    widths.push_back(upright ? (upright == last ? 0 : 2) : charclass::Width(line.body[k]));
+    last = upright;
+  }
+  return widths;
+}
+
+// A 縦中横 run upright in the one cell at `at` of a vertical line: side by side across the
+// column, centred, at the body size when it fits, else at the ruby size.
+void DrawUpright(CMakimonoViewBase& view, platform::CDC* pDC, platform::CPoint at,
+                 const std::array<platform::CFont, 4>& bodyFonts, const std::u16string& run,
+                 int scale) {
+  const layout::LayoutRow& row = view.Geometry().Row();
+  int units = 0;
+  for (const char16_t ch : run) units += charclass::Width(ch);
+  const bool fits = units <= 2;
+  const int cell = scale * view.m_nFontSize;
+  const int size = scale * (fits ? view.m_nFontSize : view.m_nRubySize);
+  const auto& fonts = fits ? bodyFonts : view.RubyFonts();
+  SelectIfMade(pDC, fonts[row.fontTurns % 4]);
+  const int x0 = at.x + row.stack.dx * cell;  // the cell's corner, as DrawGlyphRun takes it
+  const int y0 = at.y + row.stack.dy * cell;
+  const int alongOffset = (cell - size) / 2;
+  int across = (cell - units * size / 2) / 2;
+  for (std::size_t k = 0; k < run.size(); ++k) {
+    pDC->ExtTextOut(x0 + row.run.dx * alongOffset - row.stack.dx * across,
+                    y0 + row.run.dy * alongOffset - row.stack.dy * across, &run[k], 1);
+    across += charclass::Width(run[k]) * size / 2;
+  }
+}
+
 // A stretch along the line, window scale.
 struct Span {
   int low;
@@ -186,15 +233,18 @@ void DrawStyleMarks(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y,
   if (styled.empty()) return;
   const int fontSize = view.m_nFontSize;
   const int rubySize = view.m_nRubySize;
+  const std::vector<int> widths = LaidWidths(line, begin, styled, view.Geometry().Row().vertical);
   int units = 0;  // half-width units before the character
   for (std::size_t k = 0; k < line.body.size(); ++k) {
-    const int width = charclass::Width(line.body[k]);
+    const int width = widths[k];
     const Span cell{shift + (fontSize * units) / 2, shift + (fontSize * (units + width)) / 2};
     units += width;
     if (width == 0) continue;
     const int source = begin + line.bodySource[k];
     for (const aozora::Styled& s : styled) {
-      if (s.style == aozora::kBold || source < s.begin || source >= s.end) continue;
+      if (s.style == aozora::kBold || s.style == aozora::kUpright || source < s.begin ||
+          source >= s.end)
+        continue;
       const bool underRuby = std::any_of(ruby.begin(), ruby.end(), [&](const Span& r) {
         return r.low < cell.high && r.high > cell.low;
       });
@@ -225,12 +275,26 @@ void DrawHeadingBody(CMakimonoViewBase& view, platform::CDC* pDC, platform::CPoi
   int along = 0;  // pixels from the origin: the sum of the advances before the run
   float verticalAlong = 0.0f;
   while (k < line.body.size()) {
-    const bool bold = isBold(begin + line.bodySource[k]);
+    const int source = begin + line.bodySource[k];
+    const bool bold = isBold(source);
+    const aozora::Styled* upright =
+        g.Row().vertical ? SpanOf(styled, aozora::kUpright, source) : nullptr;
     std::size_t e = k + 1;
-    while (e < line.body.size() && isBold(begin + line.bodySource[e]) == bold) ++e;
+    if (upright) {
+      while (e < line.body.size() && begin + line.bodySource[e] < upright->end) ++e;
+    } else {
+      while (e < line.body.size() && isBold(begin + line.bodySource[e]) == bold &&
+             !(g.Row().vertical && SpanOf(styled, aozora::kUpright, begin + line.bodySource[e])))
+        ++e;
+    }
     const std::u16string run = line.body.substr(k, e - k);
     const auto& fonts = bold ? view.HeadingFonts() : view.BodyFonts();
-    if (g.Row().vertical) {
+    if (upright) {
+      const platform::CPoint at =
+          AlongLine(g.Row(), origin.x, origin.y, static_cast<int>(verticalAlong));
+      DrawUpright(view, pDC, at, fonts, run, scale);
+      verticalAlong += static_cast<float>(scale * fontSize);
+    } else if (g.Row().vertical) {
       const platform::CPoint at =
           AlongLine(g.Row(), origin.x, origin.y, static_cast<int>(verticalAlong));
       DrawGlyphRun(view, pDC, layout::ScreenPosition(g.layout), at.x, at.y, fontSize, fonts, run,
@@ -272,8 +336,10 @@ int DrawAnnotatedLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y,
   const std::vector<aozora::Styled> styled = StyledOn(view, begin, begin + LastSource(line));
   DrawStyleMarks(view, pDC, x, y, line, begin, shift, styled, rubySpans, scale);
   const platform::CPoint origin = AlongLine(view.Geometry().Row(), x, y, scale * shift);
-  const bool bold = std::any_of(styled.begin(), styled.end(),
-                                [](const aozora::Styled& s) { return s.style == aozora::kBold; });
+  const bool vertical = view.Geometry().Row().vertical;
+  const bool bold = std::any_of(styled.begin(), styled.end(), [=](const aozora::Styled& s) {
+    return s.style == aozora::kBold || (vertical && s.style == aozora::kUpright);
+  });
   if (!bold && (view.AozoraData().lines.empty() || view.AozoraData().lines[nLine].heading == 0)) {
     DrawBody(view, pDC, origin.x, origin.y, line.body, scale);
     return 0;

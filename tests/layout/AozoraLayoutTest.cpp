@@ -527,3 +527,27 @@ TEST(AozoraLayout, StyledTextInEachForm) {
     EXPECT_EQ(found, c.styled);
   }
 }
+
+TEST(AozoraLayout, UprightTextTakesOneCellInVerticalWriting) {
+  const std::u16string twenty(20, u'9');
+  struct Case {
+    std::u16string text;
+    int charsPerLine;
+    std::vector<int> vertical;  // display line starts
+    std::vector<int> horizontal;
+  };
+  const Case cases[] = {
+      {u"一二１２［＃「１２」は縦中横］三", 4, {0}, {0, 15}},
+      {u"一二［＃縦中横］１２３［＃縦中横終わり］三四", 5, {0}, {0, 20}},
+      // Not all on one display line: as written.
+      {u"一二三１２［＃「１２」は縦中横］", 4, {0, 4}, {0, 4}},
+      // Too long for a cell, and unclosed: as written.
+      {u"一［＃縦中横］" + twenty + u"［＃縦中横終わり］", 11, {0, 26}, {0, 26}},
+      {u"［＃縦中横］一二三四五", 2, {0, 8, 10}, {0, 8, 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.text));
+    EXPECT_EQ(StartsIn(c.text, c.charsPerLine, true), c.vertical);
+    EXPECT_EQ(StartsIn(c.text, c.charsPerLine, false), c.horizontal);
+  }
+}

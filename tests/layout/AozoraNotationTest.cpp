@@ -213,6 +213,10 @@ TEST(AozoraClassify, ReadsEveryStyleInEachForm) {
   EXPECT_EQ(aozora::Classify(u"「字」に太字").kind, Kind::kHidden);
   EXPECT_EQ(aozora::Classify(u"太字").kind, Kind::kStyleStart);
   EXPECT_EQ(aozora::Classify(u"太字終わり").kind, Kind::kStyleEnd);
+  EXPECT_EQ(aozora::Classify(u"「12」は縦中横").style, aozora::kUpright);
+  EXPECT_EQ(aozora::Classify(u"「12」に縦中横").kind, Kind::kHidden);
+  EXPECT_EQ(aozora::Classify(u"縦中横").kind, Kind::kStyleStart);
+  EXPECT_EQ(aozora::Classify(u"縦中横終わり").kind, Kind::kStyleEnd);
   EXPECT_NE(aozora::EmphasisMark(aozora::kSesame), 0);
   EXPECT_EQ(aozora::EmphasisMark(aozora::kSideLine), 0);
 }

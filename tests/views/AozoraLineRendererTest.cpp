@@ -308,6 +308,36 @@ TEST_F(AozoraDirectTest, MarksGoOnOverLineAndPageBreaks) {
   }
 }
 
+// 縦中横 in vertical writing: side by side across the column in one cell, centred, at the ruby
+// size when the body size would not fit; horizontal writing draws it as written.
+TEST_F(AozoraDirectTest, UprightTextStandsInOneCell) {
+  using Texts = std::vector<std::pair<std::u16string, platform::CPoint>>;
+  struct Case {
+    int layout;
+    std::u16string text;
+    Texts texts;
+  };
+  const Case cases[] = {
+      {3,
+       u"甲12［＃「12」は縦中横］乙",
+       {{u"甲", {-11, 8}}, {u"1", {-11, 24}}, {u"2", {-3, 24}}, {u"乙", {-11, 40}}}},
+      {3,
+       u"甲［＃縦中横］123［＃縦中横終わり］乙",
+       {{u"甲", {-11, 8}},
+        {u"1", {-9, 28}},
+        {u"2", {-5, 28}},
+        {u"3", {-1, 28}},
+        {u"乙", {-11, 40}}}},
+      {3, u"！？［＃「！？」は縦中横］", {{u"！", {-11, 12}}, {u"？", {-3, 12}}}},
+      {0, u"甲12［＃「12」は縦中横］乙", {{u"甲12乙", {5, 8}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.text));
+    Show(c.text, c.layout);
+    EXPECT_EQ(DrawInk(this->view, 0).texts, c.texts);
+  }
+}
+
 // Every display line of every real book, drawn in type 3, shows no annotation.
 TEST_F(AozoraDirectTest, CorpusBooksDrawNoAnnotation) {
   const auto readme = testsupport::CorpusFile("README.md");

@@ -28,7 +28,7 @@ bool HasInk(const CMakimonoDoc& doc, const CMakimonoViewBase& view, int line) {
   return false;
 }
 
-// Every mark, line and bold form of an Aozora Bunko book, with readings beside some.
+// Every mark, line, bold and 縦中横 form of an Aozora Bunko book, with readings beside some.
 const char kMarkedBook[] =
     "あれ［＃「あれ」に傍点］が\r\n"
     "漢字《かんじ》［＃「漢字」に白ゴマ傍点］と丸［＃「丸」に丸傍点］\r\n"
@@ -39,7 +39,10 @@ const char kMarkedBook[] =
     "二重［＃「二重」に二重丸傍点］蛇［＃「蛇」に蛇の目傍点］ばつ［＃「ばつ」にばつ傍点］\r\n"
     "傍線［＃「傍線」に傍線］二重［＃「二重」に二重傍線］鎖［＃「鎖」に鎖線］\r\n"
     "破線［＃「破線」に破線］波線《はせん》［＃「波線」に波線］\r\n"
-    "太く［＃「太く」は太字］［＃太字］太字［＃太字終わり］色／＼色／″＼\r\n";
+    "太く［＃「太く」は太字］［＃太字］太字［＃太字終わり］色／＼色／″＼\r\n"
+    "第12［＃「12」は縦中横］章［＃縦中横］!?"
+    "［＃縦中横終わり］［＃縦中横］１２３［＃縦中横終わり］\r\n"
+    "［＃縦中横］12345678901234567890［＃縦中横終わり］\r\n";
 
 template <class View>
 class PageRenderTest : public testsupport::ReaderFixtureFor<View> {

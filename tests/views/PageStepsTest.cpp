@@ -483,16 +483,13 @@ TEST_P(DirectStepInvariant, StepsAroundPageBreaksShowWhatAFullRepaintShows) {
   RunBreakScenarios<CMakimonoLegacyView>(WriteBook("breaks.txt", kBreakBook), GetParam());
 }
 
-// The break book with emphasis marks, side lines, bold and readings on its lines, and a mark
-// that runs over a page break; still 50 display lines.
+// The break book with emphasis marks, side lines, bold, 縦中横 and readings on its lines, and a
+// mark that runs over a page break; still 50 display lines.
 std::string MarkedBreakBook() {
   std::string bytes;
-  const std::string marks[] = {"［＃「ne」に傍点］",
-                               "［＃「li」に波線］",
-                               "［＃「line」は太字］",
-                               "漢《かん》［＃「漢」に二重丸傍点］",
-                               "",
-                               "／＼"};
+  const std::string marks[] = {"［＃「ne」に傍点］",     "［＃「li」に波線］",
+                               "［＃「line」は太字］",   "漢《かん》［＃「漢」に二重丸傍点］",
+                               "12［＃「12」は縦中横］", "／＼"};
   std::istringstream lines(kBreakBook);
   std::string line;
   for (int i = 0; std::getline(lines, line); ++i) {
