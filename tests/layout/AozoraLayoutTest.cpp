@@ -551,3 +551,62 @@ TEST(AozoraLayout, UprightTextTakesOneCellInVerticalWriting) {
     EXPECT_EQ(StartsIn(c.text, c.charsPerLine, false), c.horizontal);
   }
 }
+
+// Styles, 縦中横 and repeat marks in any order, in both directions: counting and filling agree,
+// and every styled range lies in the text.
+TEST(AozoraLayout, RandomStylesKeepTheTableWhole) {
+  const std::u16string pieces[] = {u"［＃",
+                                   u"］",
+                                   u"《",
+                                   u"》",
+                                   u"｜",
+                                   u"\n",
+                                   u"「",
+                                   u"」",
+                                   u"甲",
+                                   u"1",
+                                   u"、",
+                                   u"／",
+                                   u"＼",
+                                   u"″",
+                                   u"縦中横",
+                                   u"傍点",
+                                   u"終わり",
+                                   u"ここから",
+                                   u"ここで",
+                                   u"「甲」は縦中横",
+                                   u"「1」に傍線",
+                                   u"「甲」は太字",
+                                   u"改ページ",
+                                   u"［＃縦中横］",
+                                   u"［＃縦中横終わり］",
+                                   u"［＃「11」は縦中横］"};
+  std::mt19937 random(29);
+  for (int book = 0; book < 3000; ++book) {
+    std::u16string text;
+    const int count = int(random() % 40);
+    for (int k = 0; k < count; ++k) text += pieces[random() % std::size(pieces)];
+    const std::u16string buffer = text + u"\n\n";
+    const int length = int(text.size()) + 1;
+    for (int charsPerLine : {0, 1, 3, 10}) {
+      for (const bool vertical : {false, true}) {
+        SCOPED_TRACE(testing::Message()
+                     << platform::Utf16ToUtf8(text) << " " << charsPerLine << " " << vertical);
+        linelayout::Rules rules{notation::kAozoraAnnotated, charsPerLine, 1};
+        rules.bVertical = vertical;
+        const int lines = linelayout::RunPass(buffer.c_str(), length, rules, nullptr);
+        ASSERT_GE(lines, 1);
+        std::vector<int> starts(lines + 1);
+        aozora::LineData data;
+        ASSERT_EQ(linelayout::RunPass(buffer.c_str(), length, rules, starts.data(), &data), lines);
+        starts[lines] = length - 1;
+        for (int i = 0; i < lines; ++i) ASSERT_LE(starts[i], starts[i + 1]) << "line " << i;
+        for (const aozora::Styled& s : data.styled) {
+          ASSERT_GE(s.begin, 0);
+          ASSERT_LE(s.begin, s.end);
+          ASSERT_LE(s.end, length);
+        }
+      }
+    }
+  }
+}

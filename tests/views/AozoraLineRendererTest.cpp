@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -335,6 +336,46 @@ TEST_F(AozoraDirectTest, UprightTextStandsInOneCell) {
     SCOPED_TRACE(platform::Utf16ToUtf8(c.text));
     Show(c.text, c.layout);
     EXPECT_EQ(DrawInk(this->view, 0).texts, c.texts);
+  }
+}
+
+// Closed style annotations, 縦中横 and repeat marks in any order draw in both directions
+// without an annotation.
+TEST_F(AozoraDirectTest, RandomStylesDrawNoAnnotation) {
+  const std::u16string pieces[] = {u"］",
+                                   u"《",
+                                   u"》",
+                                   u"｜",
+                                   u"\n",
+                                   u"「",
+                                   u"」",
+                                   u"甲",
+                                   u"1",
+                                   u"／",
+                                   u"＼",
+                                   u"″",
+                                   u"縦中横",
+                                   u"傍点",
+                                   u"終わり",
+                                   u"「甲」は縦中横",
+                                   u"「1」に波線",
+                                   u"「甲」は太字",
+                                   u"［＃縦中横］",
+                                   u"［＃縦中横終わり］",
+                                   u"［＃「11」は縦中横］",
+                                   u"［＃「甲」に丸傍点］"};
+  std::mt19937 random(31);
+  for (int book = 0; book < 200; ++book) {
+    std::u16string text;
+    const int count = int(random() % 30);
+    for (int k = 0; k < count; ++k) text += pieces[random() % std::size(pieces)];
+    for (const int layout : {0, 3}) {
+      SCOPED_TRACE(testing::Message() << platform::Utf16ToUtf8(text) << " " << layout);
+      Show(text, layout);
+      for (int line = 0; line < this->view.LineCount(); ++line)
+        for (const auto& t : DrawInk(this->view, line).texts)
+          ASSERT_EQ(t.first.find(u"［＃"), std::u16string::npos) << "line " << line;
+    }
   }
 }
 
