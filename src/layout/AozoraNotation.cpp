@@ -101,6 +101,9 @@ constexpr StyleName kStyleNames[] = {
     {u"波線", kWavyLine, 0},
     {u"太字", kBold, 0},
     {u"縦中横", kUpright, 0},
+    {u"小書き", kSmall, 0},
+    {u"行右小書き", kSmallRight, 0},
+    {u"行左小書き", kSmallLeft, 0},
 };
 
 // The style the whole of `s` names, or kNoStyle.
@@ -185,7 +188,7 @@ Annotation Classify(View s) {
     const bool on = Eat(styled, u"に");
     const bool is = !on && Eat(styled, u"は");
     if (const Style style = StyleNamed(styled);
-        style != kNoStyle && (style == kBold || style == kUpright ? is : on)) {
+        style != kNoStyle && (style == kBold || style == kUpright || IsSmall(style) ? is : on)) {
       a.kind = Kind::kStyle;
       a.style = style;
       a.quoteBegin = 1;

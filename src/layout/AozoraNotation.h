@@ -52,6 +52,9 @@ enum Style : unsigned char {
   kWavyLine,        // 波線
   kBold,            // 太字
   kUpright,         // 縦中横: upright in one cell in vertical writing
+  kSmall,           // 小書き: at the ruby size, across the middle of the line
+  kSmallRight,      // 行右小書き: at the ruby size on the right (upper) side of the line
+  kSmallLeft,       // 行左小書き: on the left (lower) side
   kStyleCount
 };
 
@@ -60,6 +63,7 @@ char16_t EmphasisMark(Style style);
 // 縦中横 of more characters than this is set as written: no cell holds it readably.
 inline constexpr int kMaxUpright = 4;
 
+inline bool IsSmall(Style style) { return style >= kSmall && style <= kSmallLeft; }
 inline bool IsSideLine(Style style) { return style >= kSideLine && style <= kWavyLine; }
 
 // Indents and raises are capped here so that no arithmetic on them can overflow.

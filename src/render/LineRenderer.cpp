@@ -167,6 +167,8 @@ void DrawUpright(CMakimonoViewBase& view, platform::CDC* pDC, platform::CPoint a
   }
 }
 
+bool IsSurrogate(char16_t ch) { return ch >= 0xD800 && ch <= 0xDFFF; }
+
 // A stretch along the line, window scale.
 struct Span {
   int low;
@@ -254,6 +256,16 @@ void DrawStyleMarks(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y,
         continue;
       }
       const int d = (cell.low + cell.high - rubySize) / 2;
+      if (aozora::IsSmall(s.style)) {
+        if (IsSurrogate(line.body[k])) continue;  // a pair stays as it is
+        // In its own cell, against the side it names; the body leaves the cell blank.
+        const int room = fontSize - rubySize;
+        const int side = s.style == aozora::kSmallRight  ? 0
+                         : s.style == aozora::kSmallLeft ? -room
+                                                         : -room / 2;
+        DrawRuby(view, pDC, x, y, d, side, line.body.substr(k, 1), scale);
+        continue;
+      }
       DrawRuby(view, pDC, x, y, d, across, std::u16string(1, aozora::EmphasisMark(s.style)), scale);
     }
   }
@@ -321,7 +333,7 @@ int DrawAnnotatedLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y,
     return -1;
   pDC->SetBkMode(platform::TRANSPARENT);
   const int begin = view.LineStart(nLine);
-  const aozora::DrawnLine line = AnnotatedLine(view, *doc, nLine);
+  aozora::DrawnLine line = AnnotatedLine(view, *doc, nLine);
   const int fontSize = view.m_nFontSize;
   const int shift = (fontSize * std::max(indent, 0)) / 2;  // window scale
   std::vector<Span> rubySpans;
@@ -335,6 +347,15 @@ int DrawAnnotatedLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y,
   }
   const std::vector<aozora::Styled> styled = StyledOn(view, begin, begin + LastSource(line));
   DrawStyleMarks(view, pDC, x, y, line, begin, shift, styled, rubySpans, scale);
+  // Small text is drawn in its cells above; the body keeps the room blank.
+  for (std::size_t k = 0; k < line.body.size(); ++k) {
+    const int source = begin + line.bodySource[k];
+    const bool small = std::any_of(styled.begin(), styled.end(), [&](const aozora::Styled& s) {
+      return aozora::IsSmall(s.style) && source >= s.begin && source < s.end;
+    });
+    if (small && !IsSurrogate(line.body[k]))
+      line.body[k] = charclass::Width(line.body[k]) == 1 ? u' ' : u'　';
+  }
   const platform::CPoint origin = AlongLine(view.Geometry().Row(), x, y, scale * shift);
   const bool vertical = view.Geometry().Row().vertical;
   const bool bold = std::any_of(styled.begin(), styled.end(), [=](const aozora::Styled& s) {

@@ -217,6 +217,11 @@ TEST(AozoraClassify, ReadsEveryStyleInEachForm) {
   EXPECT_EQ(aozora::Classify(u"「12」に縦中横").kind, Kind::kHidden);
   EXPECT_EQ(aozora::Classify(u"縦中横").kind, Kind::kStyleStart);
   EXPECT_EQ(aozora::Classify(u"縦中横終わり").kind, Kind::kStyleEnd);
+  EXPECT_EQ(aozora::Classify(u"「2」は小書き").style, aozora::kSmall);
+  EXPECT_EQ(aozora::Classify(u"「2」は行右小書き").style, aozora::kSmallRight);
+  EXPECT_EQ(aozora::Classify(u"行左小書き").style, aozora::kSmallLeft);
+  EXPECT_EQ(aozora::Classify(u"行左小書き終わり").kind, Kind::kStyleEnd);
+  EXPECT_EQ(aozora::Classify(u"「2」に小書き").kind, Kind::kHidden);
   EXPECT_NE(aozora::EmphasisMark(aozora::kSesame), 0);
   EXPECT_EQ(aozora::EmphasisMark(aozora::kSideLine), 0);
 }

@@ -339,6 +339,33 @@ TEST_F(AozoraDirectTest, UprightTextStandsInOneCell) {
   }
 }
 
+// Small text at the ruby size in its own cell, centred along it: against the right (upper)
+// side, the left (lower) side, or across the middle; the body leaves the cell blank.
+TEST_F(AozoraDirectTest, SmallTextStandsBesideTheLineInItsCell) {
+  using Texts = std::vector<std::pair<std::u16string, platform::CPoint>>;
+  struct Case {
+    int layout;
+    std::u16string text;
+    Texts texts;
+  };
+  const Case cases[] = {
+      {0, u"H2［＃「2」は行左小書き］O", {{u"2", {13, 16}}, {u"H O", {5, 8}}}},
+      {0, u"x［＃行右小書き］2［＃行右小書き終わり］", {{u"2", {13, 8}}, {u"x ", {5, 8}}}},
+      {0, u"甲乙［＃「乙」は小書き］", {{u"乙", {25, 12}}, {u"甲　", {5, 8}}}},
+      {3,
+       u"甲乙［＃「乙」は行右小書き］",
+       {{u"乙", {-3, 28}}, {u"甲", {-11, 8}}, {u"　", {-11, 24}}}},
+      {3,
+       u"甲乙［＃「乙」は行左小書き］",
+       {{u"乙", {-11, 28}}, {u"甲", {-11, 8}}, {u"　", {-11, 24}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.text));
+    Show(c.text, c.layout);
+    EXPECT_EQ(DrawInk(this->view, 0).texts, c.texts);
+  }
+}
+
 // Closed style annotations, 縦中横 and repeat marks in any order draw in both directions
 // without an annotation.
 TEST_F(AozoraDirectTest, RandomStylesDrawNoAnnotation) {

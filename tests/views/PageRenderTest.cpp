@@ -28,7 +28,7 @@ bool HasInk(const CMakimonoDoc& doc, const CMakimonoViewBase& view, int line) {
   return false;
 }
 
-// Every mark, line, bold and 縦中横 form of an Aozora Bunko book, with readings beside some.
+// Every mark, line, bold, 縦中横 and small form of an Aozora Bunko book, with readings beside some.
 const char kMarkedBook[] =
     "あれ［＃「あれ」に傍点］が\r\n"
     "漢字《かんじ》［＃「漢字」に白ゴマ傍点］と丸［＃「丸」に丸傍点］\r\n"
@@ -42,7 +42,9 @@ const char kMarkedBook[] =
     "太く［＃「太く」は太字］［＃太字］太字［＃太字終わり］色／＼色／″＼\r\n"
     "第12［＃「12」は縦中横］章［＃縦中横］!?"
     "［＃縦中横終わり］［＃縦中横］１２３［＃縦中横終わり］\r\n"
-    "［＃縦中横］12345678901234567890［＃縦中横終わり］\r\n";
+    "［＃縦中横］12345678901234567890［＃縦中横終わり］\r\n"
+    "H2［＃「2」は行左小書き］O x［＃行右小書き］2［＃行右小書き終わり］ "
+    "甲乙［＃「乙」は小書き］\r\n";
 
 template <class View>
 class PageRenderTest : public testsupport::ReaderFixtureFor<View> {
