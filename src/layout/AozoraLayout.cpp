@@ -21,6 +21,8 @@ class Pass {
         m_length(length),
         m_n(rules.nCharsPerLine),
         m_kinsoku(rules.nKinsokuArea != 0),
+        m_maxHanging(rules.nMaxHanging),
+        m_vertical(rules.bVertical),
         m_lineStart(lineStart),
         m_data(data) {}
 
@@ -42,12 +44,17 @@ class Pass {
   bool Apply(const Annotation& a, bool leading);
   bool OnlyAnnotationsFrom(int k);
   void AddBackwardHeading(const Annotation& a);
+  int FindBackward(const Annotation& a, int limit) const;
+  void ApplyStyle(const Annotation& a);
+  bool SetUpright(int begin, int end);
   void CloseHeading(int end);
 
   const char16_t* const m_text;
   const int m_length;
   const int m_n;
   const bool m_kinsoku;
+  const int m_maxHanging;
+  const bool m_vertical;
   int* const m_lineStart;
   LineData* const m_data;
 
@@ -58,6 +65,7 @@ class Pass {
   int m_capacity = 0;
   bool m_hidden = false;
   bool m_heldLineFeed = false;
+  int m_hung = 0;  // hanging characters the full line has taken
 
   Indents m_block;  // ここから… up to its end
   Indents m_line;   // the current source line's own
@@ -69,6 +77,7 @@ class Pass {
   int m_sourceFirstLine = 0;        // display line of the current source line's start
   std::vector<int> m_sourceStarts;  // starts of its display lines so far
   std::optional<Heading> m_openHeading;
+  int m_styleFrom[kStyleCount] = {};  // where each open style's text starts, or -1
   std::optional<Range> m_legend;
   Scanner m_scanner;
 };
@@ -77,6 +86,7 @@ int Pass::Run() {
   if (m_lineStart) m_lineStart[0] = 0;
   if (m_data) *m_data = LineData{};
   m_legend = FindLegend(m_text, m_length);
+  std::fill(std::begin(m_styleFrom), std::end(m_styleFrom), -1);
   using namespace notation;
 
   bool sourceStart = true;
@@ -125,7 +135,8 @@ int Pass::Run() {
     if (!skipWidth) {
       ++i;
       if (m_hidden) continue;
-      const int width = charclass::Width(ch);
+      const bool voicing = m_vertical && IsRepeatMarkVoicing(m_text, i - 1);
+      const int width = voicing ? 0 : charclass::Width(ch);
       m_w += width;
       if (ch != u'\n' && ch != u'\r') {
         m_ink += width;
@@ -140,9 +151,14 @@ int Pass::Run() {
       const char16_t next = m_text[i];
       // Readings and annotations take no room: those right after a full line stay on it.
       if (next == kAozoraReadingOpen) continue;
+      // The ″ of a repeat mark stays with its ／.
+      if (m_vertical && IsRepeatMarkVoicing(m_text, i)) continue;
       if (StartsAnnotation(m_text, i) && m_scanner.At(m_text, i, m_length)) continue;
       if (m_kinsoku) {
-        if (charclass::IsHanging(next)) continue;
+        if (charclass::IsHanging(next) && m_hung < m_maxHanging) {
+          ++m_hung;
+          continue;
+        }
         if (next == u'\n') {
           if (!m_heldLineFeed) {
             m_heldLineFeed = true;
@@ -155,6 +171,9 @@ int Pass::Run() {
     sourceStart = EndLine(i);
   }
   if (m_openHeading) CloseHeading(m_length - 1);
+  for (int s = 0; s < kStyleCount; ++s)
+    if (m_styleFrom[s] >= 0 && m_data && s != kUpright)
+      m_data->styled.push_back({m_styleFrom[s], m_length - 1, Style(s)});
   return m_count;
 }
 
@@ -239,6 +258,7 @@ bool Pass::EndLine(const int next) {
   m_w = 0;
   m_ink = 0;
   m_heldLineFeed = false;
+  m_hung = 0;
   const bool sourceStart = EndsLine(m_text, next - 1);
   if (!sourceStart) {
     m_firstOfSource = false;
@@ -297,6 +317,9 @@ bool Pass::Apply(const Annotation& a, const bool leading) {
     case Kind::kHeadingEnd:
       if (m_openHeading) CloseHeading(a.begin);
       return false;
+    case Kind::kStyle:
+    case Kind::kStyleStart:
+    case Kind::kStyleEnd: ApplyStyle(a); return false;
   }
   return false;
 }
@@ -313,8 +336,59 @@ void Pass::CloseHeading(const int end) {
 // 「X」は中見出し: X is the text just before, on the same line, readings and annotations
 // skipped. When it is not there, the heading is the source line up to the annotation.
 void Pass::AddBackwardHeading(const Annotation& a) {
-  const std::u16string target = DrawnText(m_text + a.quoteBegin, a.quoteEnd - a.quoteBegin, false);
   const int limit = m_sourceStarts.empty() ? m_lineBegin : m_sourceStarts.front();
+  const int found = FindBackward(a, limit);
+  const int begin = found >= 0 ? found : limit;
+  const auto after = std::upper_bound(m_sourceStarts.begin(), m_sourceStarts.end(), begin);
+  const int line = m_sourceFirstLine + std::max(0, int(after - m_sourceStarts.begin()) - 1);
+  const auto level = static_cast<unsigned char>(a.level);
+  for (int k = line; k < m_count; ++k) m_data->lines[k].heading = level;
+  m_info.heading = level;
+  m_data->headings.push_back(
+      Heading{a.level, line, begin, a.begin, DrawnText(m_text + begin, a.begin - begin, true)});
+}
+
+void Pass::ApplyStyle(const Annotation& a) {
+  int& from = m_styleFrom[a.style];
+  int begin = -1;
+  if (a.kind == Kind::kStyle) {
+    const int limit = m_sourceStarts.empty() ? m_lineBegin : m_sourceStarts.front();
+    begin = FindBackward(a, limit);  // a reference not found marks nothing
+  } else if (a.kind == Kind::kStyleStart) {
+    // A second start goes on from the first; an end without a start ends nothing.
+    if (from < 0) from = a.end;
+    return;
+  } else {
+    begin = from;
+    from = -1;
+  }
+  if (begin < 0) return;
+  if (a.style == kUpright && !SetUpright(begin, a.begin)) return;
+  if (m_data) m_data->styled.push_back({begin, a.begin, a.style});
+}
+
+// 縦中横 of text[begin .. end-1], just counted on this display line: in vertical writing it
+// takes one cell. False, and the text stays as written, when it is not all on this line or too
+// long to stand in a cell.
+bool Pass::SetUpright(const int begin, const int end) {
+  if (begin < m_lineBegin) return false;
+  const std::u16string drawn = DrawnText(m_text + begin, end - begin, true);
+  if (drawn.empty() || int(drawn.size()) > kMaxUpright) return false;
+  if (std::any_of(drawn.begin(), drawn.end(),
+                  [](char16_t c) { return charclass::IsLowSurrogate(c); }))
+    return false;
+  if (!m_vertical) return true;
+  int width = 0;
+  for (const char16_t c : drawn) width += charclass::Width(c);
+  m_w -= width - 2;
+  m_ink -= width - 2;
+  return true;
+}
+
+// Where the quoted text of a backward reference starts, text[limit ..] searched back from the
+// annotation, or -1 when it is not there.
+int Pass::FindBackward(const Annotation& a, const int limit) const {
+  const std::u16string target = DrawnText(m_text + a.quoteBegin, a.quoteEnd - a.quoteBegin, false);
   int j = a.begin;
   std::size_t t = target.size();
   // Readings and annotations inside the heading are searched for only this far back.
@@ -344,14 +418,7 @@ void Pass::AddBackwardHeading(const Annotation& a) {
       break;
     }
   }
-  const int begin = t == 0 ? j : limit;
-  const auto after = std::upper_bound(m_sourceStarts.begin(), m_sourceStarts.end(), begin);
-  const int line = m_sourceFirstLine + std::max(0, int(after - m_sourceStarts.begin()) - 1);
-  const auto level = static_cast<unsigned char>(a.level);
-  for (int k = line; k < m_count; ++k) m_data->lines[k].heading = level;
-  m_info.heading = level;
-  m_data->headings.push_back(
-      Heading{a.level, line, begin, a.begin, DrawnText(m_text + begin, a.begin - begin, true)});
+  return t == 0 ? j : -1;
 }
 
 }  // namespace

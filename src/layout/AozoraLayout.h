@@ -44,9 +44,19 @@ struct Heading {
   std::u16string text;  // as drawn: readings and annotations left out
 };
 
+// Text that an emphasis mark, a side line or bold is on: text[begin .. end-1], markup included.
+// Styles that start and end run over line and page breaks.
+struct Styled {
+  int begin = 0;
+  int end = 0;
+  Style style = kNoStyle;
+  bool operator==(const Styled&) const = default;
+};
+
 struct LineData {
   std::vector<LineInfo> lines;
   std::vector<Heading> headings;
+  std::vector<Styled> styled;  // in the order they close
 };
 
 // The end of the drawn part of the display line text[begin .. end-1]: one past its first line

@@ -79,6 +79,40 @@ int EatHeadingLevel(View& s) {
   return level != 0 && Eat(s, u"見出し") ? level : 0;
 }
 
+struct StyleName {
+  View name;
+  Style style;
+  char16_t mark;
+};
+constexpr StyleName kStyleNames[] = {
+    {u"傍点", kSesame, u'﹅'},
+    {u"白ゴマ傍点", kWhiteSesame, u'﹆'},
+    {u"丸傍点", kBlackCircle, u'●'},
+    {u"白丸傍点", kWhiteCircle, u'○'},
+    {u"黒三角傍点", kBlackTriangle, u'▲'},
+    {u"白三角傍点", kWhiteTriangle, u'△'},
+    {u"二重丸傍点", kBullseye, u'◎'},
+    {u"蛇の目傍点", kFisheye, u'◉'},
+    {u"ばつ傍点", kSaltire, u'×'},
+    {u"傍線", kSideLine, 0},
+    {u"二重傍線", kDoubleSideLine, 0},
+    {u"鎖線", kChainLine, 0},
+    {u"破線", kDashedLine, 0},
+    {u"波線", kWavyLine, 0},
+    {u"太字", kBold, 0},
+    {u"縦中横", kUpright, 0},
+    {u"小書き", kSmall, 0},
+    {u"行右小書き", kSmallRight, 0},
+    {u"行左小書き", kSmallLeft, 0},
+};
+
+// The style the whole of `s` names, or kNoStyle.
+Style StyleNamed(View s) {
+  for (const StyleName& n : kStyleNames)
+    if (s == n.name) return n.style;
+  return kNoStyle;
+}
+
 // The 」 that closes the 「 at s[0], or npos.
 std::size_t QuoteEnd(View s) {
   int depth = 0;
@@ -137,12 +171,30 @@ bool FindPlaneRowCell(View s, int& plane, int& row, int& cell) {
 
 }  // namespace
 
+char16_t EmphasisMark(const Style style) {
+  for (const StyleName& n : kStyleNames)
+    if (n.style == style) return n.mark;
+  return 0;
+}
+
 Annotation Classify(View s) {
   Annotation a;
   if (s.starts_with(u"「")) {
     const std::size_t close = QuoteEnd(s);
     if (close == View::npos) return a;
     View rest = s.substr(close + 1);
+    // Marks and lines go on their text (に); bold is what the text is (は).
+    View styled = rest;
+    const bool on = Eat(styled, u"に");
+    const bool is = !on && Eat(styled, u"は");
+    if (const Style style = StyleNamed(styled);
+        style != kNoStyle && (style == kBold || style == kUpright || IsSmall(style) ? is : on)) {
+      a.kind = Kind::kStyle;
+      a.style = style;
+      a.quoteBegin = 1;
+      a.quoteEnd = int(close);
+      return a;
+    }
     if (Eat(rest, u"は")) {
       const int level = EatHeadingLevel(rest);
       if (level != 0 && rest.empty()) {
@@ -155,6 +207,19 @@ Annotation Classify(View s) {
     return a;
   }
   View r = s;
+  {
+    View styled = s;
+    const bool block = Eat(styled, u"ここから") || Eat(styled, u"ここで");
+    const bool ending = styled.ends_with(u"終わり");
+    if (ending) styled.remove_suffix(3);
+    // ここから opens and ここで closes; without them a style opens or, with 終わり, closes.
+    const bool fits = !block || (s.starts_with(u"ここから") ? !ending : ending);
+    if (const Style style = StyleNamed(styled); style != kNoStyle && fits) {
+      a.kind = ending ? Kind::kStyleEnd : Kind::kStyleStart;
+      a.style = style;
+      return a;
+    }
+  }
   if (Eat(r, u"ここから")) {
     View h = r;
     if (const int level = EatHeadingLevel(h); level != 0 && h.empty()) {
@@ -238,7 +303,7 @@ std::optional<Annotation> Scan(const char16_t* text, const int pos, const int li
       Annotation a = Classify(View(text + pos + 2, k - pos - 2));
       a.begin = pos;
       a.end = k + 1;
-      if (a.kind == Kind::kHeading) {
+      if (a.kind == Kind::kHeading || a.kind == Kind::kStyle) {
         a.quoteBegin += pos + 2;
         a.quoteEnd += pos + 2;
       }
@@ -315,10 +380,22 @@ void AppendCodePoint(std::u16string& out, char32_t c) {
   }
 }
 
+// text[k] as vertical writing draws it: a part of the long repeat mark, or itself.
+char16_t RepeatMarkPart(const char16_t* text, int k, int length) {
+  const char16_t ch = text[k];
+  if (ch == u'／' && k + 1 < length) {
+    if (text[k + 1] == u'＼') return u'〳';
+    if (k + 2 < length && text[k + 1] == u'″' && text[k + 2] == u'＼') return u'〴';
+  }
+  if (ch == u'＼' && k > 0 && (text[k - 1] == u'／' || (k > 1 && IsRepeatMarkVoicing(text, k - 1))))
+    return u'〵';
+  return ch;
+}
+
 // The line without its markup; readings are dropped unless `withReadings`. Inside a reading an
 // annotation must close before the reading does, as the layout closes the reading at its 》.
 DrawnLine Drawn(const char16_t* text, const int length, const bool resolveGaiji,
-                const bool withReadings) {
+                const bool withReadings, const bool vertical) {
   DrawnLine line;
   std::u16string* out = &line.body;
   int width = 0;
@@ -365,8 +442,10 @@ DrawnLine Drawn(const char16_t* text, const int length, const bool resolveGaiji,
         for (const char16_t unit : units) put(unit, k - 1);
       }
       k = a->end;
+    } else if (vertical && k + 1 < length && IsRepeatMarkVoicing(text, k)) {
+      ++k;
     } else {
-      put(ch, k);
+      put(vertical ? RepeatMarkPart(text, k, length) : ch, k);
       if (!inReading) width += charclass::Width(ch);
       ++k;
     }
@@ -378,11 +457,11 @@ DrawnLine Drawn(const char16_t* text, const int length, const bool resolveGaiji,
 }  // namespace
 
 std::u16string DrawnText(const char16_t* text, const int length, const bool resolveGaiji) {
-  return Drawn(text, length, resolveGaiji, false).body;
+  return Drawn(text, length, resolveGaiji, false, false).body;
 }
 
-DrawnLine DrawLineText(const char16_t* text, const int length) {
-  return Drawn(text, length, true, true);
+DrawnLine DrawLineText(const char16_t* text, const int length, const bool vertical) {
+  return Drawn(text, length, true, true, vertical);
 }
 
 std::optional<Range> FindLegend(const char16_t* text, const int length) {

@@ -27,7 +27,44 @@ enum class Kind : unsigned char {
   kHeadingStart,  // 中見出し, ここから中見出し (and the other levels and variants)
   kHeadingEnd,    // 中見出し終わり, ここで中見出し終わり
   kPageBreak,     // 改ページ, 改丁, 改段, 改見開き
+  kStyle,  // 「X」に傍点 (and the other marks and lines), 「X」は太字: X, just before
+  kStyleStart,  // 傍点, ここから傍点 (and the others)
+  kStyleEnd,    // 傍点終わり, ここで傍点終わり (and the others)
 };
+
+// What a kStyle annotation gives its text: a mark beside each character, a line beside them, or
+// bold.
+enum Style : unsigned char {
+  kNoStyle,
+  kSesame,          // 傍点
+  kWhiteSesame,     // 白ゴマ傍点
+  kBlackCircle,     // 丸傍点
+  kWhiteCircle,     // 白丸傍点
+  kBlackTriangle,   // 黒三角傍点
+  kWhiteTriangle,   // 白三角傍点
+  kBullseye,        // 二重丸傍点
+  kFisheye,         // 蛇の目傍点
+  kSaltire,         // ばつ傍点
+  kSideLine,        // 傍線
+  kDoubleSideLine,  // 二重傍線
+  kChainLine,       // 鎖線
+  kDashedLine,      // 破線
+  kWavyLine,        // 波線
+  kBold,            // 太字
+  kUpright,         // 縦中横: upright in one cell in vertical writing
+  kSmall,           // 小書き: at the ruby size, across the middle of the line
+  kSmallRight,      // 行右小書き: at the ruby size on the right (upper) side of the line
+  kSmallLeft,       // 行左小書き: on the left (lower) side
+  kStyleCount
+};
+
+// The mark drawn beside each character of a style, or 0 for the lines and bold.
+char16_t EmphasisMark(Style style);
+// 縦中横 of more characters than this is set as written: no cell holds it readably.
+inline constexpr int kMaxUpright = 4;
+
+inline bool IsSmall(Style style) { return style >= kSmall && style <= kSmallLeft; }
+inline bool IsSideLine(Style style) { return style >= kSideLine && style <= kWavyLine; }
 
 // Indents and raises are capped here so that no arithmetic on them can overflow.
 inline constexpr int kMaxCells = 10000;
@@ -39,6 +76,7 @@ struct Annotation {
   int cells = 0;       // indent or raise in full-width cells
   int wrapCells = -1;  // continuation indent when given, else -1
   int level = 0;       // heading level: 1 大, 2 中, 3 小
+  Style style = kNoStyle;
   int quoteBegin = 0;  // 「X」 of a backward reference: X is text[quoteBegin .. quoteEnd-1]
   int quoteEnd = 0;
 };
@@ -90,6 +128,12 @@ Annotation Classify(std::u16string_view body);
 // bare 1-85-19. One code point or a base and a combining mark; 〓 without a usable code.
 std::u32string ResolveGaiji(std::u16string_view body);
 
+// The long repeat marks of vertical writing: ／＼ is 〳〵 and ／″＼ is 〴〵, one cell each.
+// True when text[k] is the ″ of a ／″＼, which the mark leaves out. text[k + 1] must be readable.
+inline bool IsRepeatMarkVoicing(const char16_t* text, int k) {
+  return k > 0 && text[k] == u'″' && text[k - 1] == u'／' && text[k + 1] == u'＼';
+}
+
 // text[0 .. length-1] as drawn: ｜, readings 《…》 and annotations left out, line ends too. With
 // `resolveGaiji` a ※ followed by its note becomes the character the note names.
 std::u16string DrawnText(const char16_t* text, int length, bool resolveGaiji);
@@ -97,7 +141,8 @@ std::u16string DrawnText(const char16_t* text, int length, bool resolveGaiji);
 // A display line as the renderer draws it: the body as DrawnText gives it (a 外字 beyond the
 // Basic Multilingual Plane as its surrogate pair), and each reading with the place its base
 // ends, in half-width units of body from the line's first drawn character. Find matches the
-// body and goes back to the text through bodySource.
+// body and goes back to the text through bodySource. With `vertical` the repeat marks ／＼ and
+// ／″＼ are drawn as the marks they stand for (IsRepeatMarkVoicing).
 struct DrawnLine {
   struct Reading {
     int baseEnd = 0;
@@ -107,7 +152,7 @@ struct DrawnLine {
   std::vector<int> bodySource;  // per unit of body: its character's index (a 外字's ※)
   std::vector<Reading> readings;
 };
-DrawnLine DrawLineText(const char16_t* text, int length);
+DrawnLine DrawLineText(const char16_t* text, int length, bool vertical = false);
 
 // The legend: from the line of hyphens before 【テキスト中に現れる記号について】 to the end of the
 // line feed of the closing line of hyphens, or nullopt when the book has none (or no end).

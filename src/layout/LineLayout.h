@@ -17,6 +17,8 @@ struct Rules {
   // Hanging characters a full line takes at most: real text hangs a few, a crafted run of
   // millions would make one line of them.
   int nMaxHanging = kMaxHanging;
+  // Vertical writing: type 3 draws ／″＼ as the two-cell repeat mark there, the ″ taking no room.
+  bool bVertical = false;
 };
 
 // Runs the layout over text[0 .. length-1], which must end with a line feed and be followed

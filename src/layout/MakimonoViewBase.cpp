@@ -193,7 +193,8 @@ int CMakimonoViewBase::PlaceIndex() const {
 }
 
 linelayout::Rules CMakimonoViewBase::LayoutRules() const {
-  return {m_nDocType, m_geometry.charsPerLine, m_nKinsokuArea};
+  return {m_nDocType, m_geometry.charsPerLine, m_nKinsokuArea, linelayout::kMaxHanging,
+          m_geometry.Row().vertical};
 }
 
 int CMakimonoViewBase::CountLines() {

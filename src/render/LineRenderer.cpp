@@ -39,10 +39,12 @@ void SelectIfMade(platform::CDC* pDC, const platform::CFont& font) {
   if (!font.IsEmpty()) pDC->SelectObject(font);
 }
 
-// The ruby of one reading: origin from the distance `d` along the line (window scale).
-void DrawRuby(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int d,
+// Text at the ruby size beside the line: origin from the distance `d` along the line and
+// `across` back against the way lines stack (window scale); a reading stands at the ruby gap
+// plus the ruby size.
+void DrawRuby(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int d, int acrossLine,
               const std::u16string& reading, int scale) {
-  const int across = scale * (view.m_nRubyGap + view.m_nRubySize);
+  const int across = scale * acrossLine;
   const int along = scale * d;
   const layout::PageGeometry& g = view.Geometry();
   const layout::LayoutRow& row = g.Row();
@@ -89,7 +91,7 @@ aozora::DrawnLine AnnotatedLine(const CMakimonoViewBase& view, const CMakimonoDo
   const int begin = view.LineStart(nLine);
   const int end =
       aozora::DrawnEnd(text, begin, std::min(view.LineStart(nLine + 1), doc.m_nTextLength));
-  return aozora::DrawLineText(text + begin, end - begin);
+  return aozora::DrawLineText(text + begin, end - begin, view.Geometry().Row().vertical);
 }
 
 // True when text[i] is heading text.
@@ -98,11 +100,186 @@ bool InHeading(const std::vector<aozora::Heading>& headings, int i) {
                      [i](const aozora::Heading& h) { return i >= h.begin && i < h.end; });
 }
 
-// A body that holds heading text: runs of heading and other text, the heading runs in bold,
+// True when text[i] has `style`.
+bool HasStyle(const std::vector<aozora::Styled>& styled, aozora::Style style, int i) {
+  return std::any_of(styled.begin(), styled.end(), [=](const aozora::Styled& s) {
+    return s.style == style && i >= s.begin && i < s.end;
+  });
+}
+
+// The styled text that reaches into text[first .. last].
+std::vector<aozora::Styled> StyledOn(const CMakimonoViewBase& view, int first, int last) {
+  std::vector<aozora::Styled> on;
+  for (const aozora::Styled& s : view.AozoraData().styled)
+    if (s.begin <= last && s.end > first) on.push_back(s);
+  return on;
+}
+
+// The source index, from the line's start, of its last drawn unit (0 when it draws none).
+int LastSource(const aozora::DrawnLine& line) {
+  return line.bodySource.empty() ? 0 : line.bodySource.back();
+}
+
+// The span of `style` that holds text[i], or null.
+const aozora::Styled* SpanOf(const std::vector<aozora::Styled>& styled, aozora::Style style,
+                             int i) {
+  for (const aozora::Styled& s : styled)
+    if (s.style == style && i >= s.begin && i < s.end) return &s;
+  return nullptr;
+}
+
+// Each body unit's room on the line in half-width units, as laid out: in vertical writing a
+// 縦中横 takes one cell, given to its first unit.
+std::vector<int> LaidWidths(const aozora::DrawnLine& line, int begin,
+                            const std::vector<aozora::Styled>& styled, bool vertical) {
+  std::vector<int> widths;
+  const aozora::Styled* last = nullptr;
+  for (std::size_t k = 0; k < line.body.size(); ++k) {
+    const aozora::Styled* upright =
+        vertical ? SpanOf(styled, aozora::kUpright, begin + line.bodySource[k]) : nullptr;
+    widths.push_back(upright ? (upright == last ? 0 : 2) : charclass::Width(line.body[k]));
+    last = upright;
+  }
+  return widths;
+}
+
+// A 縦中横 run upright in the one cell at `at` of a vertical line: side by side across the
+// column, centred, at the body size when it fits, else at the ruby size.
+void DrawUpright(CMakimonoViewBase& view, platform::CDC* pDC, platform::CPoint at,
+                 const std::array<platform::CFont, 4>& bodyFonts, const std::u16string& run,
+                 int scale) {
+  const layout::LayoutRow& row = view.Geometry().Row();
+  int units = 0;
+  for (const char16_t ch : run) units += charclass::Width(ch);
+  const bool fits = units <= 2;
+  const int cell = scale * view.m_nFontSize;
+  const int size = scale * (fits ? view.m_nFontSize : view.m_nRubySize);
+  const auto& fonts = fits ? bodyFonts : view.RubyFonts();
+  SelectIfMade(pDC, fonts[row.fontTurns % 4]);
+  const int x0 = at.x + row.stack.dx * cell;  // the cell's corner, as DrawGlyphRun takes it
+  const int y0 = at.y + row.stack.dy * cell;
+  const int alongOffset = (cell - size) / 2;
+  int across = (cell - units * size / 2) / 2;
+  for (std::size_t k = 0; k < run.size(); ++k) {
+    pDC->ExtTextOut(x0 + row.run.dx * alongOffset - row.stack.dx * across,
+                    y0 + row.run.dy * alongOffset - row.stack.dy * across, &run[k], 1);
+    across += charclass::Width(run[k]) * size / 2;
+  }
+}
+
+bool IsSurrogate(char16_t ch) { return ch >= 0xD800 && ch <= 0xDFFF; }
+
+// A stretch along the line, window scale.
+struct Span {
+  int low;
+  int high;
+};
+
+int RubyAcross(const CMakimonoViewBase& view) { return view.m_nRubyGap + view.m_nRubySize; }
+
+// The side opposite the ruby, at the ruby gap from the body.
+int OppositeAcross(const CMakimonoViewBase& view) { return -(view.m_nFontSize + view.m_nRubyGap); }
+
+// A rectangle `along` (window scale, from the line's origin) and `across` (pixels the way lines
+// stack from the origin), in the surface's pixels.
+platform::CRect RectBeside(const layout::LayoutRow& row, int x, int y, Span along, Span across,
+                           int scale) {
+  const int x0 = x + scale * (row.run.dx * along.low + row.stack.dx * across.low);
+  const int y0 = y + scale * (row.run.dy * along.low + row.stack.dy * across.low);
+  const int x1 = x + scale * (row.run.dx * along.high + row.stack.dx * across.high);
+  const int y1 = y + scale * (row.run.dy * along.high + row.stack.dy * across.high);
+  return {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+}
+
+// One character's side line, in its style, in the band `band` across (window scale).
+void DrawSideLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, Span along, Span band,
+                  aozora::Style style, int scale) {
+  const layout::LayoutRow& row = view.Geometry().Row();
+  const platform::COLORREF color = pDC->GetTextColor();
+  const int thick = std::max(1, view.m_nRubySize / 8);
+  const int middle = (band.low + band.high) / 2;
+  const auto bar = [&](Span a, int at) {
+    pDC->FillSolidRect(RectBeside(row, x, y, a, {at - thick / 2, at - thick / 2 + thick}, scale),
+                       color);
+  };
+  const int length = along.high - along.low;
+  switch (style) {
+    case aozora::kDoubleSideLine:
+      bar(along, band.low + thick);
+      bar(along, band.high - 2 * thick);
+      break;
+    case aozora::kDashedLine: bar({along.low, along.low + length / 2}, middle); break;
+    case aozora::kChainLine:
+      bar({along.low, along.low + length / 2}, middle);
+      bar({along.low + 3 * length / 4, along.low + 3 * length / 4 + thick}, middle);
+      break;
+    case aozora::kWavyLine: {
+      // Two arches a character: short bars stepping across and back.
+      const int step = std::max(1, length / 4);
+      const int rise = std::max(thick, (band.high - band.low) / 4);
+      const int heights[4] = {middle - rise, middle, middle + rise, middle};
+      for (int k = 0; k < 4; ++k)
+        bar({along.low + k * step, std::min(along.high, along.low + (k + 1) * step)}, heights[k]);
+      break;
+    }
+    default: bar(along, middle); break;
+  }
+}
+
+// The emphasis marks and side lines of a line: one per body character, centred on it, in the
+// ruby position, or on the other side where a drawn reading stands over it. They take no room.
+void DrawStyleMarks(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y,
+                    const aozora::DrawnLine& line, int begin, int shift,
+                    const std::vector<aozora::Styled>& styled, const std::vector<Span>& ruby,
+                    int scale) {
+  if (styled.empty()) return;
+  const int fontSize = view.m_nFontSize;
+  const int rubySize = view.m_nRubySize;
+  const std::vector<int> widths = LaidWidths(line, begin, styled, view.Geometry().Row().vertical);
+  int units = 0;  // half-width units before the character
+  for (std::size_t k = 0; k < line.body.size(); ++k) {
+    const int width = widths[k];
+    const Span cell{shift + (fontSize * units) / 2, shift + (fontSize * (units + width)) / 2};
+    units += width;
+    if (width == 0) continue;
+    const int source = begin + line.bodySource[k];
+    for (const aozora::Styled& s : styled) {
+      if (s.style == aozora::kBold || s.style == aozora::kUpright || source < s.begin ||
+          source >= s.end)
+        continue;
+      const bool underRuby = std::any_of(ruby.begin(), ruby.end(), [&](const Span& r) {
+        return r.low < cell.high && r.high > cell.low;
+      });
+      const int across = underRuby ? OppositeAcross(view) : RubyAcross(view);
+      if (aozora::IsSideLine(s.style)) {
+        DrawSideLine(view, pDC, x, y, cell, {-across, -across + rubySize}, s.style, scale);
+        continue;
+      }
+      const int d = (cell.low + cell.high - rubySize) / 2;
+      if (aozora::IsSmall(s.style)) {
+        if (IsSurrogate(line.body[k])) continue;  // a pair stays as it is
+        // In its own cell, against the side it names; the body leaves the cell blank.
+        const int room = fontSize - rubySize;
+        const int side = s.style == aozora::kSmallRight  ? 0
+                         : s.style == aozora::kSmallLeft ? -room
+                                                         : -room / 2;
+        DrawRuby(view, pDC, x, y, d, side, line.body.substr(k, 1), scale);
+        continue;
+      }
+      DrawRuby(view, pDC, x, y, d, across, std::u16string(1, aozora::EmphasisMark(s.style)), scale);
+    }
+  }
+}
+
+// A body that holds heading or bold text: runs of those and other text, the first in bold,
 // each from where the characters before it end.
 void DrawHeadingBody(CMakimonoViewBase& view, platform::CDC* pDC, platform::CPoint origin,
-                     const aozora::DrawnLine& line, int begin, int scale) {
+                     const aozora::DrawnLine& line, int begin,
+                     const std::vector<aozora::Styled>& styled, int scale) {
   const auto& headings = view.AozoraData().headings;
+  const auto isBold = [&](int i) {
+    return InHeading(headings, i) || HasStyle(styled, aozora::kBold, i);
+  };
   const layout::PageGeometry& g = view.Geometry();
   const int fontSize = view.m_nFontSize;
   const std::vector<int> advances = HorizontalAdvances(line.body, fontSize, scale);
@@ -110,12 +287,26 @@ void DrawHeadingBody(CMakimonoViewBase& view, platform::CDC* pDC, platform::CPoi
   int along = 0;  // pixels from the origin: the sum of the advances before the run
   float verticalAlong = 0.0f;
   while (k < line.body.size()) {
-    const bool bold = InHeading(headings, begin + line.bodySource[k]);
+    const int source = begin + line.bodySource[k];
+    const bool bold = isBold(source);
+    const aozora::Styled* upright =
+        g.Row().vertical ? SpanOf(styled, aozora::kUpright, source) : nullptr;
     std::size_t e = k + 1;
-    while (e < line.body.size() && InHeading(headings, begin + line.bodySource[e]) == bold) ++e;
+    if (upright) {
+      while (e < line.body.size() && begin + line.bodySource[e] < upright->end) ++e;
+    } else {
+      while (e < line.body.size() && isBold(begin + line.bodySource[e]) == bold &&
+             !(g.Row().vertical && SpanOf(styled, aozora::kUpright, begin + line.bodySource[e])))
+        ++e;
+    }
     const std::u16string run = line.body.substr(k, e - k);
     const auto& fonts = bold ? view.HeadingFonts() : view.BodyFonts();
-    if (g.Row().vertical) {
+    if (upright) {
+      const platform::CPoint at =
+          AlongLine(g.Row(), origin.x, origin.y, static_cast<int>(verticalAlong));
+      DrawUpright(view, pDC, at, fonts, run, scale);
+      verticalAlong += static_cast<float>(scale * fontSize);
+    } else if (g.Row().vertical) {
       const platform::CPoint at =
           AlongLine(g.Row(), origin.x, origin.y, static_cast<int>(verticalAlong));
       DrawGlyphRun(view, pDC, layout::ScreenPosition(g.layout), at.x, at.y, fontSize, fonts, run,
@@ -142,22 +333,39 @@ int DrawAnnotatedLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y,
     return -1;
   pDC->SetBkMode(platform::TRANSPARENT);
   const int begin = view.LineStart(nLine);
-  const aozora::DrawnLine line = AnnotatedLine(view, *doc, nLine);
+  aozora::DrawnLine line = AnnotatedLine(view, *doc, nLine);
   const int fontSize = view.m_nFontSize;
   const int shift = (fontSize * std::max(indent, 0)) / 2;  // window scale
+  std::vector<Span> rubySpans;
   if (view.m_bShowRuby) {
     for (const auto& reading : line.readings) {
       const int n = static_cast<int>(reading.text.size());
       const int d = shift + (fontSize * reading.baseEnd) / 2 - n * view.m_nRubySize;
-      DrawRuby(view, pDC, x, y, d, reading.text, scale);
+      DrawRuby(view, pDC, x, y, d, RubyAcross(view), reading.text, scale);
+      rubySpans.push_back({d, d + n * view.m_nRubySize});
     }
   }
+  const std::vector<aozora::Styled> styled = StyledOn(view, begin, begin + LastSource(line));
+  DrawStyleMarks(view, pDC, x, y, line, begin, shift, styled, rubySpans, scale);
+  // Small text is drawn in its cells above; the body keeps the room blank.
+  for (std::size_t k = 0; k < line.body.size(); ++k) {
+    const int source = begin + line.bodySource[k];
+    const bool small = std::any_of(styled.begin(), styled.end(), [&](const aozora::Styled& s) {
+      return aozora::IsSmall(s.style) && source >= s.begin && source < s.end;
+    });
+    if (small && !IsSurrogate(line.body[k]))
+      line.body[k] = charclass::Width(line.body[k]) == 1 ? u' ' : u'　';
+  }
   const platform::CPoint origin = AlongLine(view.Geometry().Row(), x, y, scale * shift);
-  if (view.AozoraData().lines.empty() || view.AozoraData().lines[nLine].heading == 0) {
+  const bool vertical = view.Geometry().Row().vertical;
+  const bool bold = std::any_of(styled.begin(), styled.end(), [=](const aozora::Styled& s) {
+    return s.style == aozora::kBold || (vertical && s.style == aozora::kUpright);
+  });
+  if (!bold && (view.AozoraData().lines.empty() || view.AozoraData().lines[nLine].heading == 0)) {
     DrawBody(view, pDC, origin.x, origin.y, line.body, scale);
     return 0;
   }
-  DrawHeadingBody(view, pDC, origin, line, begin, scale);
+  DrawHeadingBody(view, pDC, origin, line, begin, styled, scale);
   return 0;
 }
 
@@ -271,7 +479,7 @@ int DrawLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int nLin
   const PlannedLine line = PlanLine(view, *doc, nLine);
   if (view.m_bShowRuby) {
     for (const PlannedLine::Ruby& ruby : line.ruby)
-      DrawRuby(view, pDC, x, y, ruby.d, ruby.text, scale);
+      DrawRuby(view, pDC, x, y, ruby.d, RubyAcross(view), ruby.text, scale);
   }
   DrawBody(view, pDC, x, y, line.body, scale);
   return 0;

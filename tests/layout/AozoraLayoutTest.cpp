@@ -175,6 +175,18 @@ INSTANTIATE_TEST_SUITE_P(
              10,
              1,
              {{u"一二三四五六七八」", 4}, {u"甲", 4}}},
+        Case{"HangingRunUpToItsLimitJoins",
+             u"一二三四" + std::u16string(8, u'、') + u"次",
+             4,
+             1,
+             {{u"一二三四" + std::u16string(8, u'、')}, {u"次"}}},
+        Case{"HangingRunBeyondItsLimitGoesOnTheNextLines",
+             u"一二三四" + std::u16string(20, u'。') + u"次",
+             4,
+             1,
+             {{u"一二三四" + std::u16string(8, u'。')},
+              {std::u16string(4, u'。') + std::u16string(8, u'。')},
+              {u"次"}}},
         Case{"RaiseLargerThanTheLine",
              u"［＃地から５０字上げ］甲",
              10,
@@ -429,3 +441,172 @@ TEST(AozoraLayout, LongLineOfUnclosedAnnotationsIsText) {
 }
 
 }  // namespace
+
+// The display lines' starts of `text` (buffered as Layout does) in one direction.
+std::vector<int> StartsIn(const std::u16string& text, int charsPerLine, bool vertical) {
+  const std::u16string buffer = text + u"\n\n";
+  const int length = static_cast<int>(text.size()) + 1;
+  linelayout::Rules rules{notation::kAozoraAnnotated, charsPerLine, 1};
+  rules.bVertical = vertical;
+  std::vector<int> starts(length + 1);
+  const int count = linelayout::RunPass(buffer.c_str(), length, rules, starts.data());
+  starts.resize(count);
+  return starts;
+}
+
+TEST(AozoraLayout, VoicedRepeatMarkTakesTwoCellsInVerticalWriting) {
+  struct Case {
+    std::u16string text;
+    int charsPerLine;
+    std::vector<int> vertical;
+    std::vector<int> horizontal;
+  };
+  const Case cases[] = {
+      {u"／″＼五", 3, {0}, {0, 3}},
+      {u"一二／″＼", 3, {0, 4}, {0, 3}},  // the ″ stays with its ／ on a full line
+      {u"／＼五", 3, {0}, {0}},
+      {u"″＼五", 2, {0, 2}, {0, 2}},  // no ／: the ″ is a character
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.text));
+    EXPECT_EQ(StartsIn(c.text, c.charsPerLine, true), c.vertical);
+    EXPECT_EQ(StartsIn(c.text, c.charsPerLine, false), c.horizontal);
+  }
+}
+
+// The styled text the layout finds, each as drawn.
+TEST(AozoraLayout, StyledTextInEachForm) {
+  using Found = std::vector<std::pair<aozora::Style, std::u16string>>;
+  struct Case {
+    const char* name;
+    std::u16string text;
+    Found styled;
+  };
+  const Case cases[] = {
+      {"Backward", u"たいあれ［＃「あれ」に傍点］が", {{aozora::kSesame, u"あれ"}}},
+      {"BackwardTakesTheNearest",
+       u"あれとあれ［＃「あれ」に丸傍点］",
+       {{aozora::kBlackCircle, u"あれ"}}},
+      {"BackwardOverRuby",
+       u"日柄《ひがら》を［＃「日柄《ひがら》を」に傍線］",
+       {{aozora::kSideLine, u"日柄を"}}},
+      {"BackwardNotFound", u"ここにない［＃「あれ」に傍点］あれ", {}},
+      {"BackwardNotOnTheLineBefore", u"あれ\n［＃「あれ」に傍点］", {}},
+      {"StartAndEnd", u"前［＃傍点］強く［＃傍点終わり］後", {{aozora::kSesame, u"強く"}}},
+      {"StartAndEndOverALineBreak",
+       u"一二三［＃波線］四五六七八九十甲乙［＃波線終わり］",
+       {{aozora::kWavyLine, u"四五六七八九十甲乙"}}},
+      {"OverAPageBreak",
+       u"［＃ばつ傍点］甲\n［＃改ページ］\n乙［＃ばつ傍点終わり］",
+       {{aozora::kSaltire, u"甲乙"}}},
+      {"Block",
+       u"［＃ここから白ゴマ傍点］\n甲\n乙\n［＃ここで白ゴマ傍点終わり］\n丙",
+       {{aozora::kWhiteSesame, u"甲乙"}}},
+      {"Bold",
+       u"太［＃「太」は太字］と［＃太字］濃く［＃太字終わり］",
+       {{aozora::kBold, u"太"}, {aozora::kBold, u"濃く"}}},
+      {"EndWithoutStart", u"甲［＃傍点終わり］", {}},
+      {"StartWithoutEndRunsToTheEnd", u"甲［＃傍線］乙\n丙", {{aozora::kSideLine, u"乙丙"}}},
+      // Only the reading is marked: no body character, nothing drawn.
+      {"InsideAReading", u"漢字《か［＃「か」に傍点］んじ》", {{aozora::kSesame, u"か"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::u16string buffer = c.text + u"\n\n";
+    const int length = static_cast<int>(c.text.size()) + 1;
+    const linelayout::Rules rules{notation::kAozoraAnnotated, 10, 1};
+    std::vector<int> starts(length + 1);
+    aozora::LineData data;
+    linelayout::RunPass(buffer.c_str(), length, rules, starts.data(), &data);
+    Found found;
+    for (const aozora::Styled& s : data.styled) {
+      ASSERT_LE(s.begin, s.end);
+      found.push_back(
+          {s.style, aozora::DrawnText(buffer.c_str() + s.begin, s.end - s.begin, true)});
+    }
+    EXPECT_EQ(found, c.styled);
+  }
+}
+
+TEST(AozoraLayout, UprightTextTakesOneCellInVerticalWriting) {
+  const std::u16string twenty(20, u'9');
+  struct Case {
+    std::u16string text;
+    int charsPerLine;
+    std::vector<int> vertical;  // display line starts
+    std::vector<int> horizontal;
+  };
+  const Case cases[] = {
+      {u"一二１２［＃「１２」は縦中横］三", 4, {0}, {0, 15}},
+      {u"一二［＃縦中横］１２３［＃縦中横終わり］三四", 5, {0}, {0, 20}},
+      // Not all on one display line: as written.
+      {u"一二三１２［＃「１２」は縦中横］", 4, {0, 4}, {0, 4}},
+      // Too long for a cell, and unclosed: as written.
+      {u"一［＃縦中横］" + twenty + u"［＃縦中横終わり］", 11, {0, 26}, {0, 26}},
+      {u"［＃縦中横］一二三四五", 2, {0, 8, 10}, {0, 8, 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.text));
+    EXPECT_EQ(StartsIn(c.text, c.charsPerLine, true), c.vertical);
+    EXPECT_EQ(StartsIn(c.text, c.charsPerLine, false), c.horizontal);
+  }
+}
+
+// Styles, 縦中横 and repeat marks in any order, in both directions: counting and filling agree,
+// and every styled range lies in the text.
+TEST(AozoraLayout, RandomStylesKeepTheTableWhole) {
+  const std::u16string pieces[] = {u"［＃",
+                                   u"］",
+                                   u"《",
+                                   u"》",
+                                   u"｜",
+                                   u"\n",
+                                   u"「",
+                                   u"」",
+                                   u"甲",
+                                   u"1",
+                                   u"、",
+                                   u"／",
+                                   u"＼",
+                                   u"″",
+                                   u"縦中横",
+                                   u"傍点",
+                                   u"終わり",
+                                   u"ここから",
+                                   u"ここで",
+                                   u"「甲」は縦中横",
+                                   u"「1」に傍線",
+                                   u"「甲」は太字",
+                                   u"改ページ",
+                                   u"［＃縦中横］",
+                                   u"［＃縦中横終わり］",
+                                   u"［＃「11」は縦中横］"};
+  std::mt19937 random(29);
+  for (int book = 0; book < 3000; ++book) {
+    std::u16string text;
+    const int count = int(random() % 40);
+    for (int k = 0; k < count; ++k) text += pieces[random() % std::size(pieces)];
+    const std::u16string buffer = text + u"\n\n";
+    const int length = int(text.size()) + 1;
+    for (int charsPerLine : {0, 1, 3, 10}) {
+      for (const bool vertical : {false, true}) {
+        SCOPED_TRACE(testing::Message()
+                     << platform::Utf16ToUtf8(text) << " " << charsPerLine << " " << vertical);
+        linelayout::Rules rules{notation::kAozoraAnnotated, charsPerLine, 1};
+        rules.bVertical = vertical;
+        const int lines = linelayout::RunPass(buffer.c_str(), length, rules, nullptr);
+        ASSERT_GE(lines, 1);
+        std::vector<int> starts(lines + 1);
+        aozora::LineData data;
+        ASSERT_EQ(linelayout::RunPass(buffer.c_str(), length, rules, starts.data(), &data), lines);
+        starts[lines] = length - 1;
+        for (int i = 0; i < lines; ++i) ASSERT_LE(starts[i], starts[i + 1]) << "line " << i;
+        for (const aozora::Styled& s : data.styled) {
+          ASSERT_GE(s.begin, 0);
+          ASSERT_LE(s.begin, s.end);
+          ASSERT_LE(s.end, length);
+        }
+      }
+    }
+  }
+}

@@ -81,8 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
         ClassifyCase{u"改丁", Kind::kPageBreak, 0, -1, 0},
         ClassifyCase{u"改段", Kind::kPageBreak, 0, -1, 0},
         ClassifyCase{u"改見開き", Kind::kPageBreak, 0, -1, 0},
+        ClassifyCase{u"「あれ」に傍点", Kind::kStyle, 0, -1, 0},
         // Everything else is markup with nothing to lay out.
-        ClassifyCase{u"「あれ」に傍点", Kind::kHidden, 0, -1, 0},
         ClassifyCase{u"「X」は底本では「Y」", Kind::kHidden, 0, -1, 0},
         ClassifyCase{u"「見出し」はママ", Kind::kHidden, 0, -1, 0},
         ClassifyCase{u"割り注", Kind::kHidden, 0, -1, 0},
@@ -164,7 +164,66 @@ TEST(AozoraScan, AnnotationTensOfKilobytesLong) {
   const auto a = aozora::Scan(text.c_str(), 0, int(text.size()) - 1);
   ASSERT_TRUE(a);
   EXPECT_EQ(a->end, int(text.size()) - 2);
-  EXPECT_EQ(a->kind, Kind::kHidden);
+  EXPECT_EQ(a->kind, Kind::kStyle);
+  EXPECT_EQ(a->quoteEnd - a->quoteBegin, 40000);
+}
+
+TEST(AozoraClassify, ReadsEveryStyleInEachForm) {
+  struct Name {
+    std::u16string name;
+    aozora::Style style;
+  };
+  const Name names[] = {
+      {u"傍点", aozora::kSesame},
+      {u"白ゴマ傍点", aozora::kWhiteSesame},
+      {u"丸傍点", aozora::kBlackCircle},
+      {u"白丸傍点", aozora::kWhiteCircle},
+      {u"黒三角傍点", aozora::kBlackTriangle},
+      {u"白三角傍点", aozora::kWhiteTriangle},
+      {u"二重丸傍点", aozora::kBullseye},
+      {u"蛇の目傍点", aozora::kFisheye},
+      {u"ばつ傍点", aozora::kSaltire},
+      {u"傍線", aozora::kSideLine},
+      {u"二重傍線", aozora::kDoubleSideLine},
+      {u"鎖線", aozora::kChainLine},
+      {u"破線", aozora::kDashedLine},
+      {u"波線", aozora::kWavyLine},
+  };
+  for (const Name& n : names) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(n.name));
+    const std::pair<std::u16string, Kind> forms[] = {
+        {u"「字」に" + n.name, Kind::kStyle},
+        {n.name, Kind::kStyleStart},
+        {n.name + u"終わり", Kind::kStyleEnd},
+        {u"ここから" + n.name, Kind::kStyleStart},
+        {u"ここで" + n.name + u"終わり", Kind::kStyleEnd},
+    };
+    for (const auto& [body, kind] : forms) {
+      const aozora::Annotation a = aozora::Classify(body);
+      EXPECT_EQ(a.kind, kind) << platform::Utf16ToUtf8(body);
+      EXPECT_EQ(a.style, n.style) << platform::Utf16ToUtf8(body);
+    }
+    EXPECT_EQ(aozora::Classify(u"「字」は" + n.name).kind, Kind::kHidden);  // marks go on (に)
+    EXPECT_EQ(aozora::Classify(u"ここから" + n.name + u"終わり").kind, Kind::kHidden);
+    EXPECT_EQ(aozora::Classify(u"ここで" + n.name).kind, Kind::kHidden);
+    EXPECT_EQ(aozora::Classify(n.name + u"を").kind, Kind::kHidden);
+  }
+  EXPECT_EQ(aozora::Classify(u"「字」は太字").style, aozora::kBold);
+  EXPECT_EQ(aozora::Classify(u"「字」は太字").kind, Kind::kStyle);
+  EXPECT_EQ(aozora::Classify(u"「字」に太字").kind, Kind::kHidden);
+  EXPECT_EQ(aozora::Classify(u"太字").kind, Kind::kStyleStart);
+  EXPECT_EQ(aozora::Classify(u"太字終わり").kind, Kind::kStyleEnd);
+  EXPECT_EQ(aozora::Classify(u"「12」は縦中横").style, aozora::kUpright);
+  EXPECT_EQ(aozora::Classify(u"「12」に縦中横").kind, Kind::kHidden);
+  EXPECT_EQ(aozora::Classify(u"縦中横").kind, Kind::kStyleStart);
+  EXPECT_EQ(aozora::Classify(u"縦中横終わり").kind, Kind::kStyleEnd);
+  EXPECT_EQ(aozora::Classify(u"「2」は小書き").style, aozora::kSmall);
+  EXPECT_EQ(aozora::Classify(u"「2」は行右小書き").style, aozora::kSmallRight);
+  EXPECT_EQ(aozora::Classify(u"行左小書き").style, aozora::kSmallLeft);
+  EXPECT_EQ(aozora::Classify(u"行左小書き終わり").kind, Kind::kStyleEnd);
+  EXPECT_EQ(aozora::Classify(u"「2」に小書き").kind, Kind::kHidden);
+  EXPECT_NE(aozora::EmphasisMark(aozora::kSesame), 0);
+  EXPECT_EQ(aozora::EmphasisMark(aozora::kSideLine), 0);
 }
 
 TEST(AozoraGaiji, ResolvesToOneCharacterOrGeta) {
@@ -266,6 +325,35 @@ TEST(AozoraDrawnLine, EveryBodyUnitKnowsItsSourceCharacter) {
     const aozora::DrawnLine line = aozora::DrawLineText(c.text.c_str(), int(c.text.size()));
     EXPECT_EQ(line.bodySource, c.sources);
     EXPECT_EQ(line.bodySource.size(), line.body.size());
+  }
+}
+
+TEST(AozoraDrawnLine, RepeatMarksInVerticalWritingOnly) {
+  struct Case {
+    std::u16string text;
+    std::u16string vertical;  // body in vertical writing; horizontal keeps the text
+    std::vector<int> sources;
+    int baseEnd;  // of the reading after the text, half-width units
+  };
+  const Case cases[] = {
+      {u"色／＼", u"色〳〵", {0, 1, 2}, 6},
+      {u"色／″＼", u"色〴〵", {0, 1, 3}, 6},
+      {u"／″", u"／″", {0, 1}, 4},                  // no ＼: no mark
+      {u"″＼", u"″＼", {0, 1}, 4},                  // no ／ on the line: as written
+      {u"／／＼＼", u"／〳〵＼", {0, 1, 2, 3}, 8},  // one mark, the pair in the middle
+      {u"／［＃注］＼", u"／＼", {0, 5}, 4},        // markup between: not a mark
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.text));
+    const std::u16string text = c.text + u"《よみ》";
+    const int n = int(text.size());
+    const aozora::DrawnLine line = aozora::DrawLineText(text.c_str(), n, true);
+    EXPECT_EQ(line.body, c.vertical);
+    EXPECT_EQ(line.bodySource, c.sources);
+    ASSERT_EQ(line.readings.size(), 1u);
+    EXPECT_EQ(line.readings[0].baseEnd, c.baseEnd);
+    const aozora::DrawnLine across = aozora::DrawLineText(text.c_str(), n, false);
+    EXPECT_EQ(across.body, aozora::DrawnText(text.c_str(), n, true));
   }
 }
 

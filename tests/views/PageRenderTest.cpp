@@ -28,19 +28,39 @@ bool HasInk(const CMakimonoDoc& doc, const CMakimonoViewBase& view, int line) {
   return false;
 }
 
+// Every mark, line, bold, 縦中横 and small form of an Aozora Bunko book, with readings beside some.
+const char kMarkedBook[] =
+    "あれ［＃「あれ」に傍点］が\r\n"
+    "漢字《かんじ》［＃「漢字」に白ゴマ傍点］と丸［＃「丸」に丸傍点］\r\n"
+    "［＃白丸傍点］白丸［＃白丸傍点終わり］［＃黒三角傍点］三角［＃黒三角傍点終わり］\r\n"
+    "［＃ここから白三角傍点］\r\n"
+    "白三角\r\n"
+    "［＃ここで白三角傍点終わり］\r\n"
+    "二重［＃「二重」に二重丸傍点］蛇［＃「蛇」に蛇の目傍点］ばつ［＃「ばつ」にばつ傍点］\r\n"
+    "傍線［＃「傍線」に傍線］二重［＃「二重」に二重傍線］鎖［＃「鎖」に鎖線］\r\n"
+    "破線［＃「破線」に破線］波線《はせん》［＃「波線」に波線］\r\n"
+    "太く［＃「太く」は太字］［＃太字］太字［＃太字終わり］色／＼色／″＼\r\n"
+    "第12［＃「12」は縦中横］章［＃縦中横］!?"
+    "［＃縦中横終わり］［＃縦中横］１２３［＃縦中横終わり］\r\n"
+    "［＃縦中横］12345678901234567890［＃縦中横終わり］\r\n"
+    "H2［＃「2」は行左小書き］O x［＃行右小書き］2［＃行右小書き終わり］ "
+    "甲乙［＃「乙」は小書き］\r\n";
+
 template <class View>
 class PageRenderTest : public testsupport::ReaderFixtureFor<View> {
  protected:
   static constexpr bool kDoubled = std::is_same_v<View, CMakimonoView>;
 
   // The sample's first page in `layout`, Aozora notation with ruby, as the window shows it.
-  platform::FrameImage Render(int layout) {
+  platform::FrameImage Render(int layout,
+                              const std::u16string& path = platform::Utf8ToUtf16(kSample),
+                              int docType = 2) {
     auto& v = this->view;
     this->CreateView(kWidth, kHeight);
     v.SetClientSize(kWidth, kHeight);
-    EXPECT_TRUE(this->doc.LoadDocument(platform::Utf8ToUtf16(kSample)));
+    EXPECT_TRUE(this->doc.LoadDocument(path));
     v.m_nLayout = layout;
-    v.m_nDocType = 2;
+    v.m_nDocType = docType;
     v.m_bShowRuby = TRUE;
     v.m_nLineSpacing = 10;  // ruby gap 1 + ruby 8 fit inside the slot
     v.m_nTopLine = 0;
@@ -104,6 +124,18 @@ class PageRenderTest : public testsupport::ReaderFixtureFor<View> {
     for (int i = 0; i < v.Geometry().linesPerPage; ++i)
       EXPECT_EQ(inked.count(i) == 1, HasInk(this->doc, v, v.m_nTopLine + i)) << "slot " << i;
   }
+
+  // The marked book in all six layouts, each page's ink inside its slots.
+  void ExpectMarkedBookInsideSlots(const char* name) {
+    const std::u16string path = this->WriteBook("marked.txt", kMarkedBook);
+    std::vector<platform::FrameImage> pages;
+    for (int layout = 0; layout < 6; ++layout) {
+      SCOPED_TRACE(layout);
+      pages.push_back(Render(layout, path, 3));
+      ExpectInkInsideSlotBands(pages.back(), layout);
+    }
+    ExportStrip(pages, name);
+  }
 };
 
 using DirectPageTest = PageRenderTest<CMakimonoLegacyView>;
@@ -134,6 +166,14 @@ TEST_F(DoublePageTest, EveryLayoutKeepsItsLinesInTheirSlots) {
     EXPECT_GE(colours.size(), 4u);
   }
   ExportStrip(pages, "sample-first-page-antialiased");
+}
+
+TEST_F(DirectPageTest, MarksAndLinesStayInsideTheirSlotsInEveryLayout) {
+  ExpectMarkedBookInsideSlots("marks-direct");
+}
+
+TEST_F(DoublePageTest, MarksAndLinesStayInsideTheirSlotsInEveryLayout) {
+  ExpectMarkedBookInsideSlots("marks-antialiased");
 }
 
 TEST_F(DoublePageTest, ReductionMapsInkedPixelsOfABlockToLevels) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -451,9 +452,8 @@ const std::string kBreakBook = LinesWithBreaks(50, {3, 18, 19, 30, 46});
 // from a page holding a break starts at the line after it, and a backward turn from there shows
 // the page that ends at the break.
 template <class View>
-void RunBreakScenarios(const std::u16string& book, const StepCase& c) {
+void RunBreakScenarios(const std::u16string& book, const StepCase& c, Look look = kBreaks) {
   SetOverlap(c.overlap);
-  Look look = kBreaks;
   look.layout = c.layout;
   auto stepped = OpenReader<View>(&book, c.cx, c.cy, look);
   auto ref = OpenReader<View>(&book, c.cx, c.cy, look);
@@ -491,6 +491,41 @@ TEST_P(DoubleStepInvariant, StepsAroundPageBreaksShowWhatAFreshRenderShows) {
 
 TEST_P(DirectStepInvariant, StepsAroundPageBreaksShowWhatAFullRepaintShows) {
   RunBreakScenarios<CMakimonoLegacyView>(WriteBook("breaks.txt", kBreakBook), GetParam());
+}
+
+// The break book with emphasis marks, side lines, bold, 縦中横 and readings on its lines, and a
+// mark that runs over a page break; still 50 display lines.
+std::string MarkedBreakBook() {
+  std::string bytes;
+  const std::string marks[] = {"［＃「ne」に傍点］",     "［＃「li」に波線］",
+                               "［＃「line」は太字］",   "漢《かん》［＃「漢」に二重丸傍点］",
+                               "12［＃「12」は縦中横］", "／＼"};
+  std::istringstream lines(kBreakBook);
+  std::string line;
+  for (int i = 0; std::getline(lines, line); ++i) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.starts_with("line")) {
+      if (i == 20) line = "［＃傍点］" + line;
+      if (i == 30) line += "［＃傍点終わり］";
+      line += marks[i % 6];
+    }
+    bytes += line + "\r\n";
+  }
+  bytes.resize(bytes.size() - 2);
+  return bytes;
+}
+
+TEST_P(DoubleStepInvariant, StepsOverMarkedLinesShowWhatAFreshRenderShows) {
+  Look look = kBreaks;
+  look.showRuby = TRUE;
+  RunBreakScenarios<CMakimonoView>(WriteBook("marked.txt", MarkedBreakBook()), GetParam(), look);
+}
+
+TEST_P(DirectStepInvariant, StepsOverMarkedLinesShowWhatAFullRepaintShows) {
+  Look look = kBreaks;
+  look.showRuby = TRUE;
+  RunBreakScenarios<CMakimonoLegacyView>(WriteBook("marked.txt", MarkedBreakBook()), GetParam(),
+                                         look);
 }
 
 // ---------------------------------------------------------------------------------------------
