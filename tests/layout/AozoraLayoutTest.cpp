@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "layout/AozoraLayout.h"
 #include "layout/AozoraNotation.h"
 #include "layout/LineLayout.h"
@@ -397,9 +398,7 @@ TEST(AozoraLayout, RandomMarkupKeepsTheTableWhole) {
                                    u"９９９字下げ"};
   std::mt19937 random(13);
   for (int book = 0; book < 3000; ++book) {
-    std::u16string text;
-    const int count = int(random() % 40);
-    for (int k = 0; k < count; ++k) text += pieces[random() % std::size(pieces)];
+    const std::u16string text = testsupport::RandomText(random, pieces, 40);
     const std::u16string buffer = text + u"\n\n";
     const int length = int(text.size()) + 1;
     for (int charsPerLine : {0, 1, 3, 10}) {
@@ -583,9 +582,7 @@ TEST(AozoraLayout, RandomStylesKeepTheTableWhole) {
                                    u"［＃「11」は縦中横］"};
   std::mt19937 random(29);
   for (int book = 0; book < 3000; ++book) {
-    std::u16string text;
-    const int count = int(random() % 40);
-    for (int k = 0; k < count; ++k) text += pieces[random() % std::size(pieces)];
+    const std::u16string text = testsupport::RandomText(random, pieces, 40);
     const std::u16string buffer = text + u"\n\n";
     const int length = int(text.size()) + 1;
     for (int charsPerLine : {0, 1, 3, 10}) {

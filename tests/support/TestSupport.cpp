@@ -77,4 +77,12 @@ void StoreBuiltInDefaultVal() {
                 std::uint32_t(record.size()));
 }
 
+std::u16string RandomText(std::mt19937& random, std::span<const std::u16string> pieces,
+                          int maxPieces) {
+  std::u16string text;
+  const int count = int(random() % unsigned(maxPieces));
+  for (int k = 0; k < count; ++k) text += pieces[random() % pieces.size()];
+  return text;
+}
+
 }  // namespace testsupport

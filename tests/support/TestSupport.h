@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
+#include <random>
+#include <span>
 #include <string>
 
 namespace testsupport {
@@ -43,6 +45,10 @@ void MakeStubPrograms(const std::filesystem::path& folder,
 
 std::string ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
+
+// A text of fewer than `maxPieces` pieces drawn at random: hostile markup for property tests.
+std::u16string RandomText(std::mt19937& random, std::span<const std::u16string> pieces,
+                          int maxPieces);
 
 // Stores "DefaultVal" with the settings a page view holds before any record (horizontal, no
 // ruby, kinsoku 0, 14 pixels) in the open store: for tests whose books were laid out with

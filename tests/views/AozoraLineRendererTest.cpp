@@ -393,9 +393,7 @@ TEST_F(AozoraDirectTest, RandomStylesDrawNoAnnotation) {
                                    u"［＃「甲」に丸傍点］"};
   std::mt19937 random(31);
   for (int book = 0; book < 200; ++book) {
-    std::u16string text;
-    const int count = int(random() % 30);
-    for (int k = 0; k < count; ++k) text += pieces[random() % std::size(pieces)];
+    const std::u16string text = testsupport::RandomText(random, pieces, 30);
     for (const int layout : {0, 3}) {
       SCOPED_TRACE(testing::Message() << platform::Utf16ToUtf8(text) << " " << layout);
       Show(text, layout);
