@@ -162,7 +162,8 @@ BOOL CTanzakuApp::OnCmdMsg(UINT nID) {
 void CTanzakuApp::OnFileOpen() {
   platform::FileOpenRequest request;
   request.title = std::u16string(resources::kOpenTitle);
-  request.filters = {{TextFileFilterName(), u"*.txt"},
+  // Books come zipped as often as not (Aozora Bunko publishes them so).
+  request.filters = {{TextFileFilterName(), u"*.txt;*.zip"},
                      {std::u16string(resources::kAllFilesFilter), u"*.*"}};
   request.initialFolder = s_strLastFolder;
   const auto path = platform::CurrentHost().GetOpenFileName(request);

@@ -401,7 +401,7 @@ TEST_F(QtReaderTest, FileOpenDialogHasTheFiltersAndStartsInTheFolderChosenLast) 
     Key(Qt::Key_O, Qt::ControlModifier);  // the accelerator reaches the application's File-Open
     ASSERT_TRUE(answer.Answered());
   }
-  EXPECT_EQ(filters, (QStringList{QStringLiteral("ﾃｷｽﾄﾌｧｲﾙ (*.txt)"),
+  EXPECT_EQ(filters, (QStringList{QStringLiteral("ﾃｷｽﾄﾌｧｲﾙ (*.txt *.zip)"),
                                   QStringLiteral("All Files (*.*) (*)")}));
   EXPECT_TRUE(mustExist);
   EXPECT_EQ(title, QStringLiteral("Open"));
@@ -437,6 +437,7 @@ TEST_F(QtReaderTest, FileOpenListsAndOpensNamesThatAreNotUtf8) {
   testsupport::WriteBytes(sjisName, "\x82\xA0\r\n");
   testsupport::WriteBytes(brokenName, "\x82\xA2\r\n");
   testsupport::WriteBytes(shelf + "/notes.md", "x");
+  testsupport::WriteBytes(shelf + "/zipped.ZIP", "x");
   testsupport::WriteBytes(shelf + "/.hidden.txt", "x");
 
   QStringList shown, allShown;
@@ -460,11 +461,11 @@ TEST_F(QtReaderTest, FileOpenListsAndOpensNamesThatAreNotUtf8) {
   }
   const QString broken = qthost::FileOpenDialog::ShownName("\xFF\xFE.TXT");
   // The way up and the folders first; the files in an order of their own.
-  ASSERT_EQ(shown.size(), 4) << shown.join(u'|').toStdString();
+  ASSERT_EQ(shown.size(), 5) << shown.join(u'|').toStdString();
   EXPECT_EQ(shown.mid(0, 2), (QStringList{QStringLiteral("../"), QStringLiteral("sub folder/")}));
   QStringList files = shown.mid(2);
   files.sort();
-  QStringList expectedFiles{broken, QStringLiteral("本.txt")};
+  QStringList expectedFiles{broken, QStringLiteral("本.txt"), QStringLiteral("zipped.ZIP")};
   expectedFiles.sort();
   EXPECT_EQ(files, expectedFiles);
   EXPECT_TRUE(allShown.contains(QStringLiteral("notes.md")));
