@@ -36,6 +36,7 @@ class Pass {
   };
 
   int StartSourceLine(int i);
+  int TakePlainRun(int i);
   void SetUpLine();
   void PlaceLine();
   bool EndLine(int next);
@@ -96,6 +97,7 @@ int Pass::Run() {
       sourceStart = false;
       i = StartSourceLine(i);
     }
+    i = TakePlainRun(i);
     const char16_t ch = m_text[i];
     const bool lineEnd = EndsLine(m_text, i);
     bool skipWidth = false;
@@ -175,6 +177,37 @@ int Pass::Run() {
     if (m_styleFrom[s] >= 0 && m_data && s != kUpright)
       m_data->styled.push_back({m_styleFrom[s], m_length - 1, Style(s)});
   return m_count;
+}
+
+// Characters the pass looks at one by one; any other only takes its room.
+bool NeedsAttention(const char16_t c) {
+  using namespace notation;
+  return c == u'\n' || c == u'\r' || c == kAozoraReadingOpen || c == kAozoraReadingClose ||
+         c == kAozoraBar || c == kOpen || c == u'″';
+}
+
+// Takes the plain characters from text[i] on at once while the line has room for them (inside
+// a reading: until the reading's end), as the loop would one by one; returns where it stopped.
+int Pass::TakePlainRun(int i) {
+  if (m_hidden) {
+    // At a line's start the hidden characters move the start, which the loop does.
+    if (m_w == 0) return i;
+    while (!NeedsAttention(m_text[i])) ++i;
+    return i;
+  }
+  const int from = m_w;
+  for (;;) {
+    const char16_t c = m_text[i];
+    if (NeedsAttention(c)) break;
+    const int width = charclass::Width(c);
+    if (m_w + width + 1 >= m_capacity) break;
+    m_w += width;
+    ++i;
+  }
+  m_ink += m_w - from;
+  if (m_w != from && m_openHeading)
+    m_info.heading = static_cast<unsigned char>(m_openHeading->level);
+  return i;
 }
 
 void Pass::MoveStart(const int i) {
