@@ -1,6 +1,7 @@
 #include "render/LineRenderer.h"
 
 #include <algorithm>
+#include <numeric>
 #include <vector>
 
 #include "document/MakimonoDoc.h"
@@ -226,6 +227,35 @@ void DrawSideLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, Spa
   }
 }
 
+// A reading's length along the line at the ruby size, as its glyphs advance.
+int ReadingLength(const std::u16string& reading, int rubySize) {
+  const std::vector<int> advances = HorizontalAdvances(reading, rubySize, 1);
+  return std::accumulate(advances.begin(), advances.end(), 0);
+}
+
+// Where each reading of a type 3 line stands along it (window scale, from the line's origin):
+// centred on its base, overhanging it evenly when longer, but pushed on past the line's start
+// and past the reading before it, so that readings never overlap.
+std::vector<Span> PlaceReadings(const CMakimonoViewBase& view, const aozora::DrawnLine& line,
+                                const std::vector<int>& widths, int shift) {
+  std::vector<int> unitsBefore(widths.size() + 1, 0);  // laid half-width units before each unit
+  std::partial_sum(widths.begin(), widths.end(), unitsBefore.begin() + 1);
+  const auto at = [&](int unit) {
+    const int u = unitsBefore[std::clamp(unit, 0, static_cast<int>(widths.size()))];
+    return shift + (view.m_nFontSize * u) / 2;
+  };
+  std::vector<Span> spans;
+  int clear = 0;  // the line's start, then the end of the reading before
+  for (const aozora::DrawnLine::Reading& reading : line.readings) {
+    const int length = ReadingLength(reading.text, view.m_nRubySize);
+    const int middle2 = at(reading.baseFirstUnit) + at(reading.baseEndUnit);  // twice the middle
+    const int d = std::max((middle2 - length) / 2, clear);
+    spans.push_back({d, d + length});
+    clear = d + length;
+  }
+  return spans;
+}
+
 // The emphasis marks and side lines of a line: one per body character, centred on it, in the
 // ruby position, or on the other side where a drawn reading stands over it. They take no room.
 void DrawStyleMarks(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y,
@@ -336,16 +366,14 @@ int DrawAnnotatedLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y,
   aozora::DrawnLine line = AnnotatedLine(view, *doc, nLine);
   const int fontSize = view.m_nFontSize;
   const int shift = (fontSize * std::max(indent, 0)) / 2;  // window scale
+  const std::vector<aozora::Styled> styled = StyledOn(view, begin, begin + LastSource(line));
   std::vector<Span> rubySpans;
   if (view.m_bShowRuby) {
-    for (const auto& reading : line.readings) {
-      const int n = static_cast<int>(reading.text.size());
-      const int d = shift + (fontSize * reading.baseEnd) / 2 - n * view.m_nRubySize;
-      DrawRuby(view, pDC, x, y, d, RubyAcross(view), reading.text, scale);
-      rubySpans.push_back({d, d + n * view.m_nRubySize});
-    }
+    const std::vector<int> widths = LaidWidths(line, begin, styled, view.Geometry().Row().vertical);
+    rubySpans = PlaceReadings(view, line, widths, shift);
+    for (std::size_t r = 0; r < rubySpans.size(); ++r)
+      DrawRuby(view, pDC, x, y, rubySpans[r].low, RubyAcross(view), line.readings[r].text, scale);
   }
-  const std::vector<aozora::Styled> styled = StyledOn(view, begin, begin + LastSource(line));
   DrawStyleMarks(view, pDC, x, y, line, begin, shift, styled, rubySpans, scale);
   // Small text is drawn in its cells above; the body keeps the room blank.
   for (std::size_t k = 0; k < line.body.size(); ++k) {
