@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ReaderFixture.h"
+#include "document/SettingsStore.h"
 #include "layout/AozoraNotation.h"
 #include "layout/Notation.h"
 #include "platform/RecordingSurface.h"
@@ -399,6 +400,34 @@ TEST_F(AozoraDirectTest, UprightTextStandsInOneCell) {
     Show(c.text, c.layout);
     EXPECT_EQ(DrawInk(this->view, 0).texts, c.texts);
   }
+}
+
+// With the automatic 縦中横 a vertical line sets each run of exactly two half-width digits
+// upright in one cell, as the annotation does; three digits and a reading's digits lie as
+// written, and so does everything in horizontal writing.
+TEST_F(AozoraDirectTest, TwoDigitRunsStandUprightWithTheSetting) {
+  using Texts = std::vector<std::pair<std::u16string, platform::CPoint>>;
+  settings::AppSettings owner;
+  owner.m_bAutoTateChuYoko = TRUE;
+  this->view.ShareDisplaySettings(&owner);
+  struct Case {
+    int layout;
+    std::u16string text;
+    Texts texts;
+  };
+  const Case cases[] = {
+      {3, u"甲12乙", {{u"甲", {-11, 8}}, {u"1", {-11, 24}}, {u"2", {-3, 24}}, {u"乙", {-11, 40}}}},
+      // Lying on their side: turned half-width glyphs, each half a cell along.
+      {3, u"甲123", {{u"甲", {-11, 8}}, {u"1", {7, 24}}, {u"2", {7, 32}}, {u"3", {7, 40}}}},
+      {3, u"漢《12》", {{u"1", {15, 12}}, {u"2", {15, 16}}, {u"漢", {-11, 8}}}},
+      {0, u"甲12乙", {{u"甲12乙", {5, 8}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.text));
+    Show(c.text, c.layout);
+    EXPECT_EQ(DrawInk(this->view, 0).texts, c.texts);
+  }
+  this->view.ShareDisplaySettings(nullptr);
 }
 
 // Small text at the ruby size in its own cell, centred along it: against the right (upper)
