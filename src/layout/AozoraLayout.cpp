@@ -401,11 +401,11 @@ bool Pass::SetUpright(const int begin, const int end) {
   return true;
 }
 
-// With the automatic 縦中横, a run of exactly two half-width digits from text[k] (a reading's
-// excepted) is upright: the two are taken at once, as one cell, so that no line splits them.
+// With the automatic 縦中横, a run of exactly two half-width digits of body text (never a
+// reading's) from text[k] is upright: taken at once, as one cell, so that no line splits it.
 bool Pass::TakeDigitPair(const int k) {
   if (!m_autoUpright || !StartsDigitPair(m_text, k)) return false;
-  if (m_data) m_data->styled.push_back({k, k + 2, kUpright});
+  if (m_data) m_data->uprightDigits.push_back(k);
   return true;
 }
 

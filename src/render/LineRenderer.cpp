@@ -108,11 +108,15 @@ bool HasStyle(const std::vector<aozora::Styled>& styled, aozora::Style style, in
   });
 }
 
-// The styled text that reaches into text[first .. last].
+// The styled text that reaches into text[first .. last], the automatic 縦中横 among it.
 std::vector<aozora::Styled> StyledOn(const CMakimonoViewBase& view, int first, int last) {
   std::vector<aozora::Styled> on;
   for (const aozora::Styled& s : view.AozoraData().styled)
     if (s.begin <= last && s.end > first) on.push_back(s);
+  const std::vector<int>& digits = view.AozoraData().uprightDigits;
+  for (auto k = std::lower_bound(digits.begin(), digits.end(), first - 1);
+       k != digits.end() && *k <= last; ++k)
+    on.push_back({*k, *k + 2, aozora::kUpright});
   return on;
 }
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -465,12 +464,10 @@ TEST_F(AppSettingsInTheProgramTest, OverlapAndColoursApplyAtOnce) {
 TEST_F(AppSettingsInTheProgramTest, AutomaticTateChuYokoLaysThePageOutAgain) {
   const std::string book = Book("book.txt", "第12章と123\n\n底本：本\n入力：人\n");
   const auto uprightRuns = [](const CMakimonoViewBase& v) {
-    const auto& styled = v.AozoraData().styled;
-    return std::count_if(styled.begin(), styled.end(),
-                         [](const aozora::Styled& s) { return s.style == aozora::kUpright; });
+    return static_cast<int>(v.AozoraData().uprightDigits.size());
   };
-  long before = -1;
-  long after = -1;
+  int before = -1;
+  int after = -1;
   onLoopEnd = [&] {
     auto* frame = dynamic_cast<CMainFrame*>(AfxGetApp()->m_pMainWnd);
     ASSERT_TRUE(frame);

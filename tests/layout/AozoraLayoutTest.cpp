@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -583,15 +584,10 @@ TEST(AozoraLayout, TwoDigitRunsStandUprightWithTheSetting) {
         const int count = linelayout::RunPass(buffer.c_str(), length, rules, starts.data(), &data);
         EXPECT_EQ(linelayout::RunPass(buffer.c_str(), length, rules, nullptr), count);
         starts.resize(count);
-        std::vector<int> upright;
-        for (const aozora::Styled& s : data.styled) {
-          EXPECT_EQ(s.style, aozora::kUpright);
-          EXPECT_EQ(s.end - s.begin, 2);
-          upright.push_back(s.begin);
-        }
+        EXPECT_TRUE(data.styled.empty());
         const bool automatic = vertical && on;
         EXPECT_EQ(starts, automatic ? c.startsOn : c.startsOff);
-        EXPECT_EQ(upright, automatic ? c.upright : std::vector<int>{});
+        EXPECT_EQ(data.uprightDigits, automatic ? c.upright : std::vector<int>{});
       }
     }
   }
@@ -649,6 +645,13 @@ TEST(AozoraLayout, RandomStylesKeepTheTableWhole) {
           ASSERT_GE(s.begin, 0);
           ASSERT_LE(s.begin, s.end);
           ASSERT_LE(s.end, length);
+        }
+        // Two digits set upright stand on one display line.
+        ASSERT_TRUE(std::is_sorted(data.uprightDigits.begin(), data.uprightDigits.end()));
+        for (const int k : data.uprightDigits) {
+          ASSERT_GE(k, 0);
+          ASSERT_LE(k + 2, length);
+          ASSERT_FALSE(std::binary_search(starts.begin(), starts.end(), k + 1)) << k;
         }
       }
     }
