@@ -40,11 +40,11 @@ void SelectIfMade(platform::CDC* pDC, const platform::CFont& font) {
   if (!font.IsEmpty()) pDC->SelectObject(font);
 }
 
-// Text at the ruby size beside the line: origin from the distance `d` along the line and
+// Where text at the ruby size beside the line starts: the distance `d` along the line and
 // `across` back against the way lines stack (window scale); a reading stands at the ruby gap
 // plus the ruby size.
-void DrawRuby(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int d, int acrossLine,
-              const std::u16string& reading, int scale) {
+platform::CPoint RubyOrigin(const CMakimonoViewBase& view, int x, int y, int d, int acrossLine,
+                            int scale) {
   const int across = scale * acrossLine;
   const int along = scale * d;
   const layout::PageGeometry& g = view.Geometry();
@@ -56,6 +56,15 @@ void DrawRuby(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int d, 
   int& alongLine = row.run.AlongX() ? xr : yr;
   alongLine = row.run.Backwards() ? std::min(alongLine, scale * (g.pageMargin + g.LineExtent()))
                                   : std::max(alongLine, scale * g.pageMargin);
+  return {xr, yr};
+}
+
+// Text at the ruby size beside the line, from RubyOrigin.
+void DrawRuby(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int d, int acrossLine,
+              const std::u16string& reading, int scale) {
+  const layout::PageGeometry& g = view.Geometry();
+  const layout::LayoutRow& row = g.Row();
+  const auto [xr, yr] = RubyOrigin(view, x, y, d, acrossLine, scale);
   if (row.vertical) {
     view.DrawTextRun(pDC, layout::ScreenPosition(g.layout), xr, yr, view.m_nRubySize, TRUE,
                      reading);
@@ -148,6 +157,23 @@ std::vector<int> LaidWidths(const aozora::DrawnLine& line, int begin,
   return widths;
 }
 
+// A run upright in a square cell of `cell` pixels from `at` along a vertical line, in glyphs of
+// `size` in the font selected: side by side across the column, centred.
+void DrawUprightInCell(const layout::LayoutRow& row, platform::CDC* pDC, platform::CPoint at,
+                       int cell, int size, const std::u16string& run) {
+  int units = 0;
+  for (const char16_t ch : run) units += charclass::Width(ch);
+  const int x0 = at.x + row.stack.dx * cell;  // the cell's corner, as DrawGlyphRun takes it
+  const int y0 = at.y + row.stack.dy * cell;
+  const int alongOffset = (cell - size) / 2;
+  int across = (cell - units * size / 2) / 2;
+  for (std::size_t k = 0; k < run.size(); ++k) {
+    pDC->ExtTextOut(x0 + row.run.dx * alongOffset - row.stack.dx * across,
+                    y0 + row.run.dy * alongOffset - row.stack.dy * across, &run[k], 1);
+    across += charclass::Width(run[k]) * size / 2;
+  }
+}
+
 // A 縦中横 run upright in the one cell at `at` of a vertical line: side by side across the
 // column, centred, at the body size when it fits, else at the ruby size.
 void DrawUpright(CMakimonoViewBase& view, platform::CDC* pDC, platform::CPoint at,
@@ -161,18 +187,26 @@ void DrawUpright(CMakimonoViewBase& view, platform::CDC* pDC, platform::CPoint a
   const int size = scale * (fits ? view.m_nFontSize : view.m_nRubySize);
   const auto& fonts = fits ? bodyFonts : view.RubyFonts();
   SelectIfMade(pDC, fonts[row.fontTurns % 4]);
-  const int x0 = at.x + row.stack.dx * cell;  // the cell's corner, as DrawGlyphRun takes it
-  const int y0 = at.y + row.stack.dy * cell;
-  const int alongOffset = (cell - size) / 2;
-  int across = (cell - units * size / 2) / 2;
-  for (std::size_t k = 0; k < run.size(); ++k) {
-    pDC->ExtTextOut(x0 + row.run.dx * alongOffset - row.stack.dx * across,
-                    y0 + row.run.dy * alongOffset - row.stack.dy * across, &run[k], 1);
-    across += charclass::Width(run[k]) * size / 2;
-  }
+  DrawUprightInCell(row, pDC, at, cell, size, run);
 }
 
 bool IsSurrogate(char16_t ch) { return ch >= 0xD800 && ch <= 0xDFFF; }
+
+// One past the last body unit, from unit k on, of the 縦中横 span `upright`.
+std::size_t UprightEnd(const aozora::DrawnLine& line, std::size_t k, int begin,
+                       const aozora::Styled& upright) {
+  while (k < line.body.size() && begin + line.bodySource[k] < upright.end) ++k;
+  return k;
+}
+
+// Small text that is 縦中横 too: upright in the small cell from `at` (as RubyOrigin gives it), at
+// the ruby size.
+void DrawSmallUpright(CMakimonoViewBase& view, platform::CDC* pDC, platform::CPoint at,
+                      const std::u16string& run, int scale) {
+  const layout::LayoutRow& row = view.Geometry().Row();
+  SelectIfMade(pDC, view.RubyFonts()[row.fontTurns % 4]);
+  DrawUprightInCell(row, pDC, at, scale * view.m_nRubySize, scale * view.m_nRubySize, run);
+}
 
 // A stretch along the line, window scale.
 struct Span {
@@ -269,7 +303,8 @@ void DrawStyleMarks(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y,
   if (styled.empty()) return;
   const int fontSize = view.m_nFontSize;
   const int rubySize = view.m_nRubySize;
-  const std::vector<int> widths = LaidWidths(line, begin, styled, view.Geometry().Row().vertical);
+  const bool vertical = view.Geometry().Row().vertical;
+  const std::vector<int> widths = LaidWidths(line, begin, styled, vertical);
   int units = 0;  // half-width units before the character
   for (std::size_t k = 0; k < line.body.size(); ++k) {
     const int width = widths[k];
@@ -297,6 +332,13 @@ void DrawStyleMarks(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y,
         const int side = s.style == aozora::kSmallRight  ? 0
                          : s.style == aozora::kSmallLeft ? -room
                                                          : -room / 2;
+        if (const aozora::Styled* upright =
+                vertical ? SpanOf(styled, aozora::kUpright, source) : nullptr) {
+          const std::size_t e = UprightEnd(line, k, begin, *upright);
+          DrawSmallUpright(view, pDC, RubyOrigin(view, x, y, d, side, scale),
+                           line.body.substr(k, e - k), scale);
+          continue;
+        }
         DrawRuby(view, pDC, x, y, d, side, line.body.substr(k, 1), scale);
         continue;
       }
@@ -327,7 +369,7 @@ void DrawHeadingBody(CMakimonoViewBase& view, platform::CDC* pDC, platform::CPoi
         g.Row().vertical ? SpanOf(styled, aozora::kUpright, source) : nullptr;
     std::size_t e = k + 1;
     if (upright) {
-      while (e < line.body.size() && begin + line.bodySource[e] < upright->end) ++e;
+      e = UprightEnd(line, k, begin, *upright);
     } else {
       while (e < line.body.size() && isBold(begin + line.bodySource[e]) == bold &&
              !(g.Row().vertical && SpanOf(styled, aozora::kUpright, begin + line.bodySource[e])))

@@ -449,6 +449,10 @@ TEST_F(AozoraDirectTest, SmallTextStandsBesideTheLineInItsCell) {
       {3,
        u"甲乙［＃「乙」は行左小書き］",
        {{u"乙", {-11, 28}}, {u"甲", {-11, 8}}, {u"　", {-11, 24}}}},
+      // 縦中横 too: both upright, side by side in the small cell.
+      {3,
+       u"甲［＃行右小書き］10［＃「10」は縦中横］［＃行右小書き終わり］",
+       {{u"1", {-3, 28}}, {u"0", {1, 28}}, {u"甲", {-11, 8}}, {u" ", {-11, 24}}, {u" ", {-3, 24}}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(platform::Utf16ToUtf8(c.text));
