@@ -102,7 +102,7 @@ std::vector<DialogTemplate> MakeTemplates() {
           Control(IDC_PAGE_MARGIN, ControlKind::Edit, u"", {95, 115, 22, 12},
                   platform::EditAutoHScroll),
           Control(IDC_AUTO_TATE_CHU_YOKO, ControlKind::CheckBox, u"2桁の数字を縦中横にする",
-                  {3, 132, 105, 12}, platform::CheckAuto),
+                  {3, 132, 117, 12}, platform::CheckAuto),
           Control(IDC_CANCEL, ControlKind::PushButton, u"ｷｬﾝｾﾙ", {73, 147, 44, 13}),
       }));
 
