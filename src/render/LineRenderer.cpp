@@ -272,8 +272,9 @@ int ReadingLength(const std::u16string& reading, int rubySize) {
 }
 
 // Where each reading of a type 3 line stands along it (window scale, from the line's origin):
-// centred on its base, overhanging it evenly when longer, but pushed on past the line's start
-// and past the reading before it, so that readings never overlap.
+// centred on its base, overhanging it evenly when longer, but drawn back from the line's far
+// edge, and pushed on past the line's start and past the reading before it, so that readings
+// never overlap.
 std::vector<Span> PlaceReadings(const CMakimonoViewBase& view, const aozora::DrawnLine& line,
                                 const std::vector<int>& widths, int shift) {
   std::vector<int> unitsBefore(widths.size() + 1, 0);  // laid half-width units before each unit
@@ -282,12 +283,15 @@ std::vector<Span> PlaceReadings(const CMakimonoViewBase& view, const aozora::Dra
     const int u = unitsBefore[std::clamp(unit, 0, static_cast<int>(widths.size()))];
     return shift + (view.m_nFontSize * u) / 2;
   };
+  // The far edge: the line's cells, or further where hanging characters take it.
+  const int lineEnd = std::max(view.Geometry().charsPerLine * view.m_nFontSize,
+                               at(static_cast<int>(widths.size())));
   std::vector<Span> spans;
   int clear = 0;  // the line's start, then the end of the reading before
   for (const aozora::DrawnLine::Reading& reading : line.readings) {
     const int length = ReadingLength(reading.text, view.m_nRubySize);
     const int middle2 = at(reading.baseFirstUnit) + at(reading.baseEndUnit);  // twice the middle
-    const int d = std::max((middle2 - length) / 2, clear);
+    const int d = std::max(std::min((middle2 - length) / 2, lineEnd - length), clear);
     spans.push_back({d, d + length});
     clear = d + length;
   }

@@ -18,6 +18,17 @@ namespace {
 
 using Kind = platform::DrawRecord::Kind;
 
+// Where glyph k of a reading that starts d along the line stands, with the line's origin at
+// (5, 8) and the ruby gap plus size 9: one output a reading across a line, glyph by glyph down a
+// column (the glyph's corner 8 back).
+platform::CPoint ReadingGlyphAt(int layout, int d, int k) {
+  switch (layout) {
+    case 0: return {5 + d, 8 - 9};
+    case 1: return {5 - 9, 8 - d};
+    default: return {5 + 9 - 8, 8 + d + 8 * k};
+  }
+}
+
 template <class View>
 class AozoraRendererTest : public testsupport::ReaderFixtureFor<View> {
  protected:
@@ -49,6 +60,28 @@ class AozoraRendererTest : public testsupport::ReaderFixtureFor<View> {
     platform::RecordingSurface surface(480, 640);
     EXPECT_EQ(render::DrawAnnotatedLine(this->view, &surface, 5, 8, nLine, indent, scale), 0);
     return surface.RecordsOf(Kind::TextOut);
+  }
+
+  // Lays `text` out in `layout` and expects its readings to start `starts` pixels along its
+  // first line, each glyph where ReadingGlyphAt puts it.
+  void ExpectReadingsAt(const std::u16string& text, int layout, const std::vector<int>& starts) {
+    Show(text, layout);
+    const bool vertical = layout == 3;
+    const aozora::DrawnLine line =
+        aozora::DrawLineText(this->doc.m_pText.get(), int(text.size()), vertical);
+    ASSERT_EQ(line.readings.size(), starts.size());
+    std::vector<platform::CPoint> want;
+    std::u16string readings;
+    for (std::size_t r = 0; r < starts.size(); ++r) {
+      const int glyphs = vertical ? int(line.readings[r].text.size()) : 1;
+      for (int k = 0; k < glyphs; ++k) want.push_back(ReadingGlyphAt(layout, starts[r], k));
+      readings += line.readings[r].text;
+    }
+    std::vector<platform::CPoint> got;
+    for (const auto& r : Draw(0, 0, 1))  // 縦中横 too may be at the ruby size
+      if (r.font.lfHeight == 8 && readings.find(r.text) != std::u16string::npos)
+        got.push_back({r.x, r.y});
+    EXPECT_EQ(got, want);
   }
 };
 
@@ -143,17 +176,6 @@ TEST_F(AozoraDirectTest, VerticalLineGlyphsStartAfterTheIndent) {
   EXPECT_EQ(indented[1].y - plain[1].y, 32);
 }
 
-// Where glyph k of a reading that starts d along the line stands, with the line's origin at
-// (5, 8) and the ruby gap plus size 9: one output a reading across a line, glyph by glyph down a
-// column (the glyph's corner 8 back).
-platform::CPoint ReadingGlyphAt(int layout, int d, int k) {
-  switch (layout) {
-    case 0: return {5 + d, 8 - 9};
-    case 1: return {5 - 9, 8 - d};
-    default: return {5 + 9 - 8, 8 + d + 8 * k};
-  }
-}
-
 // Ruby bases as Aozora Bunko marks them, with the font at 16 and ruby 8: each reading starts
 // `starts` pixels along the line, centred on its base and overhanging it evenly when longer,
 // but never before the line's start or over the reading before it. 縦中横 before a base moves it
@@ -181,26 +203,24 @@ TEST_F(AozoraDirectTest, ReadingsStandCentredOnTheirBases) {
   for (const Case& c : cases) {
     for (const int layout : {0, 1, 3}) {
       SCOPED_TRACE(testing::Message() << c.name << " in layout " << layout);
-      Show(c.text, layout);
-      const bool vertical = layout == 3;
-      const std::vector<int>& starts =
-          vertical && !c.verticalStarts.empty() ? c.verticalStarts : c.starts;
-      const aozora::DrawnLine line =
-          aozora::DrawLineText(this->doc.m_pText.get(), int(c.text.size()), vertical);
-      ASSERT_EQ(line.readings.size(), starts.size());
-      std::vector<platform::CPoint> want;
-      std::u16string readings;
-      for (std::size_t r = 0; r < starts.size(); ++r) {
-        const int glyphs = vertical ? int(line.readings[r].text.size()) : 1;
-        for (int k = 0; k < glyphs; ++k) want.push_back(ReadingGlyphAt(layout, starts[r], k));
-        readings += line.readings[r].text;
-      }
-      std::vector<platform::CPoint> got;
-      for (const auto& r : Draw(0, 0, 1))  // 縦中横 too may be at the ruby size
-        if (r.font.lfHeight == 8 && readings.find(r.text) != std::u16string::npos)
-          got.push_back({r.x, r.y});
-      EXPECT_EQ(got, want);
+      ExpectReadingsAt(c.text, layout,
+                       layout == 3 && !c.verticalStarts.empty() ? c.verticalStarts : c.starts);
     }
+  }
+}
+
+// A reading over the line's last cell stops at the line's far edge rather than overhang it;
+// when the line is too crowded for both, it keeps clear of the reading before.
+TEST_F(AozoraDirectTest, ReadingsStayInsideTheLineEnd) {
+  for (const int layout : {0, 1, 3}) {
+    SCOPED_TRACE(testing::Message() << "layout " << layout);
+    Show(u"甲", layout);
+    const int n = this->view.Geometry().charsPerLine;
+    ASSERT_GT(n, 3);
+    // Centred, the last reading of each would start at 16 n - 24.
+    ExpectReadingsAt(std::u16string(n - 1, u'あ') + u"字《もじもじ》", layout, {16 * n - 32});
+    ExpectReadingsAt(std::u16string(n - 2, u'あ') + u"字《もじもじもじ》字《もじもじ》", layout,
+                     {16 * n - 48, 16 * n});
   }
 }
 
