@@ -17,6 +17,7 @@ void CAppSettingsDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Text(pDX, res::IDC_PAGE_MARGIN, m_nPageMargin);
   DDV_MinMaxInt(pDX, m_nPageMargin, settings::kPageMargin.range.low,
                 settings::kPageMargin.range.high);
+  DDX_Check(pDX, res::IDC_AUTO_TATE_CHU_YOKO, m_bAutoTateChuYoko);
 }
 
 BOOL CAppSettingsDlg::OnCommand(UINT nID, UINT nCode) {

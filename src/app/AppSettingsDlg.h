@@ -1,7 +1,8 @@
 #pragma once
 // The application settings dialog: the editor's command-line template, reopening at start,
-// anti-aliasing, the page overlap, (through the colour dialog) the two colours, and whether the
-// page follows the desktop's palette instead of them.
+// anti-aliasing, the page overlap, (through the colour dialog) the two colours, whether the
+// page follows the desktop's palette instead of them, the page margin, and whether two-digit
+// numbers stand upright in vertical writing.
 #include <string>
 
 #include "document/SettingsStore.h"

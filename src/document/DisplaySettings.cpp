@@ -33,15 +33,18 @@ bool HasUnreadableColours(const settings::AppSettings& owner) {
 }
 
 DisplaySettings DisplaySettingsOf(const settings::AppSettings& owner) {
+  DisplaySettings display{owner.m_nOverlap, owner.m_clrFore, owner.m_clrBack, owner.m_nPageMargin,
+                          owner.m_bAutoTateChuYoko != 0};
   if (owner.m_bFollowPalette) {
     const ColorPreset& preset =
         platform::CurrentHost().IsDarkPalette() ? kDarkPreset : kWhitePreset;
-    return {owner.m_nOverlap, preset.clrFore, preset.clrBack, owner.m_nPageMargin};
+    display.clrFore = preset.clrFore;
+    display.clrBack = preset.clrBack;
+  } else if (HasUnreadableColours(owner)) {
+    display.clrFore = DisplaySettings{}.clrFore;
+    display.clrBack = DisplaySettings{}.clrBack;
   }
-  if (HasUnreadableColours(owner))
-    return {owner.m_nOverlap, DisplaySettings{}.clrFore, DisplaySettings{}.clrBack,
-            owner.m_nPageMargin};
-  return {owner.m_nOverlap, owner.m_clrFore, owner.m_clrBack, owner.m_nPageMargin};
+  return display;
 }
 
 DisplaySettings ReadDisplaySettings() {

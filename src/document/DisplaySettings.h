@@ -8,6 +8,8 @@ struct DisplaySettings {
   platform::COLORREF clrFore = platform::RGB(0, 0, 0);
   platform::COLORREF clrBack = platform::RGB(255, 255, 255);
   int nPageMargin = 0;  // device-independent pixels of background around the text
+  // Type 3 sets every run of exactly two half-width digits upright in vertical writing.
+  bool bAutoTateChuYoko = false;
 };
 
 // Below this luminance contrast text cannot be told from its background.

@@ -33,6 +33,8 @@ struct AppSettings {
   platform::COLORREF m_clrBack;
   BOOL m_bFollowPalette;  // the page takes the light or dark preset of the desktop's palette
   int m_nPageMargin;      // device-independent pixels of background around the text
+  // Type 3 sets every run of exactly two half-width digits upright in vertical writing.
+  BOOL m_bAutoTateChuYoko;
 };
 
 // A number is stored as its decimal text and read back held inside the row's range.
@@ -109,6 +111,11 @@ inline constexpr AppSetting kPageMargin{.name = u"PageMargin",
                                         .range = {0, 100},
                                         .atStart = AtStart::ByKind,
                                         .number = &AppSettings::m_nPageMargin};
+inline constexpr AppSetting kAutoTateChuYoko{.name = u"AutoTateChuYoko",
+                                             .kind = Kind::OnOff,
+                                             .range = {0, 1},
+                                             .atStart = AtStart::ByKind,
+                                             .number = &AppSettings::m_bAutoTateChuYoko};
 inline constexpr AppSetting kResumeFile{.name = u"ResumeFile", .kind = Kind::String};
 // The main window's size, place and state as the window system gives them, written by the
 // host when the window closes and used at the next start.
@@ -117,8 +124,8 @@ inline constexpr AppSetting kWindowGeometry{.name = u"WindowGeometry", .kind = K
 // Every application setting, in the order the dialog writes them (a new store enumerates them
 // so).
 inline constexpr const AppSetting* kAppSettings[] = {
-    &kEditorCommand, &kBootResume,    &kAntiAlias,  &kOverlap,    &kForeColor,
-    &kBackColor,     &kFollowPalette, &kPageMargin, &kResumeFile, &kWindowGeometry,
+    &kEditorCommand, &kBootResume, &kAntiAlias,       &kOverlap,    &kForeColor,      &kBackColor,
+    &kFollowPalette, &kPageMargin, &kAutoTateChuYoko, &kResumeFile, &kWindowGeometry,
 };
 
 // Per-document companions, written with every settings record.

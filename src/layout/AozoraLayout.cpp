@@ -13,6 +13,15 @@ namespace {
 // Heading text longer than this is cut in the contents list; the lines are marked whole.
 constexpr int kMaxHeadingSource = 1000;
 
+bool IsHalfWidthDigit(char16_t ch) { return ch >= u'0' && ch <= u'9'; }
+
+// True when text[k] starts a run of exactly two half-width digits in the text as it stands.
+// text[k + 2] must be readable when text[k + 1] is a digit.
+bool StartsDigitPair(const char16_t* text, int k) {
+  return IsHalfWidthDigit(text[k]) && IsHalfWidthDigit(text[k + 1]) &&
+         !IsHalfWidthDigit(text[k + 2]) && (k == 0 || !IsHalfWidthDigit(text[k - 1]));
+}
+
 class Pass {
  public:
   Pass(const char16_t* text, int length, const linelayout::Rules& rules, int* lineStart,
@@ -23,6 +32,7 @@ class Pass {
         m_kinsoku(rules.nKinsokuArea != 0),
         m_maxHanging(rules.nMaxHanging),
         m_vertical(rules.bVertical),
+        m_autoUpright(rules.bVertical && rules.bAutoTateChuYoko),
         m_lineStart(lineStart),
         m_data(data) {}
 
@@ -48,6 +58,7 @@ class Pass {
   int FindBackward(const Annotation& a, int limit) const;
   void ApplyStyle(const Annotation& a);
   bool SetUpright(int begin, int end);
+  bool TakeDigitPair(int k);
   void CloseHeading(int end);
 
   const char16_t* const m_text;
@@ -56,6 +67,7 @@ class Pass {
   const bool m_kinsoku;
   const int m_maxHanging;
   const bool m_vertical;
+  const bool m_autoUpright;  // every two-digit run is 縦中横
   int* const m_lineStart;
   LineData* const m_data;
 
@@ -138,7 +150,11 @@ int Pass::Run() {
       ++i;
       if (m_hidden) continue;
       const bool voicing = m_vertical && IsRepeatMarkVoicing(m_text, i - 1);
-      const int width = voicing ? 0 : charclass::Width(ch);
+      int width = voicing ? 0 : charclass::Width(ch);
+      if (TakeDigitPair(i - 1)) {
+        ++i;
+        width = 2;
+      }
       m_w += width;
       if (ch != u'\n' && ch != u'\r') {
         m_ink += width;
@@ -415,6 +431,14 @@ bool Pass::SetUpright(const int begin, const int end) {
   for (const char16_t c : drawn) width += charclass::Width(c);
   m_w -= width - 2;
   m_ink -= width - 2;
+  return true;
+}
+
+// With the automatic 縦中横, a run of exactly two half-width digits of body text (never a
+// reading's) from text[k] is upright: taken at once, as one cell, so that no line splits it.
+bool Pass::TakeDigitPair(const int k) {
+  if (!m_autoUpright || !StartsDigitPair(m_text, k)) return false;
+  if (m_data) m_data->uprightDigits.push_back(k);
   return true;
 }
 

@@ -57,6 +57,9 @@ struct LineData {
   std::vector<LineInfo> lines;
   std::vector<Heading> headings;
   std::vector<Styled> styled;  // in the order they close
+  // With the automatic 縦中横 in vertical writing: where each run of exactly two half-width
+  // digits starts, ascending. Each is upright as a kUpright Styled of its two digits would be.
+  std::vector<int> uprightDigits;
 };
 
 // The end of the drawn part of the display line text[begin .. end-1]: one past its first line

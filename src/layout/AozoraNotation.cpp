@@ -392,6 +392,47 @@ char16_t RepeatMarkPart(const char16_t* text, int k, int length) {
   return ch;
 }
 
+// The kinds of character a ruby base without ｜ is a run of.
+enum class BaseKind { kNone, kKanji, kHiragana, kKatakana, kLatin };
+
+BaseKind BaseKindOf(const char32_t c) {
+  if (c == U'々' || c == U'〆' || c == U'ヶ' || c == U'〇' || (c >= 0x3400 && c <= 0x4DBF) ||
+      (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
+      (c >= 0x20000 && c <= 0x3FFFF))
+    return BaseKind::kKanji;
+  if ((c >= 0x3041 && c <= 0x3096) || c == U'ゝ' || c == U'ゞ') return BaseKind::kHiragana;
+  if ((c >= 0x30A1 && c <= 0x30FA) || (c >= 0x30FC && c <= 0x30FE) || (c >= 0xFF66 && c <= 0xFF9F))
+    return BaseKind::kKatakana;
+  if ((c >= U'0' && c <= U'9') || (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') ||
+      (c >= 0xFF10 && c <= 0xFF19) || (c >= 0xFF21 && c <= 0xFF3A) || (c >= 0xFF41 && c <= 0xFF5A))
+    return BaseKind::kLatin;
+  return BaseKind::kNone;
+}
+
+// The kind of body unit k; a 外字 stands for a kanji, and both halves of a pair are its
+// character's.
+BaseKind UnitKind(const DrawnLine& line, const char16_t* text, std::size_t k) {
+  const std::u16string& body = line.body;
+  if (text[line.bodySource[k]] == kGaijiMark && body[k] != kGaijiMark) return BaseKind::kKanji;
+  std::size_t high = k;
+  if (charclass::IsLowSurrogate(body[k]) && k > 0) high = k - 1;
+  const char16_t h = body[high];
+  if (h >= 0xD800 && h <= 0xDBFF && high + 1 < body.size() &&
+      charclass::IsLowSurrogate(body[high + 1]))
+    return BaseKindOf(0x10000 + ((char32_t(h) - 0xD800) << 10) + (body[high + 1] - 0xDC00));
+  return BaseKindOf(body[k]);
+}
+
+// The first body unit, `from` or later, of the run of one kind that ends the body so far.
+int RunStart(const DrawnLine& line, const char16_t* text, const int from) {
+  int j = static_cast<int>(line.body.size());
+  if (j <= from) return j;
+  const BaseKind kind = UnitKind(line, text, j - 1);
+  if (kind == BaseKind::kNone) return j;
+  while (j > from && UnitKind(line, text, j - 1) == kind) --j;
+  return j;
+}
+
 // The line without its markup; readings are dropped unless `withReadings`. Inside a reading an
 // annotation must close before the reading does, as the layout closes the reading at its 》.
 DrawnLine Drawn(const char16_t* text, const int length, const bool resolveGaiji,
@@ -400,24 +441,34 @@ DrawnLine Drawn(const char16_t* text, const int length, const bool resolveGaiji,
   std::u16string* out = &line.body;
   int width = 0;
   bool inReading = false;
-  const auto put = [&](char16_t c, int source) {
+  std::vector<int> unitAt;  // the width before each body unit
+  int barUnit = -1;         // the body units before a ｜ that waits for its reading
+  int afterReading = 0;     // the body units before the last reading's end
+  const auto put = [&](char16_t c, int source, int at) {
     if (!out) return;
     out->push_back(c);
-    if (out == &line.body) line.bodySource.push_back(source);
+    if (out != &line.body) return;
+    line.bodySource.push_back(source);
+    unitAt.push_back(at);
   };
   for (int k = 0; k < length;) {
     const char16_t ch = text[k];
     if (ch == u'｜' || ch == u'\r' || ch == u'\n') {
+      if (ch == u'｜' && !inReading) barUnit = static_cast<int>(line.body.size());
       ++k;
     } else if (ch == u'《' && !inReading) {
       inReading = true;
-      line.readings.push_back({width, {}});
+      const int units = static_cast<int>(line.body.size());
+      const int first = barUnit >= 0 ? barUnit : RunStart(line, text, afterReading);
+      barUnit = -1;
+      line.readings.push_back({first < units ? unitAt[first] : width, width, first, units, {}});
       out = withReadings ? &line.readings.back().text : nullptr;
       ++k;
     } else if (ch == u'》' && inReading) {
       inReading = false;
       if (!withReadings) line.readings.pop_back();
       out = &line.body;
+      afterReading = static_cast<int>(line.body.size());
       ++k;
     } else if (k + 1 < length && StartsAnnotation(text, k)) {
       int limit = length;
@@ -427,7 +478,7 @@ DrawnLine Drawn(const char16_t* text, const int length, const bool resolveGaiji,
       }
       const std::optional<Annotation> a = Scan(text, k, limit);
       if (!a) {
-        put(ch, k);
+        put(ch, k, width);
         if (!inReading) width += charclass::Width(ch);
         ++k;
         continue;
@@ -435,17 +486,22 @@ DrawnLine Drawn(const char16_t* text, const int length, const bool resolveGaiji,
       if (resolveGaiji && out && k > 0 && text[k - 1] == kGaijiMark && !out->empty() &&
           out->back() == kGaijiMark) {
         out->pop_back();
-        if (out == &line.body) line.bodySource.pop_back();
+        int at = width;
+        if (out == &line.body) {
+          line.bodySource.pop_back();
+          at = unitAt.back();
+          unitAt.pop_back();
+        }
         std::u16string units;
         for (const char32_t c : ResolveGaiji(View(text + k + 2, a->end - k - 3)))
           AppendCodePoint(units, c);
-        for (const char16_t unit : units) put(unit, k - 1);
+        for (const char16_t unit : units) put(unit, k - 1, at);
       }
       k = a->end;
     } else if (vertical && k + 1 < length && IsRepeatMarkVoicing(text, k)) {
       ++k;
     } else {
-      put(vertical ? RepeatMarkPart(text, k, length) : ch, k);
+      put(vertical ? RepeatMarkPart(text, k, length) : ch, k, width);
       if (!inReading) width += charclass::Width(ch);
       ++k;
     }

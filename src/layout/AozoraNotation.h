@@ -139,13 +139,20 @@ inline bool IsRepeatMarkVoicing(const char16_t* text, int k) {
 std::u16string DrawnText(const char16_t* text, int length, bool resolveGaiji);
 
 // A display line as the renderer draws it: the body as DrawnText gives it (a 外字 beyond the
-// Basic Multilingual Plane as its surrogate pair), and each reading with the place its base
-// ends, in half-width units of body from the line's first drawn character. Find matches the
-// body and goes back to the text through bodySource. With `vertical` the repeat marks ／＼ and
-// ／″＼ are drawn as the marks they stand for (IsRepeatMarkVoicing).
+// Basic Multilingual Plane as its surrogate pair), and each reading with its base, in half-width
+// units of body from the line's first drawn character and as a range of body units. The base
+// is the text after a ｜ when one stands before the 《 (after the reading before it), else the
+// run of one kind of character that ends at the 《: kanji (々〆ヶ〇 and 外字 notes too), hiragana,
+// katakana, or Latin letters and digits; it never reaches back past the line's start or the
+// reading before. Find matches the body and goes back to the text through bodySource. With
+// `vertical` the repeat marks ／＼ and ／″＼ are drawn as the marks they stand for
+// (IsRepeatMarkVoicing).
 struct DrawnLine {
   struct Reading {
+    int baseBegin = 0;
     int baseEnd = 0;
+    int baseFirstUnit = 0;  // body[baseFirstUnit .. baseEndUnit-1] is the base
+    int baseEndUnit = 0;
     std::u16string text;  // 外字 notes resolved too
   };
   std::u16string body;

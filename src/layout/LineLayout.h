@@ -19,6 +19,8 @@ struct Rules {
   int nMaxHanging = kMaxHanging;
   // Vertical writing: type 3 draws ／″＼ as the two-cell repeat mark there, the ″ taking no room.
   bool bVertical = false;
+  // Type 3 in vertical writing sets every run of exactly two half-width digits upright, as 縦中横.
+  bool bAutoTateChuYoko = false;
 };
 
 // Runs the layout over text[0 .. length-1], which must end with a line feed and be followed

@@ -193,8 +193,12 @@ int CMakimonoViewBase::PlaceIndex() const {
 }
 
 linelayout::Rules CMakimonoViewBase::LayoutRules() const {
-  return {m_nDocType, m_geometry.charsPerLine, m_nKinsokuArea, linelayout::kMaxHanging,
-          m_geometry.Row().vertical};
+  return {m_nDocType,
+          m_geometry.charsPerLine,
+          m_nKinsokuArea,
+          linelayout::kMaxHanging,
+          m_geometry.Row().vertical,
+          GetDisplaySettings().bAutoTateChuYoko};
 }
 
 int CMakimonoViewBase::CountLines() {

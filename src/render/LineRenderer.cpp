@@ -1,6 +1,7 @@
 #include "render/LineRenderer.h"
 
 #include <algorithm>
+#include <numeric>
 #include <vector>
 
 #include "document/MakimonoDoc.h"
@@ -39,11 +40,11 @@ void SelectIfMade(platform::CDC* pDC, const platform::CFont& font) {
   if (!font.IsEmpty()) pDC->SelectObject(font);
 }
 
-// Text at the ruby size beside the line: origin from the distance `d` along the line and
+// Where text at the ruby size beside the line starts: the distance `d` along the line and
 // `across` back against the way lines stack (window scale); a reading stands at the ruby gap
 // plus the ruby size.
-void DrawRuby(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int d, int acrossLine,
-              const std::u16string& reading, int scale) {
+platform::CPoint RubyOrigin(const CMakimonoViewBase& view, int x, int y, int d, int acrossLine,
+                            int scale) {
   const int across = scale * acrossLine;
   const int along = scale * d;
   const layout::PageGeometry& g = view.Geometry();
@@ -55,6 +56,15 @@ void DrawRuby(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int d, 
   int& alongLine = row.run.AlongX() ? xr : yr;
   alongLine = row.run.Backwards() ? std::min(alongLine, scale * (g.pageMargin + g.LineExtent()))
                                   : std::max(alongLine, scale * g.pageMargin);
+  return {xr, yr};
+}
+
+// Text at the ruby size beside the line, from RubyOrigin.
+void DrawRuby(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int d, int acrossLine,
+              const std::u16string& reading, int scale) {
+  const layout::PageGeometry& g = view.Geometry();
+  const layout::LayoutRow& row = g.Row();
+  const auto [xr, yr] = RubyOrigin(view, x, y, d, acrossLine, scale);
   if (row.vertical) {
     view.DrawTextRun(pDC, layout::ScreenPosition(g.layout), xr, yr, view.m_nRubySize, TRUE,
                      reading);
@@ -107,11 +117,15 @@ bool HasStyle(const std::vector<aozora::Styled>& styled, aozora::Style style, in
   });
 }
 
-// The styled text that reaches into text[first .. last].
+// The styled text that reaches into text[first .. last], the automatic 縦中横 among it.
 std::vector<aozora::Styled> StyledOn(const CMakimonoViewBase& view, int first, int last) {
   std::vector<aozora::Styled> on;
   for (const aozora::Styled& s : view.AozoraData().styled)
     if (s.begin <= last && s.end > first) on.push_back(s);
+  const std::vector<int>& digits = view.AozoraData().uprightDigits;
+  for (auto k = std::lower_bound(digits.begin(), digits.end(), first - 1);
+       k != digits.end() && *k <= last; ++k)
+    on.push_back({*k, *k + 2, aozora::kUpright});
   return on;
 }
 
@@ -143,6 +157,23 @@ std::vector<int> LaidWidths(const aozora::DrawnLine& line, int begin,
   return widths;
 }
 
+// A run upright in a square cell of `cell` pixels from `at` along a vertical line, in glyphs of
+// `size` in the font selected: side by side across the column, centred.
+void DrawUprightInCell(const layout::LayoutRow& row, platform::CDC* pDC, platform::CPoint at,
+                       int cell, int size, const std::u16string& run) {
+  int units = 0;
+  for (const char16_t ch : run) units += charclass::Width(ch);
+  const int x0 = at.x + row.stack.dx * cell;  // the cell's corner, as DrawGlyphRun takes it
+  const int y0 = at.y + row.stack.dy * cell;
+  const int alongOffset = (cell - size) / 2;
+  int across = (cell - units * size / 2) / 2;
+  for (std::size_t k = 0; k < run.size(); ++k) {
+    pDC->ExtTextOut(x0 + row.run.dx * alongOffset - row.stack.dx * across,
+                    y0 + row.run.dy * alongOffset - row.stack.dy * across, &run[k], 1);
+    across += charclass::Width(run[k]) * size / 2;
+  }
+}
+
 // A 縦中横 run upright in the one cell at `at` of a vertical line: side by side across the
 // column, centred, at the body size when it fits, else at the ruby size.
 void DrawUpright(CMakimonoViewBase& view, platform::CDC* pDC, platform::CPoint at,
@@ -156,18 +187,26 @@ void DrawUpright(CMakimonoViewBase& view, platform::CDC* pDC, platform::CPoint a
   const int size = scale * (fits ? view.m_nFontSize : view.m_nRubySize);
   const auto& fonts = fits ? bodyFonts : view.RubyFonts();
   SelectIfMade(pDC, fonts[row.fontTurns % 4]);
-  const int x0 = at.x + row.stack.dx * cell;  // the cell's corner, as DrawGlyphRun takes it
-  const int y0 = at.y + row.stack.dy * cell;
-  const int alongOffset = (cell - size) / 2;
-  int across = (cell - units * size / 2) / 2;
-  for (std::size_t k = 0; k < run.size(); ++k) {
-    pDC->ExtTextOut(x0 + row.run.dx * alongOffset - row.stack.dx * across,
-                    y0 + row.run.dy * alongOffset - row.stack.dy * across, &run[k], 1);
-    across += charclass::Width(run[k]) * size / 2;
-  }
+  DrawUprightInCell(row, pDC, at, cell, size, run);
 }
 
 bool IsSurrogate(char16_t ch) { return ch >= 0xD800 && ch <= 0xDFFF; }
+
+// One past the last body unit, from unit k on, of the 縦中横 span `upright`.
+std::size_t UprightEnd(const aozora::DrawnLine& line, std::size_t k, int begin,
+                       const aozora::Styled& upright) {
+  while (k < line.body.size() && begin + line.bodySource[k] < upright.end) ++k;
+  return k;
+}
+
+// Small text that is 縦中横 too: upright in the small cell from `at` (as RubyOrigin gives it), at
+// the ruby size.
+void DrawSmallUpright(CMakimonoViewBase& view, platform::CDC* pDC, platform::CPoint at,
+                      const std::u16string& run, int scale) {
+  const layout::LayoutRow& row = view.Geometry().Row();
+  SelectIfMade(pDC, view.RubyFonts()[row.fontTurns % 4]);
+  DrawUprightInCell(row, pDC, at, scale * view.m_nRubySize, scale * view.m_nRubySize, run);
+}
 
 // A stretch along the line, window scale.
 struct Span {
@@ -226,6 +265,39 @@ void DrawSideLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, Spa
   }
 }
 
+// A reading's length along the line at the ruby size, as its glyphs advance.
+int ReadingLength(const std::u16string& reading, int rubySize) {
+  const std::vector<int> advances = HorizontalAdvances(reading, rubySize, 1);
+  return std::accumulate(advances.begin(), advances.end(), 0);
+}
+
+// Where each reading of a type 3 line stands along it (window scale, from the line's origin):
+// centred on its base, overhanging it evenly when longer, but drawn back from the line's far
+// edge, and pushed on past the line's start and past the reading before it, so that readings
+// never overlap.
+std::vector<Span> PlaceReadings(const CMakimonoViewBase& view, const aozora::DrawnLine& line,
+                                const std::vector<int>& widths, int shift) {
+  std::vector<int> unitsBefore(widths.size() + 1, 0);  // laid half-width units before each unit
+  std::partial_sum(widths.begin(), widths.end(), unitsBefore.begin() + 1);
+  const auto at = [&](int unit) {
+    const int u = unitsBefore[std::clamp(unit, 0, static_cast<int>(widths.size()))];
+    return shift + (view.m_nFontSize * u) / 2;
+  };
+  // The far edge: the line's cells, or further where hanging characters take it.
+  const int lineEnd = std::max(view.Geometry().charsPerLine * view.m_nFontSize,
+                               at(static_cast<int>(widths.size())));
+  std::vector<Span> spans;
+  int clear = 0;  // the line's start, then the end of the reading before
+  for (const aozora::DrawnLine::Reading& reading : line.readings) {
+    const int length = ReadingLength(reading.text, view.m_nRubySize);
+    const int middle2 = at(reading.baseFirstUnit) + at(reading.baseEndUnit);  // twice the middle
+    const int d = std::max(std::min((middle2 - length) / 2, lineEnd - length), clear);
+    spans.push_back({d, d + length});
+    clear = d + length;
+  }
+  return spans;
+}
+
 // The emphasis marks and side lines of a line: one per body character, centred on it, in the
 // ruby position, or on the other side where a drawn reading stands over it. They take no room.
 void DrawStyleMarks(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y,
@@ -235,7 +307,8 @@ void DrawStyleMarks(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y,
   if (styled.empty()) return;
   const int fontSize = view.m_nFontSize;
   const int rubySize = view.m_nRubySize;
-  const std::vector<int> widths = LaidWidths(line, begin, styled, view.Geometry().Row().vertical);
+  const bool vertical = view.Geometry().Row().vertical;
+  const std::vector<int> widths = LaidWidths(line, begin, styled, vertical);
   int units = 0;  // half-width units before the character
   for (std::size_t k = 0; k < line.body.size(); ++k) {
     const int width = widths[k];
@@ -263,6 +336,13 @@ void DrawStyleMarks(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y,
         const int side = s.style == aozora::kSmallRight  ? 0
                          : s.style == aozora::kSmallLeft ? -room
                                                          : -room / 2;
+        if (const aozora::Styled* upright =
+                vertical ? SpanOf(styled, aozora::kUpright, source) : nullptr) {
+          const std::size_t e = UprightEnd(line, k, begin, *upright);
+          DrawSmallUpright(view, pDC, RubyOrigin(view, x, y, d, side, scale),
+                           line.body.substr(k, e - k), scale);
+          continue;
+        }
         DrawRuby(view, pDC, x, y, d, side, line.body.substr(k, 1), scale);
         continue;
       }
@@ -293,7 +373,7 @@ void DrawHeadingBody(CMakimonoViewBase& view, platform::CDC* pDC, platform::CPoi
         g.Row().vertical ? SpanOf(styled, aozora::kUpright, source) : nullptr;
     std::size_t e = k + 1;
     if (upright) {
-      while (e < line.body.size() && begin + line.bodySource[e] < upright->end) ++e;
+      e = UprightEnd(line, k, begin, *upright);
     } else {
       while (e < line.body.size() && isBold(begin + line.bodySource[e]) == bold &&
              !(g.Row().vertical && SpanOf(styled, aozora::kUpright, begin + line.bodySource[e])))
@@ -336,16 +416,14 @@ int DrawAnnotatedLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y,
   aozora::DrawnLine line = AnnotatedLine(view, *doc, nLine);
   const int fontSize = view.m_nFontSize;
   const int shift = (fontSize * std::max(indent, 0)) / 2;  // window scale
+  const std::vector<aozora::Styled> styled = StyledOn(view, begin, begin + LastSource(line));
   std::vector<Span> rubySpans;
   if (view.m_bShowRuby) {
-    for (const auto& reading : line.readings) {
-      const int n = static_cast<int>(reading.text.size());
-      const int d = shift + (fontSize * reading.baseEnd) / 2 - n * view.m_nRubySize;
-      DrawRuby(view, pDC, x, y, d, RubyAcross(view), reading.text, scale);
-      rubySpans.push_back({d, d + n * view.m_nRubySize});
-    }
+    const std::vector<int> widths = LaidWidths(line, begin, styled, view.Geometry().Row().vertical);
+    rubySpans = PlaceReadings(view, line, widths, shift);
+    for (std::size_t r = 0; r < rubySpans.size(); ++r)
+      DrawRuby(view, pDC, x, y, rubySpans[r].low, RubyAcross(view), line.readings[r].text, scale);
   }
-  const std::vector<aozora::Styled> styled = StyledOn(view, begin, begin + LastSource(line));
   DrawStyleMarks(view, pDC, x, y, line, begin, shift, styled, rubySpans, scale);
   // Small text is drawn in its cells above; the body keeps the room blank.
   for (std::size_t k = 0; k < line.body.size(); ++k) {

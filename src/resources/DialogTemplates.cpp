@@ -84,7 +84,7 @@ std::vector<DialogTemplate> MakeTemplates() {
 
   // The check boxes toggle on a click: no handler of the dialog sets them.
   all.push_back(Dialog(
-      IDD_APP_SETTINGS, u"Tanzaku設定...", kGothicP, 123, 151, kModal,
+      IDD_APP_SETTINGS, u"Tanzaku設定...", kGothicP, 123, 167, kModal,
       {
           Label(u"ｴﾃﾞｨﾀ起動文字列（詳細: man tanzaku）", {3, 3, 117, 12}),
           Control(IDC_EDITOR_COMMAND, ControlKind::Edit, u"", {3, 18, 114, 24},
@@ -101,7 +101,9 @@ std::vector<DialogTemplate> MakeTemplates() {
           Label(u"ﾍﾟｰｼﾞの余白（0～100ﾋﾟｸｾﾙ）", {3, 117, 90, 12}),
           Control(IDC_PAGE_MARGIN, ControlKind::Edit, u"", {95, 115, 22, 12},
                   platform::EditAutoHScroll),
-          Control(IDC_CANCEL, ControlKind::PushButton, u"ｷｬﾝｾﾙ", {73, 131, 44, 13}),
+          Control(IDC_AUTO_TATE_CHU_YOKO, ControlKind::CheckBox, u"2桁の数字を縦中横にする",
+                  {3, 132, 117, 12}, platform::CheckAuto),
+          Control(IDC_CANCEL, ControlKind::PushButton, u"ｷｬﾝｾﾙ", {73, 147, 44, 13}),
       }));
 
   all.push_back(

@@ -29,6 +29,7 @@ inline constexpr UINT IDC_OVERLAP = 1038;
 inline constexpr UINT IDC_COLOR_BUTTON = 1031;
 inline constexpr UINT IDC_FOLLOW_PALETTE = 1063;
 inline constexpr UINT IDC_PAGE_MARGIN = 1064;
+inline constexpr UINT IDC_AUTO_TATE_CHU_YOKO = 1065;
 
 inline constexpr UINT IDC_FORE_RED = 1035;
 inline constexpr UINT IDC_FORE_GREEN = 1043;

@@ -16,6 +16,7 @@
 #include "document/SettingsStore.h"
 #include "host/headless/HeadlessHost.h"
 #include "layout/MakimonoViewBase.h"
+#include "layout/Notation.h"
 #include "platform/RecordingSurface.h"
 #include "platform/Registry.h"
 #include "resources/DialogTemplates.h"
@@ -128,7 +129,8 @@ class AppSettingsCommandTest : public testing::Test {
 };
 
 TEST_F(AppSettingsCommandTest, OkWritesEveryValueInOrderWithTheirTypes) {
-  Run({"ok 1013=\"ed %f -n%l\" 1016=1 1038=1 1064=12 1031=press", "ok 1035=255 1043=1 1049=128"});
+  Run({"ok 1013=\"ed %f -n%l\" 1016=1 1038=1 1064=12 1065=1 1031=press",
+       "ok 1035=255 1043=1 1049=128"});
   const std::vector<StoredValue> expected = {
       {u"EditorCommand", platform::REG_SZ, Utf16Bytes(u"ed %f -n%l")},
       {u"BootResume", platform::REG_SZ, {'1', 0, 0, 0}},
@@ -138,6 +140,7 @@ TEST_F(AppSettingsCommandTest, OkWritesEveryValueInOrderWithTheirTypes) {
       {u"BackColor", platform::REG_DWORD, {0xFF, 0x80, 0xFF, 0x00}},
       {u"FollowPalette", platform::REG_SZ, {'0', 0, 0, 0}},
       {u"PageMargin", platform::REG_SZ, {'1', 0, '2', 0, 0, 0}},
+      {u"AutoTateChuYoko", platform::REG_SZ, {'1', 0, 0, 0}},
   };
   EXPECT_EQ(StoredValues(), expected);
   EXPECT_EQ(frame.m_strEditorCommand, u"ed %f -n%l");
@@ -145,6 +148,7 @@ TEST_F(AppSettingsCommandTest, OkWritesEveryValueInOrderWithTheirTypes) {
   EXPECT_EQ(frame.m_bAntiAlias, FALSE);
   EXPECT_EQ(frame.m_nOverlap, 1);
   EXPECT_EQ(frame.m_nPageMargin, 12);
+  EXPECT_EQ(frame.m_bAutoTateChuYoko, TRUE);
   EXPECT_EQ(frame.m_clrFore, RGB(255, 1, 0));
   EXPECT_EQ(frame.m_clrBack, RGB(255, 128, 255));
   EXPECT_TRUE(Messages().empty());
@@ -153,7 +157,7 @@ TEST_F(AppSettingsCommandTest, OkWritesEveryValueInOrderWithTheirTypes) {
   // Unchecking and a cancelled colour dialog: the colours stay, the flags go off.
   Run({"ok 1016=0 1038=0 1031=press", "cancel 1035=7 1048=7"});
   const auto values = StoredValues();
-  ASSERT_EQ(values.size(), 8u);
+  ASSERT_EQ(values.size(), 9u);
   EXPECT_EQ(values[1].bytes, (std::vector<std::uint8_t>{'0', 0, 0, 0}));
   EXPECT_EQ(values[3].bytes, (std::vector<std::uint8_t>{'0', 0, 0, 0}));
   EXPECT_EQ(values[4], expected[4]);
@@ -198,7 +202,7 @@ TEST_F(AppSettingsCommandTest, PresetsSetTheSixSlidersAndOkStoresThemAsColours) 
     EXPECT_EQ(frame.m_clrFore, c.fore);
     EXPECT_EQ(frame.m_clrBack, c.back);
     const auto values = StoredValues();
-    ASSERT_EQ(values.size(), 8u);
+    ASSERT_EQ(values.size(), 9u);
     EXPECT_EQ(values[4], (StoredValue{u"ForeColor", platform::REG_DWORD, colourBytes(c.fore)}));
     EXPECT_EQ(values[5], (StoredValue{u"BackColor", platform::REG_DWORD, colourBytes(c.back)}));
   }
@@ -219,6 +223,23 @@ TEST_F(AppSettingsCommandTest, FollowingThePaletteIsStoredAndLeavesTheColoursSto
     EXPECT_EQ(settings::ReadColour(settings::kBackColor), RGB(244, 236, 216));
     // The headless host's palette is light: the white preset, or the stored sepia.
     EXPECT_EQ(frame.GetDisplaySettings().clrBack, on ? RGB(255, 255, 255) : RGB(244, 236, 216));
+  }
+}
+
+// The automatic 縦中横 is off until checked; what is stored is read back at the next start and
+// handed to the page.
+TEST_F(AppSettingsCommandTest, AutomaticTateChuYokoIsOffUntilCheckedAndIsStored) {
+  EXPECT_EQ(frame.m_bAutoTateChuYoko, FALSE);
+  EXPECT_FALSE(frame.GetDisplaySettings().bAutoTateChuYoko);
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on);
+    Run({on ? "ok 1065=1" : "ok 1065=0"});
+    EXPECT_EQ(frame.m_bAutoTateChuYoko, on ? TRUE : FALSE);
+    EXPECT_EQ(frame.GetDisplaySettings().bAutoTateChuYoko, on);
+    EXPECT_EQ(settings::ReadString(settings::kAutoTateChuYoko), on ? u"1" : u"0");
+    settings::AppSettings atStart;
+    settings::ReadAppSettingsAtStart(atStart);
+    EXPECT_EQ(atStart.m_bAutoTateChuYoko, on ? TRUE : FALSE);
   }
 }
 
@@ -438,6 +459,34 @@ TEST_F(AppSettingsInTheProgramTest, OverlapAndColoursApplyAtOnce) {
   EXPECT_EQ(settings::ReadColour(settings::kForeColor), RGB(255, 0, 0));
 }
 
+// Checking the automatic 縦中横 lays a vertical type-3 page out again, its two-digit number now
+// upright.
+TEST_F(AppSettingsInTheProgramTest, AutomaticTateChuYokoLaysThePageOutAgain) {
+  const std::string book = Book("book.txt", "第12章と123\n\n底本：本\n入力：人\n");
+  const auto uprightRuns = [](const CMakimonoViewBase& v) {
+    return static_cast<int>(v.AozoraData().uprightDigits.size());
+  };
+  int before = -1;
+  int after = -1;
+  onLoopEnd = [&] {
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetApp()->m_pMainWnd);
+    ASSERT_TRUE(frame);
+    CMakimonoViewBase* view = frame->GetPageView();
+    ASSERT_EQ(view->m_nDocType, notation::kAozoraAnnotated);
+    view->m_nLayout = 3;
+    view->Relayout();
+    before = uprightRuns(*view);
+    std::string error;
+    host.Dialogs().Push(*headless::ParseDialogAnswer("ok 1065=1", &error));
+    RunAppSettingsCommand(*frame);
+    after = uprightRuns(*view);
+  };
+  EXPECT_EQ(Run("", book), 0);
+  EXPECT_EQ(before, 0);
+  EXPECT_EQ(after, 1);
+  EXPECT_FALSE(host.Dialogs().HasError());
+}
+
 }  // namespace
 
 namespace {
@@ -446,7 +495,7 @@ namespace {
 TEST_F(AppSettingsCommandTest, AWriteThatFailsMidwayKeepsEveryOldValue) {
   Run({"ok 1013=\"old %f\" 1016=1 1038=1 1031=press", "ok 1035=10 1043=20 1049=30"});
   const std::vector<StoredValue> before = StoredValues();
-  ASSERT_EQ(before.size(), 8u);
+  ASSERT_EQ(before.size(), 9u);
 
   platform::Registry::FailWriteForTesting(3);
   testing::internal::CaptureStderr();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -551,6 +552,47 @@ TEST(AozoraLayout, UprightTextTakesOneCellInVerticalWriting) {
   }
 }
 
+// The automatic 縦中横: in vertical writing every run of exactly two half-width digits is one
+// upright cell, taken onto a line whole; longer runs, single digits, full-width digits, digits
+// in a reading and horizontal writing stay as written.
+TEST(AozoraLayout, TwoDigitRunsStandUprightWithTheSetting) {
+  struct Case {
+    std::u16string text;
+    int charsPerLine;
+    std::vector<int> startsOff;  // display line starts in vertical writing
+    std::vector<int> startsOn;
+    std::vector<int> upright;  // where each upright run starts, with the setting on
+  };
+  const Case cases[] = {
+      {u"一二三12", 4, {0, 4}, {0}, {3}},        {u"一二三123", 4, {0, 4}, {0, 4}, {}},
+      {u"一二三1あ", 4, {0, 4}, {0, 4}, {}},     {u"一二三１２", 4, {0, 4}, {0, 4}, {}},
+      {u"12と34、5と678", 10, {0}, {0}, {0, 3}}, {u"漢《12》12", 4, {0}, {0}, {5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.text));
+    const std::u16string buffer = c.text + u"\n\n";
+    const int length = static_cast<int>(c.text.size()) + 1;
+    for (const bool vertical : {true, false}) {
+      for (const bool on : {false, true}) {
+        SCOPED_TRACE(testing::Message()
+                     << (vertical ? "vertical" : "horizontal") << " " << (on ? "on" : "off"));
+        linelayout::Rules rules{notation::kAozoraAnnotated, c.charsPerLine, 1};
+        rules.bVertical = vertical;
+        rules.bAutoTateChuYoko = on;
+        std::vector<int> starts(length + 1);
+        aozora::LineData data;
+        const int count = linelayout::RunPass(buffer.c_str(), length, rules, starts.data(), &data);
+        EXPECT_EQ(linelayout::RunPass(buffer.c_str(), length, rules, nullptr), count);
+        starts.resize(count);
+        EXPECT_TRUE(data.styled.empty());
+        const bool automatic = vertical && on;
+        EXPECT_EQ(starts, automatic ? c.startsOn : c.startsOff);
+        EXPECT_EQ(data.uprightDigits, automatic ? c.upright : std::vector<int>{});
+      }
+    }
+  }
+}
+
 // Styles, 縦中横 and repeat marks in any order, in both directions: counting and filling agree,
 // and every styled range lies in the text.
 TEST(AozoraLayout, RandomStylesKeepTheTableWhole) {
@@ -591,6 +633,7 @@ TEST(AozoraLayout, RandomStylesKeepTheTableWhole) {
                      << platform::Utf16ToUtf8(text) << " " << charsPerLine << " " << vertical);
         linelayout::Rules rules{notation::kAozoraAnnotated, charsPerLine, 1};
         rules.bVertical = vertical;
+        rules.bAutoTateChuYoko = book % 2 == 1;
         const int lines = linelayout::RunPass(buffer.c_str(), length, rules, nullptr);
         ASSERT_GE(lines, 1);
         std::vector<int> starts(lines + 1);
@@ -602,6 +645,13 @@ TEST(AozoraLayout, RandomStylesKeepTheTableWhole) {
           ASSERT_GE(s.begin, 0);
           ASSERT_LE(s.begin, s.end);
           ASSERT_LE(s.end, length);
+        }
+        // Two digits set upright stand on one display line.
+        ASSERT_TRUE(std::is_sorted(data.uprightDigits.begin(), data.uprightDigits.end()));
+        for (const int k : data.uprightDigits) {
+          ASSERT_GE(k, 0);
+          ASSERT_LE(k + 2, length);
+          ASSERT_FALSE(std::binary_search(starts.begin(), starts.end(), k + 1)) << k;
         }
       }
     }

@@ -308,6 +308,45 @@ TEST(AozoraDrawnLine, ReadingsStandWhereTheirBaseEnds) {
   }
 }
 
+// Each reading's base: the text after a ｜, else the run of one kind of character before the
+// 《, never reaching back past the reading before; with where it begins in half-width units.
+TEST(AozoraDrawnLine, ReadingBasesAsAozoraBunkoMarksThem) {
+  struct Case {
+    std::u16string text;
+    std::vector<std::pair<std::u16string, int>> bases;
+  };
+  const Case cases[] = {
+      {u"あ｜いう《よみ》", {{u"いう", 2}}},
+      {u"ab｜日柄《ひがら》を", {{u"日柄", 2}}},
+      {u"漢｜《よみ》", {{u"", 2}}},
+      {u"ひらがな漢字《かんじ》", {{u"漢字", 8}}},
+      {u"の人々〆ヶ〇《…》", {{u"人々〆ヶ〇", 2}}},
+      {u"かなカナー《かなかな》", {{u"カナー", 4}}},
+      {u"漢字ひらがな《よみ》", {{u"ひらがな", 4}}},
+      {u"漢abc12《よみ》", {{u"abc12", 2}}},
+      {u"はＡＢ《えーびー》", {{u"ＡＢ", 2}}},
+      {u"「漢字」《かんじ》", {{u"", 8}}},
+      {u"漢字《かん》字《じ》", {{u"漢字", 0}, {u"字", 4}}},
+      {u"｜あ漢《かん》い字《じ》", {{u"あ漢", 0}, {u"字", 6}}},
+      {u"漢《か｜ん》字", {{u"漢", 0}}},
+      {u"あ※［＃「口＋愛」、第3水準1-15-23］気《あいき》", {{u"\u566F気", 2}}},
+      {u"あ※［＃「ユの下に鴉」、169-5］《あ》", {{u"〓", 2}}},
+      {u"の\U00020B9F《しか》", {{u"\U00020B9F", 2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.text));
+    const aozora::DrawnLine line = aozora::DrawLineText(c.text.c_str(), int(c.text.size()));
+    std::vector<std::pair<std::u16string, int>> bases;
+    for (const aozora::DrawnLine::Reading& r : line.readings) {
+      ASSERT_LE(r.baseFirstUnit, r.baseEndUnit);
+      ASSERT_LE(r.baseEndUnit, int(line.body.size()));
+      bases.push_back(
+          {line.body.substr(r.baseFirstUnit, r.baseEndUnit - r.baseFirstUnit), r.baseBegin});
+    }
+    EXPECT_EQ(bases, c.bases);
+  }
+}
+
 TEST(AozoraDrawnLine, EveryBodyUnitKnowsItsSourceCharacter) {
   struct Case {
     std::u16string text;

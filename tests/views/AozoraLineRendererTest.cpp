@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "ReaderFixture.h"
+#include "document/SettingsStore.h"
+#include "layout/AozoraNotation.h"
 #include "layout/Notation.h"
 #include "platform/RecordingSurface.h"
 #include "render/LineRenderer.h"
@@ -15,6 +17,17 @@
 namespace {
 
 using Kind = platform::DrawRecord::Kind;
+
+// Where glyph k of a reading that starts d along the line stands, with the line's origin at
+// (5, 8) and the ruby gap plus size 9: one output a reading across a line, glyph by glyph down a
+// column (the glyph's corner 8 back).
+platform::CPoint ReadingGlyphAt(int layout, int d, int k) {
+  switch (layout) {
+    case 0: return {5 + d, 8 - 9};
+    case 1: return {5 - 9, 8 - d};
+    default: return {5 + 9 - 8, 8 + d + 8 * k};
+  }
+}
 
 template <class View>
 class AozoraRendererTest : public testsupport::ReaderFixtureFor<View> {
@@ -48,6 +61,28 @@ class AozoraRendererTest : public testsupport::ReaderFixtureFor<View> {
     EXPECT_EQ(render::DrawAnnotatedLine(this->view, &surface, 5, 8, nLine, indent, scale), 0);
     return surface.RecordsOf(Kind::TextOut);
   }
+
+  // Lays `text` out in `layout` and expects its readings to start `starts` pixels along its
+  // first line, each glyph where ReadingGlyphAt puts it.
+  void ExpectReadingsAt(const std::u16string& text, int layout, const std::vector<int>& starts) {
+    Show(text, layout);
+    const bool vertical = layout == 3;
+    const aozora::DrawnLine line =
+        aozora::DrawLineText(this->doc.m_pText.get(), int(text.size()), vertical);
+    ASSERT_EQ(line.readings.size(), starts.size());
+    std::vector<platform::CPoint> want;
+    std::u16string readings;
+    for (std::size_t r = 0; r < starts.size(); ++r) {
+      const int glyphs = vertical ? int(line.readings[r].text.size()) : 1;
+      for (int k = 0; k < glyphs; ++k) want.push_back(ReadingGlyphAt(layout, starts[r], k));
+      readings += line.readings[r].text;
+    }
+    std::vector<platform::CPoint> got;
+    for (const auto& r : Draw(0, 0, 1))  // 縦中横 too may be at the ruby size
+      if (r.font.lfHeight == 8 && readings.find(r.text) != std::u16string::npos)
+        got.push_back({r.x, r.y});
+    EXPECT_EQ(got, want);
+  }
 };
 
 using AozoraDirectTest = AozoraRendererTest<CMakimonoLegacyView>;
@@ -57,7 +92,7 @@ TEST_F(AozoraDirectTest, HorizontalLineSkipsAnnotationsAndDrawsGaijiAfterItsInde
   const auto out = Draw(0, 4, 1);
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[0].text, u"かんじ");
-  EXPECT_EQ(out[0].x, 5 + 32 + 32 - 3 * 8);  // the reading ends over the end of its base
+  EXPECT_EQ(out[0].x, 5 + 32 + (32 - 3 * 8) / 2);  // the reading is centred on its base
   EXPECT_EQ(out[1].text, u"漢字\u566F");
   EXPECT_EQ(out[1].x, 5 + 32);
   EXPECT_EQ(out[1].y, 8);
@@ -141,6 +176,54 @@ TEST_F(AozoraDirectTest, VerticalLineGlyphsStartAfterTheIndent) {
   EXPECT_EQ(indented[1].y - plain[1].y, 32);
 }
 
+// Ruby bases as Aozora Bunko marks them, with the font at 16 and ruby 8: each reading starts
+// `starts` pixels along the line, centred on its base and overhanging it evenly when longer,
+// but never before the line's start or over the reading before it. 縦中横 before a base moves it
+// in vertical writing only.
+TEST_F(AozoraDirectTest, ReadingsStandCentredOnTheirBases) {
+  struct Case {
+    const char* name;
+    std::u16string text;
+    std::vector<int> starts;
+    std::vector<int> verticalStarts = {};  // where they differ
+  };
+  const Case cases[] = {
+      {"BarMarksTheBase", u"あ｜いう《よみ》", {24}},
+      {"KanjiRun", u"あ漢字《かんじ》", {20}},
+      {"SmallKeIsKanji", u"の三ヶ月《さんかげつ》", {20}},
+      {"RepeatMarkIsKanji", u"か人々《ひとびと》", {16}},
+      {"ShimeIsKanji", u"の〆切《しめきり》", {16}},
+      {"KanaBeforeKanji", u"ひらがな漢字《かんじ》", {68}},
+      {"GaijiIsKanji", u"あ※［＃「口＋愛」、第3水準1-15-23］気《あいき》", {20}},
+      {"LongerThanItsBase", u"あ字《もじもじ》", {8}},
+      {"AtTheLineStart", u"字《もじもじ》", {0}},
+      {"PushedPastTheOneBefore", u"あ字《もじもじ》字《もじもじ》", {8, 40}},
+      {"UprightBeforeTheBase", u"一［＃縦中横］123［＃縦中横終わり］字《じ》", {44}, {36}},
+  };
+  for (const Case& c : cases) {
+    for (const int layout : {0, 1, 3}) {
+      SCOPED_TRACE(testing::Message() << c.name << " in layout " << layout);
+      ExpectReadingsAt(c.text, layout,
+                       layout == 3 && !c.verticalStarts.empty() ? c.verticalStarts : c.starts);
+    }
+  }
+}
+
+// A reading over the line's last cell stops at the line's far edge rather than overhang it;
+// when the line is too crowded for both, it keeps clear of the reading before.
+TEST_F(AozoraDirectTest, ReadingsStayInsideTheLineEnd) {
+  for (const int layout : {0, 1, 3}) {
+    SCOPED_TRACE(testing::Message() << "layout " << layout);
+    Show(u"甲", layout);
+    const int n = this->view.Geometry().charsPerLine;
+    ASSERT_GT(n, 3);
+    // Centred, the last reading of each would start at 16 n - 24.
+    ExpectReadingsAt(std::u16string(n - 1, u'あ') + u"字《もじもじ》", layout, {16 * n - 32});
+    ExpectReadingsAt(std::u16string(n - 2, u'あ') + u"字《もじもじもじ》字《もじもじ》", layout,
+                     {16 * n - 48, 16 * n});
+  }
+}
+
 // Heading text is drawn in the bold body font, the rest of its line in the plain one, each run
 // where the characters before it end; horizontally and glyph by glyph.
 TEST_F(AozoraDirectTest, HeadingTextIsDrawnBold) {
@@ -218,7 +301,7 @@ TEST_F(AozoraDirectTest, EmphasisMarksStandCentredBesideEachCharacter) {
       {0, u"a［＃「a」にばつ傍点］", {{u"×", {5, -1}}, {u"a", {5, 8}}}},  // half-width: 4 - 4 + 0
       {0,
        u"漢字《かんじ》［＃「漢字」に白ゴマ傍点］",
-       {{u"かんじ", {13, -1}}, {u"﹆", {9, 25}}, {u"﹆", {25, 25}}, {u"漢字", {5, 8}}}},
+       {{u"かんじ", {9, -1}}, {u"﹆", {9, 25}}, {u"﹆", {25, 25}}, {u"漢字", {5, 8}}}},
       {3,
        u"あれ［＃「あれ」に傍点］が",
        {{u"﹅", {6, 12}},
@@ -339,6 +422,34 @@ TEST_F(AozoraDirectTest, UprightTextStandsInOneCell) {
   }
 }
 
+// With the automatic 縦中横 a vertical line sets each run of exactly two half-width digits
+// upright in one cell, as the annotation does; three digits and a reading's digits lie as
+// written, and so does everything in horizontal writing.
+TEST_F(AozoraDirectTest, TwoDigitRunsStandUprightWithTheSetting) {
+  using Texts = std::vector<std::pair<std::u16string, platform::CPoint>>;
+  settings::AppSettings owner;
+  owner.m_bAutoTateChuYoko = TRUE;
+  this->view.ShareDisplaySettings(&owner);
+  struct Case {
+    int layout;
+    std::u16string text;
+    Texts texts;
+  };
+  const Case cases[] = {
+      {3, u"甲12乙", {{u"甲", {-11, 8}}, {u"1", {-11, 24}}, {u"2", {-3, 24}}, {u"乙", {-11, 40}}}},
+      // Lying on their side: turned half-width glyphs, each half a cell along.
+      {3, u"甲123", {{u"甲", {-11, 8}}, {u"1", {7, 24}}, {u"2", {7, 32}}, {u"3", {7, 40}}}},
+      {3, u"漢《12》", {{u"1", {15, 12}}, {u"2", {15, 16}}, {u"漢", {-11, 8}}}},
+      {0, u"甲12乙", {{u"甲12乙", {5, 8}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.text));
+    Show(c.text, c.layout);
+    EXPECT_EQ(DrawInk(this->view, 0).texts, c.texts);
+  }
+  this->view.ShareDisplaySettings(nullptr);
+}
+
 // Small text at the ruby size in its own cell, centred along it: against the right (upper)
 // side, the left (lower) side, or across the middle; the body leaves the cell blank.
 TEST_F(AozoraDirectTest, SmallTextStandsBesideTheLineInItsCell) {
@@ -358,6 +469,10 @@ TEST_F(AozoraDirectTest, SmallTextStandsBesideTheLineInItsCell) {
       {3,
        u"甲乙［＃「乙」は行左小書き］",
        {{u"乙", {-11, 28}}, {u"甲", {-11, 8}}, {u"　", {-11, 24}}}},
+      // 縦中横 too: both upright, side by side in the small cell.
+      {3,
+       u"甲［＃行右小書き］10［＃「10」は縦中横］［＃行右小書き終わり］",
+       {{u"1", {-3, 28}}, {u"0", {1, 28}}, {u"甲", {-11, 8}}, {u" ", {-11, 24}}, {u" ", {-3, 24}}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(platform::Utf16ToUtf8(c.text));

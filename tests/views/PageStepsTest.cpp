@@ -528,6 +528,23 @@ TEST_P(DirectStepInvariant, StepsOverMarkedLinesShowWhatAFullRepaintShows) {
                                          look);
 }
 
+// With the automatic 縦中横 the marked book's two-digit line numbers stand upright in the
+// vertical layouts, beside the annotated ones.
+TEST_P(DoubleStepInvariant, StepsOverAutomaticTateChuYokoShowWhatAFreshRenderShows) {
+  SetAppString(settings::kAutoTateChuYoko.name, u"1");
+  Look look = kBreaks;
+  look.showRuby = TRUE;
+  RunBreakScenarios<CMakimonoView>(WriteBook("marked.txt", MarkedBreakBook()), GetParam(), look);
+}
+
+TEST_P(DirectStepInvariant, StepsOverAutomaticTateChuYokoShowWhatAFullRepaintShows) {
+  SetAppString(settings::kAutoTateChuYoko.name, u"1");
+  Look look = kBreaks;
+  look.showRuby = TRUE;
+  RunBreakScenarios<CMakimonoLegacyView>(WriteBook("marked.txt", MarkedBreakBook()), GetParam(),
+                                         look);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Edge cases, both views
 
