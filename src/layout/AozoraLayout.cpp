@@ -214,7 +214,7 @@ int Pass::TakePlainRun(int i) {
   const int from = m_w;
   for (;;) {
     const char16_t c = m_text[i];
-    if (NeedsAttention(c)) break;
+    if (NeedsAttention(c) || (m_autoUpright && IsHalfWidthDigit(c))) break;
     const int width = charclass::Width(c);
     if (m_w + width + 1 >= m_capacity) break;
     m_w += width;
