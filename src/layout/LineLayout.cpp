@@ -5,9 +5,10 @@
 #include "layout/Notation.h"
 
 namespace linelayout {
+namespace {
 
-int RunPass(const char16_t* text, const int length, const Rules& rules, int* lineStart,
-            aozora::LineData* aozoraData) {
+int Pass(const char16_t* text, const int length, const Rules& rules, LineStarts* lineStart,
+         aozora::LineData* aozoraData) {
   using namespace notation;
   if (rules.nDocType == kAozoraAnnotated)
     return aozora::RunPass(text, length, rules, lineStart, aozoraData);
@@ -24,7 +25,7 @@ int RunPass(const char16_t* text, const int length, const Rules& rules, int* lin
   bool openBase = false;
   int baseStart = 0;
   int baseLength = 0;
-  if (lineStart) lineStart[0] = 0;
+  if (lineStart) lineStart->Set(0, 0);
 
   int i = 0;
   while (i < length) {
@@ -58,8 +59,8 @@ int RunPass(const char16_t* text, const int length, const Rules& rules, int* lin
     } else if (aozora) {
       // A display line never begins with a reading or its marks: its start moves over them.
       if (w == 0 && (hidden || ch == kAozoraReadingClose || ch == kAozoraReadingOpen)) {
-        if (lineStart) ++lineStart[count];
         ++lineBegin;
+        if (lineStart) lineStart->Set(count, lineBegin);
         ++i;
         if (ch == kAozoraReadingClose) hidden = false;
         if (ch == kAozoraReadingOpen) hidden = true;
@@ -117,13 +118,27 @@ int RunPass(const char16_t* text, const int length, const Rules& rules, int* lin
     }
 
     ++count;
-    if (lineStart) lineStart[count] = i;
+    if (lineStart) lineStart->Set(count, i);
     lineBegin = i;
     w = 0;
     heldLineFeed = false;
     hung = 0;
   }
   return count;
+}
+
+}  // namespace
+
+int RunPass(const char16_t* text, const int length, const Rules& rules, int* lineStart,
+            aozora::LineData* aozoraData) {
+  if (!lineStart) return Pass(text, length, rules, nullptr, aozoraData);
+  LineStarts block(lineStart);
+  return Pass(text, length, rules, &block, aozoraData);
+}
+
+int RunPass(const char16_t* text, const int length, const Rules& rules, LineStarts& lineStart,
+            aozora::LineData* aozoraData) {
+  return Pass(text, length, rules, &lineStart, aozoraData);
 }
 
 }  // namespace linelayout

@@ -1,6 +1,7 @@
 #pragma once
 // Breaking a text buffer into display lines. One pass serves both counting and filling, so
 // the two can never disagree.
+#include "layout/LineStarts.h"
 
 namespace aozora {
 struct LineData;
@@ -27,6 +28,9 @@ struct Rules {
 // (the end mark is the caller's). Returns the number of display lines. For document type 3,
 // `aozoraData`, when not null, receives the per-line data that AozoraLayout.h describes.
 int RunPass(const char16_t* text, int length, const Rules& rules, int* lineStart,
+            aozora::LineData* aozoraData = nullptr);
+// As above, into a table that grows as lines come: count + 1 entries when it has not failed.
+int RunPass(const char16_t* text, int length, const Rules& rules, LineStarts& lineStart,
             aozora::LineData* aozoraData = nullptr);
 
 }  // namespace linelayout

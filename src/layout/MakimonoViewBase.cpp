@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "document/DocSettingsStore.h"
 #include "document/MakimonoDoc.h"
@@ -26,6 +27,14 @@ constexpr UINT kIdleSaveMs = 1000;
 // A ratio outside these comes only from a broken host or screen.
 constexpr double kMinDeviceRatio = 0.5;
 constexpr double kMaxDeviceRatio = 8.0;
+
+// Line-start entries to reserve before a pass: about what the text gives, so the table seldom
+// grows. Without room on a line every character is a line of its own.
+std::size_t EstimatedLines(int length, int charsPerLine) {
+  const auto chars = static_cast<std::size_t>(length);
+  if (charsPerLine < 1) return chars + 1;
+  return chars / static_cast<std::size_t>(charsPerLine) + chars / 64 + 16;
+}
 
 // The quarter of an extent a tap at `position` falls in, 1 to 4 from its start.
 int QuarterZone(int position, int extent, bool reversed) {
@@ -209,11 +218,26 @@ int CMakimonoViewBase::CountLines() {
 BOOL CMakimonoViewBase::LayoutLines() {
   m_pLineStart.reset();
   CMakimonoDoc* doc = GetDocument();
-  const bool hasText = doc && doc->m_pText && doc->m_nTextLength > 0;
-  const int count = hasText ? CountLines() : 0;
-  if (hasText && count <= INT32_MAX - kSpareLineEntries) {
-    m_pLineStart =
-        platform::TryAllocateArray<int>(static_cast<std::size_t>(count) + kSpareLineEntries);
+  const bool annotated = m_nDocType == notation::kAozoraAnnotated;
+  if (doc && doc->m_pText && doc->m_nTextLength > 0) {
+    const linelayout::Rules rules = LayoutRules();
+    linelayout::LineStarts starts;
+    int count = -1;
+    if (starts.Reserve(EstimatedLines(doc->m_nTextLength, rules.nCharsPerLine))) {
+      try {
+        count = linelayout::RunPass(doc->m_pText.get(), doc->m_nTextLength, rules, starts,
+                                    annotated ? &m_aozora : nullptr);
+      } catch (const std::bad_alloc&) {
+        // Type 3's per-line data found no room: as out of memory as the table.
+      }
+    }
+    if (count >= 0) {
+      starts.Set(count, doc->m_nTextLength - 1);
+      if (starts.Reserve(static_cast<std::size_t>(count) + 1 + kSpareLineEntries)) {
+        m_pLineStart = starts.Release();
+        m_nLineCount = count;
+      }
+    }
   }
   if (!m_pLineStart) {
     platform::AfxMessageBox(u"メモリが不足しています");
@@ -224,10 +248,6 @@ BOOL CMakimonoViewBase::LayoutLines() {
     ReleaseLineTable();
     return FALSE;
   }
-  const bool annotated = m_nDocType == notation::kAozoraAnnotated;
-  m_nLineCount = linelayout::RunPass(doc->m_pText.get(), doc->m_nTextLength, LayoutRules(),
-                                     m_pLineStart.get(), annotated ? &m_aozora : nullptr);
-  m_pLineStart[m_nLineCount] = doc->m_nTextLength - 1;
   if (!annotated) m_aozora = aozora::LineData{};
   m_strBookTitle = annotated ? BookTitle(doc->m_pText.get(), doc->m_nTextLength) : u"";
   m_breakLines.clear();

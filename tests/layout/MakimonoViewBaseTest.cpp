@@ -187,4 +187,20 @@ TEST_F(MakimonoViewBaseTest, NoMemoryForTheLineTableEmptiesTheDocument) {
   EXPECT_FALSE(view.HasLineTable());
 }
 
+// A table that outgrows the room reserved for it, and cannot have more, fails the same way.
+TEST_F(MakimonoViewBaseTest, NoMemoryToGrowTheLineTableEmptiesTheDocument) {
+  CreateView();
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += "a\n";
+  ASSERT_TRUE(doc.LoadDocument(WriteBook("short-lines.txt", text)));
+  ASSERT_EQ(view.LineCount(), 2001);
+  // Room for a few hundred entries: what a text of this length would take with full lines.
+  platform::SetAllocationLimitForTesting(2000);
+  view.Relayout();
+  EXPECT_EQ(Messages(), std::vector<std::u16string>{u"メモリが不足しています"});
+  EXPECT_EQ(doc.m_nTextLength, 0);
+  EXPECT_EQ(view.LineCount(), 0);
+  EXPECT_FALSE(view.HasLineTable());
+}
+
 }  // namespace
