@@ -1,6 +1,8 @@
 #pragma once
 // Breaking a text buffer into display lines. One pass serves both counting and filling, so
 // the two can never disagree.
+#include <cstddef>
+
 #include "layout/LineStarts.h"
 
 namespace aozora {
@@ -22,6 +24,14 @@ struct Rules {
   bool bVertical = false;
 };
 
+// Line-start entries to reserve before a pass over `length` characters: about what real text
+// gives, so the table seldom grows. Without room on a line every character is a line of its own.
+inline std::size_t EstimatedLines(int length, int charsPerLine) {
+  const auto chars = static_cast<std::size_t>(length > 0 ? length : 0);
+  if (charsPerLine < 1) return chars + 1;
+  return chars / static_cast<std::size_t>(charsPerLine) + chars / 64 + 16;
+}
+
 // Runs the layout over text[0 .. length-1], which must end with a line feed and be followed
 // by at least one more readable character. When `lineStart` is not null it receives the start
 // of every display line, entry 0 included, and needs room for the returned count + 1 entries
@@ -32,5 +42,8 @@ int RunPass(const char16_t* text, int length, const Rules& rules, int* lineStart
 // As above, into a table that grows as lines come: count + 1 entries when it has not failed.
 int RunPass(const char16_t* text, int length, const Rules& rules, LineStarts& lineStart,
             aozora::LineData* aozoraData = nullptr);
+// Types 0 to 2 a character at a time, without the wide steps RunPass takes over runs that only
+// count: the two must give the same table, which tests hold them to.
+int RunPassByCharacter(const char16_t* text, int length, const Rules& rules, LineStarts& lineStart);
 
 }  // namespace linelayout

@@ -28,14 +28,6 @@ constexpr UINT kIdleSaveMs = 1000;
 constexpr double kMinDeviceRatio = 0.5;
 constexpr double kMaxDeviceRatio = 8.0;
 
-// Line-start entries to reserve before a pass: about what the text gives, so the table seldom
-// grows. Without room on a line every character is a line of its own.
-std::size_t EstimatedLines(int length, int charsPerLine) {
-  const auto chars = static_cast<std::size_t>(length);
-  if (charsPerLine < 1) return chars + 1;
-  return chars / static_cast<std::size_t>(charsPerLine) + chars / 64 + 16;
-}
-
 // The quarter of an extent a tap at `position` falls in, 1 to 4 from its start.
 int QuarterZone(int position, int extent, bool reversed) {
   const int quarter = extent / 4;
@@ -223,7 +215,7 @@ BOOL CMakimonoViewBase::LayoutLines() {
     const linelayout::Rules rules = LayoutRules();
     linelayout::LineStarts starts;
     int count = -1;
-    if (starts.Reserve(EstimatedLines(doc->m_nTextLength, rules.nCharsPerLine))) {
+    if (starts.Reserve(linelayout::EstimatedLines(doc->m_nTextLength, rules.nCharsPerLine))) {
       try {
         count = linelayout::RunPass(doc->m_pText.get(), doc->m_nTextLength, rules, starts,
                                     annotated ? &m_aozora : nullptr);
