@@ -22,6 +22,7 @@ struct Rules {
   int nMaxHanging = kMaxHanging;
   // Vertical writing: type 3 draws ／″＼ as the two-cell repeat mark there, the ″ taking no room.
   bool bVertical = false;
+  bool operator==(const Rules&) const = default;
 };
 
 // Line-start entries to reserve before a pass over `length` characters: about what real text
