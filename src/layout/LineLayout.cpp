@@ -121,21 +121,40 @@ int PlainPass(const char16_t* text, const int length, const Rules& rules, LineSt
   int i = 0;
   while (i < length) {
     if constexpr (kWide) {
-      const auto left = static_cast<std::size_t>(length - i);
-      const std::size_t readable = left + 2;  // the line feed and the NUL after the text
+      // The text is followed by a line feed and a NUL, which a wide step may read.
       if (!hidden) {
-        // Full-width characters that leave the line short of full: each would only add 2.
-        const int room = (2 * n - 2 - w) / 2;
-        if (room > 0) {
-          const std::size_t limit = std::min(left, static_cast<std::size_t>(room));
-          const std::size_t k = BackOffPair(text + i, scan.Take<true>(text + i, limit, readable));
+        // Full-width characters that leave the line short of full: each would only add 2. In
+        // type 2 the bars and the readings amid them take no room either.
+        for (;;) {
+          const int room = (2 * n - 2 - w) / 2;
+          if (room <= 0) break;
+          const auto ahead = static_cast<std::size_t>(length - i);
+          const std::size_t limit = std::min(ahead, static_cast<std::size_t>(room));
+          const std::size_t k = BackOffPair(text + i, scan.Take<true>(text + i, limit, ahead + 2));
           i += static_cast<int>(k);
           w += 2 * static_cast<int>(k);
           baseLength += static_cast<int>(k);
+          if (!aozora || i >= length) break;
+          if (text[i] == kAozoraBar) {
+            ++i;
+            continue;
+          }
+          if (text[i] != kAozoraReadingOpen || w == 0) break;
+          ++i;
+          const auto rest = static_cast<std::size_t>(length - i);
+          const std::size_t r = BackOffPair(text + i, scan.Take<false>(text + i, rest, rest + 2));
+          i += static_cast<int>(r);
+          baseLength += static_cast<int>(r);
+          if (i >= length || text[i] != kAozoraReadingClose) {
+            hidden = true;
+            break;
+          }
+          ++i;
         }
       } else {
         // A reading takes no room: it ends only at markup, line feeds included.
-        const std::size_t k = BackOffPair(text + i, scan.Take<false>(text + i, left, readable));
+        const auto left = static_cast<std::size_t>(length - i);
+        const std::size_t k = BackOffPair(text + i, scan.Take<false>(text + i, left, left + 2));
         i += static_cast<int>(k);
         if (aozora && w == 0) {
           lineBegin += static_cast<int>(k);
