@@ -121,7 +121,7 @@ int PlainPass(const char16_t* text, const int length, const Rules& rules, LineSt
   int i = 0;
   while (i < length) {
     if constexpr (kWide) {
-      // The text is followed by a line feed and a NUL, which a wide step may read.
+      // A wide step may read text[length], the readable unit after the text.
       if (!hidden) {
         // Full-width characters that leave the line short of full: each would only add 2. In
         // type 2 the bars and the readings amid them take no room either.
@@ -130,7 +130,7 @@ int PlainPass(const char16_t* text, const int length, const Rules& rules, LineSt
           if (room <= 0) break;
           const auto ahead = static_cast<std::size_t>(length - i);
           const std::size_t limit = std::min(ahead, static_cast<std::size_t>(room));
-          const std::size_t k = BackOffPair(text + i, scan.Take<true>(text + i, limit, ahead + 2));
+          const std::size_t k = BackOffPair(text + i, scan.Take<true>(text + i, limit, ahead + 1));
           i += static_cast<int>(k);
           w += 2 * static_cast<int>(k);
           baseLength += static_cast<int>(k);
@@ -142,7 +142,7 @@ int PlainPass(const char16_t* text, const int length, const Rules& rules, LineSt
           if (text[i] != kAozoraReadingOpen || w == 0) break;
           ++i;
           const auto rest = static_cast<std::size_t>(length - i);
-          const std::size_t r = BackOffPair(text + i, scan.Take<false>(text + i, rest, rest + 2));
+          const std::size_t r = BackOffPair(text + i, scan.Take<false>(text + i, rest, rest + 1));
           i += static_cast<int>(r);
           baseLength += static_cast<int>(r);
           if (i >= length || text[i] != kAozoraReadingClose) {
@@ -154,7 +154,7 @@ int PlainPass(const char16_t* text, const int length, const Rules& rules, LineSt
       } else {
         // A reading takes no room: it ends only at markup, line feeds included.
         const auto left = static_cast<std::size_t>(length - i);
-        const std::size_t k = BackOffPair(text + i, scan.Take<false>(text + i, left, left + 2));
+        const std::size_t k = BackOffPair(text + i, scan.Take<false>(text + i, left, left + 1));
         i += static_cast<int>(k);
         if (aozora && w == 0) {
           lineBegin += static_cast<int>(k);
