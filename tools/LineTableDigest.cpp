@@ -26,15 +26,18 @@ class Digest {
 
 std::uint64_t TableDigest(const std::u16string& text, const linelayout::Rules& rules) {
   const int length = static_cast<int>(text.size()) - 1;
-  const int count = linelayout::RunPass(text.data(), length, rules, nullptr);
-  std::vector<int> starts(static_cast<std::size_t>(count) + 1);
+  // As a load lays the book out: one pass into a table that grows.
+  linelayout::LineStarts starts;
+  starts.Reserve(linelayout::EstimatedLines(length, rules.nCharsPerLine));
   aozora::LineData data;
   const bool annotated = rules.nDocType == notation::kAozoraAnnotated;
-  linelayout::RunPass(text.data(), length, rules, starts.data(), annotated ? &data : nullptr);
-  starts[count] = length - 1;
+  const int count =
+      linelayout::RunPass(text.data(), length, rules, starts, annotated ? &data : nullptr);
+  starts.Set(count, length - 1);
   Digest d;
   d.Add(static_cast<std::uint64_t>(count));
-  for (const int s : starts) d.Add(static_cast<std::uint64_t>(s));
+  for (std::size_t k = 0; k < starts.Size(); ++k)
+    d.Add(static_cast<std::uint64_t>(starts.Data()[k]));
   if (!annotated) return d.Value();
   d.Add(data.lines.size());
   for (const aozora::LineInfo& info : data.lines)
