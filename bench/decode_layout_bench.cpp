@@ -103,30 +103,29 @@ void Decode(benchmark::State& state, const std::string* bytes) {
   SetPerCharacterCounters(state, bytes->size(), chars - 1);
 }
 
-// Both passes, as a relayout runs them, for a 240-pixel line (16 characters) in Aozora notation.
+// The one pass into a table that grows, as a relayout runs it, for a 240-pixel line (16
+// characters) in Aozora notation.
 void Layout(benchmark::State& state, const std::string* bytes) {
   std::u16string text = platform::DecodeText(*bytes);
   const int length = static_cast<int>(text.size()) + 1;
   text += u"\n\n";
   const linelayout::Rules rules{2, 16, 1};
-  std::vector<int> starts;
   for (auto _ : state) {
-    const int count = linelayout::RunPass(text.data(), length, rules, nullptr);
-    starts.resize(count + 10);
-    linelayout::RunPass(text.data(), length, rules, starts.data());
-    benchmark::DoNotOptimize(starts.data());
+    linelayout::LineStarts starts;
+    starts.Reserve(linelayout::EstimatedLines(length, rules.nCharsPerLine));
+    linelayout::RunPass(text.data(), length, rules, starts);
+    benchmark::DoNotOptimize(starts.Data());
   }
   SetPerCharacterCounters(state, bytes->size(), length - 1);
 }
 
-// Types 2 and 3 side by side on one book: both passes each, as a relayout runs them (type 3
+// Types 2 and 3 side by side on one book: the one pass each, as a relayout runs it (type 3
 // filling its per-line data), timed alternately in each iteration; the row shows both times and
 // type 3's against type 2's.
 void LayoutTypes(benchmark::State& state, const std::filesystem::path* file) {
   std::u16string text = platform::DecodeText(ReadAll(*file));
   const int length = static_cast<int>(text.size()) + 1;
   text += u"\n\n";
-  std::vector<int> starts;
   aozora::LineData data;
   using Clock = std::chrono::steady_clock;
   Clock::duration spent[2] = {};
@@ -134,10 +133,10 @@ void LayoutTypes(benchmark::State& state, const std::filesystem::path* file) {
     for (int k = 0; k < 2; ++k) {
       const linelayout::Rules rules{2 + k, 16, 1};
       const Clock::time_point start = Clock::now();
-      const int count = linelayout::RunPass(text.data(), length, rules, nullptr);
-      starts.resize(count + 10);
-      linelayout::RunPass(text.data(), length, rules, starts.data(), k == 1 ? &data : nullptr);
-      benchmark::DoNotOptimize(starts.data());
+      linelayout::LineStarts starts;
+      starts.Reserve(linelayout::EstimatedLines(length, rules.nCharsPerLine));
+      linelayout::RunPass(text.data(), length, rules, starts, k == 1 ? &data : nullptr);
+      benchmark::DoNotOptimize(starts.Data());
       spent[k] += Clock::now() - start;
     }
   }

@@ -53,10 +53,10 @@ void Iconv(benchmark::State& state, const std::string* bytes) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes->size()));
 }
 
-// The decoder into a block sized by it, then the counting and the filling layout passes.
+// The decoder into a block sized by it, then the layout's one pass into a table that grows, as a
+// load runs them.
 void DecodeLayout(benchmark::State& state, const std::string* bytes) {
   std::u16string text;
-  std::vector<int> starts;
   for (auto _ : state) {
     platform::TextDecoder decoder(bytes->data(), bytes->size());
     const std::size_t chars = decoder.DecodedLength();
@@ -66,10 +66,10 @@ void DecodeLayout(benchmark::State& state, const std::string* bytes) {
     const int length = static_cast<int>(chars);
     text[chars - 1] = text[chars] = u'\n';
     text[chars + 1] = u'\0';
-    const int count = linelayout::RunPass(text.data(), length, kRules, nullptr);
-    starts.resize(std::size_t(count) + 10);
-    linelayout::RunPass(text.data(), length, kRules, starts.data());
-    benchmark::DoNotOptimize(starts.data());
+    linelayout::LineStarts starts;
+    starts.Reserve(linelayout::EstimatedLines(length, kRules.nCharsPerLine));
+    linelayout::RunPass(text.data(), length, kRules, starts);
+    benchmark::DoNotOptimize(starts.Data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes->size()));
 }

@@ -1,5 +1,7 @@
-// The line layout of every document type over decoded text: counting and filling agree, and
-// the line starts run forward inside the text.
+// The line layout of every document type over decoded text: counting and filling agree, a
+// table that grows agrees with both, types 0 to 2 give the same table in wide steps as a
+// character at a time, and the line starts run forward inside the text.
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -18,6 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int count = linelayout::RunPass(text.c_str(), length, rules, nullptr);
   std::vector<int> starts(std::size_t(count) + 1);
   if (linelayout::RunPass(text.c_str(), length, rules, starts.data()) != count) std::abort();
+  linelayout::LineStarts grown;
+  if (linelayout::RunPass(text.c_str(), length, rules, grown) != count) std::abort();
+  if (!std::equal(starts.begin(), starts.end(), grown.Data())) std::abort();
+  linelayout::LineStarts single;
+  if (linelayout::RunPassByCharacter(text.c_str(), length, rules, single) != count) std::abort();
+  if (!std::equal(starts.begin(), starts.end(), single.Data())) std::abort();
   for (int i = 0; i < count; ++i)
     if (starts[i] < 0 || starts[i] > length || (i > 0 && starts[i] < starts[i - 1])) std::abort();
   return 0;

@@ -24,8 +24,8 @@ bool StartsDigitPair(const char16_t* text, int k) {
 
 class Pass {
  public:
-  Pass(const char16_t* text, int length, const linelayout::Rules& rules, int* lineStart,
-       LineData* data)
+  Pass(const char16_t* text, int length, const linelayout::Rules& rules,
+       linelayout::LineStarts* lineStart, LineData* data)
       : m_text(text),
         m_length(length),
         m_n(rules.nCharsPerLine),
@@ -68,7 +68,7 @@ class Pass {
   const int m_maxHanging;
   const bool m_vertical;
   const bool m_autoUpright;  // every two-digit run is 縦中横
-  int* const m_lineStart;
+  linelayout::LineStarts* const m_lineStart;
   LineData* const m_data;
 
   int m_count = 0;
@@ -96,7 +96,7 @@ class Pass {
 };
 
 int Pass::Run() {
-  if (m_lineStart) m_lineStart[0] = 0;
+  if (m_lineStart) m_lineStart->Set(0, 0);
   if (m_data) *m_data = LineData{};
   m_legend = FindLegend(m_text, m_length);
   std::fill(std::begin(m_styleFrom), std::end(m_styleFrom), -1);
@@ -228,7 +228,7 @@ int Pass::TakePlainRun(int i) {
 
 void Pass::MoveStart(const int i) {
   m_lineBegin = i;
-  if (m_lineStart) m_lineStart[m_count] = i;
+  if (m_lineStart) m_lineStart->Set(m_count, i);
   if (!m_sourceStarts.empty()) m_sourceStarts.back() = i;
 }
 
@@ -302,7 +302,7 @@ bool Pass::EndLine(const int next) {
     m_info.indent = m_n < 1 ? 0 : std::max(0, 2 * (m_n - m_raiseCells) - m_ink);
   if (m_data) m_data->lines.push_back(m_info);
   ++m_count;
-  if (m_lineStart) m_lineStart[m_count] = next;
+  if (m_lineStart) m_lineStart->Set(m_count, next);
   m_lineBegin = next;
   m_w = 0;
   m_ink = 0;
@@ -480,8 +480,8 @@ int Pass::FindBackward(const Annotation& a, const int limit) const {
 
 }  // namespace
 
-int RunPass(const char16_t* text, const int length, const linelayout::Rules& rules, int* lineStart,
-            LineData* data) {
+int RunPass(const char16_t* text, const int length, const linelayout::Rules& rules,
+            linelayout::LineStarts* lineStart, LineData* data) {
   return Pass(text, length, rules, lineStart, data).Run();
 }
 

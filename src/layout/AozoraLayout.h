@@ -71,7 +71,7 @@ inline int DrawnEnd(const char16_t* text, int begin, int end) {
 
 // As linelayout::RunPass, for document type 3; `data`, when not null, receives the per-line
 // data (cleared first).
-int RunPass(const char16_t* text, int length, const linelayout::Rules& rules, int* lineStart,
-            LineData* data);
+int RunPass(const char16_t* text, int length, const linelayout::Rules& rules,
+            linelayout::LineStarts* lineStart, LineData* data);
 
 }  // namespace aozora

@@ -1,19 +1,111 @@
 #include "layout/LineLayout.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "layout/AozoraLayout.h"
 #include "layout/CharClass.h"
 #include "layout/Notation.h"
 
-namespace linelayout {
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
-int RunPass(const char16_t* text, const int length, const Rules& rules, int* lineStart,
-            aozora::LineData* aozoraData) {
+namespace linelayout {
+namespace {
+
+// The markup characters of a document type: a wide step never goes past one of them.
+struct Stops {
+  char16_t ch[4] = {};
+  int count = 0;
+  bool Has(char16_t c) const { return std::find(ch, ch + count, c) != ch + count; }
+};
+
+Stops StopsOf(int docType) {
   using namespace notation;
-  if (rules.nDocType == kAozoraAnnotated)
-    return aozora::RunPass(text, length, rules, lineStart, aozoraData);
+  if (docType == kTanzakuFormat) return {{kBaseOpen, kBaseClose, kReadingOpen, kReadingClose}, 4};
+  if (docType == kAozoraBunko) return {{kAozoraReadingOpen, kAozoraReadingClose, kAozoraBar}, 3};
+  return {};
+}
+
+inline bool IsSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+
+// A unit a wide step takes: no stop and no surrogate, and with `fullWidth`, a character two
+// half-width units wide as well (so no line feed).
+inline bool Takes(char16_t c, const Stops& stops, bool fullWidth) {
+  if (IsSurrogate(c) || stops.Has(c)) return false;
+  return !fullWidth || charclass::Width(c) == 2;
+}
+
+// Takes runs of units in wide steps: eight at a time where the buffer allows, one at a time
+// near its end.
+class WideScan {
+ public:
+  explicit WideScan(const Stops& stops) : m_stops(stops) {
+#if defined(__SSE2__)
+    for (int s = 0; s < 4; ++s)
+      m_stop[s] = _mm_set1_epi16(static_cast<short>(s < stops.count ? stops.ch[s] : stops.ch[0]));
+#endif
+  }
+
+  // How many units from p[0], at most `limit`, a step takes; p[0 .. readable-1] may be read,
+  // and `readable` is more than `limit`.
+  template <bool kFullWidth>
+  std::size_t Take(const char16_t* p, const std::size_t limit, const std::size_t readable) const {
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    // A lane is out when it is a surrogate, a stop, or (full-width runs) below U+0080 or
+    // half-width katakana. Unsigned x <= y is subs(x, y) == 0.
+    const __m128i zero = _mm_setzero_si128();
+    for (; k < limit && k + 8 <= readable; k += 8) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+      __m128i out = _mm_cmpeq_epi16(
+          _mm_subs_epu16(_mm_sub_epi16(v, _mm_set1_epi16(static_cast<short>(0xD800))),
+                         _mm_set1_epi16(0x07FF)),
+          zero);
+      if constexpr (kFullWidth) {
+        out = _mm_or_si128(out, _mm_cmpeq_epi16(_mm_subs_epu16(v, _mm_set1_epi16(0x7F)), zero));
+        out = _mm_or_si128(
+            out, _mm_cmpeq_epi16(
+                     _mm_subs_epu16(_mm_sub_epi16(v, _mm_set1_epi16(static_cast<short>(0xFF61))),
+                                    _mm_set1_epi16(0xFF9F - 0xFF61)),
+                     zero));
+      }
+      if (m_stops.count > 0)
+        for (const __m128i& s : m_stop) out = _mm_or_si128(out, _mm_cmpeq_epi16(v, s));
+      if (const int mask = _mm_movemask_epi8(out); mask != 0) {
+        k += static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 2;
+        return std::min(k, limit);
+      }
+    }
+    if (k >= limit) return limit;
+#endif
+    while (k < limit && Takes(p[k], m_stops, kFullWidth)) ++k;
+    return k;
+  }
+
+ private:
+  Stops m_stops;
+#if defined(__SSE2__)
+  __m128i m_stop[4];
+#endif
+};
+
+// A step that stopped before a second half leaves its first half to the pass, which takes
+// the pair together.
+inline std::size_t BackOffPair(const char16_t* p, std::size_t k) {
+  return k > 0 && charclass::IsLowSurrogate(p[k]) ? k - 1 : k;
+}
+
+// The pass of types 0 to 2. With kWide, runs that only count are taken in wide steps; without
+// it every character goes through the loop, which the wide steps must match exactly.
+template <bool kWide>
+int PlainPass(const char16_t* text, const int length, const Rules& rules, LineStarts* lineStart) {
+  using namespace notation;
   const int n = rules.nCharsPerLine;
   const bool tanzaku = rules.nDocType == kTanzakuFormat;
   const bool aozora = rules.nDocType == kAozoraBunko;
+  const WideScan scan(StopsOf(rules.nDocType));
 
   int count = 0;
   int lineBegin = 0;  // where the current display line starts
@@ -24,10 +116,55 @@ int RunPass(const char16_t* text, const int length, const Rules& rules, int* lin
   bool openBase = false;
   int baseStart = 0;
   int baseLength = 0;
-  if (lineStart) lineStart[0] = 0;
+  if (lineStart) lineStart->Set(0, 0);
 
   int i = 0;
   while (i < length) {
+    if constexpr (kWide) {
+      // A wide step may read text[length], the readable unit after the text.
+      if (!hidden) {
+        // Full-width characters that leave the line short of full: each would only add 2. In
+        // type 2 the bars and the readings amid them take no room either.
+        for (;;) {
+          const int room = (2 * n - 2 - w) / 2;
+          if (room <= 0) break;
+          const auto ahead = static_cast<std::size_t>(length - i);
+          const std::size_t limit = std::min(ahead, static_cast<std::size_t>(room));
+          const std::size_t k = BackOffPair(text + i, scan.Take<true>(text + i, limit, ahead + 1));
+          i += static_cast<int>(k);
+          w += 2 * static_cast<int>(k);
+          baseLength += static_cast<int>(k);
+          if (!aozora || i >= length) break;
+          if (text[i] == kAozoraBar) {
+            ++i;
+            continue;
+          }
+          if (text[i] != kAozoraReadingOpen || w == 0) break;
+          ++i;
+          const auto rest = static_cast<std::size_t>(length - i);
+          const std::size_t r = BackOffPair(text + i, scan.Take<false>(text + i, rest, rest + 1));
+          i += static_cast<int>(r);
+          baseLength += static_cast<int>(r);
+          if (i >= length || text[i] != kAozoraReadingClose) {
+            hidden = true;
+            break;
+          }
+          ++i;
+        }
+      } else {
+        // A reading takes no room: it ends only at markup, line feeds included.
+        const auto left = static_cast<std::size_t>(length - i);
+        const std::size_t k = BackOffPair(text + i, scan.Take<false>(text + i, left, left + 1));
+        i += static_cast<int>(k);
+        if (aozora && w == 0) {
+          lineBegin += static_cast<int>(k);
+          if (lineStart && k > 0) lineStart->Set(count, lineBegin);
+        } else {
+          baseLength += static_cast<int>(k);
+        }
+      }
+      if (i >= length) break;
+    }
     const char16_t ch = text[i];
     bool skipWidth = false;
 
@@ -58,8 +195,8 @@ int RunPass(const char16_t* text, const int length, const Rules& rules, int* lin
     } else if (aozora) {
       // A display line never begins with a reading or its marks: its start moves over them.
       if (w == 0 && (hidden || ch == kAozoraReadingClose || ch == kAozoraReadingOpen)) {
-        if (lineStart) ++lineStart[count];
         ++lineBegin;
+        if (lineStart) lineStart->Set(count, lineBegin);
         ++i;
         if (ch == kAozoraReadingClose) hidden = false;
         if (ch == kAozoraReadingOpen) hidden = true;
@@ -117,13 +254,40 @@ int RunPass(const char16_t* text, const int length, const Rules& rules, int* lin
     }
 
     ++count;
-    if (lineStart) lineStart[count] = i;
+    if (lineStart) lineStart->Set(count, i);
     lineBegin = i;
     w = 0;
     heldLineFeed = false;
     hung = 0;
   }
   return count;
+}
+
+template <bool kWide>
+int Pass(const char16_t* text, const int length, const Rules& rules, LineStarts* lineStart,
+         aozora::LineData* aozoraData) {
+  if (rules.nDocType == notation::kAozoraAnnotated)
+    return aozora::RunPass(text, length, rules, lineStart, aozoraData);
+  return PlainPass<kWide>(text, length, rules, lineStart);
+}
+
+}  // namespace
+
+int RunPass(const char16_t* text, const int length, const Rules& rules, int* lineStart,
+            aozora::LineData* aozoraData) {
+  if (!lineStart) return Pass<true>(text, length, rules, nullptr, aozoraData);
+  LineStarts block(lineStart);
+  return Pass<true>(text, length, rules, &block, aozoraData);
+}
+
+int RunPass(const char16_t* text, const int length, const Rules& rules, LineStarts& lineStart,
+            aozora::LineData* aozoraData) {
+  return Pass<true>(text, length, rules, &lineStart, aozoraData);
+}
+
+int RunPassByCharacter(const char16_t* text, const int length, const Rules& rules,
+                       LineStarts& lineStart) {
+  return Pass<false>(text, length, rules, &lineStart, nullptr);
 }
 
 }  // namespace linelayout

@@ -1,6 +1,9 @@
 #pragma once
 // Breaking a text buffer into display lines. One pass serves both counting and filling, so
 // the two can never disagree.
+#include <cstddef>
+
+#include "layout/LineStarts.h"
 
 namespace aozora {
 struct LineData;
@@ -21,7 +24,16 @@ struct Rules {
   bool bVertical = false;
   // Type 3 in vertical writing sets every run of exactly two half-width digits upright, as 縦中横.
   bool bAutoTateChuYoko = false;
+  bool operator==(const Rules&) const = default;
 };
+
+// Line-start entries to reserve before a pass over `length` characters: about what real text
+// gives, so the table seldom grows. Without room on a line every character is a line of its own.
+inline std::size_t EstimatedLines(int length, int charsPerLine) {
+  const auto chars = static_cast<std::size_t>(length > 0 ? length : 0);
+  if (charsPerLine < 1) return chars + 1;
+  return chars / static_cast<std::size_t>(charsPerLine) + chars / 64 + 16;
+}
 
 // Runs the layout over text[0 .. length-1], which must end with a line feed and be followed
 // by at least one more readable character. When `lineStart` is not null it receives the start
@@ -30,5 +42,11 @@ struct Rules {
 // `aozoraData`, when not null, receives the per-line data that AozoraLayout.h describes.
 int RunPass(const char16_t* text, int length, const Rules& rules, int* lineStart,
             aozora::LineData* aozoraData = nullptr);
+// As above, into a table that grows as lines come: count + 1 entries when it has not failed.
+int RunPass(const char16_t* text, int length, const Rules& rules, LineStarts& lineStart,
+            aozora::LineData* aozoraData = nullptr);
+// Types 0 to 2 a character at a time, without the wide steps RunPass takes over runs that only
+// count: the two must give the same table, which tests hold them to.
+int RunPassByCharacter(const char16_t* text, int length, const Rules& rules, LineStarts& lineStart);
 
 }  // namespace linelayout

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "document/DocSettingsStore.h"
 #include "document/MakimonoDoc.h"
@@ -134,16 +135,22 @@ void CMakimonoViewBase::TakeDeviceRatio() {
   m_nRubyGap = DeviceSize(m_dip.rubyGap);
 }
 
-void CMakimonoViewBase::Relayout() {
+void CMakimonoViewBase::Relayout() { LayOutAgain(false); }
+
+void CMakimonoViewBase::LayOutAgain(bool keepSameTable) {
   RecomputeGeometry();
   CreateFonts();
+  const CMakimonoDoc* doc = GetDocument();
+  const bool sameTable =
+      keepSameTable && m_tableSource && doc &&
+      *m_tableSource == TableSource{doc->m_pText.get(), doc->m_nTextLength, LayoutRules()};
   if (m_pLineStart) {
     const bool lineOnly = m_bAnchorLineOnly && m_nTopLine == m_nAnchorLine;
     const int line = m_nTopLine;
     const int place = PlaceIndex();
     const int index = place >= 0 ? place : m_pLineStart[std::clamp(line, 0, m_nLineCount)];
-    m_nLineCount = 0;
-    if (LayoutLines()) {
+    if (!sameTable) m_nLineCount = 0;
+    if (sameTable || LayoutLines()) {
       if (lineOnly) {
         m_nTopLine = std::clamp(line, 0, std::max(m_nLineCount - 1, 0));
         Anchor(m_pLineStart[m_nTopLine]);
@@ -212,12 +219,29 @@ int CMakimonoViewBase::CountLines() {
 
 BOOL CMakimonoViewBase::LayoutLines() {
   m_pLineStart.reset();
+  m_tableSource.reset();
   CMakimonoDoc* doc = GetDocument();
-  const bool hasText = doc && doc->m_pText && doc->m_nTextLength > 0;
-  const int count = hasText ? CountLines() : 0;
-  if (hasText && count <= INT32_MAX - kSpareLineEntries) {
-    m_pLineStart =
-        platform::TryAllocateArray<int>(static_cast<std::size_t>(count) + kSpareLineEntries);
+  const bool annotated = m_nDocType == notation::kAozoraAnnotated;
+  if (doc && doc->m_pText && doc->m_nTextLength > 0) {
+    const linelayout::Rules rules = LayoutRules();
+    linelayout::LineStarts starts;
+    int count = -1;
+    if (starts.Reserve(linelayout::EstimatedLines(doc->m_nTextLength, rules.nCharsPerLine))) {
+      try {
+        count = linelayout::RunPass(doc->m_pText.get(), doc->m_nTextLength, rules, starts,
+                                    annotated ? &m_aozora : nullptr);
+      } catch (const std::bad_alloc&) {
+        // Type 3's per-line data found no room: as out of memory as the table.
+      }
+    }
+    if (count >= 0) {
+      starts.Set(count, doc->m_nTextLength - 1);
+      if (starts.Reserve(static_cast<std::size_t>(count) + 1 + kSpareLineEntries)) {
+        m_pLineStart = starts.Release();
+        m_nLineCount = count;
+        m_tableSource = TableSource{doc->m_pText.get(), doc->m_nTextLength, rules};
+      }
+    }
   }
   if (!m_pLineStart) {
     platform::AfxMessageBox(u"メモリが不足しています");
@@ -228,10 +252,6 @@ BOOL CMakimonoViewBase::LayoutLines() {
     ReleaseLineTable();
     return FALSE;
   }
-  const bool annotated = m_nDocType == notation::kAozoraAnnotated;
-  m_nLineCount = linelayout::RunPass(doc->m_pText.get(), doc->m_nTextLength, LayoutRules(),
-                                     m_pLineStart.get(), annotated ? &m_aozora : nullptr);
-  m_pLineStart[m_nLineCount] = doc->m_nTextLength - 1;
   if (!annotated) m_aozora = aozora::LineData{};
   m_strBookTitle = annotated ? BookTitle(doc->m_pText.get(), doc->m_nTextLength) : u"";
   m_breakLines.clear();
@@ -247,6 +267,7 @@ std::u16string CMakimonoViewBase::DisplayTitle() const {
 void CMakimonoViewBase::ReleaseLineTable() {
   m_strBookTitle.clear();
   m_pLineStart.reset();
+  m_tableSource.reset();
   m_aozora = aozora::LineData{};
   m_breakLines.clear();
   m_nLineCount = 0;
@@ -296,6 +317,7 @@ BOOL CMakimonoViewBase::TakeStoredSettings(const std::u16string& name) {
 }
 
 int CMakimonoViewBase::LayOutText() {
+  m_tableSource.reset();  // a text newly read, though it may stand where the last one stood
   if (!LayoutLines()) return m_nLineCount;
   const CMakimonoDoc* doc = GetDocument();
   // The check says the text is the one the place was taken in; else the display line applies.
@@ -379,7 +401,9 @@ void CMakimonoViewBase::OnSize(UINT nType, int cx, int cy) {
   // A size can come from a move to a screen of another density.
   TakeDeviceRatio();
   CreateBackBuffer();
-  Relayout();
+  // A size that leaves the line capacity as it was (a horizontal page made taller, say) leaves
+  // the table too.
+  LayOutAgain(true);
   ReopenResumeFile();
 }
 

@@ -179,6 +179,9 @@ class CMakimonoViewBase : public CView, public DocumentPage {
 
  private:
   linelayout::Rules LayoutRules() const;
+  // Fonts and geometry anew; the line table too unless `keepSameTable` and it was laid out for
+  // this text with the rules the new geometry gives.
+  void LayOutAgain(bool keepSameTable);
   // The display line that holds text index k.
   int LineHolding(int k) const;
   // Whether the geometry comes from a real client size: before it, lines hold next to nothing.
@@ -203,6 +206,14 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   DipSizes m_dip;
   std::unique_ptr<int[]> m_pLineStart;
   int m_nLineCount = 0;
+  // What the line table was laid out from, while it is whole.
+  struct TableSource {
+    const char16_t* text = nullptr;
+    int length = 0;
+    linelayout::Rules rules;
+    bool operator==(const TableSource&) const = default;
+  };
+  std::optional<TableSource> m_tableSource;
   aozora::LineData m_aozora;
   std::u16string m_strBookTitle;  // type 3: title and author from the book's head
   std::vector<int> m_breakLines;  // the lines a page break comes before, ascending

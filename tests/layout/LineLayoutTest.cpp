@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "layout/LineLayout.h"
 #include "platform/Utf.h"
 
@@ -179,5 +181,55 @@ INSTANTIATE_TEST_SUITE_P(
              0,
              {kTen + u"｜《よみ", u"》次"}}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// Hostile text of every kind of unit the pass tells apart gives the same table in wide steps as
+// a character at a time: full-width runs longer and shorter than a line, readings across line
+// feeds, half-width text, pairs and lone halves of surrogates, hanging characters.
+TEST(LineLayoutPass, WideStepsGiveTheTableOfOneCharacterAtATime) {
+  const std::u16string pieces[] = {
+      u"漢字仮名交じり文",
+      u"あ",
+      u"一二三四五六七八九十一二三四五六七八九十",
+      u"a",
+      u"abcdefghij",
+      u"ｱｲｳ",
+      u"《",
+      u"》",
+      u"【",
+      u"】",
+      u"｜",
+      u"\n",
+      u"\r\n",
+      u"、",
+      u"。」",
+      u"）",
+      u"\r",
+      u"\U00020B9F",
+      u"\xD842",
+      u"\xDF9F",
+      u"漢\xDF9F字",
+      u"《よみ\nがな》",
+      u"【るび】",
+  };
+  std::mt19937 random(16);
+  for (int round = 0; round < 400; ++round) {
+    const std::u16string text = testsupport::RandomText(random, pieces, 60);
+    const std::u16string buffer = text + u"\n\n";
+    const int length = static_cast<int>(text.size()) + 1;
+    for (int docType = 0; docType < 3; ++docType)
+      for (const int capacity : {-1, 0, 1, 2, 3, 5, 8, 13, 40})
+        for (const int kinsoku : {0, 1}) {
+          linelayout::Rules rules{docType, capacity, kinsoku};
+          rules.nMaxHanging = 1 + round % 3;
+          linelayout::LineStarts wide, single;
+          const int count = linelayout::RunPass(buffer.c_str(), length, rules, wide);
+          ASSERT_EQ(linelayout::RunPassByCharacter(buffer.c_str(), length, rules, single), count);
+          ASSERT_EQ(std::vector<int>(wide.Data(), wide.Data() + wide.Size()),
+                    std::vector<int>(single.Data(), single.Data() + single.Size()))
+              << "round " << round << " type " << docType << " capacity " << capacity << " kinsoku "
+              << kinsoku;
+        }
+  }
+}
 
 }  // namespace

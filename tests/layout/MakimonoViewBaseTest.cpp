@@ -187,4 +187,78 @@ TEST_F(MakimonoViewBaseTest, NoMemoryForTheLineTableEmptiesTheDocument) {
   EXPECT_FALSE(view.HasLineTable());
 }
 
+// A table that outgrows the room reserved for it, and cannot have more, fails the same way.
+TEST_F(MakimonoViewBaseTest, NoMemoryToGrowTheLineTableEmptiesTheDocument) {
+  CreateView();
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += "a\n";
+  ASSERT_TRUE(doc.LoadDocument(WriteBook("short-lines.txt", text)));
+  ASSERT_EQ(view.LineCount(), 2001);
+  // Room for a few hundred entries: what a text of this length would take with full lines.
+  platform::SetAllocationLimitForTesting(2000);
+  view.Relayout();
+  EXPECT_EQ(Messages(), std::vector<std::u16string>{u"メモリが不足しています"});
+  EXPECT_EQ(doc.m_nTextLength, 0);
+  EXPECT_EQ(view.LineCount(), 0);
+  EXPECT_FALSE(view.HasLineTable());
+}
+
+// A size change lays the table out again only when the line capacity changes: across a taller
+// horizontal page or a wider vertical one the table, the top line and the place stay. A heap
+// that refuses every table tells the two apart.
+TEST_F(MakimonoViewBaseTest, OnlySizesThatChangeTheCapacityLayTheTableOutAgain) {
+  struct Case {
+    const char* name;
+    int layout;
+    int cx, cy;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"horizontal, taller", 0, 240, 500, true},
+      {"horizontal, narrower within the same capacity", 0, 236, 320, true},
+      {"horizontal, wider", 0, 300, 320, false},
+      {"vertical, wider", 3, 400, 320, true},
+      {"vertical, taller", 3, 240, 400, false},
+  };
+  std::string text;
+  for (int i = 0; i < 300; ++i)
+    text += "line " + std::to_string(i) + " of a book whose lines wrap\n";
+  const std::u16string book = WriteBook("wrapping.txt", text);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CreateView();
+    ASSERT_TRUE(doc.LoadDocument(book));
+    view.m_nLayout = c.layout;
+    view.m_nFontSize = view.m_nPitchFontSize = 14;  // 16 characters on 240 pixels, and on 236
+    view.m_nKinsokuArea = 0;
+    view.Relayout();
+    view.JumpToLine(40);
+    const int count = view.LineCount();
+    const int place = view.PlaceIndex();
+    Messages();
+    platform::SetAllocationLimitForTesting(16);
+    view.SetClientSize(c.cx, c.cy);
+    platform::SetAllocationLimitForTesting(0);
+    if (c.kept) {
+      EXPECT_TRUE(Messages().empty());
+      EXPECT_EQ(view.LineCount(), count);
+      EXPECT_EQ(view.m_nTopLine, 40);
+      EXPECT_EQ(view.PlaceIndex(), place);
+    } else {
+      EXPECT_EQ(Messages(), std::vector<std::u16string>{u"メモリが不足しています"});
+      EXPECT_FALSE(view.HasLineTable());
+    }
+    view.SetClientSize(240, 320);
+  }
+}
+
+// A relayout the reader asks for (settings, zoom) lays the table out whatever it held.
+TEST_F(MakimonoViewBaseTest, ARelayoutAskedForLaysTheTableOutAgain) {
+  CreateView();
+  ASSERT_TRUE(doc.LoadDocument(Lines(50)));
+  platform::SetAllocationLimitForTesting(16);
+  view.Relayout();
+  EXPECT_EQ(Messages(), std::vector<std::u16string>{u"メモリが不足しています"});
+}
+
 }  // namespace
