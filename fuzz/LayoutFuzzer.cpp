@@ -6,20 +6,26 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "layout/AozoraLayout.h"
 #include "layout/LineLayout.h"
 #include "platform/Cp932.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::Bytes in(data, size);
   linelayout::Rules rules;
-  rules.nDocType = in.Pick(3);
+  rules.nDocType = in.Pick(4);
   rules.nCharsPerLine = in.Pick(64) - 2;  // a few below zero, as a tiny page gives
   rules.nKinsokuArea = in.Pick(4);
+  rules.bVertical = in.Pick(2);
+  rules.bAutoTateChuYoko = in.Pick(2);
   const std::u16string text = platform::DecodeCp932(in.Rest()) + u"\n\n";
   const int length = int(text.size()) - 1;
   const int count = linelayout::RunPass(text.c_str(), length, rules, nullptr);
   std::vector<int> starts(std::size_t(count) + 1);
-  if (linelayout::RunPass(text.c_str(), length, rules, starts.data()) != count) std::abort();
+  aozora::LineData lineData;
+  if (linelayout::RunPass(text.c_str(), length, rules, starts.data(), &lineData) != count)
+    std::abort();
+  if (rules.nDocType == 3 && lineData.lines.size() != std::size_t(count)) std::abort();
   linelayout::LineStarts grown;
   if (linelayout::RunPass(text.c_str(), length, rules, grown) != count) std::abort();
   if (!std::equal(starts.begin(), starts.end(), grown.Data())) std::abort();

@@ -30,7 +30,7 @@ void Read(fuzz::Bytes& in) {
   view.m_nRubySize = 5 + settings.Pick(8);
   view.m_bBold = settings.Pick(2);
   view.m_nLayout = settings.Pick(6);
-  view.m_nDocType = settings.Pick(3);
+  view.m_nDocType = settings.Pick(4);
   view.m_bShowRuby = settings.Pick(2);
   view.m_nLineSpacing = settings.Pick(25);
   view.m_nRubyGap = settings.Pick(4);
