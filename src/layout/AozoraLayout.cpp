@@ -6,6 +6,7 @@
 #include "layout/AozoraNotation.h"
 #include "layout/CharClass.h"
 #include "layout/Notation.h"
+#include "layout/SplitNote.h"
 
 namespace aozora {
 namespace {
@@ -48,6 +49,10 @@ class Pass {
   void ApplyStyle(const Annotation& a);
   bool SetUpright(int begin, int end);
   void CloseHeading(int end);
+  void ApplyNote(const Annotation& a);
+  void CloseNote(int end);
+  int NoteWidth(int width);
+  bool NoteHolds(int i) const;
 
   const char16_t* const m_text;
   const int m_length;
@@ -80,6 +85,17 @@ class Pass {
   int m_styleFrom[kStyleCount] = {};  // where each open style's text starts, or -1
   std::optional<Range> m_legend;
   Scanner m_scanner;
+
+  // The open 割り注: where its text starts, the line end that closes it at the latest, and how
+  // many notes inside it have opened (their markers are ignored).
+  struct OpenNote {
+    int from = 0;
+    int lineEnd = 0;
+    int inner = 0;
+  };
+  std::optional<OpenNote> m_note;
+  NoteSplit m_notePart;     // the note's characters on the display line m_notePartLine
+  int m_notePartLine = -1;  // -1: the next note character starts a part
 };
 
 int Pass::Run() {
@@ -96,6 +112,7 @@ int Pass::Run() {
       sourceStart = false;
       i = StartSourceLine(i);
     }
+    if (m_note && i >= m_note->lineEnd) CloseNote(m_note->lineEnd);
     const char16_t ch = m_text[i];
     const bool lineEnd = EndsLine(m_text, i);
     bool skipWidth = false;
@@ -136,7 +153,9 @@ int Pass::Run() {
       ++i;
       if (m_hidden) continue;
       const bool voicing = m_vertical && IsRepeatMarkVoicing(m_text, i - 1);
-      const int width = voicing ? 0 : charclass::Width(ch);
+      const int width = voicing                 ? 0
+                        : m_note && ch != u'\r' ? NoteWidth(charclass::Width(ch))
+                                                : charclass::Width(ch);
       m_w += width;
       if (ch != u'\n' && ch != u'\r') {
         m_ink += width;
@@ -154,6 +173,7 @@ int Pass::Run() {
       // The ″ of a repeat mark stays with its ／.
       if (m_vertical && IsRepeatMarkVoicing(m_text, i)) continue;
       if (StartsAnnotation(m_text, i) && m_scanner.At(m_text, i, m_length)) continue;
+      if (NoteHolds(i)) continue;
       if (m_kinsoku) {
         if (charclass::IsHanging(next) && m_hung < m_maxHanging) {
           ++m_hung;
@@ -171,6 +191,7 @@ int Pass::Run() {
     sourceStart = EndLine(i);
   }
   if (m_openHeading) CloseHeading(m_length - 1);
+  if (m_note) CloseNote(m_note->lineEnd);
   for (int s = 0; s < kStyleCount; ++s)
     if (m_styleFrom[s] >= 0 && m_data && s != kUpright)
       m_data->styled.push_back({m_styleFrom[s], m_length - 1, Style(s)});
@@ -319,7 +340,12 @@ bool Pass::Apply(const Annotation& a, const bool leading) {
       return false;
     case Kind::kStyle:
     case Kind::kStyleStart:
-    case Kind::kStyleEnd: ApplyStyle(a); return false;
+    case Kind::kStyleEnd:
+      if (a.style == kSplitNote)
+        ApplyNote(a);
+      else
+        ApplyStyle(a);
+      return false;
   }
   return false;
 }
@@ -365,6 +391,54 @@ void Pass::ApplyStyle(const Annotation& a) {
   if (begin < 0) return;
   if (a.style == kUpright && !SetUpright(begin, a.begin)) return;
   if (m_data) m_data->styled.push_back({begin, a.begin, a.style});
+}
+
+// A 割り注 runs from its start to its end, or to the end of its source line when it is not
+// closed there.
+void Pass::ApplyNote(const Annotation& a) {
+  if (a.kind == Kind::kStyleStart) {
+    if (m_note) {
+      ++m_note->inner;
+      return;
+    }
+    const int lineEnd = LineEndFrom(m_text, a.end, m_length);
+    m_note = OpenNote{a.end, lineEnd < 0 ? m_length - 1 : lineEnd, 0};
+    m_notePartLine = -1;
+    return;
+  }
+  if (!m_note) return;
+  if (m_note->inner > 0) {
+    --m_note->inner;
+    return;
+  }
+  CloseNote(a.begin);
+}
+
+void Pass::CloseNote(const int end) {
+  if (m_data && end > m_note->from) m_data->styled.push_back({m_note->from, end, kSplitNote});
+  m_note.reset();
+}
+
+// The room a note character of `width` adds to its display line: the note's part on each
+// display line is split in two halves of its own.
+int Pass::NoteWidth(const int width) {
+  if (width == 0) return 0;  // the second half of a surrogate pair
+  if (m_notePartLine != m_count) {
+    m_notePart.Clear();
+    m_notePartLine = m_count;
+  }
+  return m_notePart.Add(width);
+}
+
+// True when text[i] is a note character that still fits on the full display line: half a cell
+// holds two of them.
+bool Pass::NoteHolds(const int i) const {
+  const char16_t ch = m_text[i];
+  if (!m_note || i >= m_note->lineEnd || m_notePartLine != m_count || ch == u'\r' ||
+      ch == notation::kAozoraReadingOpen || ch == notation::kAozoraReadingClose ||
+      ch == notation::kAozoraBar || StartsAnnotation(m_text, i))
+    return false;
+  return m_w + m_notePart.Peek(charclass::Width(ch)) <= m_capacity;
 }
 
 // 縦中横 of text[begin .. end-1], just counted on this display line: in vertical writing it

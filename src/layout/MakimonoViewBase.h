@@ -159,6 +159,8 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   const std::array<platform::CFont, 4>& RubyFonts() const { return m_fontRuby; }
   // The body font in bold, for type 3's headings.
   const std::array<platform::CFont, 4>& HeadingFonts() const { return m_fontHeading; }
+  // Type 3's 割り注 font, at aozora::NoteSize of the body size.
+  const std::array<platform::CFont, 4>& NoteFonts() const { return m_fontNote; }
 
   BOOL m_bSkipNextSize = FALSE;
   int m_nPitchFontSize = 14;
@@ -176,6 +178,7 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   std::array<platform::CFont, 4> m_fontBody;
   std::array<platform::CFont, 4> m_fontRuby;
   std::array<platform::CFont, 4> m_fontHeading;
+  std::array<platform::CFont, 4> m_fontNote;
 
  private:
   linelayout::Rules LayoutRules() const;

@@ -2,6 +2,7 @@
 
 #include "layout/MakimonoViewBase.h"
 #include "layout/Notation.h"
+#include "layout/SplitNote.h"
 #include "platform/Gdi.h"
 
 namespace render {
@@ -47,6 +48,18 @@ void CreateFontSlots(const CMakimonoViewBase& view, int scale, FontSlots& body, 
       ruby[k].CreateFontIndirect(
           Request(scale * view.m_nRubySize, escapement, platform::FW_DONTCARE, kDefaultFace));
     }
+  }
+}
+
+void CreateNoteSlots(const CMakimonoViewBase& view, int scale, FontSlots& note) {
+  for (auto& font : note) font.DeleteObject();
+  if (view.m_nDocType != notation::kAozoraAnnotated) return;
+  const int weight = view.m_bBold ? platform::FW_BOLD : platform::FW_NORMAL;
+  const layout::LayoutRow& row = view.Geometry().Row();
+  for (int k = 0; k < 4; ++k) {
+    const int turns = row.vertical ? k : row.fontTurns;
+    note[k].CreateFontIndirect(Request(scale * aozora::NoteSize(view.m_nFontSize),
+                                       turns * kQuarterTurn, weight, view.m_strFontFace));
   }
 }
 

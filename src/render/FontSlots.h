@@ -19,4 +19,7 @@ using FontSlots = std::array<platform::CFont, 4>;
 void CreateFontSlots(const CMakimonoViewBase& view, int scale, FontSlots& body, FontSlots& ruby,
                      FontSlots& heading);
 
+// Replaces the 割り注 slots: filled in document type 3 only.
+void CreateNoteSlots(const CMakimonoViewBase& view, int scale, FontSlots& note);
+
 }  // namespace render

@@ -10,6 +10,7 @@
 #include "layout/LayoutTable.h"
 #include "layout/MakimonoViewBase.h"
 #include "layout/Notation.h"
+#include "layout/SplitNote.h"
 #include "layout/VerticalGlyphTable.h"
 #include "platform/Dc.h"
 #include "render/BandSurface.h"
@@ -324,6 +325,32 @@ void DrawHeadingBody(CMakimonoViewBase& view, platform::CDC* pDC, platform::CPoi
   }
 }
 
+// The halves of each 割り注 part, side by side across the line in its room, the first on the
+// ruby side; `shift` is the line's indent (window scale).
+void DrawNotes(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y,
+               const std::vector<aozora::NotePart>& notes, int shift, int scale) {
+  const layout::PageGeometry& g = view.Geometry();
+  const layout::LayoutRow& row = g.Row();
+  const int size = aozora::NoteSize(view.m_nFontSize);
+  for (const aozora::NotePart& part : notes) {
+    const int along = scale * (shift + (view.m_nFontSize * part.at) / 2);
+    for (int half = 0; half < 2; ++half) {
+      const std::u16string& text = part.halves[half];
+      const int across = scale * half * size;
+      const int xn = x + row.stack.dx * across + row.run.dx * along;
+      const int yn = y + row.stack.dy * across + row.run.dy * along;
+      if (row.vertical) {
+        DrawGlyphRun(view, pDC, layout::ScreenPosition(g.layout), xn, yn, size, view.NoteFonts(),
+                     text, scale);
+      } else {
+        const std::vector<int> advances = HorizontalAdvances(text, size, scale);
+        SelectIfMade(pDC, view.NoteFonts()[0]);
+        pDC->ExtTextOut(xn, yn, text.data(), static_cast<int>(text.size()), advances.data());
+      }
+    }
+  }
+}
+
 }  // namespace
 
 int DrawAnnotatedLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int nLine,
@@ -334,6 +361,8 @@ int DrawAnnotatedLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y,
   pDC->SetBkMode(platform::TRANSPARENT);
   const int begin = view.LineStart(nLine);
   aozora::DrawnLine line = AnnotatedLine(view, *doc, nLine);
+  const std::vector<aozora::Styled> styled = StyledOn(view, begin, begin + LastSource(line));
+  const std::vector<aozora::NotePart> notes = aozora::TakeNotes(line, begin, styled);
   const int fontSize = view.m_nFontSize;
   const int shift = (fontSize * std::max(indent, 0)) / 2;  // window scale
   std::vector<Span> rubySpans;
@@ -345,8 +374,8 @@ int DrawAnnotatedLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y,
       rubySpans.push_back({d, d + n * view.m_nRubySize});
     }
   }
-  const std::vector<aozora::Styled> styled = StyledOn(view, begin, begin + LastSource(line));
   DrawStyleMarks(view, pDC, x, y, line, begin, shift, styled, rubySpans, scale);
+  DrawNotes(view, pDC, x, y, notes, shift, scale);
   // Small text is drawn in its cells above; the body keeps the room blank.
   for (std::size_t k = 0; k < line.body.size(); ++k) {
     const int source = begin + line.bodySource[k];

@@ -193,6 +193,27 @@ INSTANTIATE_TEST_SUITE_P(
              10,
              0,
              {{u"甲", 0, kEnd}, {u"", 2, kEnd}}},
+        // A 割り注 takes half its characters' room, its part on each display line split anew.
+        Case{"SplitNoteRunsOverTwoLines",
+             u"一二［＃割り注］あいうえおかきくけこさし［＃割り注終わり］三",
+             4,
+             0,
+             {{u"一二あいうえおかきく"}, {u"けこさし三"}}},
+        Case{"SplitNoteNeverClosedEndsWithItsLine",
+             u"［＃割り注］あいうえおかきく\n一二三四五",
+             4,
+             0,
+             {{u"あいうえおかきく"}, {u"一二三四"}, {u"五"}}},
+        Case{"SplitNoteInsideANoteIsPartOfIt",
+             u"［＃割り注］あい［＃割り注］うえ［＃割り注終わり］おか［＃割り注終わり］一二三四",
+             4,
+             0,
+             {{u"あいうえおか一二"}, {u"三四"}}},
+        Case{"SplitNoteOverAPageBreak",
+             u"一［＃割り注］あいう［＃改ページ］えお［＃割り注終わり］二",
+             4,
+             0,
+             {{u"一あいう"}, {u"えお二", 0, kBreak}}},
         Case{"FarEndAfterTextStartsItsOwnLine",
              u"拝啓［＃地付き］敬具",
              10,
@@ -508,6 +529,15 @@ TEST(AozoraLayout, StyledTextInEachForm) {
       {"StartWithoutEndRunsToTheEnd", u"甲［＃傍線］乙\n丙", {{aozora::kSideLine, u"乙丙"}}},
       // Only the reading is marked: no body character, nothing drawn.
       {"InsideAReading", u"漢字《か［＃「か」に傍点］んじ》", {{aozora::kSesame, u"か"}}},
+      {"SplitNote",
+       u"甲［＃割り注］注の《ちゅうの》文［＃割り注終わり］乙",
+       {{aozora::kSplitNote, u"注の文"}}},
+      {"SplitNoteInsideANote",
+       u"［＃割り注］外［＃割り注］内［＃割り注終わり］外［＃割り注終わり］乙",
+       {{aozora::kSplitNote, u"外内外"}}},
+      {"SplitNoteNeverClosed", u"［＃割り注］注\r\n乙", {{aozora::kSplitNote, u"注"}}},
+      {"SplitNoteOnALineOfItsOwn", u"［＃割り注］\n乙", {}},
+      {"SplitNoteEmpty", u"甲［＃割り注］［＃割り注終わり］乙［＃割り注終わり］", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -579,7 +609,9 @@ TEST(AozoraLayout, RandomStylesKeepTheTableWhole) {
                                    u"改ページ",
                                    u"［＃縦中横］",
                                    u"［＃縦中横終わり］",
-                                   u"［＃「11」は縦中横］"};
+                                   u"［＃「11」は縦中横］",
+                                   u"［＃割り注］",
+                                   u"［＃割り注終わり］"};
   std::mt19937 random(29);
   for (int book = 0; book < 3000; ++book) {
     const std::u16string text = testsupport::RandomText(random, pieces, 40);

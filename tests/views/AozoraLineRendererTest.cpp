@@ -366,6 +366,77 @@ TEST_F(AozoraDirectTest, SmallTextStandsBesideTheLineInItsCell) {
   }
 }
 
+// A 割り注 at half the body size (8) in two lines inside its line, the first half on the ruby
+// side (upper, right), in the room of half its characters; the body leaves that room blank. A
+// reading inside the note is dropped; one after it stands over its base where the room put it.
+TEST_F(AozoraDirectTest, SplitNoteStandsInTwoHalvesInItsRoom) {
+  using Texts = std::vector<std::pair<std::u16string, platform::CPoint>>;
+  struct Case {
+    int layout;
+    std::u16string text;
+    Texts texts;
+  };
+  const Case cases[] = {
+      {0,
+       u"甲［＃割り注］あいう［＃割り注終わり］乙",
+       {{u"あい", {21, 8}}, {u"う", {21, 16}}, {u"甲　乙", {5, 8}}}},
+      {3,
+       u"甲［＃割り注］あいう［＃割り注終わり］乙",
+       {{u"あ", {-3, 24}},
+        {u"い", {-3, 32}},
+        {u"う", {-11, 24}},
+        {u"甲", {-11, 8}},
+        {u"　", {-11, 24}},
+        {u"乙", {-11, 40}}}},
+      {0,
+       u"［＃割り注］あいう［＃割り注終わり］漢《かん》",
+       {{u"かん", {21, -1}}, {u"あい", {5, 8}}, {u"う", {5, 16}}, {u"　漢", {5, 8}}}},
+      {0,
+       u"甲［＃割り注］注《ちゅう》記［＃割り注終わり］",
+       {{u"注", {21, 8}}, {u"記", {21, 16}}, {u"甲 ", {5, 8}}}},
+      // Nested: the inner markers are ignored.
+      {0,
+       u"［＃割り注］あ［＃割り注］い［＃割り注終わり］う［＃割り注終わり］乙",
+       {{u"あい", {5, 8}}, {u"う", {5, 16}}, {u"　乙", {5, 8}}}},
+      // Never closed: the note ends with its line.
+      {0, u"甲［＃割り注］あい\n乙", {{u"あ", {21, 8}}, {u"い", {21, 16}}, {u"甲 ", {5, 8}}}},
+      {0, u"甲［＃割り注］［＃割り注終わり］乙", {{u"甲乙", {5, 8}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.text));
+    Show(c.text, c.layout);
+    EXPECT_EQ(DrawInk(this->view, 0).texts, c.texts);
+  }
+}
+
+// A note longer than the line's room goes on over the next line, each line's part split in two
+// halves of its own; the note's characters are all drawn once, in order.
+TEST_F(AozoraDirectTest, LongSplitNoteGoesOnOverTheNextLine) {
+  Show(u"甲", 0);
+  const int n = this->view.Geometry().charsPerLine;
+  std::u16string note;
+  for (int k = 0; k < 4 * n + 6; ++k) note += static_cast<char16_t>(u'一' + k);
+  Show(u"［＃割り注］" + note + u"［＃割り注終わり］乙", 0);
+  ASSERT_EQ(this->view.LineCount(), 2);
+  using Texts = std::vector<std::pair<std::u16string, platform::CPoint>>;
+  const Texts first = {{note.substr(0, 2 * n), {5, 8}},
+                       {note.substr(2 * n, 2 * n), {5, 16}},
+                       {std::u16string(n, u'　'), {5, 8}}};
+  const Texts second = {
+      {note.substr(4 * n, 3), {5, 8}}, {note.substr(4 * n + 3, 3), {5, 16}}, {u"　 乙", {5, 8}}};
+  EXPECT_EQ(DrawInk(this->view, 0).texts, first);
+  EXPECT_EQ(DrawInk(this->view, 1).texts, second);
+}
+
+// The note's glyphs are made at half the body size, in each view's scale.
+TEST_F(AozoraDirectTest, SplitNoteIsDrawnInTheHalfSizeFont) {
+  Show(u"甲［＃割り注］あい［＃割り注終わり］", 0);
+  const auto out = Draw(0, 0, 1);
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[0].font.lfHeight, 8);
+  EXPECT_EQ(out[2].font.lfHeight, 16);
+}
+
 // Closed style annotations, 縦中横 and repeat marks in any order draw in both directions
 // without an annotation.
 TEST_F(AozoraDirectTest, RandomStylesDrawNoAnnotation) {
@@ -390,7 +461,9 @@ TEST_F(AozoraDirectTest, RandomStylesDrawNoAnnotation) {
                                    u"［＃縦中横］",
                                    u"［＃縦中横終わり］",
                                    u"［＃「11」は縦中横］",
-                                   u"［＃「甲」に丸傍点］"};
+                                   u"［＃「甲」に丸傍点］",
+                                   u"［＃割り注］",
+                                   u"［＃割り注終わり］"};
   std::mt19937 random(31);
   for (int book = 0; book < 200; ++book) {
     const std::u16string text = testsupport::RandomText(random, pieces, 30);

@@ -46,6 +46,17 @@ const char kMarkedBook[] =
     "H2［＃「2」は行左小書き］O x［＃行右小書き］2［＃行右小書き終わり］ "
     "甲乙［＃「乙」は小書き］\r\n";
 
+// 割り注 as the corpus writes them: in brackets, holding ruby and an editor's note, nested,
+// never closed, empty, and long enough to go on over the next line.
+const char kNoteBook[] =
+    "黄色い鑑札（［＃割り注］淫売婦の鑑札［＃割り注終わり］）をもって\r\n"
+    "六｜時《とき》［＃割り注］實は五時四十八「ミニウト」四十八「セカンド」なれども先つ"
+    "［＃「先つ」はママ］六時とするなり［＃割り注終わり］の間《あひだ》に一廻《ひとまはり》して\r\n"
+    "注［＃割り注］外［＃割り注］内［＃割り注終わり］外［＃割り注終わり］後\r\n"
+    "［＃割り注］閉じない注の長い長い文がこの行の終わりまで続いて次の行へは行かないabc12\r\n"
+    "次の行\r\n"
+    "空［＃割り注］［＃割り注終わり］の注\r\n";
+
 template <class View>
 class PageRenderTest : public testsupport::ReaderFixtureFor<View> {
  protected:
@@ -125,9 +136,9 @@ class PageRenderTest : public testsupport::ReaderFixtureFor<View> {
       EXPECT_EQ(inked.count(i) == 1, HasInk(this->doc, v, v.m_nTopLine + i)) << "slot " << i;
   }
 
-  // The marked book in all six layouts, each page's ink inside its slots.
-  void ExpectMarkedBookInsideSlots(const char* name) {
-    const std::u16string path = this->WriteBook("marked.txt", kMarkedBook);
+  // A type-3 book in all six layouts, each page's ink inside its slots.
+  void ExpectMarkedBookInsideSlots(const char* name, const char* book = kMarkedBook) {
+    const std::u16string path = this->WriteBook("marked.txt", book);
     std::vector<platform::FrameImage> pages;
     for (int layout = 0; layout < 6; ++layout) {
       SCOPED_TRACE(layout);
@@ -174,6 +185,14 @@ TEST_F(DirectPageTest, MarksAndLinesStayInsideTheirSlotsInEveryLayout) {
 
 TEST_F(DoublePageTest, MarksAndLinesStayInsideTheirSlotsInEveryLayout) {
   ExpectMarkedBookInsideSlots("marks-antialiased");
+}
+
+TEST_F(DirectPageTest, SplitNotesStayInsideTheirSlotsInEveryLayout) {
+  ExpectMarkedBookInsideSlots("notes-direct", kNoteBook);
+}
+
+TEST_F(DoublePageTest, SplitNotesStayInsideTheirSlotsInEveryLayout) {
+  ExpectMarkedBookInsideSlots("notes-antialiased", kNoteBook);
 }
 
 TEST_F(DoublePageTest, ReductionMapsInkedPixelsOfABlockToLevels) {

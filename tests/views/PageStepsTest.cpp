@@ -528,6 +528,36 @@ TEST_P(DirectStepInvariant, StepsOverMarkedLinesShowWhatAFullRepaintShows) {
                                          look);
 }
 
+// The break book with 割り注 on its lines and one that a page break cuts in two: still 50
+// display lines, with the same breaks.
+std::string NoteBreakBook() {
+  std::string bytes;
+  std::istringstream lines(LinesWithBreaks(50, {3, 18, 19, 46}));
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.starts_with("line")) {
+      const int n = std::stoi(line.substr(5));
+      if (n == 30) continue;
+      if (n == 29)
+        line += "［＃割り注］注の［＃改ページ］続き［＃割り注終わり］";
+      else if (n % 3 == 0)
+        line += "（［＃割り注］割り注" + std::to_string(n) + "［＃割り注終わり］）";
+    }
+    bytes += line + "\r\n";
+  }
+  bytes.resize(bytes.size() - 2);
+  return bytes;
+}
+
+TEST_P(DoubleStepInvariant, StepsOverSplitNotesShowWhatAFreshRenderShows) {
+  RunBreakScenarios<CMakimonoView>(WriteBook("notes.txt", NoteBreakBook()), GetParam());
+}
+
+TEST_P(DirectStepInvariant, StepsOverSplitNotesShowWhatAFullRepaintShows) {
+  RunBreakScenarios<CMakimonoLegacyView>(WriteBook("notes.txt", NoteBreakBook()), GetParam());
+}
+
 // ---------------------------------------------------------------------------------------------
 // Edge cases, both views
 
