@@ -24,6 +24,8 @@ class Pass {
         m_kinsoku(rules.nKinsokuArea != 0),
         m_maxHanging(rules.nMaxHanging),
         m_vertical(rules.bVertical),
+        m_fontSize(rules.nFontSize),
+        m_headingSize{rules.nHeadingSize[0], rules.nHeadingSize[1]},
         m_lineStart(lineStart),
         m_data(data) {}
 
@@ -53,6 +55,10 @@ class Pass {
   void CloseNote(int end);
   int NoteWidth(int width);
   bool NoteHolds(int i) const;
+  void FindLineHeadings(int from);
+  int HeadingWidth(int k, int width);
+  int HeadingLevelOf(int k) const;
+  int HeadingOverhang(int i) const;
 
   const char16_t* const m_text;
   const int m_length;
@@ -60,6 +66,8 @@ class Pass {
   const bool m_kinsoku;
   const int m_maxHanging;
   const bool m_vertical;
+  const int m_fontSize;
+  const int m_headingSize[2];  // 大見出し, 中見出し
   int* const m_lineStart;
   LineData* const m_data;
 
@@ -96,6 +104,18 @@ class Pass {
   std::optional<OpenNote> m_note;
   NoteSplit m_notePart;     // the note's characters on the display line m_notePartLine
   int m_notePartLine = -1;  // -1: the next note character starts a part
+
+  // Backward headings (「X」は大見出し) of the source line, found before it is laid out, while
+  // headings are larger than the body.
+  struct LineHeading {
+    int begin = 0;
+    int end = 0;
+    int level = 0;
+  };
+  std::vector<LineHeading> m_lineHeadings;
+  Scanner m_headingScanner;
+  int m_headingDoubled = 0;  // twice the pixels heading text takes on display line m_headingLine
+  int m_headingLine = -1;
 };
 
 int Pass::Run() {
@@ -155,7 +175,7 @@ int Pass::Run() {
       const bool voicing = m_vertical && IsRepeatMarkVoicing(m_text, i - 1);
       const int width = voicing                 ? 0
                         : m_note && ch != u'\r' ? NoteWidth(charclass::Width(ch))
-                                                : charclass::Width(ch);
+                                                : HeadingWidth(i - 1, charclass::Width(ch));
       m_w += width;
       if (ch != u'\n' && ch != u'\r') {
         m_ink += width;
@@ -163,7 +183,7 @@ int Pass::Run() {
       }
     }
 
-    if (m_w + 1 < m_capacity) {
+    if (m_w + 1 + HeadingOverhang(i) < m_capacity) {
       if (!lineEnd) continue;
     } else if (!lineEnd) {
       // A line end always ends its display line: the next source line's CR never hangs here.
@@ -232,6 +252,7 @@ int Pass::StartSourceLine(int i) {
     }
     m_sourceFirstLine = m_count;
     m_firstOfSource = true;
+    FindLineHeadings(i);
     SetUpLine();
     return k;
   }
@@ -439,6 +460,72 @@ bool Pass::NoteHolds(const int i) const {
       ch == notation::kAozoraBar || StartsAnnotation(m_text, i))
     return false;
   return m_w + m_notePart.Peek(charclass::Width(ch)) <= m_capacity;
+}
+
+bool LargerHeadings(int fontSize, const int (&sizes)[2]) {
+  return fontSize > 0 && (sizes[0] > fontSize || sizes[1] > fontSize);
+}
+
+// A backward heading's text comes before its annotation: it is found first, so that its
+// characters are counted at the heading's size.
+void Pass::FindLineHeadings(const int from) {
+  m_lineHeadings.clear();
+  if (!LargerHeadings(m_fontSize, m_headingSize)) return;
+  for (int k = from; k < m_length && !EndsLine(m_text, k);) {
+    const std::optional<Annotation> a =
+        StartsAnnotation(m_text, k) ? m_headingScanner.At(m_text, k, m_length) : std::nullopt;
+    if (!a) {
+      ++k;
+      continue;
+    }
+    if (a->kind == Kind::kHeading) {
+      const int found = FindBackward(*a, from);
+      m_lineHeadings.push_back({found >= 0 ? found : from, a->begin, a->level});
+    }
+    k = a->end;
+  }
+}
+
+// The room text[k], `width` wide at the body size, takes: heading text of a larger size is
+// counted at that size, rounded up over the display line's heading text.
+int Pass::HeadingWidth(const int k, const int width) {
+  if (width == 0 || m_text[k] == u'\n' || m_text[k] == u'\r' ||
+      !LargerHeadings(m_fontSize, m_headingSize))
+    return width;
+  const int level = HeadingLevelOf(k);
+  const int size = level == 1 || level == 2 ? m_headingSize[level - 1] : 0;
+  if (size <= m_fontSize) return width;
+  if (m_headingLine != m_count) {
+    m_headingDoubled = 0;
+    m_headingLine = m_count;
+  }
+  const int before = (m_headingDoubled + m_fontSize - 1) / m_fontSize;
+  m_headingDoubled += size * width;
+  return (m_headingDoubled + m_fontSize - 1) / m_fontSize - before;
+}
+
+int Pass::HeadingLevelOf(const int k) const {
+  int level = m_openHeading ? m_openHeading->level : 0;
+  for (const LineHeading& h : m_lineHeadings)
+    if (k >= h.begin && k < h.end) level = h.level;
+  return level;
+}
+
+// How much more than a full-width cell text[i], the next character, takes when it is heading
+// text of a larger size: the full-line test leaves it that much more room.
+int Pass::HeadingOverhang(const int i) const {
+  if (!LargerHeadings(m_fontSize, m_headingSize) || i >= m_length) return 0;
+  const char16_t ch = m_text[i];
+  if (ch == u'\n' || ch == u'\r' || ch == notation::kAozoraReadingOpen ||
+      StartsAnnotation(m_text, i))
+    return 0;
+  const int level = HeadingLevelOf(i);
+  const int size = level == 1 || level == 2 ? m_headingSize[level - 1] : 0;
+  if (size <= m_fontSize) return 0;
+  const int doubled = m_headingLine == m_count ? m_headingDoubled : 0;
+  const int grows = (doubled + size * charclass::Width(ch) + m_fontSize - 1) / m_fontSize -
+                    (doubled + m_fontSize - 1) / m_fontSize;
+  return std::max(0, grows - 2);
 }
 
 // 縦中横 of text[begin .. end-1], just counted on this display line: in vertical writing it

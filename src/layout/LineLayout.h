@@ -19,6 +19,10 @@ struct Rules {
   int nMaxHanging = kMaxHanging;
   // Vertical writing: type 3 draws ／″＼ as the two-cell repeat mark there, the ″ taking no room.
   bool bVertical = false;
+  // Type 3: the body size and the sizes of 大見出し and 中見出し text (HeadingSize.h); a heading
+  // line holds no more characters than fit at its size. 0: headings at the body size.
+  int nFontSize = 0;
+  int nHeadingSize[2] = {0, 0};
 };
 
 // Runs the layout over text[0 .. length-1], which must end with a line feed and be followed

@@ -51,15 +51,25 @@ void CreateFontSlots(const CMakimonoViewBase& view, int scale, FontSlots& body, 
   }
 }
 
-void CreateNoteSlots(const CMakimonoViewBase& view, int scale, FontSlots& note) {
+void CreateAozoraSlots(const CMakimonoViewBase& view, int scale, FontSlots& note,
+                       std::array<FontSlots, 2>& largeHeading) {
   for (auto& font : note) font.DeleteObject();
+  for (auto& slots : largeHeading)
+    for (auto& font : slots) font.DeleteObject();
   if (view.m_nDocType != notation::kAozoraAnnotated) return;
   const int weight = view.m_bBold ? platform::FW_BOLD : platform::FW_NORMAL;
   const layout::LayoutRow& row = view.Geometry().Row();
   for (int k = 0; k < 4; ++k) {
-    const int turns = row.vertical ? k : row.fontTurns;
-    note[k].CreateFontIndirect(Request(scale * aozora::NoteSize(view.m_nFontSize),
-                                       turns * kQuarterTurn, weight, view.m_strFontFace));
+    const int escapement = (row.vertical ? k : row.fontTurns) * kQuarterTurn;
+    note[k].CreateFontIndirect(Request(scale * aozora::NoteSize(view.m_nFontSize), escapement,
+                                       weight, view.m_strFontFace));
+    for (int level = 1; level <= 2; ++level) {
+      const int size = view.HeadingSize(level);
+      if (size > view.m_nFontSize) {
+        largeHeading[level - 1][k].CreateFontIndirect(
+            Request(scale * size, escapement, platform::FW_BOLD, view.m_strFontFace));
+      }
+    }
   }
 }
 

@@ -19,7 +19,9 @@ using FontSlots = std::array<platform::CFont, 4>;
 void CreateFontSlots(const CMakimonoViewBase& view, int scale, FontSlots& body, FontSlots& ruby,
                      FontSlots& heading);
 
-// Replaces the 割り注 slots: filled in document type 3 only.
-void CreateNoteSlots(const CMakimonoViewBase& view, int scale, FontSlots& note);
+// Replaces the 割り注 slots and the bold slots of 大見出し and 中見出し at their sizes: filled in
+// document type 3 only, the heading ones while the heading is larger than the body.
+void CreateAozoraSlots(const CMakimonoViewBase& view, int scale, FontSlots& note,
+                       std::array<FontSlots, 2>& largeHeading);
 
 }  // namespace render

@@ -101,6 +101,46 @@ bool InHeading(const std::vector<aozora::Heading>& headings, int i) {
                      [i](const aozora::Heading& h) { return i >= h.begin && i < h.end; });
 }
 
+// The level of the heading text[i] belongs to, or 0.
+int HeadingLevelAt(const std::vector<aozora::Heading>& headings, int i) {
+  for (const aozora::Heading& h : headings)
+    if (i >= h.begin && i < h.end) return h.level;
+  return 0;
+}
+
+// The size each body unit of a line is drawn at: the body size, or its heading's.
+std::vector<int> UnitSizes(const CMakimonoViewBase& view, const aozora::DrawnLine& line,
+                           int begin) {
+  const auto& headings = view.AozoraData().headings;
+  std::vector<int> sizes;
+  sizes.reserve(line.body.size());
+  for (std::size_t k = 0; k < line.body.size(); ++k) {
+    const int level = HeadingLevelAt(headings, begin + line.bodySource[k]);
+    sizes.push_back(level != 0 ? view.HeadingSize(level) : view.m_nFontSize);
+  }
+  return sizes;
+}
+
+// Where the body's first `units` half-width units end along the line (window scale), and how
+// much larger than the body the last of them is drawn.
+struct AlongLineAt {
+  int along = 0;
+  int grown = 0;
+};
+AlongLineAt AlongUnits(const aozora::DrawnLine& line, const std::vector<int>& sizes, int units,
+                       int fontSize) {
+  int doubled = 0;  // twice the pixels
+  int counted = 0;
+  int grown = 0;
+  for (std::size_t k = 0; k < line.body.size() && counted < units; ++k) {
+    const int width = charclass::Width(line.body[k]);
+    doubled += sizes[k] * width;
+    counted += width;
+    if (width > 0) grown = sizes[k] - fontSize;
+  }
+  return {(doubled + fontSize * std::max(units - counted, 0)) / 2, grown};
+}
+
 // True when text[i] has `style`.
 bool HasStyle(const std::vector<aozora::Styled>& styled, aozora::Style style, int i) {
   return std::any_of(styled.begin(), styled.end(), [=](const aozora::Styled& s) {
@@ -232,17 +272,19 @@ void DrawSideLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, Spa
 void DrawStyleMarks(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y,
                     const aozora::DrawnLine& line, int begin, int shift,
                     const std::vector<aozora::Styled>& styled, const std::vector<Span>& ruby,
-                    int scale) {
+                    const std::vector<int>& sizes, int scale) {
   if (styled.empty()) return;
   const int fontSize = view.m_nFontSize;
   const int rubySize = view.m_nRubySize;
   const std::vector<int> widths = LaidWidths(line, begin, styled, view.Geometry().Row().vertical);
-  int units = 0;  // half-width units before the character
+  int doubled = 0;  // twice the pixels before the character
   for (std::size_t k = 0; k < line.body.size(); ++k) {
     const int width = widths[k];
-    const Span cell{shift + (fontSize * units) / 2, shift + (fontSize * (units + width)) / 2};
-    units += width;
+    const Span cell{shift + doubled / 2, shift + (doubled + sizes[k] * width) / 2};
+    doubled += sizes[k] * width;
     if (width == 0) continue;
+    // Heading text grows into the spacing before its line: what stands beside it moves with it.
+    const int grown = sizes[k] - fontSize;
     const int source = begin + line.bodySource[k];
     for (const aozora::Styled& s : styled) {
       if (s.style == aozora::kBold || s.style == aozora::kUpright || source < s.begin ||
@@ -251,7 +293,7 @@ void DrawStyleMarks(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y,
       const bool underRuby = std::any_of(ruby.begin(), ruby.end(), [&](const Span& r) {
         return r.low < cell.high && r.high > cell.low;
       });
-      const int across = underRuby ? OppositeAcross(view) : RubyAcross(view);
+      const int across = underRuby ? OppositeAcross(view) : RubyAcross(view) + grown;
       if (aozora::IsSideLine(s.style)) {
         DrawSideLine(view, pDC, x, y, cell, {-across, -across + rubySize}, s.style, scale);
         continue;
@@ -276,14 +318,17 @@ void DrawStyleMarks(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y,
 // each from where the characters before it end.
 void DrawHeadingBody(CMakimonoViewBase& view, platform::CDC* pDC, platform::CPoint origin,
                      const aozora::DrawnLine& line, int begin,
-                     const std::vector<aozora::Styled>& styled, int scale) {
+                     const std::vector<aozora::Styled>& styled, const std::vector<int>& sizes,
+                     int scale) {
   const auto& headings = view.AozoraData().headings;
   const auto isBold = [&](int i) {
     return InHeading(headings, i) || HasStyle(styled, aozora::kBold, i);
   };
   const layout::PageGeometry& g = view.Geometry();
   const int fontSize = view.m_nFontSize;
-  const std::vector<int> advances = HorizontalAdvances(line.body, fontSize, scale);
+  std::vector<int> advances;
+  for (std::size_t u = 0; u < line.body.size(); ++u)
+    advances.push_back(HorizontalAdvances(line.body.substr(u, 1), sizes[u], scale)[0]);
   std::size_t k = 0;
   int along = 0;  // pixels from the origin: the sum of the advances before the run
   float verticalAlong = 0.0f;
@@ -297,11 +342,16 @@ void DrawHeadingBody(CMakimonoViewBase& view, platform::CDC* pDC, platform::CPoi
       while (e < line.body.size() && begin + line.bodySource[e] < upright->end) ++e;
     } else {
       while (e < line.body.size() && isBold(begin + line.bodySource[e]) == bold &&
+             sizes[e] == sizes[k] &&
              !(g.Row().vertical && SpanOf(styled, aozora::kUpright, begin + line.bodySource[e])))
         ++e;
     }
     const std::u16string run = line.body.substr(k, e - k);
-    const auto& fonts = bold ? view.HeadingFonts() : view.BodyFonts();
+    const auto& fonts =
+        bold ? view.HeadingFonts(HeadingLevelAt(headings, source)) : view.BodyFonts();
+    // A larger heading keeps the line's far side and grows into the spacing before it.
+    const int grown = scale * (sizes[k] - fontSize);
+    const platform::CPoint back{-g.Row().stack.dx * grown, -g.Row().stack.dy * grown};
     if (upright) {
       const platform::CPoint at =
           AlongLine(g.Row(), origin.x, origin.y, static_cast<int>(verticalAlong));
@@ -310,15 +360,16 @@ void DrawHeadingBody(CMakimonoViewBase& view, platform::CDC* pDC, platform::CPoi
     } else if (g.Row().vertical) {
       const platform::CPoint at =
           AlongLine(g.Row(), origin.x, origin.y, static_cast<int>(verticalAlong));
-      DrawGlyphRun(view, pDC, layout::ScreenPosition(g.layout), at.x, at.y, fontSize, fonts, run,
-                   scale);
+      DrawGlyphRun(view, pDC, layout::ScreenPosition(g.layout), at.x + back.x, at.y + back.y,
+                   sizes[k], fonts, run, scale);
       for (const char16_t ch : run)
         verticalAlong +=
-            static_cast<float>(scale * fontSize) * 0.5f * static_cast<float>(charclass::Width(ch));
+            static_cast<float>(scale * sizes[k]) * 0.5f * static_cast<float>(charclass::Width(ch));
     } else {
       const platform::CPoint at = AlongLine(g.Row(), origin.x, origin.y, along);
       SelectIfMade(pDC, fonts[0]);
-      pDC->ExtTextOut(at.x, at.y, run.data(), static_cast<int>(run.size()), advances.data() + k);
+      pDC->ExtTextOut(at.x + back.x, at.y + back.y, run.data(), static_cast<int>(run.size()),
+                      advances.data() + k);
     }
     for (std::size_t u = k; u < e; ++u) along += advances[u];
     k = e;
@@ -363,18 +414,20 @@ int DrawAnnotatedLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y,
   aozora::DrawnLine line = AnnotatedLine(view, *doc, nLine);
   const std::vector<aozora::Styled> styled = StyledOn(view, begin, begin + LastSource(line));
   const std::vector<aozora::NotePart> notes = aozora::TakeNotes(line, begin, styled);
+  const std::vector<int> sizes = UnitSizes(view, line, begin);
   const int fontSize = view.m_nFontSize;
   const int shift = (fontSize * std::max(indent, 0)) / 2;  // window scale
   std::vector<Span> rubySpans;
   if (view.m_bShowRuby) {
     for (const auto& reading : line.readings) {
       const int n = static_cast<int>(reading.text.size());
-      const int d = shift + (fontSize * reading.baseEnd) / 2 - n * view.m_nRubySize;
-      DrawRuby(view, pDC, x, y, d, RubyAcross(view), reading.text, scale);
+      const AlongLineAt base = AlongUnits(line, sizes, reading.baseEnd, fontSize);
+      const int d = shift + base.along - n * view.m_nRubySize;
+      DrawRuby(view, pDC, x, y, d, RubyAcross(view) + base.grown, reading.text, scale);
       rubySpans.push_back({d, d + n * view.m_nRubySize});
     }
   }
-  DrawStyleMarks(view, pDC, x, y, line, begin, shift, styled, rubySpans, scale);
+  DrawStyleMarks(view, pDC, x, y, line, begin, shift, styled, rubySpans, sizes, scale);
   DrawNotes(view, pDC, x, y, notes, shift, scale);
   // Small text is drawn in its cells above; the body keeps the room blank.
   for (std::size_t k = 0; k < line.body.size(); ++k) {
@@ -394,7 +447,7 @@ int DrawAnnotatedLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y,
     DrawBody(view, pDC, origin.x, origin.y, line.body, scale);
     return 0;
   }
-  DrawHeadingBody(view, pDC, origin, line, begin, styled, scale);
+  DrawHeadingBody(view, pDC, origin, line, begin, styled, sizes, scale);
   return 0;
 }
 

@@ -581,6 +581,43 @@ TEST(AozoraLayout, UprightTextTakesOneCellInVerticalWriting) {
   }
 }
 
+// With the body at 16, 大見出し at 24 and 中見出し at 20, a heading line holds no more characters
+// than fit at the heading's size: ten cells hold six of 大 and eight of 中. 小見出し stays at the
+// body size, and so does every heading when no larger size is given.
+TEST(AozoraLayout, LargerHeadingsTakeTheirRoomOnTheLine) {
+  struct Case {
+    const char* name;
+    std::u16string text;
+    int sizes[2];
+    std::vector<int> starts;
+  };
+  const std::u16string ten = kTen;
+  const Case cases[] = {
+      {"Large", u"［＃大見出し］" + ten + u"［＃大見出し終わり］", {24, 20}, {0, 13}},
+      {"Middle", u"［＃中見出し］" + ten + u"［＃中見出し終わり］", {24, 20}, {0, 15}},
+      {"Backward", ten + u"［＃「" + ten + u"」は大見出し］", {24, 20}, {0, 6}},
+      {"BackwardNotFoundTakesTheLine", ten + u"［＃「無い」は大見出し］", {24, 20}, {0, 6}},
+      {"HeadingThenBody", u"一二三四［＃「一二三四」は大見出し］五六七八九", {24, 20}, {0, 22}},
+      {"Small", u"［＃小見出し］" + ten + u"［＃小見出し終わり］", {24, 20}, {0}},
+      {"AtTheBodySize", u"［＃大見出し］" + ten + u"［＃大見出し終わり］", {0, 0}, {0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::u16string buffer = c.text + u"\n\n";
+    const int length = static_cast<int>(c.text.size()) + 1;
+    linelayout::Rules rules{notation::kAozoraAnnotated, 10, 1};
+    rules.nFontSize = 16;
+    rules.nHeadingSize[0] = c.sizes[0];
+    rules.nHeadingSize[1] = c.sizes[1];
+    const int count = linelayout::RunPass(buffer.c_str(), length, rules, nullptr);
+    std::vector<int> starts(count + 1);
+    aozora::LineData data;
+    ASSERT_EQ(linelayout::RunPass(buffer.c_str(), length, rules, starts.data(), &data), count);
+    starts.resize(count);
+    EXPECT_EQ(starts, c.starts);
+  }
+}
+
 // Styles, 縦中横 and repeat marks in any order, in both directions: counting and filling agree,
 // and every styled range lies in the text.
 TEST(AozoraLayout, RandomStylesKeepTheTableWhole) {

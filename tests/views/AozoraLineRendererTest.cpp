@@ -181,6 +181,75 @@ TEST_F(AozoraDirectTest, HeadingTextIsDrawnBold) {
   }
 }
 
+// With the body at 16, ruby 8 and gap 1, a spacing of 20 (pitch 36) gives 大見出し 24 and 中見出し
+// 20: each keeps its line's far side and grows into the spacing before the line, its reading
+// beside it, and the text after it starts where it ends. 小見出し stays at 16, and a spacing of 8
+// (pitch 24) leaves no room for more: every heading is at the body size.
+TEST_F(AozoraDirectTest, LargerHeadingsGrowIntoTheSpacingBeforeTheirLine) {
+  struct Glyph {
+    std::u16string text;
+    platform::CPoint at;
+    int height;
+    bool operator==(const Glyph&) const = default;
+  };
+  struct Case {
+    int layout;
+    int spacing;
+    std::u16string text;
+    std::vector<Glyph> glyphs;
+  };
+  const Case cases[] = {
+      {0, 20, u"甲［＃「甲」は大見出し］乙", {{u"甲", {5, 0}, 24}, {u"乙", {29, 8}, 16}}},
+      {0, 20, u"漢《かん》［＃「漢」は中見出し］", {{u"かん", {9, -5}, 8}, {u"漢", {5, 4}, 20}}},
+      {0, 20, u"甲［＃「甲」は小見出し］乙", {{u"甲", {5, 8}, 16}, {u"乙", {21, 8}, 16}}},
+      {0, 8, u"甲［＃「甲」は大見出し］乙", {{u"甲", {5, 8}, 16}, {u"乙", {21, 8}, 16}}},
+      {3, 20, u"甲［＃「甲」は大見出し］乙", {{u"甲", {-11, 8}, 24}, {u"乙", {-11, 32}, 16}}},
+      {3,
+       20,
+       u"漢《かん》［＃「漢」は中見出し］",
+       {{u"か", {10, 12}, 8}, {u"ん", {10, 20}, 8}, {u"漢", {-11, 8}, 20}}},
+      {3, 8, u"甲［＃「甲」は大見出し］乙", {{u"甲", {-11, 8}, 16}, {u"乙", {-11, 24}, 16}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << platform::Utf16ToUtf8(c.text) << " " << c.layout << " " << c.spacing);
+    Show(c.text, c.layout);
+    this->view.m_nLineSpacing = c.spacing;
+    this->view.Relayout();
+    std::vector<Glyph> glyphs;
+    for (const auto& r : Draw(0, 0, 1)) glyphs.push_back({r.text, {r.x, r.y}, r.font.lfHeight});
+    EXPECT_EQ(glyphs, c.glyphs);
+  }
+}
+
+// A heading longer than a line, at 24 on a line of 16: each of its lines ends inside the page, in
+// both directions.
+TEST_F(AozoraDirectTest, LongLargerHeadingsStayInsideTheirLines) {
+  const std::u16string text(30, u'見');
+  for (const int layout : {0, 3}) {
+    SCOPED_TRACE(layout);
+    Show(text + u"［＃「" + text + u"」は大見出し］", layout);
+    this->view.m_nLineSpacing = 20;
+    this->view.Relayout();
+    ASSERT_EQ(this->view.HeadingSize(1), 24);
+    int drawn = 0;
+    for (int line = 0; line < this->view.LineCount(); ++line) {
+      for (const auto& r : Draw(line, 0, 1)) {
+        ASSERT_EQ(r.font.lfHeight, 24);
+        ++drawn;
+        if (layout == 0) {
+          int end = r.x;
+          for (const int a : r.advances) end += a;
+          EXPECT_LE(end, 240) << "line " << line;
+        } else {
+          EXPECT_LE(r.y + 24, 320) << "line " << line;
+        }
+      }
+    }
+    EXPECT_GE(drawn, layout == 0 ? 2 : 30);
+  }
+}
+
 // Where marks and lines stand, and what they are: the text records in drawing order, and the
 // rectangles filled.
 struct Ink {
