@@ -618,6 +618,57 @@ TEST(AozoraLayout, LargerHeadingsTakeTheirRoomOnTheLine) {
   }
 }
 
+// Headings of larger sizes and 割り注 in any order, with readings and line ends: counting and
+// filling agree, and every note lies in the text.
+TEST(AozoraLayout, RandomHeadingsAndNotesKeepTheTableWhole) {
+  const std::u16string pieces[] = {u"［＃",
+                                   u"］",
+                                   u"《",
+                                   u"》",
+                                   u"｜",
+                                   u"\n",
+                                   u"「",
+                                   u"」",
+                                   u"甲",
+                                   u"1",
+                                   u"、",
+                                   u"大見出し",
+                                   u"中見出し",
+                                   u"終わり",
+                                   u"割り注",
+                                   u"［＃大見出し］",
+                                   u"［＃大見出し終わり］",
+                                   u"［＃「甲」は中見出し］",
+                                   u"［＃割り注］",
+                                   u"［＃割り注終わり］",
+                                   u"［＃改ページ］"};
+  std::mt19937 random(37);
+  for (int book = 0; book < 1000; ++book) {
+    const std::u16string text = testsupport::RandomText(random, pieces, 40);
+    const std::u16string buffer = text + u"\n\n";
+    const int length = int(text.size()) + 1;
+    for (int charsPerLine : {0, 1, 3, 10}) {
+      SCOPED_TRACE(testing::Message() << platform::Utf16ToUtf8(text) << " " << charsPerLine);
+      linelayout::Rules rules{notation::kAozoraAnnotated, charsPerLine, 1};
+      rules.nFontSize = 16;
+      rules.nHeadingSize[0] = 24;
+      rules.nHeadingSize[1] = 20;
+      const int lines = linelayout::RunPass(buffer.c_str(), length, rules, nullptr);
+      ASSERT_GE(lines, 1);
+      std::vector<int> starts(lines + 1);
+      aozora::LineData data;
+      ASSERT_EQ(linelayout::RunPass(buffer.c_str(), length, rules, starts.data(), &data), lines);
+      starts[lines] = length - 1;
+      for (int i = 0; i < lines; ++i) ASSERT_LE(starts[i], starts[i + 1]) << "line " << i;
+      for (const aozora::Styled& s : data.styled) {
+        ASSERT_GE(s.begin, 0);
+        ASSERT_LE(s.begin, s.end);
+        ASSERT_LE(s.end, length);
+      }
+    }
+  }
+}
+
 // Styles, 縦中横 and repeat marks in any order, in both directions: counting and filling agree,
 // and every styled range lies in the text.
 TEST(AozoraLayout, RandomStylesKeepTheTableWhole) {
