@@ -108,12 +108,14 @@ int HeadingLevelAt(const std::vector<aozora::Heading>& headings, int i) {
   return 0;
 }
 
-// The size each body unit of a line is drawn at: the body size, or its heading's.
-std::vector<int> UnitSizes(const CMakimonoViewBase& view, const aozora::DrawnLine& line,
+// The size each body unit of display line `nLine` is drawn at: the body size, or its heading's.
+std::vector<int> UnitSizes(const CMakimonoViewBase& view, const aozora::DrawnLine& line, int nLine,
                            int begin) {
-  const auto& headings = view.AozoraData().headings;
-  std::vector<int> sizes;
-  sizes.reserve(line.body.size());
+  const aozora::LineData& data = view.AozoraData();
+  std::vector<int> sizes(line.body.size(), view.m_nFontSize);
+  if (nLine >= static_cast<int>(data.lines.size()) || data.lines[nLine].heading == 0) return sizes;
+  const auto& headings = data.headings;
+  sizes.clear();
   for (std::size_t k = 0; k < line.body.size(); ++k) {
     const int level = HeadingLevelAt(headings, begin + line.bodySource[k]);
     sizes.push_back(level != 0 ? view.HeadingSize(level) : view.m_nFontSize);
@@ -414,7 +416,7 @@ int DrawAnnotatedLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y,
   aozora::DrawnLine line = AnnotatedLine(view, *doc, nLine);
   const std::vector<aozora::Styled> styled = StyledOn(view, begin, begin + LastSource(line));
   const std::vector<aozora::NotePart> notes = aozora::TakeNotes(line, begin, styled);
-  const std::vector<int> sizes = UnitSizes(view, line, begin);
+  const std::vector<int> sizes = UnitSizes(view, line, nLine, begin);
   const int fontSize = view.m_nFontSize;
   const int shift = (fontSize * std::max(indent, 0)) / 2;  // window scale
   std::vector<Span> rubySpans;
