@@ -379,16 +379,18 @@ void DrawHeadingBody(CMakimonoViewBase& view, platform::CDC* pDC, platform::CPoi
 }
 
 // The halves of each 割り注 part, side by side across the line in its room, the first on the
-// ruby side; `shift` is the line's indent (window scale).
+// ruby side; `shift` is the line's indent (window scale), `line` and `sizes` the body around.
 void DrawNotes(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y,
-               const std::vector<aozora::NotePart>& notes, int shift, int scale) {
+               const std::vector<aozora::NotePart>& notes, const aozora::DrawnLine& line,
+               const std::vector<int>& sizes, int shift, int scale) {
   const layout::PageGeometry& g = view.Geometry();
   const layout::LayoutRow& row = g.Row();
   const int size = aozora::NoteSize(view.m_nFontSize);
   for (const aozora::NotePart& part : notes) {
-    const int along = scale * (shift + (view.m_nFontSize * part.at) / 2);
+    const int along = scale * (shift + AlongUnits(line, sizes, part.at, view.m_nFontSize).along);
     for (int half = 0; half < 2; ++half) {
       const std::u16string& text = part.halves[half];
+      if (text.empty()) continue;  // a note of one character
       const int across = scale * half * size;
       const int xn = x + row.stack.dx * across + row.run.dx * along;
       const int yn = y + row.stack.dy * across + row.run.dy * along;
@@ -430,7 +432,7 @@ int DrawAnnotatedLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y,
     }
   }
   DrawStyleMarks(view, pDC, x, y, line, begin, shift, styled, rubySpans, sizes, scale);
-  DrawNotes(view, pDC, x, y, notes, shift, scale);
+  DrawNotes(view, pDC, x, y, notes, line, sizes, shift, scale);
   // Small text is drawn in its cells above; the body keeps the room blank.
   for (std::size_t k = 0; k < line.body.size(); ++k) {
     const int source = begin + line.bodySource[k];

@@ -209,6 +209,11 @@ TEST_F(AozoraDirectTest, LargerHeadingsGrowIntoTheSpacingBeforeTheirLine) {
        u"漢《かん》［＃「漢」は中見出し］",
        {{u"か", {10, 12}, 8}, {u"ん", {10, 20}, 8}, {u"漢", {-11, 8}, 20}}},
       {3, 8, u"甲［＃「甲」は大見出し］乙", {{u"甲", {-11, 8}, 16}, {u"乙", {-11, 24}, 16}}},
+      // A 割り注 inside a heading stands in its room after the larger text.
+      {0,
+       20,
+       u"［＃大見出し］甲［＃割り注］あ［＃割り注終わり］乙［＃大見出し終わり］",
+       {{u"あ", {29, 8}, 8}, {u"甲", {5, 0}, 24}, {u" ", {29, 8}, 16}, {u"乙", {37, 0}, 24}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message()
