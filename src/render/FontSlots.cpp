@@ -44,7 +44,8 @@ void CreateFontSlots(const CMakimonoViewBase& view, int scale, FontSlots& body, 
       heading[k].CreateFontIndirect(
           Request(scale * view.m_nFontSize, escapement, platform::FW_BOLD, view.m_strFontFace));
     }
-    if (view.m_bShowRuby) {
+    // Type 3 draws its marks and small text at the ruby size with ruby off too.
+    if (view.m_bShowRuby || headings) {
       ruby[k].CreateFontIndirect(
           Request(scale * view.m_nRubySize, escapement, platform::FW_DONTCARE, kDefaultFace));
     }

@@ -14,7 +14,7 @@ inline constexpr char16_t kDefaultFace[] = u"ＭＳ ゴシック";
 using FontSlots = std::array<platform::CFont, 4>;
 
 // Replaces all twelve slots for the view's layout, sizes (times `scale`), weight and face.
-// Ruby slots are filled only while ruby is shown, heading slots (the body font in bold) only in
+// Ruby slots are filled only while ruby is shown or in document type 3, heading slots (the body font in bold) only in
 // document type 3. A font that cannot be made leaves its slot empty.
 void CreateFontSlots(const CMakimonoViewBase& view, int scale, FontSlots& body, FontSlots& ruby,
                      FontSlots& heading);

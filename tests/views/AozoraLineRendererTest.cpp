@@ -319,6 +319,22 @@ TEST_F(AozoraDirectTest, EmphasisMarksAreDrawnWithRubyOff) {
   EXPECT_EQ(texts[0], std::make_pair(std::u16string(u"﹅"), platform::CPoint{9, -1}));
 }
 
+// Marks and small text are body typography: with ruby off they keep the ruby size.
+TEST_F(AozoraDirectTest, MarksAndSmallTextKeepTheRubySizeWithRubyOff) {
+  for (const int layout : {0, 3}) {
+    SCOPED_TRACE(layout);
+    Show(u"あ［＃「あ」に傍点］x［＃「x」は行右小書き］", layout);
+    this->view.m_bShowRuby = false;
+    this->view.Relayout();
+    const auto out = Draw(0, 0, 1);
+    ASSERT_GE(out.size(), 3u);
+    EXPECT_EQ(out[0].text, u"﹅");
+    EXPECT_EQ(out[0].font.lfHeight, 8);
+    EXPECT_EQ(out[1].text, u"x");
+    EXPECT_EQ(out[1].font.lfHeight, 8);
+  }
+}
+
 // A line beside each character, in the middle of the ruby band: y from 8 - 5, one pixel thick.
 TEST_F(AozoraDirectTest, SideLinesAreFilledBesideTheirCharacters) {
   struct Case {
