@@ -558,6 +558,34 @@ TEST_P(DirectStepInvariant, StepsOverSplitNotesShowWhatAFullRepaintShows) {
   RunBreakScenarios<CMakimonoLegacyView>(WriteBook("notes.txt", NoteBreakBook()), GetParam());
 }
 
+// The break book with headings of each level, at a spacing wide enough for the larger sizes.
+std::string HeadingBreakBook() {
+  std::string bytes;
+  std::istringstream lines(kBreakBook);
+  std::string line;
+  const char* levels[] = {"大", "中", "小"};
+  for (int i = 0; std::getline(lines, line); ++i) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.starts_with("line") && i % 4 == 0)
+      line += "［＃「" + line + "」は" + levels[i % 3] + "見出し］";
+    bytes += line + "\r\n";
+  }
+  bytes.resize(bytes.size() - 2);
+  return bytes;
+}
+
+constexpr Look kWideHeadings{0, 3, TRUE, 20};
+
+TEST_P(DoubleStepInvariant, StepsOverLargerHeadingsShowWhatAFreshRenderShows) {
+  RunBreakScenarios<CMakimonoView>(WriteBook("headings.txt", HeadingBreakBook()), GetParam(),
+                                   kWideHeadings);
+}
+
+TEST_P(DirectStepInvariant, StepsOverLargerHeadingsShowWhatAFullRepaintShows) {
+  RunBreakScenarios<CMakimonoLegacyView>(WriteBook("headings.txt", HeadingBreakBook()), GetParam(),
+                                         kWideHeadings);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Edge cases, both views
 
