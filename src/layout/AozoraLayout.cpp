@@ -102,7 +102,7 @@ class Pass {
     int inner = 0;
   };
   std::optional<OpenNote> m_note;
-  NoteSplit m_notePart;     // the note's characters on the display line m_notePartLine
+  SplitNote m_notePart;     // the note's characters on the display line m_notePartLine
   int m_notePartLine = -1;  // -1: the next note character starts a part
 
   // Backward headings (「X」は大見出し) of the source line, found before it is laid out, while

@@ -6,22 +6,28 @@
 
 namespace aozora {
 
-int NoteSplit::Add(const int width) {
+int SplitNote::Add(const int width) {
   const int before = Room();
   m_sums.push_back(m_sums.back() + width);
   return Room() - before;
 }
 
-int NoteSplit::Peek(const int width) const {
-  NoteSplit more = *this;
-  return more.Add(width);
+namespace {
+
+// The room of halves summing to sums[half] and sums.back() + more.
+int RoomOf(const std::vector<int>& sums, std::size_t half, int more) {
+  const int total = sums.back() + more;
+  const int first = half < sums.size() ? sums[half] : total;
+  return (std::max(first, total - first) + 1) / 2;
 }
 
-int NoteSplit::Room() const {
-  const int first = m_sums[FirstHalf()];
-  const int second = m_sums.back() - first;
-  return (std::max(first, second) + 1) / 2;
+}  // namespace
+
+int SplitNote::Peek(const int width) const {
+  return RoomOf(m_sums, static_cast<std::size_t>(Count() + 2) / 2, width) - Room();
 }
+
+int SplitNote::Room() const { return RoomOf(m_sums, static_cast<std::size_t>(FirstHalf()), 0); }
 
 namespace {
 
@@ -59,7 +65,7 @@ std::vector<NotePart> TakeNotes(DrawnLine& line, const int begin,
       ++k;
       continue;
     }
-    NoteSplit split;
+    SplitNote split;
     std::vector<std::u16string> characters;
     int width = 0;
     for (; k < line.body.size() && NoteHolding(styled, begin + line.bodySource[k]) == note; ++k) {

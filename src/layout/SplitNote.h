@@ -15,7 +15,7 @@ namespace aozora {
 inline int NoteSize(int fontSize) { return fontSize / 2; }
 
 // One part of a note, character by character.
-class NoteSplit {
+class SplitNote {
  public:
   // Adds a character `width` half-width units wide (at the note's size); returns how much the
   // part's room changed.
