@@ -16,8 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   rules.nDocType = in.Pick(4);
   rules.nCharsPerLine = in.Pick(64) - 2;  // a few below zero, as a tiny page gives
   rules.nKinsokuArea = in.Pick(4);
-  rules.bVertical = in.Pick(2);
-  rules.bAutoTateChuYoko = in.Pick(2);
+  // Type 3's direction and heading sizes, as a page of body size 6 to 24 gives them.
+  rules.bVertical = in.Pick(2) != 0;
+  rules.nFontSize = 6 + in.Pick(19);
+  rules.nHeadingSize[0] = rules.nFontSize + in.Pick(rules.nFontSize / 2 + 1);
+  rules.nHeadingSize[1] = rules.nFontSize + in.Pick(rules.nFontSize / 4 + 1);
+  rules.bAutoTateChuYoko = in.Pick(2) != 0;
   const std::u16string text = platform::DecodeCp932(in.Rest()) + u"\n\n";
   const int length = int(text.size()) - 1;
   const int count = linelayout::RunPass(text.c_str(), length, rules, nullptr);

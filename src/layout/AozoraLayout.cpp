@@ -6,6 +6,7 @@
 #include "layout/AozoraNotation.h"
 #include "layout/CharClass.h"
 #include "layout/Notation.h"
+#include "layout/SplitNote.h"
 
 namespace aozora {
 namespace {
@@ -33,6 +34,8 @@ class Pass {
         m_maxHanging(rules.nMaxHanging),
         m_vertical(rules.bVertical),
         m_autoUpright(rules.bVertical && rules.bAutoTateChuYoko),
+        m_fontSize(rules.nFontSize),
+        m_headingSize{rules.nHeadingSize[0], rules.nHeadingSize[1]},
         m_lineStart(lineStart),
         m_data(data) {}
 
@@ -60,6 +63,14 @@ class Pass {
   bool SetUpright(int begin, int end);
   bool TakeDigitPair(int k);
   void CloseHeading(int end);
+  void ApplyNote(const Annotation& a);
+  void CloseNote(int end);
+  int NoteWidth(int width);
+  bool NoteHolds(int i) const;
+  void FindLineHeadings(int from);
+  int HeadingWidth(int k, int width);
+  int HeadingLevelOf(int k) const;
+  int HeadingOverhang(int i) const;
 
   const char16_t* const m_text;
   const int m_length;
@@ -68,6 +79,8 @@ class Pass {
   const int m_maxHanging;
   const bool m_vertical;
   const bool m_autoUpright;  // every two-digit run is 縦中横
+  const int m_fontSize;
+  const int m_headingSize[2];  // 大見出し, 中見出し
   linelayout::LineStarts* const m_lineStart;
   LineData* const m_data;
 
@@ -93,6 +106,29 @@ class Pass {
   int m_styleFrom[kStyleCount] = {};  // where each open style's text starts, or -1
   std::optional<Range> m_legend;
   Scanner m_scanner;
+
+  // The open 割り注: where its text starts, the line end that closes it at the latest, and how
+  // many notes inside it have opened (their markers are ignored).
+  struct OpenNote {
+    int from = 0;
+    int lineEnd = 0;
+    int inner = 0;
+  };
+  std::optional<OpenNote> m_note;
+  SplitNote m_notePart;     // the note's characters on the display line m_notePartLine
+  int m_notePartLine = -1;  // -1: the next note character starts a part
+
+  // Backward headings (「X」は大見出し) of the source line, found before it is laid out, while
+  // headings are larger than the body.
+  struct LineHeading {
+    int begin = 0;
+    int end = 0;
+    int level = 0;
+  };
+  std::vector<LineHeading> m_lineHeadings;
+  Scanner m_headingScanner;
+  int m_headingDoubled = 0;  // twice the pixels heading text takes on display line m_headingLine
+  int m_headingLine = -1;
 };
 
 int Pass::Run() {
@@ -109,6 +145,7 @@ int Pass::Run() {
       sourceStart = false;
       i = StartSourceLine(i);
     }
+    if (m_note && i >= m_note->lineEnd) CloseNote(m_note->lineEnd);
     i = TakePlainRun(i);
     const char16_t ch = m_text[i];
     const bool lineEnd = EndsLine(m_text, i);
@@ -150,11 +187,13 @@ int Pass::Run() {
       ++i;
       if (m_hidden) continue;
       const bool voicing = m_vertical && IsRepeatMarkVoicing(m_text, i - 1);
-      int width = voicing ? 0 : charclass::Width(ch);
-      if (TakeDigitPair(i - 1)) {
-        ++i;
-        width = 2;
-      }
+      // A digit pair set upright is one cell; a note's digits stay as written.
+      const bool pair = !voicing && !m_note && TakeDigitPair(i - 1);
+      const int own = pair ? 2 : charclass::Width(ch);
+      const int width = voicing                 ? 0
+                        : m_note && ch != u'\r' ? NoteWidth(own)
+                                                : HeadingWidth(i - 1, own);
+      if (pair) ++i;
       m_w += width;
       if (ch != u'\n' && ch != u'\r') {
         m_ink += width;
@@ -162,7 +201,7 @@ int Pass::Run() {
       }
     }
 
-    if (m_w + 1 < m_capacity) {
+    if (m_w + 1 + HeadingOverhang(i) < m_capacity) {
       if (!lineEnd) continue;
     } else if (!lineEnd) {
       // A line end always ends its display line: the next source line's CR never hangs here.
@@ -172,6 +211,7 @@ int Pass::Run() {
       // The ″ of a repeat mark stays with its ／.
       if (m_vertical && IsRepeatMarkVoicing(m_text, i)) continue;
       if (StartsAnnotation(m_text, i) && m_scanner.At(m_text, i, m_length)) continue;
+      if (NoteHolds(i)) continue;
       if (m_kinsoku) {
         if (charclass::IsHanging(next) && m_hung < m_maxHanging) {
           ++m_hung;
@@ -189,6 +229,7 @@ int Pass::Run() {
     sourceStart = EndLine(i);
   }
   if (m_openHeading) CloseHeading(m_length - 1);
+  if (m_note) CloseNote(m_note->lineEnd);
   for (int s = 0; s < kStyleCount; ++s)
     if (m_styleFrom[s] >= 0 && m_data && s != kUpright)
       m_data->styled.push_back({m_styleFrom[s], m_length - 1, Style(s)});
@@ -211,6 +252,8 @@ int Pass::TakePlainRun(int i) {
     while (!NeedsAttention(m_text[i])) ++i;
     return i;
   }
+  // Notes and larger heading text take a room of their own: the loop counts it.
+  if (m_note || m_openHeading || !m_lineHeadings.empty()) return i;
   const int from = m_w;
   for (;;) {
     const char16_t c = m_text[i];
@@ -260,6 +303,7 @@ int Pass::StartSourceLine(int i) {
     }
     m_sourceFirstLine = m_count;
     m_firstOfSource = true;
+    FindLineHeadings(i);
     SetUpLine();
     return k;
   }
@@ -368,7 +412,12 @@ bool Pass::Apply(const Annotation& a, const bool leading) {
       return false;
     case Kind::kStyle:
     case Kind::kStyleStart:
-    case Kind::kStyleEnd: ApplyStyle(a); return false;
+    case Kind::kStyleEnd:
+      if (a.style == kSplitNote)
+        ApplyNote(a);
+      else
+        ApplyStyle(a);
+      return false;
   }
   return false;
 }
@@ -414,6 +463,120 @@ void Pass::ApplyStyle(const Annotation& a) {
   if (begin < 0) return;
   if (a.style == kUpright && !SetUpright(begin, a.begin)) return;
   if (m_data) m_data->styled.push_back({begin, a.begin, a.style});
+}
+
+// A 割り注 runs from its start to its end, or to the end of its source line when it is not
+// closed there.
+void Pass::ApplyNote(const Annotation& a) {
+  if (a.kind == Kind::kStyleStart) {
+    if (m_note) {
+      ++m_note->inner;
+      return;
+    }
+    const int lineEnd = LineEndFrom(m_text, a.end, m_length);
+    m_note = OpenNote{a.end, lineEnd < 0 ? m_length - 1 : lineEnd, 0};
+    m_notePartLine = -1;
+    return;
+  }
+  if (!m_note) return;
+  if (m_note->inner > 0) {
+    --m_note->inner;
+    return;
+  }
+  CloseNote(a.begin);
+}
+
+void Pass::CloseNote(const int end) {
+  if (m_data && end > m_note->from) m_data->styled.push_back({m_note->from, end, kSplitNote});
+  m_note.reset();
+}
+
+// The room a note character of `width` adds to its display line: the note's part on each
+// display line is split in two halves of its own.
+int Pass::NoteWidth(const int width) {
+  if (width == 0) return 0;  // the second half of a surrogate pair
+  if (m_notePartLine != m_count) {
+    m_notePart.Clear();
+    m_notePartLine = m_count;
+  }
+  return m_notePart.Add(width);
+}
+
+// True when text[i] is a note character that still fits on the full display line: half a cell
+// holds two of them.
+bool Pass::NoteHolds(const int i) const {
+  const char16_t ch = m_text[i];
+  if (!m_note || i >= m_note->lineEnd || m_notePartLine != m_count || ch == u'\r' ||
+      ch == notation::kAozoraReadingOpen || ch == notation::kAozoraReadingClose ||
+      ch == notation::kAozoraBar || StartsAnnotation(m_text, i))
+    return false;
+  return m_w + m_notePart.Peek(charclass::Width(ch)) <= m_capacity;
+}
+
+bool LargerHeadings(int fontSize, const int (&sizes)[2]) {
+  return fontSize > 0 && (sizes[0] > fontSize || sizes[1] > fontSize);
+}
+
+// A backward heading's text comes before its annotation: it is found first, so that its
+// characters are counted at the heading's size.
+void Pass::FindLineHeadings(const int from) {
+  m_lineHeadings.clear();
+  if (!LargerHeadings(m_fontSize, m_headingSize)) return;
+  for (int k = from; k < m_length && !EndsLine(m_text, k);) {
+    const std::optional<Annotation> a =
+        StartsAnnotation(m_text, k) ? m_headingScanner.At(m_text, k, m_length) : std::nullopt;
+    if (!a) {
+      ++k;
+      continue;
+    }
+    if (a->kind == Kind::kHeading) {
+      const int found = FindBackward(*a, from);
+      m_lineHeadings.push_back({found >= 0 ? found : from, a->begin, a->level});
+    }
+    k = a->end;
+  }
+}
+
+// The room text[k], `width` wide at the body size, takes: heading text of a larger size is
+// counted at that size, rounded up over the display line's heading text.
+int Pass::HeadingWidth(const int k, const int width) {
+  if (width == 0 || m_text[k] == u'\n' || m_text[k] == u'\r' ||
+      !LargerHeadings(m_fontSize, m_headingSize))
+    return width;
+  const int level = HeadingLevelOf(k);
+  const int size = level == 1 || level == 2 ? m_headingSize[level - 1] : 0;
+  if (size <= m_fontSize) return width;
+  if (m_headingLine != m_count) {
+    m_headingDoubled = 0;
+    m_headingLine = m_count;
+  }
+  const int before = (m_headingDoubled + m_fontSize - 1) / m_fontSize;
+  m_headingDoubled += size * width;
+  return (m_headingDoubled + m_fontSize - 1) / m_fontSize - before;
+}
+
+int Pass::HeadingLevelOf(const int k) const {
+  int level = m_openHeading ? m_openHeading->level : 0;
+  for (const LineHeading& h : m_lineHeadings)
+    if (k >= h.begin && k < h.end) level = h.level;
+  return level;
+}
+
+// How much more than a full-width cell text[i], the next character, takes when it is heading
+// text of a larger size: the full-line test leaves it that much more room.
+int Pass::HeadingOverhang(const int i) const {
+  if (!LargerHeadings(m_fontSize, m_headingSize) || i >= m_length) return 0;
+  const char16_t ch = m_text[i];
+  if (ch == u'\n' || ch == u'\r' || ch == notation::kAozoraReadingOpen ||
+      StartsAnnotation(m_text, i))
+    return 0;
+  const int level = HeadingLevelOf(i);
+  const int size = level == 1 || level == 2 ? m_headingSize[level - 1] : 0;
+  if (size <= m_fontSize) return 0;
+  const int doubled = m_headingLine == m_count ? m_headingDoubled : 0;
+  const int grows = (doubled + size * charclass::Width(ch) + m_fontSize - 1) / m_fontSize -
+                    (doubled + m_fontSize - 1) / m_fontSize;
+  return std::max(0, grows - 2);
 }
 
 // 縦中横 of text[begin .. end-1], just counted on this display line: in vertical writing it

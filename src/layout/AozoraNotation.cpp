@@ -104,6 +104,7 @@ constexpr StyleName kStyleNames[] = {
     {u"小書き", kSmall, 0},
     {u"行右小書き", kSmallRight, 0},
     {u"行左小書き", kSmallLeft, 0},
+    {u"割り注", kSplitNote, 0},
 };
 
 // The style the whole of `s` names, or kNoStyle.
@@ -187,8 +188,10 @@ Annotation Classify(View s) {
     View styled = rest;
     const bool on = Eat(styled, u"に");
     const bool is = !on && Eat(styled, u"は");
+    // A 割り注 has only its start and end form.
     if (const Style style = StyleNamed(styled);
-        style != kNoStyle && (style == kBold || style == kUpright || IsSmall(style) ? is : on)) {
+        style != kNoStyle && style != kSplitNote &&
+        (style == kBold || style == kUpright || IsSmall(style) ? is : on)) {
       a.kind = Kind::kStyle;
       a.style = style;
       a.quoteBegin = 1;

@@ -55,6 +55,7 @@ enum Style : unsigned char {
   kSmall,           // 小書き: at the ruby size, across the middle of the line
   kSmallRight,      // 行右小書き: at the ruby size on the right (upper) side of the line
   kSmallLeft,       // 行左小書き: on the left (lower) side
+  kSplitNote,       // 割り注: a note set in two half-size lines within the line
   kStyleCount
 };
 

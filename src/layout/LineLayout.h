@@ -24,6 +24,10 @@ struct Rules {
   bool bVertical = false;
   // Type 3 in vertical writing sets every run of exactly two half-width digits upright, as 縦中横.
   bool bAutoTateChuYoko = false;
+  // Type 3: the body size and the sizes of 大見出し and 中見出し text (HeadingSize.h); a heading
+  // line holds no more characters than fit at its size. 0: headings at the body size.
+  int nFontSize = 0;
+  int nHeadingSize[2] = {0, 0};
   bool operator==(const Rules&) const = default;
 };
 

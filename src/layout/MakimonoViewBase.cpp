@@ -8,6 +8,7 @@
 #include "document/MakimonoDoc.h"
 #include "document/SettingsStore.h"
 #include "layout/AozoraNotation.h"
+#include "layout/HeadingSize.h"
 #include "layout/LineLayout.h"
 #include "layout/Notation.h"
 #include "platform/Host.h"
@@ -200,12 +201,22 @@ int CMakimonoViewBase::PlaceIndex() const {
 }
 
 linelayout::Rules CMakimonoViewBase::LayoutRules() const {
-  return {m_nDocType,
-          m_geometry.charsPerLine,
-          m_nKinsokuArea,
-          linelayout::kMaxHanging,
-          m_geometry.Row().vertical,
-          GetDisplaySettings().bAutoTateChuYoko};
+  linelayout::Rules rules{m_nDocType, m_geometry.charsPerLine, m_nKinsokuArea,
+                          linelayout::kMaxHanging, m_geometry.Row().vertical};
+  rules.bAutoTateChuYoko = GetDisplaySettings().bAutoTateChuYoko;
+  rules.nFontSize = m_nFontSize;
+  rules.nHeadingSize[0] = HeadingSize(1);
+  rules.nHeadingSize[1] = HeadingSize(2);
+  return rules;
+}
+
+const std::array<platform::CFont, 4>& CMakimonoViewBase::HeadingFonts(int level) const {
+  const bool large = (level == 1 || level == 2) && HeadingSize(level) > m_nFontSize;
+  return large ? m_fontLargeHeading[level - 1] : m_fontHeading;
+}
+
+int CMakimonoViewBase::HeadingSize(int level) const {
+  return aozora::HeadingSize(level, m_nFontSize, m_geometry.pitch, m_nRubyGap + m_nRubySize);
 }
 
 int CMakimonoViewBase::CountLines() {

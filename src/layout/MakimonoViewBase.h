@@ -157,8 +157,14 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   // One font per quarter turn; a slot that could not be made is empty.
   const std::array<platform::CFont, 4>& BodyFonts() const { return m_fontBody; }
   const std::array<platform::CFont, 4>& RubyFonts() const { return m_fontRuby; }
-  // The body font in bold, for type 3's headings.
+  // The body font in bold, for type 3's bold text and 小見出し.
   const std::array<platform::CFont, 4>& HeadingFonts() const { return m_fontHeading; }
+  // The bold font of heading text of `level` (1 大, 2 中, 3 小), at HeadingSize(level).
+  const std::array<platform::CFont, 4>& HeadingFonts(int level) const;
+  // The size type 3 draws heading text of `level` at (aozora::HeadingSize).
+  int HeadingSize(int level) const;
+  // Type 3's 割り注 font, at aozora::NoteSize of the body size.
+  const std::array<platform::CFont, 4>& NoteFonts() const { return m_fontNote; }
 
   BOOL m_bSkipNextSize = FALSE;
   int m_nPitchFontSize = 14;
@@ -176,6 +182,8 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   std::array<platform::CFont, 4> m_fontBody;
   std::array<platform::CFont, 4> m_fontRuby;
   std::array<platform::CFont, 4> m_fontHeading;
+  std::array<platform::CFont, 4> m_fontNote;
+  std::array<std::array<platform::CFont, 4>, 2> m_fontLargeHeading;  // 大見出し, 中見出し
 
  private:
   linelayout::Rules LayoutRules() const;

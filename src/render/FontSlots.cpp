@@ -2,6 +2,7 @@
 
 #include "layout/MakimonoViewBase.h"
 #include "layout/Notation.h"
+#include "layout/SplitNote.h"
 #include "platform/Gdi.h"
 
 namespace render {
@@ -43,9 +44,32 @@ void CreateFontSlots(const CMakimonoViewBase& view, int scale, FontSlots& body, 
       heading[k].CreateFontIndirect(
           Request(scale * view.m_nFontSize, escapement, platform::FW_BOLD, view.m_strFontFace));
     }
-    if (view.m_bShowRuby) {
+    // Type 3 draws its marks and small text at the ruby size with ruby off too.
+    if (view.m_bShowRuby || headings) {
       ruby[k].CreateFontIndirect(
           Request(scale * view.m_nRubySize, escapement, platform::FW_DONTCARE, kDefaultFace));
+    }
+  }
+}
+
+void CreateAozoraSlots(const CMakimonoViewBase& view, int scale, FontSlots& note,
+                       std::array<FontSlots, 2>& largeHeading) {
+  for (auto& font : note) font.DeleteObject();
+  for (auto& slots : largeHeading)
+    for (auto& font : slots) font.DeleteObject();
+  if (view.m_nDocType != notation::kAozoraAnnotated) return;
+  const int weight = view.m_bBold ? platform::FW_BOLD : platform::FW_NORMAL;
+  const layout::LayoutRow& row = view.Geometry().Row();
+  for (int k = 0; k < 4; ++k) {
+    const int escapement = (row.vertical ? k : row.fontTurns) * kQuarterTurn;
+    note[k].CreateFontIndirect(Request(scale * aozora::NoteSize(view.m_nFontSize), escapement,
+                                       weight, view.m_strFontFace));
+    for (int level = 1; level <= 2; ++level) {
+      const int size = view.HeadingSize(level);
+      if (size > view.m_nFontSize) {
+        largeHeading[level - 1][k].CreateFontIndirect(
+            Request(scale * size, escapement, platform::FW_BOLD, view.m_strFontFace));
+      }
     }
   }
 }

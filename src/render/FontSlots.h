@@ -14,9 +14,14 @@ inline constexpr char16_t kDefaultFace[] = u"ＭＳ ゴシック";
 using FontSlots = std::array<platform::CFont, 4>;
 
 // Replaces all twelve slots for the view's layout, sizes (times `scale`), weight and face.
-// Ruby slots are filled only while ruby is shown, heading slots (the body font in bold) only in
+// Ruby slots are filled only while ruby is shown or in document type 3, heading slots (the body font in bold) only in
 // document type 3. A font that cannot be made leaves its slot empty.
 void CreateFontSlots(const CMakimonoViewBase& view, int scale, FontSlots& body, FontSlots& ruby,
                      FontSlots& heading);
+
+// Replaces the 割り注 slots and the bold slots of 大見出し and 中見出し at their sizes: filled in
+// document type 3 only, the heading ones while the heading is larger than the body.
+void CreateAozoraSlots(const CMakimonoViewBase& view, int scale, FontSlots& note,
+                       std::array<FontSlots, 2>& largeHeading);
 
 }  // namespace render

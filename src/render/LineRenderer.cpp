@@ -11,6 +11,7 @@
 #include "layout/LayoutTable.h"
 #include "layout/MakimonoViewBase.h"
 #include "layout/Notation.h"
+#include "layout/SplitNote.h"
 #include "layout/VerticalGlyphTable.h"
 #include "platform/Dc.h"
 #include "render/BandSurface.h"
@@ -108,6 +109,48 @@ aozora::DrawnLine AnnotatedLine(const CMakimonoViewBase& view, const CMakimonoDo
 bool InHeading(const std::vector<aozora::Heading>& headings, int i) {
   return std::any_of(headings.begin(), headings.end(),
                      [i](const aozora::Heading& h) { return i >= h.begin && i < h.end; });
+}
+
+// The level of the heading text[i] belongs to, or 0.
+int HeadingLevelAt(const std::vector<aozora::Heading>& headings, int i) {
+  for (const aozora::Heading& h : headings)
+    if (i >= h.begin && i < h.end) return h.level;
+  return 0;
+}
+
+// The size each body unit of display line `nLine` is drawn at: the body size, or its heading's.
+std::vector<int> UnitSizes(const CMakimonoViewBase& view, const aozora::DrawnLine& line, int nLine,
+                           int begin) {
+  const aozora::LineData& data = view.AozoraData();
+  std::vector<int> sizes(line.body.size(), view.m_nFontSize);
+  if (nLine >= static_cast<int>(data.lines.size()) || data.lines[nLine].heading == 0) return sizes;
+  const auto& headings = data.headings;
+  sizes.clear();
+  for (std::size_t k = 0; k < line.body.size(); ++k) {
+    const int level = HeadingLevelAt(headings, begin + line.bodySource[k]);
+    sizes.push_back(level != 0 ? view.HeadingSize(level) : view.m_nFontSize);
+  }
+  return sizes;
+}
+
+// Where the body's first `units` half-width units end along the line (window scale), and how
+// much larger than the body the last of them is drawn.
+struct AlongLineAt {
+  int along = 0;
+  int grown = 0;
+};
+AlongLineAt AlongUnits(const aozora::DrawnLine& line, const std::vector<int>& sizes, int units,
+                       int fontSize) {
+  int doubled = 0;  // twice the pixels
+  int counted = 0;
+  int grown = 0;
+  for (std::size_t k = 0; k < line.body.size() && counted < units; ++k) {
+    const int width = charclass::Width(line.body[k]);
+    doubled += sizes[k] * width;
+    counted += width;
+    if (width > 0) grown = sizes[k] - fontSize;
+  }
+  return {(doubled + fontSize * std::max(units - counted, 0)) / 2, grown};
 }
 
 // True when text[i] has `style`.
@@ -274,14 +317,15 @@ int ReadingLength(const std::u16string& reading, int rubySize) {
 // Where each reading of a type 3 line stands along it (window scale, from the line's origin):
 // centred on its base, overhanging it evenly when longer, but drawn back from the line's far
 // edge, and pushed on past the line's start and past the reading before it, so that readings
-// never overlap.
+// never overlap. A unit's room is its laid width at its size (heading text is larger).
 std::vector<Span> PlaceReadings(const CMakimonoViewBase& view, const aozora::DrawnLine& line,
-                                const std::vector<int>& widths, int shift) {
-  std::vector<int> unitsBefore(widths.size() + 1, 0);  // laid half-width units before each unit
-  std::partial_sum(widths.begin(), widths.end(), unitsBefore.begin() + 1);
+                                const std::vector<int>& widths, const std::vector<int>& sizes,
+                                int shift) {
+  std::vector<int> doubledBefore(widths.size() + 1, 0);  // twice the pixels before each unit
+  for (std::size_t k = 0; k < widths.size(); ++k)
+    doubledBefore[k + 1] = doubledBefore[k] + sizes[k] * widths[k];
   const auto at = [&](int unit) {
-    const int u = unitsBefore[std::clamp(unit, 0, static_cast<int>(widths.size()))];
-    return shift + (view.m_nFontSize * u) / 2;
+    return shift + doubledBefore[std::clamp(unit, 0, static_cast<int>(widths.size()))] / 2;
   };
   // The far edge: the line's cells, or further where hanging characters take it.
   const int lineEnd = std::max(view.Geometry().charsPerLine * view.m_nFontSize,
@@ -298,23 +342,36 @@ std::vector<Span> PlaceReadings(const CMakimonoViewBase& view, const aozora::Dra
   return spans;
 }
 
+// How much larger than the body a reading's base is drawn: the reading stands that much
+// further out, beside the larger text.
+int BaseGrowth(const aozora::DrawnLine::Reading& reading, const std::vector<int>& sizes,
+               int fontSize) {
+  int grown = 0;
+  for (int k = std::max(reading.baseFirstUnit, 0);
+       k < std::min(reading.baseEndUnit, static_cast<int>(sizes.size())); ++k)
+    grown = std::max(grown, sizes[k] - fontSize);
+  return grown;
+}
+
 // The emphasis marks and side lines of a line: one per body character, centred on it, in the
 // ruby position, or on the other side where a drawn reading stands over it. They take no room.
 void DrawStyleMarks(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y,
                     const aozora::DrawnLine& line, int begin, int shift,
                     const std::vector<aozora::Styled>& styled, const std::vector<Span>& ruby,
-                    int scale) {
+                    const std::vector<int>& sizes, int scale) {
   if (styled.empty()) return;
   const int fontSize = view.m_nFontSize;
   const int rubySize = view.m_nRubySize;
   const bool vertical = view.Geometry().Row().vertical;
   const std::vector<int> widths = LaidWidths(line, begin, styled, vertical);
-  int units = 0;  // half-width units before the character
+  int doubled = 0;  // twice the pixels before the character
   for (std::size_t k = 0; k < line.body.size(); ++k) {
     const int width = widths[k];
-    const Span cell{shift + (fontSize * units) / 2, shift + (fontSize * (units + width)) / 2};
-    units += width;
+    const Span cell{shift + doubled / 2, shift + (doubled + sizes[k] * width) / 2};
+    doubled += sizes[k] * width;
     if (width == 0) continue;
+    // Heading text grows into the spacing before its line: what stands beside it moves with it.
+    const int grown = sizes[k] - fontSize;
     const int source = begin + line.bodySource[k];
     for (const aozora::Styled& s : styled) {
       if (s.style == aozora::kBold || s.style == aozora::kUpright || source < s.begin ||
@@ -323,7 +380,7 @@ void DrawStyleMarks(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y,
       const bool underRuby = std::any_of(ruby.begin(), ruby.end(), [&](const Span& r) {
         return r.low < cell.high && r.high > cell.low;
       });
-      const int across = underRuby ? OppositeAcross(view) : RubyAcross(view);
+      const int across = underRuby ? OppositeAcross(view) : RubyAcross(view) + grown;
       if (aozora::IsSideLine(s.style)) {
         DrawSideLine(view, pDC, x, y, cell, {-across, -across + rubySize}, s.style, scale);
         continue;
@@ -355,14 +412,17 @@ void DrawStyleMarks(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y,
 // each from where the characters before it end.
 void DrawHeadingBody(CMakimonoViewBase& view, platform::CDC* pDC, platform::CPoint origin,
                      const aozora::DrawnLine& line, int begin,
-                     const std::vector<aozora::Styled>& styled, int scale) {
+                     const std::vector<aozora::Styled>& styled, const std::vector<int>& sizes,
+                     int scale) {
   const auto& headings = view.AozoraData().headings;
   const auto isBold = [&](int i) {
     return InHeading(headings, i) || HasStyle(styled, aozora::kBold, i);
   };
   const layout::PageGeometry& g = view.Geometry();
   const int fontSize = view.m_nFontSize;
-  const std::vector<int> advances = HorizontalAdvances(line.body, fontSize, scale);
+  std::vector<int> advances;
+  for (std::size_t u = 0; u < line.body.size(); ++u)
+    advances.push_back(HorizontalAdvances(line.body.substr(u, 1), sizes[u], scale)[0]);
   std::size_t k = 0;
   int along = 0;  // pixels from the origin: the sum of the advances before the run
   float verticalAlong = 0.0f;
@@ -376,11 +436,16 @@ void DrawHeadingBody(CMakimonoViewBase& view, platform::CDC* pDC, platform::CPoi
       e = UprightEnd(line, k, begin, *upright);
     } else {
       while (e < line.body.size() && isBold(begin + line.bodySource[e]) == bold &&
+             sizes[e] == sizes[k] &&
              !(g.Row().vertical && SpanOf(styled, aozora::kUpright, begin + line.bodySource[e])))
         ++e;
     }
     const std::u16string run = line.body.substr(k, e - k);
-    const auto& fonts = bold ? view.HeadingFonts() : view.BodyFonts();
+    const auto& fonts =
+        bold ? view.HeadingFonts(HeadingLevelAt(headings, source)) : view.BodyFonts();
+    // A larger heading keeps the line's far side and grows into the spacing before it.
+    const int grown = scale * (sizes[k] - fontSize);
+    const platform::CPoint back{-g.Row().stack.dx * grown, -g.Row().stack.dy * grown};
     if (upright) {
       const platform::CPoint at =
           AlongLine(g.Row(), origin.x, origin.y, static_cast<int>(verticalAlong));
@@ -389,18 +454,47 @@ void DrawHeadingBody(CMakimonoViewBase& view, platform::CDC* pDC, platform::CPoi
     } else if (g.Row().vertical) {
       const platform::CPoint at =
           AlongLine(g.Row(), origin.x, origin.y, static_cast<int>(verticalAlong));
-      DrawGlyphRun(view, pDC, layout::ScreenPosition(g.layout), at.x, at.y, fontSize, fonts, run,
-                   scale);
+      DrawGlyphRun(view, pDC, layout::ScreenPosition(g.layout), at.x + back.x, at.y + back.y,
+                   sizes[k], fonts, run, scale);
       for (const char16_t ch : run)
         verticalAlong +=
-            static_cast<float>(scale * fontSize) * 0.5f * static_cast<float>(charclass::Width(ch));
+            static_cast<float>(scale * sizes[k]) * 0.5f * static_cast<float>(charclass::Width(ch));
     } else {
       const platform::CPoint at = AlongLine(g.Row(), origin.x, origin.y, along);
       SelectIfMade(pDC, fonts[0]);
-      pDC->ExtTextOut(at.x, at.y, run.data(), static_cast<int>(run.size()), advances.data() + k);
+      pDC->ExtTextOut(at.x + back.x, at.y + back.y, run.data(), static_cast<int>(run.size()),
+                      advances.data() + k);
     }
     for (std::size_t u = k; u < e; ++u) along += advances[u];
     k = e;
+  }
+}
+
+// The halves of each 割り注 part, side by side across the line in its room, the first on the
+// ruby side; `shift` is the line's indent (window scale), `line` and `sizes` the body around.
+void DrawNotes(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y,
+               const std::vector<aozora::NotePart>& notes, const aozora::DrawnLine& line,
+               const std::vector<int>& sizes, int shift, int scale) {
+  const layout::PageGeometry& g = view.Geometry();
+  const layout::LayoutRow& row = g.Row();
+  const int size = aozora::NoteSize(view.m_nFontSize);
+  for (const aozora::NotePart& part : notes) {
+    const int along = scale * (shift + AlongUnits(line, sizes, part.at, view.m_nFontSize).along);
+    for (int half = 0; half < 2; ++half) {
+      const std::u16string& text = part.halves[half];
+      if (text.empty()) continue;  // a note of one character
+      const int across = scale * half * size;
+      const int xn = x + row.stack.dx * across + row.run.dx * along;
+      const int yn = y + row.stack.dy * across + row.run.dy * along;
+      if (row.vertical) {
+        DrawGlyphRun(view, pDC, layout::ScreenPosition(g.layout), xn, yn, size, view.NoteFonts(),
+                     text, scale);
+      } else {
+        const std::vector<int> advances = HorizontalAdvances(text, size, scale);
+        SelectIfMade(pDC, view.NoteFonts()[0]);
+        pDC->ExtTextOut(xn, yn, text.data(), static_cast<int>(text.size()), advances.data());
+      }
+    }
   }
 }
 
@@ -414,17 +508,23 @@ int DrawAnnotatedLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y,
   pDC->SetBkMode(platform::TRANSPARENT);
   const int begin = view.LineStart(nLine);
   aozora::DrawnLine line = AnnotatedLine(view, *doc, nLine);
+  const std::vector<aozora::Styled> styled = StyledOn(view, begin, begin + LastSource(line));
+  const std::vector<aozora::NotePart> notes = aozora::TakeNotes(line, begin, styled);
+  const std::vector<int> sizes = UnitSizes(view, line, nLine, begin);
   const int fontSize = view.m_nFontSize;
   const int shift = (fontSize * std::max(indent, 0)) / 2;  // window scale
-  const std::vector<aozora::Styled> styled = StyledOn(view, begin, begin + LastSource(line));
   std::vector<Span> rubySpans;
   if (view.m_bShowRuby) {
     const std::vector<int> widths = LaidWidths(line, begin, styled, view.Geometry().Row().vertical);
-    rubySpans = PlaceReadings(view, line, widths, shift);
-    for (std::size_t r = 0; r < rubySpans.size(); ++r)
-      DrawRuby(view, pDC, x, y, rubySpans[r].low, RubyAcross(view), line.readings[r].text, scale);
+    rubySpans = PlaceReadings(view, line, widths, sizes, shift);
+    for (std::size_t r = 0; r < rubySpans.size(); ++r) {
+      const aozora::DrawnLine::Reading& reading = line.readings[r];
+      DrawRuby(view, pDC, x, y, rubySpans[r].low,
+               RubyAcross(view) + BaseGrowth(reading, sizes, fontSize), reading.text, scale);
+    }
   }
-  DrawStyleMarks(view, pDC, x, y, line, begin, shift, styled, rubySpans, scale);
+  DrawStyleMarks(view, pDC, x, y, line, begin, shift, styled, rubySpans, sizes, scale);
+  DrawNotes(view, pDC, x, y, notes, line, sizes, shift, scale);
   // Small text is drawn in its cells above; the body keeps the room blank.
   for (std::size_t k = 0; k < line.body.size(); ++k) {
     const int source = begin + line.bodySource[k];
@@ -443,7 +543,7 @@ int DrawAnnotatedLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y,
     DrawBody(view, pDC, origin.x, origin.y, line.body, scale);
     return 0;
   }
-  DrawHeadingBody(view, pDC, origin, line, begin, styled, scale);
+  DrawHeadingBody(view, pDC, origin, line, begin, styled, sizes, scale);
   return 0;
 }
 

@@ -33,6 +33,7 @@ void CMakimonoLegacyView::DrawTextRun(platform::CDC* pDC, int nScreenPos, int x,
 
 int CMakimonoLegacyView::CreateFonts() {
   render::CreateFontSlots(*this, 1, m_fontBody, m_fontRuby, m_fontHeading);
+  render::CreateAozoraSlots(*this, 1, m_fontNote, m_fontLargeHeading);
   return 0;
 }
 

@@ -53,6 +53,7 @@ void CMakimonoView::DrawTextRun(platform::CDC* pDC, int nScreenPos, int x, int y
 int CMakimonoView::CreateFonts() {
   if (m_strFontFace.empty()) m_strFontFace = render::kDefaultFace;
   render::CreateFontSlots(*this, kScale, m_fontBody, m_fontRuby, m_fontHeading);
+  render::CreateAozoraSlots(*this, kScale, m_fontNote, m_fontLargeHeading);
   return 0;
 }
 

@@ -194,6 +194,27 @@ INSTANTIATE_TEST_SUITE_P(
              10,
              0,
              {{u"甲", 0, kEnd}, {u"", 2, kEnd}}},
+        // A 割り注 takes half its characters' room, its part on each display line split anew.
+        Case{"SplitNoteRunsOverTwoLines",
+             u"一二［＃割り注］あいうえおかきくけこさし［＃割り注終わり］三",
+             4,
+             0,
+             {{u"一二あいうえおかきく"}, {u"けこさし三"}}},
+        Case{"SplitNoteNeverClosedEndsWithItsLine",
+             u"［＃割り注］あいうえおかきく\n一二三四五",
+             4,
+             0,
+             {{u"あいうえおかきく"}, {u"一二三四"}, {u"五"}}},
+        Case{"SplitNoteInsideANoteIsPartOfIt",
+             u"［＃割り注］あい［＃割り注］うえ［＃割り注終わり］おか［＃割り注終わり］一二三四",
+             4,
+             0,
+             {{u"あいうえおか一二"}, {u"三四"}}},
+        Case{"SplitNoteOverAPageBreak",
+             u"一［＃割り注］あいう［＃改ページ］えお［＃割り注終わり］二",
+             4,
+             0,
+             {{u"一あいう"}, {u"えお二", 0, kBreak}}},
         Case{"FarEndAfterTextStartsItsOwnLine",
              u"拝啓［＃地付き］敬具",
              10,
@@ -509,6 +530,15 @@ TEST(AozoraLayout, StyledTextInEachForm) {
       {"StartWithoutEndRunsToTheEnd", u"甲［＃傍線］乙\n丙", {{aozora::kSideLine, u"乙丙"}}},
       // Only the reading is marked: no body character, nothing drawn.
       {"InsideAReading", u"漢字《か［＃「か」に傍点］んじ》", {{aozora::kSesame, u"か"}}},
+      {"SplitNote",
+       u"甲［＃割り注］注の《ちゅうの》文［＃割り注終わり］乙",
+       {{aozora::kSplitNote, u"注の文"}}},
+      {"SplitNoteInsideANote",
+       u"［＃割り注］外［＃割り注］内［＃割り注終わり］外［＃割り注終わり］乙",
+       {{aozora::kSplitNote, u"外内外"}}},
+      {"SplitNoteNeverClosed", u"［＃割り注］注\r\n乙", {{aozora::kSplitNote, u"注"}}},
+      {"SplitNoteOnALineOfItsOwn", u"［＃割り注］\n乙", {}},
+      {"SplitNoteEmpty", u"甲［＃割り注］［＃割り注終わり］乙［＃割り注終わり］", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -593,6 +623,95 @@ TEST(AozoraLayout, TwoDigitRunsStandUprightWithTheSetting) {
   }
 }
 
+
+// With the body at 16, 大見出し at 24 and 中見出し at 20, a heading line holds no more characters
+// than fit at the heading's size: ten cells hold six of 大 and eight of 中. 小見出し stays at the
+// body size, and so does every heading when no larger size is given.
+TEST(AozoraLayout, LargerHeadingsTakeTheirRoomOnTheLine) {
+  struct Case {
+    const char* name;
+    std::u16string text;
+    int sizes[2];
+    std::vector<int> starts;
+  };
+  const std::u16string ten = kTen;
+  const Case cases[] = {
+      {"Large", u"［＃大見出し］" + ten + u"［＃大見出し終わり］", {24, 20}, {0, 13}},
+      {"Middle", u"［＃中見出し］" + ten + u"［＃中見出し終わり］", {24, 20}, {0, 15}},
+      {"Backward", ten + u"［＃「" + ten + u"」は大見出し］", {24, 20}, {0, 6}},
+      {"BackwardNotFoundTakesTheLine", ten + u"［＃「無い」は大見出し］", {24, 20}, {0, 6}},
+      {"HeadingThenBody", u"一二三四［＃「一二三四」は大見出し］五六七八九", {24, 20}, {0, 22}},
+      {"Small", u"［＃小見出し］" + ten + u"［＃小見出し終わり］", {24, 20}, {0}},
+      {"AtTheBodySize", u"［＃大見出し］" + ten + u"［＃大見出し終わり］", {0, 0}, {0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::u16string buffer = c.text + u"\n\n";
+    const int length = static_cast<int>(c.text.size()) + 1;
+    linelayout::Rules rules{notation::kAozoraAnnotated, 10, 1};
+    rules.nFontSize = 16;
+    rules.nHeadingSize[0] = c.sizes[0];
+    rules.nHeadingSize[1] = c.sizes[1];
+    const int count = linelayout::RunPass(buffer.c_str(), length, rules, nullptr);
+    std::vector<int> starts(count + 1);
+    aozora::LineData data;
+    ASSERT_EQ(linelayout::RunPass(buffer.c_str(), length, rules, starts.data(), &data), count);
+    starts.resize(count);
+    EXPECT_EQ(starts, c.starts);
+  }
+}
+
+// Headings of larger sizes and 割り注 in any order, with readings and line ends: counting and
+// filling agree, and every note lies in the text.
+TEST(AozoraLayout, RandomHeadingsAndNotesKeepTheTableWhole) {
+  const std::u16string pieces[] = {u"［＃",
+                                   u"］",
+                                   u"《",
+                                   u"》",
+                                   u"｜",
+                                   u"\n",
+                                   u"「",
+                                   u"」",
+                                   u"甲",
+                                   u"1",
+                                   u"、",
+                                   u"大見出し",
+                                   u"中見出し",
+                                   u"終わり",
+                                   u"割り注",
+                                   u"［＃大見出し］",
+                                   u"［＃大見出し終わり］",
+                                   u"［＃「甲」は中見出し］",
+                                   u"［＃割り注］",
+                                   u"［＃割り注終わり］",
+                                   u"［＃改ページ］"};
+  std::mt19937 random(37);
+  for (int book = 0; book < 1000; ++book) {
+    const std::u16string text = testsupport::RandomText(random, pieces, 40);
+    const std::u16string buffer = text + u"\n\n";
+    const int length = int(text.size()) + 1;
+    for (int charsPerLine : {0, 1, 3, 10}) {
+      SCOPED_TRACE(testing::Message() << platform::Utf16ToUtf8(text) << " " << charsPerLine);
+      linelayout::Rules rules{notation::kAozoraAnnotated, charsPerLine, 1};
+      rules.nFontSize = 16;
+      rules.nHeadingSize[0] = 24;
+      rules.nHeadingSize[1] = 20;
+      const int lines = linelayout::RunPass(buffer.c_str(), length, rules, nullptr);
+      ASSERT_GE(lines, 1);
+      std::vector<int> starts(lines + 1);
+      aozora::LineData data;
+      ASSERT_EQ(linelayout::RunPass(buffer.c_str(), length, rules, starts.data(), &data), lines);
+      starts[lines] = length - 1;
+      for (int i = 0; i < lines; ++i) ASSERT_LE(starts[i], starts[i + 1]) << "line " << i;
+      for (const aozora::Styled& s : data.styled) {
+        ASSERT_GE(s.begin, 0);
+        ASSERT_LE(s.begin, s.end);
+        ASSERT_LE(s.end, length);
+      }
+    }
+  }
+}
+
 // Styles, 縦中横 and repeat marks in any order, in both directions: counting and filling agree,
 // and every styled range lies in the text.
 TEST(AozoraLayout, RandomStylesKeepTheTableWhole) {
@@ -621,7 +740,9 @@ TEST(AozoraLayout, RandomStylesKeepTheTableWhole) {
                                    u"改ページ",
                                    u"［＃縦中横］",
                                    u"［＃縦中横終わり］",
-                                   u"［＃「11」は縦中横］"};
+                                   u"［＃「11」は縦中横］",
+                                   u"［＃割り注］",
+                                   u"［＃割り注終わり］"};
   std::mt19937 random(29);
   for (int book = 0; book < 3000; ++book) {
     const std::u16string text = testsupport::RandomText(random, pieces, 40);

@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Everything else is markup with nothing to lay out.
         ClassifyCase{u"「X」は底本では「Y」", Kind::kHidden, 0, -1, 0},
         ClassifyCase{u"「見出し」はママ", Kind::kHidden, 0, -1, 0},
-        ClassifyCase{u"割り注", Kind::kHidden, 0, -1, 0},
+        ClassifyCase{u"割り注", Kind::kStyleStart, 0, -1, 0},  // a note set in two lines
         ClassifyCase{u"字下げ", Kind::kHidden, 0, -1, 0},
         ClassifyCase{u"２字下げ、折り返して", Kind::kIndent, 2, -1, 0},  // an unfinished wrap
         ClassifyCase{u"２字下げ終わり", Kind::kHidden, 0, -1, 0},
@@ -222,6 +222,10 @@ TEST(AozoraClassify, ReadsEveryStyleInEachForm) {
   EXPECT_EQ(aozora::Classify(u"行左小書き").style, aozora::kSmallLeft);
   EXPECT_EQ(aozora::Classify(u"行左小書き終わり").kind, Kind::kStyleEnd);
   EXPECT_EQ(aozora::Classify(u"「2」に小書き").kind, Kind::kHidden);
+  EXPECT_EQ(aozora::Classify(u"割り注").style, aozora::kSplitNote);
+  EXPECT_EQ(aozora::Classify(u"割り注終わり").kind, Kind::kStyleEnd);
+  EXPECT_EQ(aozora::Classify(u"「注」は割り注").kind, Kind::kHidden);  // no backward form
+  EXPECT_EQ(aozora::Classify(u"「注」に割り注").kind, Kind::kHidden);
   EXPECT_NE(aozora::EmphasisMark(aozora::kSesame), 0);
   EXPECT_EQ(aozora::EmphasisMark(aozora::kSideLine), 0);
 }

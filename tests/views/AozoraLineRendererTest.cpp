@@ -264,6 +264,82 @@ TEST_F(AozoraDirectTest, HeadingTextIsDrawnBold) {
   }
 }
 
+// With the body at 16, ruby 8 and gap 1, a spacing of 20 (pitch 36) gives 大見出し 24 and 中見出し
+// 20: each keeps its line's far side and grows into the spacing before the line, its reading
+// beside it and centred on it, and the text after it starts where it ends. 小見出し stays at 16, and a spacing of 8
+// (pitch 24) leaves no room for more: every heading is at the body size.
+TEST_F(AozoraDirectTest, LargerHeadingsGrowIntoTheSpacingBeforeTheirLine) {
+  struct Glyph {
+    std::u16string text;
+    platform::CPoint at;
+    int height;
+    bool operator==(const Glyph&) const = default;
+  };
+  struct Case {
+    int layout;
+    int spacing;
+    std::u16string text;
+    std::vector<Glyph> glyphs;
+  };
+  const Case cases[] = {
+      {0, 20, u"甲［＃「甲」は大見出し］乙", {{u"甲", {5, 0}, 24}, {u"乙", {29, 8}, 16}}},
+      {1, 20, u"甲［＃「甲」は大見出し］乙", {{u"甲", {-3, 8}, 24}, {u"乙", {5, -16}, 16}}},
+      {1, 20, u"漢《かん》［＃「漢」は中見出し］", {{u"かん", {-8, 6}, 8}, {u"漢", {1, 8}, 20}}},
+      {0, 20, u"漢《かん》［＃「漢」は中見出し］", {{u"かん", {7, -5}, 8}, {u"漢", {5, 4}, 20}}},
+      {0, 20, u"甲［＃「甲」は小見出し］乙", {{u"甲", {5, 8}, 16}, {u"乙", {21, 8}, 16}}},
+      {0, 8, u"甲［＃「甲」は大見出し］乙", {{u"甲", {5, 8}, 16}, {u"乙", {21, 8}, 16}}},
+      {3, 20, u"甲［＃「甲」は大見出し］乙", {{u"甲", {-11, 8}, 24}, {u"乙", {-11, 32}, 16}}},
+      {3,
+       20,
+       u"漢《かん》［＃「漢」は中見出し］",
+       {{u"か", {10, 10}, 8}, {u"ん", {10, 18}, 8}, {u"漢", {-11, 8}, 20}}},
+      {3, 8, u"甲［＃「甲」は大見出し］乙", {{u"甲", {-11, 8}, 16}, {u"乙", {-11, 24}, 16}}},
+      // A 割り注 inside a heading stands in its room after the larger text.
+      {0,
+       20,
+       u"［＃大見出し］甲［＃割り注］あ［＃割り注終わり］乙［＃大見出し終わり］",
+       {{u"あ", {29, 8}, 8}, {u"甲", {5, 0}, 24}, {u" ", {29, 8}, 16}, {u"乙", {37, 0}, 24}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << platform::Utf16ToUtf8(c.text) << " " << c.layout << " " << c.spacing);
+    Show(c.text, c.layout);
+    this->view.m_nLineSpacing = c.spacing;
+    this->view.Relayout();
+    std::vector<Glyph> glyphs;
+    for (const auto& r : Draw(0, 0, 1)) glyphs.push_back({r.text, {r.x, r.y}, r.font.lfHeight});
+    EXPECT_EQ(glyphs, c.glyphs);
+  }
+}
+
+// A heading longer than a line, at 24 on a line of 16: each of its lines ends inside the page, in
+// both directions.
+TEST_F(AozoraDirectTest, LongLargerHeadingsStayInsideTheirLines) {
+  const std::u16string text(30, u'見');
+  for (const int layout : {0, 3}) {
+    SCOPED_TRACE(layout);
+    Show(text + u"［＃「" + text + u"」は大見出し］", layout);
+    this->view.m_nLineSpacing = 20;
+    this->view.Relayout();
+    ASSERT_EQ(this->view.HeadingSize(1), 24);
+    int drawn = 0;
+    for (int line = 0; line < this->view.LineCount(); ++line) {
+      for (const auto& r : Draw(line, 0, 1)) {
+        ASSERT_EQ(r.font.lfHeight, 24);
+        ++drawn;
+        if (layout == 0) {
+          int end = r.x;
+          for (const int a : r.advances) end += a;
+          EXPECT_LE(end, 240) << "line " << line;
+        } else {
+          EXPECT_LE(r.y + 24, 320) << "line " << line;
+        }
+      }
+    }
+    EXPECT_GE(drawn, layout == 0 ? 2 : 30);
+  }
+}
+
 // Where marks and lines stand, and what they are: the text records in drawing order, and the
 // rectangles filled.
 struct Ink {
@@ -326,6 +402,22 @@ TEST_F(AozoraDirectTest, EmphasisMarksAreDrawnWithRubyOff) {
   const auto texts = DrawInk(this->view, 0).texts;
   ASSERT_EQ(texts.size(), 3u);
   EXPECT_EQ(texts[0], std::make_pair(std::u16string(u"﹅"), platform::CPoint{9, -1}));
+}
+
+// Marks and small text are body typography: with ruby off they keep the ruby size.
+TEST_F(AozoraDirectTest, MarksAndSmallTextKeepTheRubySizeWithRubyOff) {
+  for (const int layout : {0, 3}) {
+    SCOPED_TRACE(layout);
+    Show(u"あ［＃「あ」に傍点］x［＃「x」は行右小書き］", layout);
+    this->view.m_bShowRuby = false;
+    this->view.Relayout();
+    const auto out = Draw(0, 0, 1);
+    ASSERT_GE(out.size(), 3u);
+    EXPECT_EQ(out[0].text, u"﹅");
+    EXPECT_EQ(out[0].font.lfHeight, 8);
+    EXPECT_EQ(out[1].text, u"x");
+    EXPECT_EQ(out[1].font.lfHeight, 8);
+  }
 }
 
 // A line beside each character, in the middle of the ruby band: y from 8 - 5, one pixel thick.
@@ -481,6 +573,85 @@ TEST_F(AozoraDirectTest, SmallTextStandsBesideTheLineInItsCell) {
   }
 }
 
+// A 割り注 at half the body size (8) in two lines inside its line, the first half on the ruby
+// side (upper, right), in the room of half its characters; the body leaves that room blank. A
+// reading inside the note is dropped; one after it stands over its base where the room put it.
+TEST_F(AozoraDirectTest, SplitNoteStandsInTwoHalvesInItsRoom) {
+  using Texts = std::vector<std::pair<std::u16string, platform::CPoint>>;
+  struct Case {
+    int layout;
+    std::u16string text;
+    Texts texts;
+  };
+  const Case cases[] = {
+      {0,
+       u"甲［＃割り注］あいう［＃割り注終わり］乙",
+       {{u"あい", {21, 8}}, {u"う", {21, 16}}, {u"甲　乙", {5, 8}}}},
+      // Turned left: the line runs up, the first half on the left (the ruby side).
+      {1,
+       u"甲［＃割り注］あいう［＃割り注終わり］乙",
+       {{u"あい", {5, -8}}, {u"う", {13, -8}}, {u"甲　乙", {5, 8}}}},
+      {3,
+       u"甲［＃割り注］あいう［＃割り注終わり］乙",
+       {{u"あ", {-3, 24}},
+        {u"い", {-3, 32}},
+        {u"う", {-11, 24}},
+        {u"甲", {-11, 8}},
+        {u"　", {-11, 24}},
+        {u"乙", {-11, 40}}}},
+      {0,
+       u"［＃割り注］あいう［＃割り注終わり］漢《かん》",
+       {{u"かん", {21, -1}}, {u"あい", {5, 8}}, {u"う", {5, 16}}, {u"　漢", {5, 8}}}},
+      // A reading after the note stays centred on its base.
+      {0,
+       u"［＃割り注］あいう［＃割り注終わり］漢《か》",
+       {{u"か", {25, -1}}, {u"あい", {5, 8}}, {u"う", {5, 16}}, {u"　漢", {5, 8}}}},
+      {0,
+       u"甲［＃割り注］注《ちゅう》記［＃割り注終わり］",
+       {{u"注", {21, 8}}, {u"記", {21, 16}}, {u"甲 ", {5, 8}}}},
+      // Nested: the inner markers are ignored.
+      {0,
+       u"［＃割り注］あ［＃割り注］い［＃割り注終わり］う［＃割り注終わり］乙",
+       {{u"あい", {5, 8}}, {u"う", {5, 16}}, {u"　乙", {5, 8}}}},
+      // Never closed: the note ends with its line.
+      {0, u"甲［＃割り注］あい\n乙", {{u"あ", {21, 8}}, {u"い", {21, 16}}, {u"甲 ", {5, 8}}}},
+      {0, u"甲［＃割り注］［＃割り注終わり］乙", {{u"甲乙", {5, 8}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.text));
+    Show(c.text, c.layout);
+    EXPECT_EQ(DrawInk(this->view, 0).texts, c.texts);
+  }
+}
+
+// A note longer than the line's room goes on over the next line, each line's part split in two
+// halves of its own; the note's characters are all drawn once, in order.
+TEST_F(AozoraDirectTest, LongSplitNoteGoesOnOverTheNextLine) {
+  Show(u"甲", 0);
+  const int n = this->view.Geometry().charsPerLine;
+  std::u16string note;
+  for (int k = 0; k < 4 * n + 6; ++k) note += static_cast<char16_t>(u'一' + k);
+  Show(u"［＃割り注］" + note + u"［＃割り注終わり］乙", 0);
+  ASSERT_EQ(this->view.LineCount(), 2);
+  using Texts = std::vector<std::pair<std::u16string, platform::CPoint>>;
+  const Texts first = {{note.substr(0, 2 * n), {5, 8}},
+                       {note.substr(2 * n, 2 * n), {5, 16}},
+                       {std::u16string(n, u'　'), {5, 8}}};
+  const Texts second = {
+      {note.substr(4 * n, 3), {5, 8}}, {note.substr(4 * n + 3, 3), {5, 16}}, {u"　 乙", {5, 8}}};
+  EXPECT_EQ(DrawInk(this->view, 0).texts, first);
+  EXPECT_EQ(DrawInk(this->view, 1).texts, second);
+}
+
+// The note's glyphs are made at half the body size, in each view's scale.
+TEST_F(AozoraDirectTest, SplitNoteIsDrawnInTheHalfSizeFont) {
+  Show(u"甲［＃割り注］あい［＃割り注終わり］", 0);
+  const auto out = Draw(0, 0, 1);
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[0].font.lfHeight, 8);
+  EXPECT_EQ(out[2].font.lfHeight, 16);
+}
+
 // Closed style annotations, 縦中横 and repeat marks in any order draw in both directions
 // without an annotation.
 TEST_F(AozoraDirectTest, RandomStylesDrawNoAnnotation) {
@@ -505,7 +676,9 @@ TEST_F(AozoraDirectTest, RandomStylesDrawNoAnnotation) {
                                    u"［＃縦中横］",
                                    u"［＃縦中横終わり］",
                                    u"［＃「11」は縦中横］",
-                                   u"［＃「甲」に丸傍点］"};
+                                   u"［＃「甲」に丸傍点］",
+                                   u"［＃割り注］",
+                                   u"［＃割り注終わり］"};
   std::mt19937 random(31);
   for (int book = 0; book < 200; ++book) {
     const std::u16string text = testsupport::RandomText(random, pieces, 30);

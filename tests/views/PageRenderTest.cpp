@@ -46,6 +46,32 @@ const char kMarkedBook[] =
     "H2［＃「2」は行左小書き］O x［＃行右小書き］2［＃行右小書き終わり］ "
     "甲乙［＃「乙」は小書き］\r\n";
 
+// Headings of each level and form, with readings, brackets, a blank line and one longer than a
+// line.
+const char kHeadingBook[] =
+    "［＃大見出し］第一部［＃大見出し終わり］\r\n"
+    "本文の行\r\n"
+    "\r\n"
+    "第一章［＃「第一章」は中見出し］\r\n"
+    "［＃４字下げ］［＃中見出し］大陽暦《たいやうれき》と大陰暦《たいゝんれき》との辨別《べんべつ》"
+    "［＃中見出し終わり］\r\n"
+    "小さな見出し［＃「小さな見出し」は小見出し］\r\n"
+    "長い長い大きな見出しが行の終わりを越えて次の行まで続くところ"
+    "［＃「長い長い大きな見出しが行の終わりを越えて次の行まで続くところ」は大見出し］\r\n"
+    "見出し（かっこ）と、句点。［＃「見出し（かっこ）と、句点。」は大見出し］\r\n"
+    "終わり\r\n";
+
+// 割り注 as the corpus writes them: in brackets, holding ruby and an editor's note, nested,
+// never closed, empty, and long enough to go on over the next line.
+const char kNoteBook[] =
+    "黄色い鑑札（［＃割り注］淫売婦の鑑札［＃割り注終わり］）をもって\r\n"
+    "六｜時《とき》［＃割り注］實は五時四十八「ミニウト」四十八「セカンド」なれども先つ"
+    "［＃「先つ」はママ］六時とするなり［＃割り注終わり］の間《あひだ》に一廻《ひとまはり》して\r\n"
+    "注［＃割り注］外［＃割り注］内［＃割り注終わり］外［＃割り注終わり］後\r\n"
+    "［＃割り注］閉じない注の長い長い文がこの行の終わりまで続いて次の行へは行かないabc12\r\n"
+    "次の行\r\n"
+    "空［＃割り注］［＃割り注終わり］の注\r\n";
+
 template <class View>
 class PageRenderTest : public testsupport::ReaderFixtureFor<View> {
  protected:
@@ -54,7 +80,7 @@ class PageRenderTest : public testsupport::ReaderFixtureFor<View> {
   // The sample's first page in `layout`, Aozora notation with ruby, as the window shows it.
   platform::FrameImage Render(int layout,
                               const std::u16string& path = platform::Utf8ToUtf16(kSample),
-                              int docType = 2) {
+                              int docType = 2, int lineSpacing = 10) {
     auto& v = this->view;
     this->CreateView(kWidth, kHeight);
     v.SetClientSize(kWidth, kHeight);
@@ -62,7 +88,7 @@ class PageRenderTest : public testsupport::ReaderFixtureFor<View> {
     v.m_nLayout = layout;
     v.m_nDocType = docType;
     v.m_bShowRuby = TRUE;
-    v.m_nLineSpacing = 10;  // ruby gap 1 + ruby 8 fit inside the slot
+    v.m_nLineSpacing = lineSpacing;  // ruby gap 1 + ruby 8 fit inside the slot
     v.m_nTopLine = 0;
     v.Relayout();
     platform::FrameImage image;
@@ -125,13 +151,14 @@ class PageRenderTest : public testsupport::ReaderFixtureFor<View> {
       EXPECT_EQ(inked.count(i) == 1, HasInk(this->doc, v, v.m_nTopLine + i)) << "slot " << i;
   }
 
-  // The marked book in all six layouts, each page's ink inside its slots.
-  void ExpectMarkedBookInsideSlots(const char* name) {
-    const std::u16string path = this->WriteBook("marked.txt", kMarkedBook);
+  // A type-3 book in all six layouts, each page's ink inside its slots.
+  void ExpectMarkedBookInsideSlots(const char* name, const char* book = kMarkedBook,
+                                   int lineSpacing = 10) {
+    const std::u16string path = this->WriteBook("marked.txt", book);
     std::vector<platform::FrameImage> pages;
     for (int layout = 0; layout < 6; ++layout) {
       SCOPED_TRACE(layout);
-      pages.push_back(Render(layout, path, 3));
+      pages.push_back(Render(layout, path, 3, lineSpacing));
       ExpectInkInsideSlotBands(pages.back(), layout);
     }
     ExportStrip(pages, name);
@@ -174,6 +201,26 @@ TEST_F(DirectPageTest, MarksAndLinesStayInsideTheirSlotsInEveryLayout) {
 
 TEST_F(DoublePageTest, MarksAndLinesStayInsideTheirSlotsInEveryLayout) {
   ExpectMarkedBookInsideSlots("marks-antialiased");
+}
+
+TEST_F(DirectPageTest, SplitNotesStayInsideTheirSlotsInEveryLayout) {
+  ExpectMarkedBookInsideSlots("notes-direct", kNoteBook);
+}
+
+TEST_F(DoublePageTest, SplitNotesStayInsideTheirSlotsInEveryLayout) {
+  ExpectMarkedBookInsideSlots("notes-antialiased", kNoteBook);
+}
+
+// A wide spacing, so that 大見出し and 中見出し are drawn larger.
+TEST_F(DirectPageTest, LargerHeadingsStayInsideTheirSlotsInEveryLayout) {
+  ExpectMarkedBookInsideSlots("headings-direct", kHeadingBook, 20);
+  EXPECT_GT(this->view.HeadingSize(1), this->view.HeadingSize(2));
+  EXPECT_GT(this->view.HeadingSize(2), this->view.m_nFontSize);
+}
+
+TEST_F(DoublePageTest, LargerHeadingsStayInsideTheirSlotsInEveryLayout) {
+  ExpectMarkedBookInsideSlots("headings-antialiased", kHeadingBook, 20);
+  EXPECT_GT(this->view.HeadingSize(2), this->view.m_nFontSize);
 }
 
 TEST_F(DoublePageTest, ReductionMapsInkedPixelsOfABlockToLevels) {

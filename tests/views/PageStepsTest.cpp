@@ -545,6 +545,64 @@ TEST_P(DirectStepInvariant, StepsOverAutomaticTateChuYokoShowWhatAFullRepaintSho
                                          look);
 }
 
+// The break book with 割り注 on its lines and one that a page break cuts in two: still 50
+// display lines, with the same breaks.
+std::string NoteBreakBook() {
+  std::string bytes;
+  std::istringstream lines(LinesWithBreaks(50, {3, 18, 19, 46}));
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.starts_with("line")) {
+      const int n = std::stoi(line.substr(5));
+      if (n == 30) continue;
+      if (n == 29)
+        line += "［＃割り注］注の［＃改ページ］続き［＃割り注終わり］";
+      else if (n % 3 == 0)
+        line += "（［＃割り注］割り注" + std::to_string(n) + "［＃割り注終わり］）";
+    }
+    bytes += line + "\r\n";
+  }
+  bytes.resize(bytes.size() - 2);
+  return bytes;
+}
+
+TEST_P(DoubleStepInvariant, StepsOverSplitNotesShowWhatAFreshRenderShows) {
+  RunBreakScenarios<CMakimonoView>(WriteBook("notes.txt", NoteBreakBook()), GetParam());
+}
+
+TEST_P(DirectStepInvariant, StepsOverSplitNotesShowWhatAFullRepaintShows) {
+  RunBreakScenarios<CMakimonoLegacyView>(WriteBook("notes.txt", NoteBreakBook()), GetParam());
+}
+
+// The break book with headings of each level, at a spacing wide enough for the larger sizes.
+std::string HeadingBreakBook() {
+  std::string bytes;
+  std::istringstream lines(kBreakBook);
+  std::string line;
+  const char* levels[] = {"大", "中", "小"};
+  for (int i = 0; std::getline(lines, line); ++i) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.starts_with("line") && i % 4 == 0)
+      line += "［＃「" + line + "」は" + levels[i % 3] + "見出し］";
+    bytes += line + "\r\n";
+  }
+  bytes.resize(bytes.size() - 2);
+  return bytes;
+}
+
+constexpr Look kWideHeadings{0, 3, TRUE, 20};
+
+TEST_P(DoubleStepInvariant, StepsOverLargerHeadingsShowWhatAFreshRenderShows) {
+  RunBreakScenarios<CMakimonoView>(WriteBook("headings.txt", HeadingBreakBook()), GetParam(),
+                                   kWideHeadings);
+}
+
+TEST_P(DirectStepInvariant, StepsOverLargerHeadingsShowWhatAFullRepaintShows) {
+  RunBreakScenarios<CMakimonoLegacyView>(WriteBook("headings.txt", HeadingBreakBook()), GetParam(),
+                                         kWideHeadings);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Edge cases, both views
 

@@ -1,0 +1,52 @@
+#pragma once
+// 割り注: a note set in two half-size lines inside the body line. The note's characters on one
+// display line (its part there) are split in two halves by count, the first half (the longer
+// one when the count is odd) on the ruby side of the line's width. The layout and the renderer
+// split with this one piece, so the room drawn is the room counted.
+#include <string>
+#include <vector>
+
+#include "layout/AozoraLayout.h"
+#include "layout/AozoraNotation.h"
+
+namespace aozora {
+
+// The size a note's characters are drawn at: two of its lines fill the body's width.
+inline int NoteSize(int fontSize) { return fontSize / 2; }
+
+// One part of a note, character by character.
+class SplitNote {
+ public:
+  // Adds a character `width` half-width units wide (at the note's size); returns how much the
+  // part's room changed.
+  int Add(int width);
+  // What adding a character `width` wide would change the room by.
+  int Peek(int width) const;
+  void Clear() { m_sums.assign(1, 0); }
+  int Count() const { return static_cast<int>(m_sums.size()) - 1; }
+  // How many characters the first half holds.
+  int FirstHalf() const { return (Count() + 1) / 2; }
+  // The room the part takes along the line in the body's half-width units: the longer half,
+  // whose characters are half as wide as the body's, rounded up.
+  int Room() const;
+
+ private:
+  std::vector<int> m_sums{0};  // widths summed: m_sums[k] is the first k characters'
+};
+
+// A note's part on a display line as drawn: where its room starts, in half-width units of the
+// line's body with the parts taken out, the room it takes, and its two halves.
+struct NotePart {
+  int at = 0;
+  int room = 0;
+  std::u16string halves[2];
+  bool operator==(const NotePart&) const = default;
+};
+
+// Takes the 割り注 text (the kSplitNote spans of `styled`) out of display line `line`, which
+// starts at text index `begin`: each part becomes blanks as wide as its room, with no source
+// (begin + source is -1); a reading whose base ends inside a part is dropped, one after it moves
+// with the room.
+std::vector<NotePart> TakeNotes(DrawnLine& line, int begin, const std::vector<Styled>& styled);
+
+}  // namespace aozora
