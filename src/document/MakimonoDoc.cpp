@@ -106,10 +106,11 @@ BOOL CMakimonoDoc::LoadDocument(const std::u16string& path) {
   platform::TextDecoder decoder(
       bytes.get(), textSize,
       ForcedEncoding(ReadEncodingChoice(m_strFilePath), bytes.get(), textSize));
-  const std::size_t decodedLength = decoder.DecodedLength();
+  // One pass into a block sized from the byte count; its pages past the text are never touched.
+  const std::size_t capacity = decoder.Capacity();
   m_pText.reset();
-  if (decodedLength <= static_cast<std::size_t>(INT_MAX - kTextSpare)) {
-    m_pText = platform::TryAllocateArray<char16_t>(decodedLength + kTextSpare);
+  if (capacity <= static_cast<std::size_t>(INT_MAX - kTextSpare)) {
+    m_pText = platform::TryAllocateArray<char16_t>(capacity + kTextSpare);
   }
   if (!m_pText) {
     bytes.reset();
@@ -117,7 +118,7 @@ BOOL CMakimonoDoc::LoadDocument(const std::u16string& path) {
     EmptyAfterFailedLoad(view);
     return FALSE;
   }
-  decoder.Decode(m_pText.get(), decodedLength + kTextSpare);
+  const std::size_t decodedLength = decoder.Decode(m_pText.get(), capacity + kTextSpare);
   bytes.reset();
   const int length = static_cast<int>(decodedLength);
   m_pText[length - 1] = u'\n';

@@ -33,54 +33,77 @@ std::u16string_view EncodingName(TextEncoding encoding) {
 }
 
 TextDecoder::TextDecoder(const char* bytes, std::size_t size, TextEncoding forced)
-    : m_pBytes(bytes), m_nSize(size) {
+    : m_pBytes(bytes), m_nSize(size), m_encoding(forced) {
   const Mark* mark = MarkOf(std::string_view(bytes ? bytes : "", bytes ? size : 0));
-  if (forced == TextEncoding::kAuto) {
-    forced = mark ? mark->encoding : TextEncoding::kAuto;
-  }
-  if (mark && mark->encoding == forced) {
+  if (m_encoding == TextEncoding::kAuto && mark) m_encoding = mark->encoding;
+  if (mark && mark->encoding == m_encoding) {
     m_pBytes += mark->bytes.size();
     m_nSize -= mark->bytes.size();
   }
+}
 
-  UtfMeasure measure;
-  switch (forced) {
-    case TextEncoding::kCp932: break;
+TextEncoding TextDecoder::Detect() const {
+  const UtfMeasure measure = MeasureUtf8(m_pBytes, m_nSize, true);
+  return measure.invalid == 0 && measure.multibyte ? TextEncoding::kUtf8 : TextEncoding::kCp932;
+}
+
+TextEncoding TextDecoder::Encoding() const {
+  if (m_encoding == TextEncoding::kAuto) m_encoding = Detect();
+  return m_encoding;
+}
+
+std::size_t TextDecoder::Capacity() const {
+  const bool utf16 = m_encoding == TextEncoding::kUtf16Le || m_encoding == TextEncoding::kUtf16Be;
+  // A byte gives a unit at most (a 4-byte UTF-8 sequence two); two bytes of UTF-16 one, and an
+  // odd last byte one more.
+  return (utf16 ? (m_nSize + 1) / 2 : m_nSize) + 1;
+}
+
+std::size_t TextDecoder::DecodedLength() const {
+  switch (Encoding()) {
+    case TextEncoding::kUtf8: return MeasureUtf8(m_pBytes, m_nSize).length;
     case TextEncoding::kUtf16Le:
     case TextEncoding::kUtf16Be:
-      measure = MeasureUtf16(m_pBytes, m_nSize, forced == TextEncoding::kUtf16Be);
-      m_encoding = forced;
-      break;
-    default:
-      // The one extra pass of detection doubles as the length of a UTF-8 text.
-      measure = MeasureUtf8(m_pBytes, m_nSize, forced == TextEncoding::kAuto);
-      if (forced == TextEncoding::kUtf8 || (measure.invalid == 0 && measure.multibyte))
-        m_encoding = TextEncoding::kUtf8;
-      break;
-  }
-  if (m_encoding == TextEncoding::kCp932) {
-    m_nLength = Cp932DecodedLength(m_pBytes, m_nSize);
-  } else {
-    m_nLength = measure.length;
-    m_nInvalid = measure.invalid;
+      return MeasureUtf16(m_pBytes, m_nSize, m_encoding == TextEncoding::kUtf16Be).length;
+    default: return Cp932DecodedLength(m_pBytes, m_nSize);
   }
 }
 
 std::size_t TextDecoder::Decode(char16_t* out, std::size_t capacity) {
+  if (capacity == 0) return 0;  // nothing walked, nothing learnt of the encoding
+  UtfMeasure measure;
+  std::size_t written = 0;
   switch (m_encoding) {
-    case TextEncoding::kUtf8: return DecodeUtf8(m_pBytes, m_nSize, out, capacity);
+    case TextEncoding::kAuto:
+      // The text is decoded as UTF-8 until it proves not to be; a Shift_JIS book mostly does
+      // within its first bytes. Text without a multi-byte sequence reads the same either way.
+      written = DecodeUtf8(m_pBytes, m_nSize, out, capacity, &measure, true);
+      if (written != 0 || measure.invalid == 0) {
+        m_encoding = measure.multibyte ? TextEncoding::kUtf8 : TextEncoding::kCp932;
+        m_nInvalid = 0;
+        return written;
+      }
+      m_encoding = TextEncoding::kCp932;
+      return Cp932Decode(m_pBytes, m_nSize, out, capacity, &m_nInvalid, true);
+    case TextEncoding::kUtf8:
+      written = DecodeUtf8(m_pBytes, m_nSize, out, capacity, &measure);
+      break;
     case TextEncoding::kUtf16Le:
     case TextEncoding::kUtf16Be:
-      return DecodeUtf16(m_pBytes, m_nSize, m_encoding == TextEncoding::kUtf16Be, out, capacity);
+      written = DecodeUtf16(m_pBytes, m_nSize, m_encoding == TextEncoding::kUtf16Be, out, capacity,
+                            &measure);
+      break;
     default: return Cp932Decode(m_pBytes, m_nSize, out, capacity, &m_nInvalid, true);
   }
+  m_nInvalid = measure.invalid;
+  return written;
 }
 
 std::u16string DecodeText(std::string_view bytes, TextEncoding forced) {
   TextDecoder decoder(bytes.data(), bytes.size(), forced);
-  std::u16string text(decoder.DecodedLength() - 1, u'\0');
-  // The string's own terminator takes the NUL the decoder writes.
-  decoder.Decode(text.data(), text.size() + 1);
+  std::u16string text(decoder.Capacity(), u'\0');
+  const std::size_t written = decoder.Decode(text.data(), text.size());
+  text.resize(written - 1);
   return text;
 }
 

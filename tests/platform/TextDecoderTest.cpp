@@ -235,6 +235,55 @@ TEST(TextDecoder, LengthAlwaysMatchesWhatDecodingWrites) {
   }
 }
 
+// The one pass a load makes: into a block of Capacity() units, the encoding chosen on the way,
+// with the same encoding, text and count of broken sequences as the measuring walk gives.
+TEST(TextDecoder, OnePassIntoTheCapacityChoosesAndDecodesAsTheMeasureDoes) {
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    TextDecoder decoder(c.bytes.data(), c.bytes.size());
+    std::vector<char16_t> out(decoder.Capacity(), u'#');
+    ASSERT_EQ(decoder.Decode(out.data(), out.size()), c.text.size() + 1);
+    EXPECT_EQ(Hex(std::u16string_view(out.data(), c.text.size())), Hex(c.text));
+    EXPECT_EQ(decoder.Encoding(), c.encoding);
+    EXPECT_EQ(decoder.InvalidCount(), c.invalid);
+  }
+  std::mt19937 random(16);
+  const TextEncoding encodings[] = {TextEncoding::kAuto, TextEncoding::kCp932, TextEncoding::kUtf8,
+                                    TextEncoding::kUtf16Le, TextEncoding::kUtf16Be};
+  for (int round = 0; round < 2000; ++round) {
+    // Marks and valid sequences now and then, so that each choice is met.
+    static const char* const pieces[] = {"\xEF\xBB\xBF",
+                                         "\xFF\xFE",
+                                         "\xFE\xFF",
+                                         "\xE6\x97\xA5",
+                                         "\xF0\x9F\x98\x80",
+                                         "\x93\xFA",
+                                         "\r",
+                                         "\n",
+                                         "a",
+                                         "\x81",
+                                         "\xD8",
+                                         "\xDC",
+                                         "\xC3"};
+    std::string bytes;
+    for (int k = int(random() % 12); k > 0; --k) bytes += pieces[random() % std::size(pieces)];
+    for (TextEncoding e : encodings) {
+      TextDecoder measured(bytes.data(), bytes.size(), e);
+      const TextEncoding encoding = measured.Encoding();
+      std::vector<char16_t> expected(measured.DecodedLength());
+      ASSERT_EQ(measured.Decode(expected.data(), expected.size()), expected.size());
+
+      TextDecoder once(bytes.data(), bytes.size(), e);
+      std::vector<char16_t> out(once.Capacity());
+      ASSERT_EQ(once.Decode(out.data(), out.size()), expected.size());
+      out.resize(expected.size());
+      EXPECT_EQ(out, expected);
+      EXPECT_EQ(once.Encoding(), encoding);
+      EXPECT_EQ(once.InvalidCount(), measured.InvalidCount());
+    }
+  }
+}
+
 TEST(TextDecoderCorpus, TheUtf8BookIsItsShiftJisTwinAndTheOthersStayShiftJis) {
   const auto utf8 = testsupport::CorpusFile("dostoevsky-tsumi-to-batsu.utf8.txt");
   const auto sjis = testsupport::CorpusFile("dostoevsky-tsumi-to-batsu.sjis.txt");
