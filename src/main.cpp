@@ -118,9 +118,10 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
 // Without a script the headless run prints what the first page holds, then closes.
 void PrintSummary() {
   const CWinApp* app = AfxGetApp();
-  const auto* view = app && app->m_pMainWnd
-                         ? dynamic_cast<const CMakimonoViewBase*>(app->m_pMainWnd->GetActiveView())
-                         : nullptr;
+  auto* view = app && app->m_pMainWnd
+                   ? dynamic_cast<CMakimonoViewBase*>(app->m_pMainWnd->GetActiveView())
+                   : nullptr;
+  if (view) view->FinishLayout();  // the summary counts the whole book's lines
   const CMakimonoDoc* doc = view ? view->GetDocument() : nullptr;
   if (!doc || !doc->m_pText) return;
   std::printf("title: %s\n", platform::Utf16ToUtf8(view->m_strTitle).c_str());

@@ -56,6 +56,7 @@ BOOL CMakimonoDoc::LoadDocument(const std::u16string& path) {
   }
   DocumentPage* view = PageView();
   if (!view) return FALSE;  // a document is only ever opened into its page view
+  view->FinishLayout();     // nothing may read the old text once it goes
 
   if (!m_strFilePath.empty()) view->StoreSettings(m_strFilePath);
   view->m_nTopLine = 0;
