@@ -22,6 +22,7 @@
 #include "host/headless/ScriptRunner.h"
 #include "layout/MakimonoViewBase.h"
 #include "platform/DisplayProbe.h"
+#include "platform/FontEngine.h"
 #include "platform/FrameworkText.h"
 #include "platform/Host.h"
 #include "platform/Registry.h"
@@ -230,6 +231,7 @@ int main(int argc, char** argv) {
   }
 #endif
 
+  platform::FontEngine::StartInitialising();
   platform::Registry::Open(options->registry.empty() ? platform::Registry::DefaultPath()
                                                      : options->registry);
   int exitCode = 0;

@@ -32,37 +32,43 @@ bool SameLayoutRules(const linelayout::Rules& a, const linelayout::Rules& b) {
 
 BackgroundLayout::BackgroundLayout(const char16_t* text, int length, const linelayout::Rules& rules,
                                    int spare)
-    : m_rules(rules), m_bReleased(!g_holdStarts.load()) {
+    : m_rules(rules), m_pState(std::make_shared<State>()) {
+  m_pState->bReleased = !g_holdStarts.load();
   try {
-    m_thread = std::thread([this, text, length, spare] { Run(text, length, spare); });
+    m_thread = std::thread([state = m_pState, text, length, rules, spare] {
+      Run(*state, text, length, rules, spare);
+    });
   } catch (const std::system_error&) {
     // No thread to be had: the table is laid out here and now, as it was before threads.
-    m_bReleased = true;
-    Run(text, length, spare);
+    m_pState->bReleased = true;
+    Run(*m_pState, text, length, rules, spare);
   }
 }
 
 BackgroundLayout::~BackgroundLayout() { Join(); }
 
-void BackgroundLayout::Run(const char16_t* text, int length, int spare) {
+void BackgroundLayout::Run(State& state, const char16_t* text, int length,
+                           const linelayout::Rules& rules, int spare) {
   {
-    std::unique_lock lock(m_mutex);
-    m_released.wait(lock, [this] { return m_bReleased; });
+    std::unique_lock lock(state.mutex);
+    state.released.wait(lock, [&state] { return state.bReleased; });
   }
   try {
-    m_table = LayOutLineTable(text, length, m_rules, spare);
+    state.table = LayOutLineTable(text, length, rules, spare);
   } catch (const std::bad_alloc&) {
-    m_table = LineTable{};  // taken over as a table that found no memory
+    state.table = LineTable{};  // taken over as a table that found no memory
   }
-  m_bDone.store(true, std::memory_order_release);
+  state.done.store(true, std::memory_order_release);
 }
+
+bool BackgroundLayout::Ready() const { return m_pState->done.load(std::memory_order_acquire); }
 
 void BackgroundLayout::Release() {
   {
-    std::lock_guard lock(m_mutex);
-    m_bReleased = true;
+    std::lock_guard lock(m_pState->mutex);
+    m_pState->bReleased = true;
   }
-  m_released.notify_one();
+  m_pState->released.notify_one();
 }
 
 void BackgroundLayout::Join() {
@@ -72,7 +78,14 @@ void BackgroundLayout::Join() {
 
 LineTable BackgroundLayout::Take() {
   Join();
-  return std::move(m_table);
+  return std::move(m_pState->table);
+}
+
+void BackgroundLayout::Abandon(std::unique_ptr<char16_t[]> text) {
+  m_pState->keptText = std::move(text);
+  Release();
+  // The thread holds the state, and with it the text, until it ends.
+  if (m_thread.joinable()) m_thread.detach();
 }
 
 void BackgroundLayout::HoldStartsForTesting(bool hold) { g_holdStarts.store(hold); }

@@ -29,31 +29,40 @@ class BackgroundLayout {
  public:
   // Starts laying out the text; it must stay as it is until Take returns or this object goes.
   BackgroundLayout(const char16_t* text, int length, const linelayout::Rules& rules, int spare);
-  // Waits for the thread: the text is never read after it.
+  // Waits for the thread, unless the table was abandoned: the text is never read after it.
   ~BackgroundLayout();
   BackgroundLayout(const BackgroundLayout&) = delete;
   BackgroundLayout& operator=(const BackgroundLayout&) = delete;
 
   const linelayout::Rules& Rules() const { return m_rules; }
   // The table is done: Take would not wait.
-  bool Ready() const { return m_bDone.load(std::memory_order_acquire); }
+  bool Ready() const;
   // Waits for the table and hands it over; once only.
   LineTable Take();
+  // The table is no longer wanted and nothing waits for it: the thread ends on its own, and
+  // keeps `text`, the block it reads, until then.
+  void Abandon(std::unique_ptr<char16_t[]> text);
 
   // Tests: while held, a layout starts only when it is waited for, so that everything a test
   // does before that meets the table unfinished.
   static void HoldStartsForTesting(bool hold);
 
  private:
-  void Run(const char16_t* text, int length, int spare);
+  // What the thread shares with the object, which may go before it.
+  struct State {
+    LineTable table;
+    std::atomic<bool> done{false};
+    std::mutex mutex;
+    std::condition_variable released;
+    bool bReleased = true;
+    std::unique_ptr<char16_t[]> keptText;
+  };
+  static void Run(State& state, const char16_t* text, int length, const linelayout::Rules& rules,
+                  int spare);
   void Release();
   void Join();
 
   linelayout::Rules m_rules;
-  LineTable m_table;
-  std::atomic<bool> m_bDone{false};
-  std::mutex m_mutex;
-  std::condition_variable m_released;
-  bool m_bReleased = true;
+  std::shared_ptr<State> m_pState;
   std::thread m_thread;
 };

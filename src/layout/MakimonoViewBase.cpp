@@ -503,7 +503,11 @@ void CMakimonoViewBase::ReopenResumeFile() {
 
 void CMakimonoViewBase::OnDestroy() {
   KillTimer(kIdleSaveTimer);
-  // The rest of the table is not waited for; the place stored needs only the lines shown.
+  // The rest of the table is not waited for: the place stored needs only the lines shown, and
+  // the window goes with the run. The thread keeps the text it reads until it ends.
+  if (CMakimonoDoc* doc = GetDocument();
+      doc && m_pBackgroundLayout && !m_pBackgroundLayout->Ready())
+    m_pBackgroundLayout->Abandon(std::move(doc->m_pText));
   m_pBackgroundLayout.reset();
   KillTimer(kLayoutTimer);
   CView::OnDestroy();
