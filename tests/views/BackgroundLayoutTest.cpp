@@ -390,6 +390,23 @@ TYPED_TEST(BackgroundLayoutTest, ShortBooksAreLaidOutWholeAtOnce) {
   EXPECT_GT(deep->view.m_nTopLine, deep->view.LineCount() / 2);
 }
 
+// A window closed before the rest is laid out stores its place from the lines shown and waits
+// for nothing; the thread finishes on the text handed to it.
+TYPED_TEST(BackgroundLayoutTest, ClosingBeforeTheRestIsLaidOutStoresThePlace) {
+  this->OpenFresh(kLooks[4]);
+  this->StorePlaceAt(0.3);
+  const auto stored = ReadDocSettings(this->book);
+  ASSERT_TRUE(stored);
+  auto r = this->Open(this->book);
+  ASSERT_FALSE(r->view.LayoutComplete());
+  r->view.DestroyWindow();
+  const auto after = ReadDocSettings(this->book);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->m_nPlaceIndex, stored->m_nPlaceIndex);
+  EXPECT_EQ(after->m_nPlaceCheck, stored->m_nPlaceCheck);
+  EXPECT_EQ(after->m_nTopLine, stored->m_nTopLine);
+}
+
 // Until the rest is laid out, the position display leaves the count open; the message loop
 // takes the table over once it is done, and the count is then the whole book's.
 TYPED_TEST(BackgroundLayoutTest, TheMessageLoopTakesTheWholeTableOver) {
