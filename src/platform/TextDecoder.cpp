@@ -1,5 +1,10 @@
 #include "platform/TextDecoder.h"
 
+#include <cstring>
+#include <functional>
+#include <system_error>
+#include <thread>
+
 #include "platform/Cp932.h"
 #include "platform/Utf.h"
 
@@ -19,6 +24,55 @@ const Mark* MarkOf(std::string_view bytes) {
   for (const Mark& mark : kMarks)
     if (bytes.starts_with(mark.bytes)) return &mark;
   return nullptr;
+}
+
+// From this many bytes a text is decoded in two halves at once.
+constexpr std::size_t kHalvesFrom = 1 << 20;
+
+// One walk of a decoder: the units written counting the NUL, or 0; `measure` gets what it met.
+using Walk = std::function<std::size_t(const char* bytes, std::size_t size, char16_t* out,
+                                       std::size_t capacity, UtfMeasure* measure)>;
+
+// A long text is cut after a line feed, which in code page 932 and UTF-8 is a character of its
+// own whatever comes before it, so each half decodes as it does in the whole. The second half
+// goes one unit past the first's room, clear of the first's NUL, and is moved down after it.
+std::size_t DecodeInHalves(const char* bytes, std::size_t size, char16_t* out, std::size_t capacity,
+                           UtfMeasure* measure, const Walk& walk) {
+  const void* nul = size ? std::memchr(bytes, 0, size) : nullptr;
+  const std::size_t n = nul ? std::size_t(static_cast<const char*>(nul) - bytes) : size;
+  const void* lineFeed =
+      n >= kHalvesFrom && capacity >= n + 2 ? std::memchr(bytes + n / 2, '\n', n - n / 2) : nullptr;
+  if (!lineFeed) return walk(bytes, size, out, capacity, measure);
+  const std::size_t cut = std::size_t(static_cast<const char*>(lineFeed) - bytes) + 1;
+  UtfMeasure second;
+  std::size_t secondWritten = 0;
+  std::thread thread;
+  try {
+    thread = std::thread([&] {
+      secondWritten = walk(bytes + cut, n - cut, out + cut + 1, capacity - cut - 1, &second);
+    });
+  } catch (const std::system_error&) {
+    return walk(bytes, size, out, capacity, measure);
+  }
+  UtfMeasure first;
+  const std::size_t firstWritten = walk(bytes, cut, out, cut + 1, &first);
+  thread.join();
+  std::size_t written = 0;
+  if (firstWritten != 0 && secondWritten != 0) {
+    std::memmove(out + firstWritten - 1, out + cut + 1, secondWritten * sizeof(char16_t));
+    written = firstWritten + secondWritten - 1;
+  }
+  if (measure)
+    *measure = {written, first.invalid + second.invalid, first.multibyte || second.multibyte};
+  return written;
+}
+
+std::size_t WalkCp932(const char* bytes, std::size_t size, char16_t* out, std::size_t capacity,
+                      UtfMeasure* measure) {
+  std::size_t invalid = 0;
+  const std::size_t written = Cp932Decode(bytes, size, out, capacity, &invalid, true);
+  *measure = {written, invalid, false};
+  return written;
 }
 
 }  // namespace
@@ -56,7 +110,8 @@ std::size_t TextDecoder::Capacity() const {
   const bool utf16 = m_encoding == TextEncoding::kUtf16Le || m_encoding == TextEncoding::kUtf16Be;
   // A byte gives a unit at most (a 4-byte UTF-8 sequence two); two bytes of UTF-16 one, and an
   // odd last byte one more.
-  return (utf16 ? (m_nSize + 1) / 2 : m_nSize) + 1;
+  // One unit more lets a long text be decoded in two halves at once.
+  return utf16 ? (m_nSize + 1) / 2 + 1 : m_nSize + 2;
 }
 
 std::size_t TextDecoder::DecodedLength() const {
@@ -74,26 +129,33 @@ std::size_t TextDecoder::Decode(char16_t* out, std::size_t capacity) {
   UtfMeasure measure;
   std::size_t written = 0;
   switch (m_encoding) {
-    case TextEncoding::kAuto:
+    case TextEncoding::kAuto: {
       // The text is decoded as UTF-8 until it proves not to be; a Shift_JIS book mostly does
       // within its first bytes. Text without a multi-byte sequence reads the same either way.
-      written = DecodeUtf8(m_pBytes, m_nSize, out, capacity, &measure, true);
+      const Walk utf8 = [](const char* b, std::size_t n, char16_t* o, std::size_t c,
+                           UtfMeasure* m) { return DecodeUtf8(b, n, o, c, m, true); };
+      written = DecodeInHalves(m_pBytes, m_nSize, out, capacity, &measure, utf8);
       if (written != 0 || measure.invalid == 0) {
         m_encoding = measure.multibyte ? TextEncoding::kUtf8 : TextEncoding::kCp932;
         m_nInvalid = 0;
         return written;
       }
       m_encoding = TextEncoding::kCp932;
-      return Cp932Decode(m_pBytes, m_nSize, out, capacity, &m_nInvalid, true);
-    case TextEncoding::kUtf8:
-      written = DecodeUtf8(m_pBytes, m_nSize, out, capacity, &measure);
+      written = DecodeInHalves(m_pBytes, m_nSize, out, capacity, &measure, WalkCp932);
       break;
+    }
+    case TextEncoding::kUtf8: {
+      const Walk utf8 = [](const char* b, std::size_t n, char16_t* o, std::size_t c,
+                           UtfMeasure* m) { return DecodeUtf8(b, n, o, c, m); };
+      written = DecodeInHalves(m_pBytes, m_nSize, out, capacity, &measure, utf8);
+      break;
+    }
     case TextEncoding::kUtf16Le:
     case TextEncoding::kUtf16Be:
       written = DecodeUtf16(m_pBytes, m_nSize, m_encoding == TextEncoding::kUtf16Be, out, capacity,
                             &measure);
       break;
-    default: return Cp932Decode(m_pBytes, m_nSize, out, capacity, &m_nInvalid, true);
+    default: written = DecodeInHalves(m_pBytes, m_nSize, out, capacity, &measure, WalkCp932);
   }
   m_nInvalid = measure.invalid;
   return written;

@@ -24,7 +24,8 @@ class TextDecoder {
   // The encoding the text is read in. Before Decode, without a mark or a forced encoding, it is
   // found by a walk of its own; Decode finds it on its way.
   TextEncoding Encoding() const;
-  // UTF-16 units any decoding of these bytes can give at most, counting the NUL.
+  // The room Decode needs at most: the UTF-16 units any decoding of these bytes can give,
+  // counting the NUL, and one more, with which a long text is decoded in two halves at once.
   std::size_t Capacity() const;
   // UTF-16 units the text gives, counting one terminating NUL: a measuring walk of its own, for
   // callers that want the exact size before decoding.

@@ -284,6 +284,43 @@ TEST(TextDecoder, OnePassIntoTheCapacityChoosesAndDecodesAsTheMeasureDoes) {
   }
 }
 
+// A long text is decoded in two halves at once, cut after the first line feed past its middle:
+// whatever stands at the cut, the text is the one a single walk gives.
+TEST(TextDecoder, ALongTextDecodesInHalvesAsInOneWalk) {
+  const struct {
+    const char* name;
+    std::string atCut;  // its first line feed past the middle is the cut
+    std::string filler;
+  } cases[] = {
+      {"a lead byte before the cut", "\x82\n\x82\xA0", "\x93\xFA"},
+      {"CR LF at the cut", "\r\n\r\n", "\x93\xFA"},
+      {"a lone CR after the cut", "\n\ra", "\x93\xFA"},
+      {"a NUL after the cut", "\nabc" + std::string(1, '\0') + "def", "\x93\xFA"},
+      {"UTF-8 only after the cut", "\n\xE6\x97\xA5", "ab"},
+      {"broken UTF-8 only after the cut", "\n\xE6\x97", "\xE6\x97\xA5"},
+      {"UTF-8 both sides", "\n\xF0\x9F\x98\x80", "\xE6\x97\xA5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string half;
+    while (half.size() < (600u << 10)) half += c.filler;
+    const std::string bytes = half + c.atCut + half + "\nend\n";
+    for (TextEncoding e : {TextEncoding::kAuto, TextEncoding::kCp932, TextEncoding::kUtf8}) {
+      TextDecoder once(bytes.data(), bytes.size(), e);
+      std::vector<char16_t> expected(once.DecodedLength());
+      ASSERT_EQ(once.Decode(expected.data(), expected.size()), expected.size());
+
+      TextDecoder halves(bytes.data(), bytes.size(), e);
+      std::vector<char16_t> out(halves.Capacity());
+      ASSERT_EQ(halves.Decode(out.data(), out.size()), expected.size());
+      out.resize(expected.size());
+      EXPECT_TRUE(out == expected);
+      EXPECT_EQ(halves.Encoding(), once.Encoding());
+      EXPECT_EQ(halves.InvalidCount(), once.InvalidCount());
+    }
+  }
+}
+
 TEST(TextDecoderCorpus, TheUtf8BookIsItsShiftJisTwinAndTheOthersStayShiftJis) {
   const auto utf8 = testsupport::CorpusFile("dostoevsky-tsumi-to-batsu.utf8.txt");
   const auto sjis = testsupport::CorpusFile("dostoevsky-tsumi-to-batsu.sjis.txt");
