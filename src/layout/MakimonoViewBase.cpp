@@ -145,15 +145,17 @@ void CMakimonoViewBase::TakeDeviceRatio() {
 void CMakimonoViewBase::Relayout() {
   RecomputeGeometry();
   CreateFonts();
-  // The table being made serves a size that leaves its rules as they were; the lines laid out
-  // first serve while they hold the page.
+  // The table being made serves a size that leaves its rules as they were: the lines laid out
+  // first while they hold the page, else the whole table once it is done.
+  bool keepTable = false;
   if (m_pBackgroundLayout && !SameLayoutRules(m_pBackgroundLayout->Rules(), LayoutRules())) {
     m_pBackgroundLayout.reset();
     KillTimer(kLayoutTimer);
-  } else if (m_pBackgroundLayout && !HoldsPagesAt(m_nTopLine)) {
-    FinishLayout();
+  } else if (m_pBackgroundLayout) {
+    if (!HoldsPagesAt(m_nTopLine)) FinishLayout();
+    keepTable = true;
   }
-  if (m_pLineStart && !m_pBackgroundLayout) {
+  if (m_pLineStart && !keepTable) {
     const bool lineOnly = m_bAnchorLineOnly && m_nTopLine == m_nAnchorLine;
     const int line = m_nTopLine;
     const int place = PlaceIndex();
