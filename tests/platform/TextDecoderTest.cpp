@@ -284,9 +284,10 @@ TEST(TextDecoder, OnePassIntoTheCapacityChoosesAndDecodesAsTheMeasureDoes) {
   }
 }
 
-// A long text is decoded in two halves at once, cut after the first line feed past its middle:
-// whatever stands at the cut, the text is the one a single walk gives.
-TEST(TextDecoder, ALongTextDecodesInHalvesAsInOneWalk) {
+// A long text is decoded in parts at once, cut after the first line feed past each share of it:
+// whatever stands at a cut, the text is the one a single walk gives. Two parts with the case at
+// their cut, then up to four over random lines.
+TEST(TextDecoder, ALongTextDecodesInPartsAsInOneWalk) {
   const struct {
     const char* name;
     std::string atCut;  // its first line feed past the middle is the cut
@@ -317,6 +318,26 @@ TEST(TextDecoder, ALongTextDecodesInHalvesAsInOneWalk) {
       EXPECT_TRUE(out == expected);
       EXPECT_EQ(halves.Encoding(), once.Encoding());
       EXPECT_EQ(halves.InvalidCount(), once.InvalidCount());
+    }
+  }
+  std::mt19937 random(21);
+  static const char* const pieces[] = {"\x93\xFA", "\r\n",         "\n",       "\r",        "a",
+                                       "\x81",     "\xE6\x97\xA5", "\xE6\x97", "\x82\xA0\n"};
+  for (const std::size_t size :
+       {std::size_t(1100) << 10, std::size_t(1700) << 10, std::size_t(2600) << 10}) {
+    SCOPED_TRACE(size);
+    std::string bytes;
+    while (bytes.size() < size) bytes += pieces[random() % std::size(pieces)];
+    for (TextEncoding e : {TextEncoding::kAuto, TextEncoding::kCp932, TextEncoding::kUtf8}) {
+      TextDecoder once(bytes.data(), bytes.size(), e);
+      std::vector<char16_t> expected(once.DecodedLength());
+      ASSERT_EQ(once.Decode(expected.data(), expected.size()), expected.size());
+      TextDecoder parts(bytes.data(), bytes.size(), e);
+      std::vector<char16_t> out(parts.Capacity());
+      ASSERT_EQ(parts.Decode(out.data(), out.size()), expected.size());
+      out.resize(expected.size());
+      EXPECT_TRUE(out == expected);
+      EXPECT_EQ(parts.InvalidCount(), once.InvalidCount());
     }
   }
 }
