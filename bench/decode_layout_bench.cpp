@@ -95,9 +95,8 @@ void Decode(benchmark::State& state, const std::string* bytes) {
   std::size_t chars = 0;
   for (auto _ : state) {
     platform::TextDecoder decoder(bytes->data(), bytes->size());
-    chars = decoder.DecodedLength();
-    out.resize(chars);
-    decoder.Decode(out.data(), out.size());
+    out.resize(decoder.Capacity());
+    chars = decoder.Decode(out.data(), out.size());
     benchmark::DoNotOptimize(out.data());
   }
   SetPerCharacterCounters(state, bytes->size(), chars - 1);

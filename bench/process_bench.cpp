@@ -246,12 +246,13 @@ void PeakMemory(const std::string& program, Workspace& ws, const fs::path& book,
                 bench::GoalTable& goals) {
   const fs::path large = ws.Dir() / ("50MB-of-" + book.filename().string());
   {
+    // Written a copy at a time: a child started by posix_spawn shares this process's memory
+    // until it runs the program, so its peak counts this process's highest use as well.
     std::ifstream in(book, std::ios::binary);
     const std::string bytes(std::istreambuf_iterator<char>(in), {});
-    std::string repeated;
-    repeated.reserve(kLargeSize + bytes.size());
-    while (!bytes.empty() && repeated.size() < kLargeSize) repeated += bytes;
-    WriteFile(large, repeated);
+    std::ofstream out(large, std::ios::binary);
+    for (std::size_t written = 0; !bytes.empty() && written < kLargeSize; written += bytes.size())
+      out.write(bytes.data(), std::streamsize(bytes.size()));
   }
   for (const fs::path& file : {book, large}) {
     const double fileMb = double(fs::file_size(file)) / kMb;

@@ -53,15 +53,14 @@ void Iconv(benchmark::State& state, const std::string* bytes) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes->size()));
 }
 
-// The decoder into a block sized by it, then the layout's one pass into a table that grows, as a
-// load runs them.
+// The decoder's one pass into a block sized from the bytes, then the layout's one pass into a
+// table that grows, as a load runs them.
 void DecodeLayout(benchmark::State& state, const std::string* bytes) {
   std::u16string text;
   for (auto _ : state) {
     platform::TextDecoder decoder(bytes->data(), bytes->size());
-    const std::size_t chars = decoder.DecodedLength();
-    text.resize(chars + 2);
-    decoder.Decode(text.data(), chars);
+    text.resize(decoder.Capacity() + 2);
+    const std::size_t chars = decoder.Decode(text.data(), decoder.Capacity());
     // As a load ends it: a line feed in place of the NUL, one more, then the NUL.
     const int length = static_cast<int>(chars);
     text[chars - 1] = text[chars] = u'\n';

@@ -22,6 +22,7 @@
 #include "host/headless/ScriptRunner.h"
 #include "layout/MakimonoViewBase.h"
 #include "platform/DisplayProbe.h"
+#include "platform/FontEngine.h"
 #include "platform/FrameworkText.h"
 #include "platform/Host.h"
 #include "platform/Registry.h"
@@ -118,9 +119,10 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
 // Without a script the headless run prints what the first page holds, then closes.
 void PrintSummary() {
   const CWinApp* app = AfxGetApp();
-  const auto* view = app && app->m_pMainWnd
-                         ? dynamic_cast<const CMakimonoViewBase*>(app->m_pMainWnd->GetActiveView())
-                         : nullptr;
+  auto* view = app && app->m_pMainWnd
+                   ? dynamic_cast<CMakimonoViewBase*>(app->m_pMainWnd->GetActiveView())
+                   : nullptr;
+  if (view) view->FinishLayout();  // the summary counts the whole book's lines
   const CMakimonoDoc* doc = view ? view->GetDocument() : nullptr;
   if (!doc || !doc->m_pText) return;
   std::printf("title: %s\n", platform::Utf16ToUtf8(view->m_strTitle).c_str());
@@ -229,6 +231,7 @@ int main(int argc, char** argv) {
   }
 #endif
 
+  platform::FontEngine::StartInitialising();
   platform::Registry::Open(options->registry.empty() ? platform::Registry::DefaultPath()
                                                      : options->registry);
   int exitCode = 0;

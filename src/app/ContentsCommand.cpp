@@ -11,6 +11,7 @@ constexpr std::u16string_view kNoHeadingsText = u"この文書には見出しが
 
 void RunContentsCommand(CMainFrame& frame) {
   CMakimonoViewBase* view = frame.GetPageView();
+  if (view) view->FinishLayout();  // the headings come with the whole table
   if (!view || view->AozoraData().headings.empty()) {
     platform::AfxMessageBox(kNoHeadingsText, platform::MB_OK);
     return;

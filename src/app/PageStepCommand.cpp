@@ -6,6 +6,10 @@
 
 BOOL RunPageStepCommand(CMainFrame& frame, UINT nID) {
   CMakimonoViewBase* view = frame.GetPageView();
+  const bool step = nID == resources::ID_PAGE_FORWARD || nID == resources::ID_PAGE_BACK ||
+                    nID == resources::ID_LINE_FORWARD || nID == resources::ID_LINE_BACK;
+  // A step may meet the end of the book: it waits for the whole table.
+  if (view && step) view->FinishLayout();
   switch (nID) {
     case resources::ID_PAGE_FORWARD:
       if (view) view->PageForward();

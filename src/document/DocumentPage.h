@@ -19,8 +19,11 @@ class DocumentPage : public DocSettings {
   virtual void RecogniseNotation(const char16_t* text, int length) = 0;
   // The page's settings stored under `name`.
   virtual void StoreSettings(const std::u16string& name) = 0;
-  // Lays the document's text out anew; the number of display lines.
+  // Lays the document's text out anew; the number of display lines laid out so far (the rest
+  // of a long book may follow in the background).
   virtual int LayOutText() = 0;
+  // Waits for the line table still being laid out and takes it over: the text may change after.
+  virtual void FinishLayout() = 0;
   // Draws the laid-out text and shows `title` in the position display.
   virtual void ShowText(const std::u16string& title) = 0;
   // The title the position display shows.

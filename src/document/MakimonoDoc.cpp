@@ -56,6 +56,7 @@ BOOL CMakimonoDoc::LoadDocument(const std::u16string& path) {
   }
   DocumentPage* view = PageView();
   if (!view) return FALSE;  // a document is only ever opened into its page view
+  view->FinishLayout();     // nothing may read the old text once it goes
 
   if (!m_strFilePath.empty()) view->StoreSettings(m_strFilePath);
   view->m_nTopLine = 0;
@@ -106,10 +107,11 @@ BOOL CMakimonoDoc::LoadDocument(const std::u16string& path) {
   platform::TextDecoder decoder(
       bytes.get(), textSize,
       ForcedEncoding(ReadEncodingChoice(m_strFilePath), bytes.get(), textSize));
-  const std::size_t decodedLength = decoder.DecodedLength();
+  // One pass into a block sized from the byte count; its pages past the text are never touched.
+  const std::size_t capacity = decoder.Capacity();
   m_pText.reset();
-  if (decodedLength <= static_cast<std::size_t>(INT_MAX - kTextSpare)) {
-    m_pText = platform::TryAllocateArray<char16_t>(decodedLength + kTextSpare);
+  if (capacity <= static_cast<std::size_t>(INT_MAX - kTextSpare)) {
+    m_pText = platform::TryAllocateArray<char16_t>(capacity + kTextSpare);
   }
   if (!m_pText) {
     bytes.reset();
@@ -117,7 +119,7 @@ BOOL CMakimonoDoc::LoadDocument(const std::u16string& path) {
     EmptyAfterFailedLoad(view);
     return FALSE;
   }
-  decoder.Decode(m_pText.get(), decodedLength + kTextSpare);
+  const std::size_t decodedLength = decoder.Decode(m_pText.get(), capacity + kTextSpare);
   bytes.reset();
   const int length = static_cast<int>(decodedLength);
   m_pText[length - 1] = u'\n';

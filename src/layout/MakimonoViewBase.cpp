@@ -25,6 +25,14 @@ constexpr UINT kRepeatTimer = 1;
 constexpr UINT kRepeatPeriodMs = 300;
 constexpr UINT kIdleSaveTimer = 2;
 constexpr UINT kIdleSaveMs = 1000;
+// While the rest of a book is laid out in the background, the message loop looks in this often.
+constexpr UINT kLayoutTimer = 3;
+constexpr UINT kLayoutPollMs = 4;
+// Below this many characters the whole layout takes less than the thread would save.
+constexpr int kBackgroundFrom = 1 << 14;
+// The last display lines of a part laid out first: the text after the cut might still join or
+// move them, so they are never shown from it.
+constexpr int kUnsettledLines = 2;
 // A ratio outside these comes only from a broken host or screen.
 constexpr double kMinDeviceRatio = 0.5;
 constexpr double kMaxDeviceRatio = 8.0;
@@ -141,11 +149,21 @@ void CMakimonoViewBase::Relayout() { LayOutAgain(false); }
 void CMakimonoViewBase::LayOutAgain(bool keepSameTable) {
   RecomputeGeometry();
   CreateFonts();
+  // The table being made serves a size that leaves its rules as they were: the lines laid out
+  // first while they hold the page, else the whole table once it is done.
+  bool keepTable = false;
+  if (m_pBackgroundLayout && m_pBackgroundLayout->Rules() != LayoutRules()) {
+    m_pBackgroundLayout.reset();
+    KillTimer(kLayoutTimer);
+  } else if (m_pBackgroundLayout) {
+    if (!HoldsPagesAt(m_nTopLine)) FinishLayout();
+    keepTable = true;
+  }
   const CMakimonoDoc* doc = GetDocument();
   const bool sameTable =
       keepSameTable && m_tableSource && doc &&
       *m_tableSource == TableSource{doc->m_pText.get(), doc->m_nTextLength, LayoutRules()};
-  if (m_pLineStart) {
+  if (m_pLineStart && !keepTable) {
     const bool lineOnly = m_bAnchorLineOnly && m_nTopLine == m_nAnchorLine;
     const int line = m_nTopLine;
     const int place = PlaceIndex();
@@ -231,44 +249,117 @@ int CMakimonoViewBase::CountLines() {
 BOOL CMakimonoViewBase::LayoutLines() {
   m_pLineStart.reset();
   m_tableSource.reset();
-  CMakimonoDoc* doc = GetDocument();
-  const bool annotated = m_nDocType == notation::kAozoraAnnotated;
-  if (doc && doc->m_pText && doc->m_nTextLength > 0) {
-    const linelayout::Rules rules = LayoutRules();
-    linelayout::LineStarts starts;
-    int count = -1;
-    if (starts.Reserve(linelayout::EstimatedLines(doc->m_nTextLength, rules.nCharsPerLine))) {
-      try {
-        count = linelayout::RunPass(doc->m_pText.get(), doc->m_nTextLength, rules, starts,
-                                    annotated ? &m_aozora : nullptr);
-      } catch (const std::bad_alloc&) {
-        // Type 3's per-line data found no room: as out of memory as the table.
-      }
-    }
-    if (count >= 0) {
-      starts.Set(count, doc->m_nTextLength - 1);
-      if (starts.Reserve(static_cast<std::size_t>(count) + 1 + kSpareLineEntries)) {
-        m_pLineStart = starts.Release();
-        m_nLineCount = count;
-        m_tableSource = TableSource{doc->m_pText.get(), doc->m_nTextLength, rules};
-      }
-    }
-  }
-  if (!m_pLineStart) {
-    platform::AfxMessageBox(u"メモリが不足しています");
-    if (doc) {
-      doc->m_nTextLength = 0;
-      doc->m_strFilePath.clear();
-    }
-    ReleaseLineTable();
+  const CMakimonoDoc* doc = GetDocument();
+  if (!doc || !doc->m_pText || doc->m_nTextLength <= 0) {
+    DropForWantOfMemory();
     return FALSE;
   }
-  if (!annotated) m_aozora = aozora::LineData{};
-  m_strBookTitle = annotated ? BookTitle(doc->m_pText.get(), doc->m_nTextLength) : u"";
+  const linelayout::Rules rules = LayoutRules();
+  LineTable table =
+      LayOutLineTable(doc->m_pText.get(), doc->m_nTextLength, rules, kSpareLineEntries);
+  if (!table.lineStart) {
+    DropForWantOfMemory();
+    return FALSE;
+  }
+  TakeTable(std::move(table));
+  m_pLineStart[m_nLineCount] = doc->m_nTextLength - 1;
+  m_tableSource = TableSource{doc->m_pText.get(), doc->m_nTextLength, rules};
+  return TRUE;
+}
+
+void CMakimonoViewBase::NoteAozoraExtras(bool annotated) {
+  const CMakimonoDoc* doc = GetDocument();
+  m_strBookTitle =
+      annotated && doc && doc->m_pText ? BookTitle(doc->m_pText.get(), doc->m_nTextLength) : u"";
   m_breakLines.clear();
   for (int i = 0; i < static_cast<int>(m_aozora.lines.size()); ++i)
     if (m_aozora.lines[i].flags & aozora::LineInfo::kPageBreakBefore) m_breakLines.push_back(i);
-  return TRUE;
+}
+
+void CMakimonoViewBase::DropForWantOfMemory() {
+  platform::AfxMessageBox(u"メモリが不足しています");
+  if (CMakimonoDoc* doc = GetDocument()) {
+    doc->m_nTextLength = 0;
+    doc->m_strFilePath.clear();
+  }
+  ReleaseLineTable();
+}
+
+void CMakimonoViewBase::TakeTable(LineTable table) {
+  const bool annotated = m_nDocType == notation::kAozoraAnnotated;
+  m_pLineStart = std::move(table.lineStart);
+  m_nLineCount = table.count;
+  m_aozora = annotated ? std::move(table.aozora) : aozora::LineData{};
+  if (m_aozora.lines.size() > static_cast<std::size_t>(m_nLineCount))
+    m_aozora.lines.resize(static_cast<std::size_t>(m_nLineCount));
+  NoteAozoraExtras(annotated);
+}
+
+bool CMakimonoViewBase::HoldsPagesAt(int top) const {
+  return top >= 0 && m_nLineCount >= top + 2 * m_geometry.linesPerPage + kUnsettledLines;
+}
+
+bool CMakimonoViewBase::LayOutShownPart(int place) {
+  const CMakimonoDoc* doc = GetDocument();
+  if (!doc || !doc->m_pText || !HasPageSize() || doc->m_nTextLength < kBackgroundFrom) return false;
+  const char16_t* text = doc->m_pText.get();
+  const int length = doc->m_nTextLength;
+  const linelayout::Rules rules = LayoutRules();
+  // The legend lays out as nothing only when the part holds the whole of it.
+  std::int64_t reach = 0;
+  if (m_nDocType == notation::kAozoraAnnotated)
+    if (const auto legend = aozora::FindLegend(text, length)) reach = legend->end;
+  // A display line holds at most two characters a cell, its hanging ones and a line end.
+  const std::int64_t lineChars = 2 * m_geometry.charsPerLine + linelayout::kMaxHanging + 2;
+  const std::int64_t lines = (place >= 0 ? 0 : std::max(m_nTopLine, 0)) +
+                             2 * m_geometry.linesPerPage + 2 * kUnsettledLines;
+  reach = std::max(reach, std::max(place, 0) + lines * lineChars);
+  // Each try that falls short takes twice the text; past half of it the whole is laid out.
+  for (; reach < length / 2; reach *= 2) {
+    const char16_t* lineEnd = std::find(text + reach, text + length, u'\n');
+    const int cut = static_cast<int>(lineEnd - text) + 1;
+    if (cut > length / 2) return false;
+    LineTable part = LayOutLineTable(text, cut, rules, kSpareLineEntries);
+    if (!part.lineStart) return false;  // the whole layout says what memory lacks
+    const int kept = part.count - kUnsettledLines;
+    if (kept <= 0) continue;
+    const int* starts = part.lineStart.get();
+    int top = m_nTopLine;
+    if (place >= 0) {
+      // The place must lie on a line laid out, before the end mark.
+      const int* later = std::upper_bound(starts, starts + kept + 1, place);
+      top = later == starts + kept + 1 ? -1 : static_cast<int>(later - starts) - 1;
+    }
+    if (top < 0 || kept < top + 2 * m_geometry.linesPerPage + kUnsettledLines) continue;
+    part.count = kept;  // its end mark, the start of the next line, stays
+    TakeTable(std::move(part));
+    m_pBackgroundLayout =
+        std::make_unique<BackgroundLayout>(text, length, rules, kSpareLineEntries);
+    SetTimer(kLayoutTimer, kLayoutPollMs);
+    return true;
+  }
+  return false;
+}
+
+void CMakimonoViewBase::FinishLayout() {
+  if (!m_pBackgroundLayout) return;
+  KillTimer(kLayoutTimer);
+  LineTable table = m_pBackgroundLayout->Take();
+  const linelayout::Rules rules = m_pBackgroundLayout->Rules();
+  m_pBackgroundLayout.reset();
+  const CMakimonoDoc* doc = GetDocument();
+  if (!table.lineStart || !doc) {
+    DropForWantOfMemory();
+    RenderPage();
+    Invalidate(TRUE);
+    RenderNextPage();
+    return;
+  }
+  // The lines shown so far keep their numbers: the top line and the place stay as they are.
+  TakeTable(std::move(table));
+  m_pLineStart[m_nLineCount] = doc->m_nTextLength - 1;
+  m_tableSource = TableSource{doc->m_pText.get(), doc->m_nTextLength, rules};
+  UpdatePositionDisplay();
 }
 
 std::u16string CMakimonoViewBase::DisplayTitle() const {
@@ -276,6 +367,8 @@ std::u16string CMakimonoViewBase::DisplayTitle() const {
 }
 
 void CMakimonoViewBase::ReleaseLineTable() {
+  m_pBackgroundLayout.reset();
+  KillTimer(kLayoutTimer);
   m_strBookTitle.clear();
   m_pLineStart.reset();
   m_tableSource.reset();
@@ -329,11 +422,13 @@ BOOL CMakimonoViewBase::TakeStoredSettings(const std::u16string& name) {
 
 int CMakimonoViewBase::LayOutText() {
   m_tableSource.reset();  // a text newly read, though it may stand where the last one stood
-  if (!LayoutLines()) return m_nLineCount;
+  m_pBackgroundLayout.reset();
   const CMakimonoDoc* doc = GetDocument();
   // The check says the text is the one the place was taken in; else the display line applies.
-  if (m_nPlaceIndex >= 0 && m_nPlaceIndex < doc->m_nTextLength &&
-      m_nPlaceCheck == doc->m_nTextLength) {
+  const bool placeHolds = doc && m_nPlaceIndex >= 0 && m_nPlaceIndex < doc->m_nTextLength &&
+                          m_nPlaceCheck == doc->m_nTextLength;
+  if (!LayOutShownPart(placeHolds ? m_nPlaceIndex : -1) && !LayoutLines()) return m_nLineCount;
+  if (placeHolds) {
     m_nTopLine = LineHolding(m_nPlaceIndex);
     Anchor(m_nPlaceIndex);
   } else {
@@ -437,6 +532,13 @@ void CMakimonoViewBase::ReopenResumeFile() {
 
 void CMakimonoViewBase::OnDestroy() {
   KillTimer(kIdleSaveTimer);
+  // The rest of the table is not waited for: the place stored needs only the lines shown, and
+  // the window goes with the run. The thread keeps the text it reads until it ends.
+  if (CMakimonoDoc* doc = GetDocument();
+      doc && m_pBackgroundLayout && !m_pBackgroundLayout->Ready())
+    m_pBackgroundLayout->Abandon(std::move(doc->m_pText));
+  m_pBackgroundLayout.reset();
+  KillTimer(kLayoutTimer);
   CView::OnDestroy();
   const CMakimonoDoc* doc = GetDocument();
   SaveDocSettings(doc ? doc->m_strFilePath : std::u16string());
@@ -504,6 +606,7 @@ int CMakimonoViewBase::PrevPageTop(int t) const {
 }
 
 int CMakimonoViewBase::JumpToLine(int n) {
+  FinishLayout();
   if (n < 0) {
     m_nTopLine = 0;
   } else if (n > m_nLineCount) {
@@ -520,6 +623,7 @@ int CMakimonoViewBase::JumpToLine(int n) {
 }
 
 int CMakimonoViewBase::Find(const std::u16string& s, int k) {
+  FinishLayout();
   const CMakimonoDoc* doc = GetDocument();
   const char16_t* text = doc && doc->m_pText ? doc->m_pText.get() : nullptr;
   const int length = text ? doc->m_nTextLength : 0;
@@ -567,6 +671,7 @@ void CMakimonoViewBase::Step(int nZone) {
 }
 
 void CMakimonoViewBase::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  FinishLayout();  // a step may meet the end of the book
   const bool shift = GetKeyState(VK_SHIFT) < 0;
   // Keys and taps follow the setting at once, before any relayout.
   const layout::KeyMoves zones = layout::LayoutOf(m_nLayout).keys;
@@ -604,6 +709,7 @@ void CMakimonoViewBase::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
 }
 
 void CMakimonoViewBase::OnLButtonDown(UINT nFlags, platform::CPoint point) {
+  FinishLayout();
   SetCapture();
   SetTimer(kRepeatTimer, kRepeatPeriodMs);
   const layout::LayoutRow& row = layout::LayoutOf(m_nLayout);
@@ -629,5 +735,7 @@ void CMakimonoViewBase::OnTimer(UINT nIDEvent) {
     NoteChange();
   }
   if (nIDEvent == kIdleSaveTimer) SaveChangedSettings();
+  if (nIDEvent == kLayoutTimer && m_pBackgroundLayout && m_pBackgroundLayout->Ready())
+    FinishLayout();
   CView::OnTimer(nIDEvent);
 }

@@ -12,6 +12,7 @@
 #include "document/DocumentPage.h"
 #include "document/SettingsStore.h"
 #include "layout/AozoraLayout.h"
+#include "layout/BackgroundLayout.h"
 #include "layout/LineLayout.h"
 #include "layout/PageGeometry.h"
 #include "platform/Font.h"
@@ -123,6 +124,11 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   void RecogniseNotation(const char16_t* text, int length) override;
   void StoreSettings(const std::u16string& name) override { SaveDocSettings(name); }
   int LayOutText() override;
+  void FinishLayout() override;
+  // No part of the line table is still being laid out in the background. Until then the table
+  // holds the lines laid out first, which the rest cannot change; whatever needs the whole
+  // (the end of the book, jumps, find, the contents, the line count) calls FinishLayout first.
+  bool LayoutComplete() const { return !m_pBackgroundLayout; }
   void ShowText(const std::u16string& title) override;
   void DropText() override { ReleaseLineTable(); }
   std::u16string ShownTitle() const override { return DisplayTitle(); }
@@ -190,6 +196,19 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   // Fonts and geometry anew; the line table too unless `keepSameTable` and it was laid out for
   // this text with the rules the new geometry gives.
   void LayOutAgain(bool keepSameTable);
+  // Lays out at once only the part of the text that the page at the stored place (`place`, or
+  // without one the top line) and the next page need, cut at a source line end, and leaves the
+  // whole table to a BackgroundLayout. False when the book is too short for that to pay, or the
+  // part would be most of it: the caller lays the whole out.
+  bool LayOutShownPart(int place);
+  // The lines laid out so far hold the page at `top` and the next one.
+  bool HoldsPagesAt(int top) const;
+  // A table laid out elsewhere becomes the view's, with what it gives type 3.
+  void TakeTable(LineTable table);
+  // Type 3's breaks and book title from the table taken.
+  void NoteAozoraExtras(bool annotated);
+  // No memory for a line table: the document is left empty, as after a failed load.
+  void DropForWantOfMemory();
   // The display line that holds text index k.
   int LineHolding(int k) const;
   // Whether the geometry comes from a real client size: before it, lines hold next to nothing.
@@ -213,6 +232,7 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   double m_dDeviceRatio = 1.0;
   DipSizes m_dip;
   std::unique_ptr<int[]> m_pLineStart;
+  std::unique_ptr<BackgroundLayout> m_pBackgroundLayout;  // the whole table, while it is made
   int m_nLineCount = 0;
   // What the line table was laid out from, while it is whole.
   struct TableSource {

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <map>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "platform/Utf.h"
@@ -385,12 +387,34 @@ int FontInstance::GlyphSource(char32_t ch) {
   }
 }
 
+namespace {
+// Joined by the first font made, or at exit when none was.
+struct Initialising {
+  std::thread thread;
+  void Join() {
+    if (thread.joinable()) thread.join();
+  }
+  ~Initialising() { Join(); }
+};
+Initialising g_initialising;
+}  // namespace
+
+void FontEngine::StartInitialising() {
+  if (g_initialising.thread.joinable()) return;
+  try {
+    g_initialising.thread = std::thread([] { FcInit(); });
+  } catch (const std::system_error&) {
+    // Without a thread the first font reads the configuration itself.
+  }
+}
+
 FontEngine& FontEngine::Instance() {
   static FontEngine engine;
   return engine;
 }
 
 FontEngine::FontEngine() : m_pImpl(std::make_unique<Impl>()) {
+  g_initialising.Join();
   m_pImpl->ready = FcInit() && FT_Init_FreeType(&m_pImpl->library) == 0;
 }
 

@@ -103,6 +103,9 @@ class FontInstance {
 class FontEngine {
  public:
   static FontEngine& Instance();
+  // Starts reading fontconfig's configuration on a thread of its own, so that it overlaps the
+  // program's start until the first font is made, which waits for it.
+  static void StartInitialising();
 
   // Matches and sizes a font for the request; null when it cannot be made (height outside 1 to
   // kMaxCellHeight, an escapement that is not a quarter turn, no usable face).

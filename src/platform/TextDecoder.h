@@ -2,8 +2,9 @@
 // The text of a book file. A byte-order mark selects UTF-8, UTF-16LE or UTF-16BE; without one, a
 // file that is valid UTF-8 and holds at least one multi-byte sequence is UTF-8, and anything else
 // is code page 932. A forced encoding skips the choice (and its own mark, when the file has it).
-// Decoding runs in the two steps of a system conversion, the length first, then the characters;
-// the text ends at the first NUL, broken sequences become U+FFFD and a lone CR becomes LF.
+// Decoding is one pass into a block of Capacity() units, sized from the byte count: no encoding
+// gives more UTF-16 units than that. The text ends at the first NUL, broken sequences become
+// U+FFFD and a lone CR becomes LF.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -17,23 +18,33 @@ std::u16string_view EncodingName(TextEncoding encoding);
 
 class TextDecoder {
  public:
-  // Picks the encoding and measures the text; the bytes must outlive the decoder.
+  // Takes the mark and a forced encoding; the bytes must outlive the decoder.
   TextDecoder(const char* bytes, std::size_t size, TextEncoding forced = TextEncoding::kAuto);
 
-  TextEncoding Encoding() const { return m_encoding; }
-  // UTF-16 units the text gives, counting one terminating NUL.
-  std::size_t DecodedLength() const { return m_nLength; }
+  // The encoding the text is read in. Before Decode, without a mark or a forced encoding, it is
+  // found by a walk of its own; Decode finds it on its way.
+  TextEncoding Encoding() const;
+  // The room Decode needs at most: the UTF-16 units any decoding of these bytes can give,
+  // counting the NUL, and a few more, with which a long text is decoded in parts at once.
+  std::size_t Capacity() const;
+  // UTF-16 units the text gives, counting one terminating NUL: a measuring walk of its own, for
+  // callers that want the exact size before decoding.
+  std::size_t DecodedLength() const;
   // Decodes into `out`, which has room for `capacity` units, and terminates it with a NUL.
-  // Returns the units written counting the NUL, or 0 when `capacity` is too small.
+  // Returns the units written counting the NUL, or 0 when `capacity` is too small; Capacity()
+  // units are always enough.
   std::size_t Decode(char16_t* out, std::size_t capacity);
   // Broken sequences in the text, each shown as one U+FFFD; known once Decode has run.
   std::size_t InvalidCount() const { return m_nInvalid; }
 
  private:
+  // Without a mark or a forced encoding: UTF-8 when the whole text is, and it has a multi-byte
+  // sequence.
+  TextEncoding Detect() const;
+
   const char* m_pBytes;  // after the byte-order mark
   std::size_t m_nSize;
-  TextEncoding m_encoding = TextEncoding::kCp932;
-  std::size_t m_nLength = 1;
+  mutable TextEncoding m_encoding;  // kAuto until detected
   std::size_t m_nInvalid = 0;
 };
 

@@ -76,8 +76,11 @@ struct Counter {
 struct Writer {
   char16_t* out;
   std::size_t room;  // the NUL's place is kept back
+  bool stopAtBad = false;
   std::size_t written = 0;
+  std::size_t invalid = 0;
   bool overflow = false;
+  bool Done() const { return stopAtBad && invalid != 0; }
   void Put(char16_t c) {
     if (written == room) {
       overflow = true;
@@ -89,10 +92,12 @@ struct Writer {
     Put(high);
     Put(low);
   }
-  void Bad() { Put(kReplacement); }
-  static constexpr bool Done() { return false; }
+  void Bad() {
+    ++invalid;
+    Put(kReplacement);
+  }
   std::size_t Finish() {
-    if (overflow) return 0;
+    if (overflow || Done()) return 0;
     out[written] = 0;
     return written + 1;
   }
@@ -218,19 +223,24 @@ UtfMeasure MeasureUtf16(const char* bytes, std::size_t size, bool bigEndian) {
   return counter.measure;
 }
 
-std::size_t DecodeUtf8(const char* bytes, std::size_t size, char16_t* out, std::size_t capacity) {
+std::size_t DecodeUtf8(const char* bytes, std::size_t size, char16_t* out, std::size_t capacity,
+                       UtfMeasure* measure, bool stopAtInvalid) {
   if (capacity == 0) return 0;
-  Writer writer{out, capacity - 1};
-  WalkUtf8(reinterpret_cast<const std::uint8_t*>(bytes), size, writer);
-  return writer.Finish();
+  Writer writer{out, capacity - 1, stopAtInvalid};
+  const bool multibyte = WalkUtf8(reinterpret_cast<const std::uint8_t*>(bytes), size, writer);
+  const std::size_t written = writer.Finish();
+  if (measure) *measure = {written, writer.invalid, multibyte};
+  return written;
 }
 
 std::size_t DecodeUtf16(const char* bytes, std::size_t size, bool bigEndian, char16_t* out,
-                        std::size_t capacity) {
+                        std::size_t capacity, UtfMeasure* measure) {
   if (capacity == 0) return 0;
   Writer writer{out, capacity - 1};
   WalkUtf16(reinterpret_cast<const std::uint8_t*>(bytes), size, bigEndian, writer);
-  return writer.Finish();
+  const std::size_t written = writer.Finish();
+  if (measure) *measure = {written, writer.invalid, false};
+  return written;
 }
 
 std::u16string Utf8ToUtf16(std::string_view bytes) {

@@ -1,6 +1,7 @@
 #include "render/PositionDisplay.h"
 
 #include <cstdio>
+#include <string>
 
 #include "layout/MakimonoViewBase.h"
 #include "platform/Host.h"
@@ -9,13 +10,17 @@
 namespace render {
 
 std::u16string PositionText(int nTopLine, int nLineCount) {
+  if (nLineCount < 0) return platform::Utf8ToUtf16(std::to_string(nTopLine + 1)) + u" / …";
   char text[32];
   std::snprintf(text, sizeof text, "%d / %d", nTopLine + 1, nLineCount + 1);
   return platform::Utf8ToUtf16(text);
 }
 
 void ShowPosition(const CMakimonoViewBase& view) {
-  const std::u16string position = PositionText(view.m_nTopLine, view.LineCount());
+  // Until the rest of the book is laid out its line count is not known.
+  const std::u16string position = view.LayoutComplete()
+                                      ? PositionText(view.m_nTopLine, view.LineCount())
+                                      : PositionText(view.m_nTopLine, -1);
   platform::Host& host = platform::CurrentHost();
   host.SetCommandBarText(position);
   host.SetWindowTitle(view.DisplayTitle() + u" （" + position + u"）");

@@ -6,7 +6,7 @@ class CMakimonoViewBase;
 
 namespace render {
 
-// "top / count", both counted from 1.
+// "top / count", both counted from 1; "top / …" for a count of -1 (not known yet).
 std::u16string PositionText(int nTopLine, int nLineCount);
 
 void ShowPosition(const CMakimonoViewBase& view);

@@ -96,6 +96,7 @@ TEST_F(CorpusLayoutTest, MixedLineEndsGiveAnEmptyLineForTheStrayLineFeed) {
   if (!file) GTEST_SKIP() << "the corpus is not here";
   CreateView(240, 320);
   ASSERT_TRUE(doc.LoadDocument(platform::Utf8ToUtf16(file->string())));
+  view.FinishLayout();
   // CR LF LF: the second line feed stands alone on its display line.
   int alone = 0;
   for (int i = 0; i < view.LineCount(); ++i) {

@@ -235,6 +235,113 @@ TEST(TextDecoder, LengthAlwaysMatchesWhatDecodingWrites) {
   }
 }
 
+// The one pass a load makes: into a block of Capacity() units, the encoding chosen on the way,
+// with the same encoding, text and count of broken sequences as the measuring walk gives.
+TEST(TextDecoder, OnePassIntoTheCapacityChoosesAndDecodesAsTheMeasureDoes) {
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    TextDecoder decoder(c.bytes.data(), c.bytes.size());
+    std::vector<char16_t> out(decoder.Capacity(), u'#');
+    ASSERT_EQ(decoder.Decode(out.data(), out.size()), c.text.size() + 1);
+    EXPECT_EQ(Hex(std::u16string_view(out.data(), c.text.size())), Hex(c.text));
+    EXPECT_EQ(decoder.Encoding(), c.encoding);
+    EXPECT_EQ(decoder.InvalidCount(), c.invalid);
+  }
+  std::mt19937 random(16);
+  const TextEncoding encodings[] = {TextEncoding::kAuto, TextEncoding::kCp932, TextEncoding::kUtf8,
+                                    TextEncoding::kUtf16Le, TextEncoding::kUtf16Be};
+  for (int round = 0; round < 2000; ++round) {
+    // Marks and valid sequences now and then, so that each choice is met.
+    static const char* const pieces[] = {"\xEF\xBB\xBF",
+                                         "\xFF\xFE",
+                                         "\xFE\xFF",
+                                         "\xE6\x97\xA5",
+                                         "\xF0\x9F\x98\x80",
+                                         "\x93\xFA",
+                                         "\r",
+                                         "\n",
+                                         "a",
+                                         "\x81",
+                                         "\xD8",
+                                         "\xDC",
+                                         "\xC3"};
+    std::string bytes;
+    for (int k = int(random() % 12); k > 0; --k) bytes += pieces[random() % std::size(pieces)];
+    for (TextEncoding e : encodings) {
+      TextDecoder measured(bytes.data(), bytes.size(), e);
+      const TextEncoding encoding = measured.Encoding();
+      std::vector<char16_t> expected(measured.DecodedLength());
+      ASSERT_EQ(measured.Decode(expected.data(), expected.size()), expected.size());
+
+      TextDecoder once(bytes.data(), bytes.size(), e);
+      std::vector<char16_t> out(once.Capacity());
+      ASSERT_EQ(once.Decode(out.data(), out.size()), expected.size());
+      out.resize(expected.size());
+      EXPECT_EQ(out, expected);
+      EXPECT_EQ(once.Encoding(), encoding);
+      EXPECT_EQ(once.InvalidCount(), measured.InvalidCount());
+    }
+  }
+}
+
+// A long text is decoded in parts at once, cut after the first line feed past each share of it:
+// whatever stands at a cut, the text is the one a single walk gives. Two parts with the case at
+// their cut, then up to four over random lines.
+TEST(TextDecoder, ALongTextDecodesInPartsAsInOneWalk) {
+  const struct {
+    const char* name;
+    std::string atCut;  // its first line feed past the middle is the cut
+    std::string filler;
+  } cases[] = {
+      {"a lead byte before the cut", "\x82\n\x82\xA0", "\x93\xFA"},
+      {"CR LF at the cut", "\r\n\r\n", "\x93\xFA"},
+      {"a lone CR after the cut", "\n\ra", "\x93\xFA"},
+      {"a NUL after the cut", "\nabc" + std::string(1, '\0') + "def", "\x93\xFA"},
+      {"UTF-8 only after the cut", "\n\xE6\x97\xA5", "ab"},
+      {"broken UTF-8 only after the cut", "\n\xE6\x97", "\xE6\x97\xA5"},
+      {"UTF-8 both sides", "\n\xF0\x9F\x98\x80", "\xE6\x97\xA5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string half;
+    while (half.size() < (600u << 10)) half += c.filler;
+    const std::string bytes = half + c.atCut + half + "\nend\n";
+    for (TextEncoding e : {TextEncoding::kAuto, TextEncoding::kCp932, TextEncoding::kUtf8}) {
+      TextDecoder once(bytes.data(), bytes.size(), e);
+      std::vector<char16_t> expected(once.DecodedLength());
+      ASSERT_EQ(once.Decode(expected.data(), expected.size()), expected.size());
+
+      TextDecoder halves(bytes.data(), bytes.size(), e);
+      std::vector<char16_t> out(halves.Capacity());
+      ASSERT_EQ(halves.Decode(out.data(), out.size()), expected.size());
+      out.resize(expected.size());
+      EXPECT_TRUE(out == expected);
+      EXPECT_EQ(halves.Encoding(), once.Encoding());
+      EXPECT_EQ(halves.InvalidCount(), once.InvalidCount());
+    }
+  }
+  std::mt19937 random(21);
+  static const char* const pieces[] = {"\x93\xFA", "\r\n",         "\n",       "\r",        "a",
+                                       "\x81",     "\xE6\x97\xA5", "\xE6\x97", "\x82\xA0\n"};
+  for (const std::size_t size :
+       {std::size_t(1100) << 10, std::size_t(1700) << 10, std::size_t(2600) << 10}) {
+    SCOPED_TRACE(size);
+    std::string bytes;
+    while (bytes.size() < size) bytes += pieces[random() % std::size(pieces)];
+    for (TextEncoding e : {TextEncoding::kAuto, TextEncoding::kCp932, TextEncoding::kUtf8}) {
+      TextDecoder once(bytes.data(), bytes.size(), e);
+      std::vector<char16_t> expected(once.DecodedLength());
+      ASSERT_EQ(once.Decode(expected.data(), expected.size()), expected.size());
+      TextDecoder parts(bytes.data(), bytes.size(), e);
+      std::vector<char16_t> out(parts.Capacity());
+      ASSERT_EQ(parts.Decode(out.data(), out.size()), expected.size());
+      out.resize(expected.size());
+      EXPECT_TRUE(out == expected);
+      EXPECT_EQ(parts.InvalidCount(), once.InvalidCount());
+    }
+  }
+}
+
 TEST(TextDecoderCorpus, TheUtf8BookIsItsShiftJisTwinAndTheOthersStayShiftJis) {
   const auto utf8 = testsupport::CorpusFile("dostoevsky-tsumi-to-batsu.utf8.txt");
   const auto sjis = testsupport::CorpusFile("dostoevsky-tsumi-to-batsu.sjis.txt");

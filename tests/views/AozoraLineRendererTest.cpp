@@ -705,6 +705,7 @@ TEST_F(AozoraDirectTest, CorpusBooksDrawNoAnnotation) {
     ASSERT_TRUE(this->doc.LoadDocument(platform::Utf8ToUtf16(entry.path().string())));
     v.m_nDocType = notation::kAozoraAnnotated;
     v.Relayout();
+    v.FinishLayout();
     ASSERT_GT(v.LineCount(), 0);
     platform::RecordingSurface surface(480, 640);
     for (int line = 0; line < v.LineCount(); ++line) {

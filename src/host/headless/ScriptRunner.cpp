@@ -249,6 +249,9 @@ bool ScriptRunner::Execute(const Line& line, const std::vector<Line>& answers, s
     return true;
   }
   if (command == "bar") {
+    // The line count is the whole book's: a script reads the same position however fast the
+    // rest of the book was laid out.
+    if (CMakimonoViewBase* page = View()) page->FinishLayout();
     m_out << "position: " << platform::Utf16ToUtf8(m_host.CommandBarText()) << "\n"
           << "title: " << platform::Utf16ToUtf8(m_host.WindowTitle()) << "\n";
     return true;
