@@ -6,6 +6,7 @@
 
 #include "document/DisplaySettings.h"
 #include "platform/Dc.h"
+#include "platform/WindowSurface.h"
 #include "render/BandSurface.h"
 #include "render/FontSlots.h"
 #include "render/LineRenderer.h"
@@ -39,6 +40,13 @@ void CMakimonoView::OnDraw(platform::CDC* pDC) {
               2 * Geometry().cyClient);
 }
 
+BOOL CMakimonoView::OnEraseBkgnd(platform::CDC* pDC) {
+  if (HasPageImage() && Geometry().cxClient == ClientWidth() &&
+      Geometry().cyClient == ClientHeight())
+    return TRUE;
+  return CMakimonoViewBase::OnEraseBkgnd(pDC);
+}
+
 int CMakimonoView::DrawLine(platform::CDC* pDC, int x, int y, int nLine) {
   return render::DrawLine(*this, pDC, x, y, nLine, kScale);
 }
@@ -64,6 +72,7 @@ void CMakimonoView::CreateBackBuffer() {
 // The colours in force, never the stored ones: the store may have stopped taking writes since.
 void CMakimonoView::RecreateBackBuffer() {
   const DisplaySettings display = GetDisplaySettings();
+  m_bNextPageInWindow = false;
   m_pBackBuffer.reset();
   m_pBackBuffer = std::make_unique<CGreyBitmap>(
       this, 2 * Geometry().cxClient, 3 * Geometry().cyClient, display.clrFore, display.clrBack);
@@ -88,10 +97,27 @@ void CMakimonoView::RenderNextPage() {
   // At the end no page follows: the image stays blank.
   if (m_nTopLine == topline::EndPosition(*this)) {
     m_pBackBuffer->FillArea(0, 0, 2 * w, 2 * h, kBackgroundLevel);
-    return;
+  } else {
+    DrawPage(NextPageTop(m_nTopLine));
+    DownsampleNextPage();
   }
-  DrawPage(NextPageTop(m_nTopLine));
-  DownsampleNextPage();
+  CopyNextPageToWindow();
+}
+
+bool CMakimonoView::NextPageInWindow() const {
+  return m_bNextPageInWindow && HasBackFramebuffer() && Geometry().cxClient == ClientWidth() &&
+         Geometry().cyClient == ClientHeight();
+}
+
+// The same copy a paint makes of the page image, from the next-page image beside it.
+void CMakimonoView::CopyNextPageToWindow() {
+  m_bNextPageInWindow = false;
+  if (!HasPageImage()) return;
+  const int w = Geometry().cxClient;
+  const int h = Geometry().cyClient;
+  platform::WindowSurface window(BackFramebuffer());
+  window.BitBlt(0, 0, w, h, *m_pBackBuffer->m_pMemDC, w, 2 * h);
+  m_bNextPageInWindow = true;
 }
 
 void CMakimonoView::DrawPage(int nFirstLine) {
@@ -253,10 +279,14 @@ void CMakimonoView::PageForward() {
   const int w = Geometry().cxClient;
   const int h = Geometry().cyClient;
   platform::CDC& back = *m_pBackBuffer->m_pMemDC;
-  {
-    CClientDC dc(this);
+  if (!NextPageInWindow()) CopyNextPageToWindow();
+  if (NextPageInWindow()) {
+    FlipFramebuffers();  // the host shows the new page now, before anything else is done
+  } else {
+    CClientDC dc(this);  // a window of another size than the page: shown by a copy
     dc.BitBlt(0, 0, w, h, back, w, 2 * h);
-  }  // the host shows the new page now, before anything else is done
+  }
+  m_bNextPageInWindow = false;
   m_nTopLine = topline::AfterPageForward(*this);
   UpdatePositionDisplay();
   back.BitBlt(0, 2 * h, w, h, back, w, 2 * h);

@@ -742,6 +742,55 @@ TYPED_TEST(PageSteps, StepsKeepAColouredBackground) {
   }
 }
 
+// The anti-aliased view shows a forward turn by flipping to a window it made ready beforehand:
+// that window must follow a colour change, a new size and a paint over the window before the
+// turn, as the direct view's repaint does.
+TYPED_TEST(PageSteps, TurnsShowTheirPageAfterAColourChangeAResizeOrAPaintOver) {
+  const std::u16string book = platform::Utf8ToUtf16(kSample);
+  settings::AppSettings colours;
+  settings::ReadAppSettingsAtStart(colours);
+  const settings::AppSettings initial = colours;
+  struct Case {
+    const char* name;
+    bool both;  // done to the reference reader too
+    std::function<void(CMakimonoViewBase&)> between;
+  };
+  const Case cases[] = {
+      {"colour change", true,
+       [&](CMakimonoViewBase& v) {
+         colours.m_clrFore = platform::RGB(30, 60, 10);
+         colours.m_clrBack = platform::RGB(230, 250, 255);
+         v.RecreateBackBuffer();
+         v.Relayout();
+       }},
+      {"new size", true, [](CMakimonoViewBase& v) { v.SetClientSize(236, 318); }},
+      {"same size again", true, [](CMakimonoViewBase& v) { v.SetClientSize(250, 330); }},
+      {"paint over", false, [](CMakimonoViewBase& v) { Poison(v); }},
+  };
+  for (const int layout : {0, 3}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << ", layout " << layout);
+      auto r = OpenReader<TypeParam>(&book, 250, 330, {layout});
+      auto ref = OpenReader<TypeParam>(&book, 250, 330, {layout});
+      r->view.ShareDisplaySettings(&colours);
+      ref->view.ShareDisplaySettings(&colours);
+      auto& v = r->view;
+      this->Place(v, 10);
+      v.PageForward();
+      ExpectShowsFreshPage(*r, *ref);
+      c.between(v);
+      if (c.both) c.between(ref->view);
+      for (const Op op : {Op::PageForward, Op::PageForward, Op::PageBack, Op::PageForward}) {
+        SCOPED_TRACE(NameOf(op));
+        Apply(v, {op});
+        ExpectShowsFreshPage(*r, *ref);
+        EXPECT_EQ(PoisonedPixels(v), 0);
+      }
+      colours = initial;
+    }
+  }
+}
+
 // A line step while a repaint is still pending (a page turn not yet painted) leaves that repaint
 // to come: the window then shows the page of the new top line, not the old one scrolled.
 TYPED_TEST(PageSteps, ALineStepDoesNotCancelAPendingRepaint) {
