@@ -199,9 +199,10 @@ void CMakimonoView::DownsampleRect(int x, int y, int cx, int cy) {
       SetLevel(target, px, levelAt(upper, lower, px));
       ++px;
     }
-    for (; px + 1 < x1; px += 2)  // two page pixels make one target byte
-      target[px / 2] =
-          std::uint8_t((levelAt(upper, lower, px) << 4) | levelAt(upper, lower, px + 1));
+    // From an even pixel on, two page pixels make one target byte.
+    const int pairs = (x1 - px) / 2;
+    CGreyBitmap::ReducePairs(upper + px, lower + px, target + px / 2, pairs);
+    px += 2 * pairs;
     if (px < x1) SetLevel(target, px, levelAt(upper, lower, px));
     if (py == 0 && x0 == 0 && h > 1) SetLevel(seenLastRow.data(), 0, target[0] >> 4);
   }
@@ -229,10 +230,7 @@ void CMakimonoView::DownsampleNextPage() {
     const std::uint8_t* lower = py == h - 1 ? drawnLastRow.data() : image.RowBits(2 * py + 1);
     std::uint8_t* target = image.RowBits(pageRow0 + py);
     if (w % 2 == 0) {  // two results make one target byte
-      std::uint8_t* next = target + w / 2;
-      for (int px = 0; px < w; px += 2)
-        next[px / 2] =
-            std::uint8_t((levelAt(upper, lower, px) << 4) | levelAt(upper, lower, px + 1));
+      CGreyBitmap::ReducePairs(upper, lower, target + w / 2, w / 2);
     } else {
       for (int px = 0; px < w; ++px) SetLevel(target, w + px, levelAt(upper, lower, px));
     }
