@@ -9,7 +9,8 @@
 namespace render {
 
 BandSurface::BandSurface(platform::CDC& target, const platform::CRect& band,
-                         platform::COLORREF background, int backgroundIndex)
+                         platform::COLORREF background, int backgroundIndex,
+                         const std::vector<platform::CRect>* stale)
     : m_band(band) {
   const int cx = std::max(band.Width(), 0);
   const int cy = std::max(band.Height(), 0);
@@ -18,7 +19,15 @@ BandSurface::BandSurface(platform::CDC& target, const platform::CRect& band,
     // Filled and drawn where it stands: no scratch image to make, clear and copy back.
     m_bInPlace = true;
     platform::Dib4& image = memory->Bitmap();
-    image.FillRect(band, backgroundIndex);
+    if (!stale) {
+      image.FillRect(band, backgroundIndex);
+    } else {
+      for (const platform::CRect& r : *stale)
+        image.FillRect(
+            platform::CRect(std::max(r.left, band.left), std::max(r.top, band.top),
+                            std::min(r.right, band.right), std::min(r.bottom, band.bottom)),
+            backgroundIndex);
+    }
     m_pSurface = std::make_unique<platform::MemorySurface>(
         image, platform::CRect(band.left, band.top, band.left + cx, band.top + cy));
   } else if (const platform::Dib4* dib = target.GetDib()) {
@@ -36,8 +45,9 @@ BandSurface::BandSurface(platform::CDC& target, const platform::CRect& band,
   m_pSurface->SetTextColor(target.GetTextColor());
 }
 
-void BandSurface::RecordInk(std::vector<platform::CRect>* ink) {
+bool BandSurface::RecordInk(std::vector<platform::CRect>* ink) {
   if (m_bInPlace) static_cast<platform::MemorySurface&>(*m_pSurface).RecordInk(ink);
+  return m_bInPlace;
 }
 
 void BandSurface::CopyTo(platform::CDC& target) const {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "document/DisplaySettings.h"
@@ -25,10 +26,46 @@ constexpr std::array<std::uint8_t, 256> kPairSum = [] {
   return sums;
 }();
 
+// Beyond this many the rectangles are merged into one: a long run of line steps adds a few each.
+constexpr std::size_t kMaxInkRects = 512;
+
 void SetLevel(std::uint8_t* row, int x, int level) {
   std::uint8_t& byte = row[x / 2];
   byte = (x % 2 == 0) ? std::uint8_t((byte & 0x0F) | (level << 4))
                       : std::uint8_t((byte & 0xF0) | level);
+}
+
+int LevelAt(const std::uint8_t* upper, const std::uint8_t* lower, int px) {
+  return (kPairSum[upper[px]] + kPairSum[lower[px]]) >> 2;
+}
+
+// Reduces page pixels x0 to x1 - 1 of one row into `target`, where page pixel 0 goes to pixel
+// `offset`.
+void ReduceSpan(const std::uint8_t* upper, const std::uint8_t* lower, std::uint8_t* target,
+                int offset, int x0, int x1) {
+  if (offset % 2 != 0) {
+    for (int px = x0; px < x1; ++px) SetLevel(target, offset + px, LevelAt(upper, lower, px));
+    return;
+  }
+  target += offset / 2;
+  int px = x0;
+  if (px % 2 == 1 && px < x1) {
+    SetLevel(target, px, LevelAt(upper, lower, px));
+    ++px;
+  }
+  // From an even pixel on, two page pixels make one target byte.
+  const int pairs = std::max(x1 - px, 0) / 2;
+  CGreyBitmap::ReducePairs(upper + px, lower + px, target + px / 2, pairs);
+  px += 2 * pairs;
+  if (px < x1) SetLevel(target, px, LevelAt(upper, lower, px));
+}
+
+platform::CRect BoundingBox(const std::vector<platform::CRect>& rects) {
+  platform::CRect box = rects.front();
+  for (const platform::CRect& r : rects)
+    box = {std::min(box.left, r.left), std::min(box.top, r.top), std::max(box.right, r.right),
+           std::max(box.bottom, r.bottom)};
+  return box;
 }
 }  // namespace
 
@@ -76,6 +113,11 @@ void CMakimonoView::RecreateBackBuffer() {
   m_pBackBuffer.reset();
   m_pBackBuffer = std::make_unique<CGreyBitmap>(
       this, 2 * Geometry().cxClient, 3 * Geometry().cyClient, display.clrFore, display.clrBack);
+  ForgetDrawnInk();
+}
+
+void CMakimonoView::ForgetDrawnInk() {
+  m_drawnInk = {platform::CRect(0, 0, 2 * Geometry().cxClient, 2 * Geometry().cyClient)};
 }
 
 void CMakimonoView::RenderPage() {
@@ -85,7 +127,7 @@ void CMakimonoView::RenderPage() {
   m_pBackBuffer->FillArea(0, 2 * h, w, 3 * h, kBackgroundLevel);
   DrawPage(m_nTopLine);
   if (HasLineTable()) UpdatePositionDisplay();
-  DownsamplePage(w, h);
+  ReduceInk(0);
 }
 
 void CMakimonoView::RenderNextPage() {
@@ -97,9 +139,10 @@ void CMakimonoView::RenderNextPage() {
   // At the end no page follows: the image stays blank.
   if (m_nTopLine == topline::EndPosition(*this)) {
     m_pBackBuffer->FillArea(0, 0, 2 * w, 2 * h, kBackgroundLevel);
+    m_drawnInk.clear();
   } else {
     DrawPage(NextPageTop(m_nTopLine));
-    DownsampleNextPage();
+    ReduceInk(w);
   }
   CopyNextPageToWindow();
 }
@@ -131,11 +174,25 @@ void CMakimonoView::DrawBand(const platform::CRect& page, int nFirstLine) {
   platform::CDC& back = *m_pBackBuffer->m_pMemDC;
   const platform::CRect drawing(kScale * page.left, kScale * page.top, kScale * page.right,
                                 kScale * page.bottom);
+  const int w = Geometry().cxClient;
+  const int h = Geometry().cyClient;
+  // A whole page clears only what held ink, and the area's last row, which reductions write.
+  const bool wholePage = page == platform::CRect(0, 0, w, h);
+  std::vector<platform::CRect> stale;
+  if (wholePage) {
+    stale = std::exchange(m_drawnInk, {});
+    stale.emplace_back(0, 2 * h - 1, 2 * w, 2 * h);
+  }
   const DisplaySettings display = GetDisplaySettings();
-  render::BandSurface surface(back, drawing, display.clrBack, kBackgroundLevel);
+  render::BandSurface surface(back, drawing, display.clrBack, kBackgroundLevel,
+                              wholePage ? &stale : nullptr);
+  const bool recorded = surface.RecordInk(&m_drawnInk);
   surface.Surface().SetTextColor(display.clrFore);
   if (HasLineTable()) render::DrawPageBand(*this, surface, page, nFirstLine, kScale);
+  surface.RecordInk(nullptr);
   surface.CopyTo(back);
+  if (!recorded) ForgetDrawnInk();
+  if (m_drawnInk.size() > kMaxInkRects) m_drawnInk = {BoundingBox(m_drawnInk)};
 }
 
 void CMakimonoView::RedrawBand(platform::CDC& dc, const platform::CRect& window) {
@@ -186,24 +243,12 @@ void CMakimonoView::DownsampleRect(int x, int y, int cx, int cy) {
 
   std::vector<std::uint8_t> seenLastRow(image.RowBits(pageRow0),
                                         image.RowBits(pageRow0) + image.Stride());
-  const auto levelAt = [](const std::uint8_t* upper, const std::uint8_t* lower, int px) {
-    return (kPairSum[upper[px]] + kPairSum[lower[px]]) >> 2;
-  };
   for (int py = y0; py < y1; ++py) {
     const std::uint8_t* upper = image.RowBits(2 * py);
     const std::uint8_t* lower =
         2 * py + 1 == pageRow0 ? seenLastRow.data() : image.RowBits(2 * py + 1);
     std::uint8_t* target = image.RowBits(pageRow0 + py);
-    int px = x0;
-    if (px % 2 == 1) {
-      SetLevel(target, px, levelAt(upper, lower, px));
-      ++px;
-    }
-    // From an even pixel on, two page pixels make one target byte.
-    const int pairs = (x1 - px) / 2;
-    CGreyBitmap::ReducePairs(upper + px, lower + px, target + px / 2, pairs);
-    px += 2 * pairs;
-    if (px < x1) SetLevel(target, px, levelAt(upper, lower, px));
+    ReduceSpan(upper, lower, target, 0, x0, x1);
     if (py == 0 && x0 == 0 && h > 1) SetLevel(seenLastRow.data(), 0, target[0] >> 4);
   }
 }
@@ -221,19 +266,46 @@ void CMakimonoView::DownsampleNextPage() {
   const int pageRow0 = 2 * h - 1;
   std::vector<std::uint8_t> drawnLastRow(image.RowBits(pageRow0),
                                          image.RowBits(pageRow0) + image.Stride());
-  const auto levelAt = [](const std::uint8_t* upper, const std::uint8_t* lower, int px) {
-    return (kPairSum[upper[px]] + kPairSum[lower[px]]) >> 2;
-  };
-  if (h > 1) SetLevel(drawnLastRow.data(), 0, levelAt(image.RowBits(0), image.RowBits(1), 0));
+  if (h > 1) SetLevel(drawnLastRow.data(), 0, LevelAt(image.RowBits(0), image.RowBits(1), 0));
   for (int py = 0; py < h; ++py) {
     const std::uint8_t* upper = image.RowBits(2 * py);
     const std::uint8_t* lower = py == h - 1 ? drawnLastRow.data() : image.RowBits(2 * py + 1);
-    std::uint8_t* target = image.RowBits(pageRow0 + py);
-    if (w % 2 == 0) {  // two results make one target byte
-      CGreyBitmap::ReducePairs(upper, lower, target + w / 2, w / 2);
+    ReduceSpan(upper, lower, image.RowBits(pageRow0 + py), w, 0, w);
+  }
+}
+
+// Page rows 1 to h - 2 outside the ink are background in the drawing and so in the image, which
+// the render filled before; the first and last rows go whole, the last reading the area's last
+// row as drawn but for the first result, as the whole reductions do.
+void CMakimonoView::ReduceInk(int offset) {
+  if (!HasPageImage()) return;
+  platform::Dib4& image = m_pBackBuffer->m_pMemDC->Bitmap();
+  const int w = Geometry().cxClient;
+  const int h = Geometry().cyClient;
+  if (h < 3 || image.Width() < 2 * w || image.Height() < 3 * h) {
+    if (offset == 0) {
+      DownsamplePage(w, h);
     } else {
-      for (int px = 0; px < w; ++px) SetLevel(target, w + px, levelAt(upper, lower, px));
+      DownsampleNextPage();
     }
+    return;
+  }
+  const int pageRow0 = 2 * h - 1;
+  std::vector<std::uint8_t> drawnLastRow(image.RowBits(pageRow0),
+                                         image.RowBits(pageRow0) + image.Stride());
+  SetLevel(drawnLastRow.data(), 0, LevelAt(image.RowBits(0), image.RowBits(1), 0));
+  const auto reduce = [&](int py, int x0, int x1) {
+    const std::uint8_t* lower = py == h - 1 ? drawnLastRow.data() : image.RowBits(2 * py + 1);
+    ReduceSpan(image.RowBits(2 * py), lower, image.RowBits(pageRow0 + py), offset, x0, x1);
+  };
+  reduce(0, 0, w);
+  reduce(h - 1, 0, w);
+  for (const platform::CRect& r : m_drawnInk) {
+    const int x0 = std::max(r.left / 2, 0);
+    const int x1 = std::min((r.right + 1) / 2, w);
+    if (x0 >= x1) continue;
+    for (int py = std::max(r.top / 2, 1); py < std::min((r.bottom + 1) / 2, h - 1); ++py)
+      reduce(py, x0, x1);
   }
 }
 

@@ -2,6 +2,7 @@
 // The anti-aliased page view: draws every line at twice the size into a grey back buffer,
 // reduces it two by two into the page image, and paints by copying that image.
 #include <memory>
+#include <vector>
 
 #include "layout/MakimonoViewBase.h"
 #include "render/GreyBitmap.h"
@@ -52,6 +53,11 @@ class CMakimonoView : public CMakimonoViewBase {
   // ago.
   int m_nNextPageSteps = 0;
 
+  // Drawing-area rectangles that may hold ink: outside them and the area's last row every pixel
+  // is the background, so a page drawn afresh clears only these, and its reduction reduces only
+  // what it inked itself, besides the first and last page rows.
+  const std::vector<platform::CRect>& DrawnInk() const { return m_drawnInk; }
+
  private:
   // A back buffer with pixels: without one the steps only move the top line and repaint.
   bool HasPageImage() const { return m_pBackBuffer && m_pBackBuffer->m_pBits; }
@@ -66,6 +72,11 @@ class CMakimonoView : public CMakimonoViewBase {
   void DrawBand(const platform::CRect& page, int nFirstLine);
   // Window rectangle `window` afresh: drawn, reduced into the page image and shown.
   void RedrawBand(platform::CDC& dc, const platform::CRect& window);
+  // Reduces the drawing into the page image (`offset` 0) or the next-page image (`offset` w)
+  // as DownsamplePage and DownsampleNextPage do, only where the drawing holds ink.
+  void ReduceInk(int offset);
+  // Nothing is known of where the drawing area holds ink.
+  void ForgetDrawnInk();
   // The bands a line step paints afresh after its moves.
   void RedrawStepBands(platform::CDC& dc);
   // Both images for the current top line, and the window repainted from the page image.
@@ -74,4 +85,5 @@ class CMakimonoView : public CMakimonoViewBase {
   // Set once the next-page image is in the back framebuffer; any new back buffer clears it, and
   // a new window size drops the back framebuffer itself.
   bool m_bNextPageInWindow = false;
+  std::vector<platform::CRect> m_drawnInk;
 };

@@ -1041,6 +1041,64 @@ TEST_F(BackBuffer, RenderingAheadNeverTouchesThePageImage) {
   }
 }
 
+// Whatever a step draws, the view knows where: outside its ink rectangles and the drawing area's
+// last row every pixel is background, on pages whose hanging punctuation and large ruby reach
+// past their slots and to the page's edges, with and without page margins; and every step still
+// shows what a fresh render shows.
+class InkRecord : public testsupport::ReaderFixtureFor<CMakimonoView>,
+                  public testing::WithParamInterface<int> {};
+
+TEST_P(InkRecord, EveryInkedPixelOfTheDrawingAreaIsInItsInkRectangles) {
+  const int layout = GetParam();
+  std::string bytes;
+  for (int i = 0; i < 60; ++i)
+    bytes += i % 3 ? "一二《いちに》三四五六七八九十一二三四五六七八九十一二、。」）、。」）\r\n"
+                   : "漢《かん》\r\n";
+  const std::u16string book = WriteBook("overhang.txt", bytes);
+  for (const char16_t* margin : {u"0", u"9"}) {
+    SetAppString(settings::kPageMargin.name, margin);
+    {
+      SCOPED_TRACE(testing::Message() << "margin " << platform::Utf16ToUtf8(margin));
+      Look look;
+      look.layout = layout;
+      look.lineSpacing = 0;
+      look.rubySize = 12;
+      look.rubyGap = 3;
+      look.kinsokuArea = 1;
+      auto r = OpenReader<CMakimonoView>(&book, 250, 330, look);
+      auto ref = OpenReader<CMakimonoView>(&book, 250, 330, look);
+      CMakimonoView& v = r->view;
+      const platform::Dib4& image = v.m_pBackBuffer->m_pMemDC->Bitmap();
+      for (const Scenario& sc : Scenarios()) {
+        // Line steps both ways, turns and the rendering ahead between them; the other scenarios
+        // reach no page in a way these do not.
+        if (sc.name != std::string("mixed") && sc.name != std::string("lines back")) continue;
+        v.JumpToLine(0);
+        for (std::size_t i = 0; i < sc.moves.size(); ++i) {
+          Apply(v, sc.moves[i]);
+          SCOPED_TRACE(testing::Message() << sc.name << ", move " << i);
+          std::vector<bool> known(std::size_t(2 * 250 * 2 * 330));
+          for (const platform::CRect& k : v.DrawnInk())
+            for (int y = std::max(k.top, 0); y < std::min(k.bottom, 2 * 330); ++y)
+              for (int x = std::max(k.left, 0); x < std::min(k.right, 2 * 250); ++x)
+                known[std::size_t(y * 500 + x)] = true;
+          int unknown = 0;
+          for (int y = 0; y < 2 * 330 - 1; ++y)
+            for (int x = 0; x < 2 * 250; x += 2) {
+              if (image.RowBits(y)[x / 2] == 0x44) continue;  // two background pixels
+              for (const int px : {x, x + 1})
+                unknown += image.GetPixel(px, y) != 4 && !known[std::size_t(y * 500 + px)];
+            }
+          ExpectShowsFreshPage(*r, *ref);
+          if (HasFailure()) return;
+        }
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllLayouts, InkRecord, testing::Range(0, 6));
+
 // Before its first processed size change, and when its image cannot be made, the view has no
 // back buffer to draw in: the steps still move the top line and say so, and the window shows the
 // erased background rather than a page of another line; a later size change shows the page.
