@@ -22,8 +22,6 @@ CRect Union(const CRect& a, const CRect& b) {
           std::max(a.bottom, b.bottom)};
 }
 
-std::int64_t Area(const CRect& r) { return std::int64_t(r.Width()) * r.Height(); }
-
 }  // namespace
 
 CPoint MemorySurface::Origin() const {
@@ -36,20 +34,14 @@ CRect MemorySurface::Clip() const {
   return m_pBorrowed ? Intersection(m_window, whole) : whole;
 }
 
-// Glyph after glyph down a column, or a run after the one beside it, make one rectangle: the
-// list stays short, and what it adds beyond the ink is a few rows of gap.
 void MemorySurface::AddInk(const CRect& rect) {
   if (!m_pInk || rect.IsRectEmpty()) return;
-  if (!m_pInk->empty()) {
-    CRect& last = m_pInk->back();
-    const CRect near(last.left - 4, last.top - 4, last.right + 4, last.bottom + 4);
-    const CRect joined = Union(last, rect);
-    if (!Intersection(near, rect).IsRectEmpty() && Area(joined) <= 2 * (Area(last) + Area(rect))) {
-      last = joined;
-      return;
-    }
+  if (m_bNewInkRect || m_pInk->empty()) {
+    m_pInk->push_back(rect);
+    m_bNewInkRect = false;
+    return;
   }
-  m_pInk->push_back(rect);
+  m_pInk->back() = Union(m_pInk->back(), rect);
 }
 
 void MemorySurface::DoFillSolidRect(const CRect& rect, COLORREF color) {

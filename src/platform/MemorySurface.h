@@ -34,10 +34,15 @@ class MemorySurface final : public CDC {
     return !m_pBorrowed && m_image.Width() > 0 ? &m_image : nullptr;
   }
 
-  // From now on every rectangle of image pixels that text, a fill or a copy sets is added to
-  // `ink` (image coordinates, neighbouring text merged); null stops that. `ink` must outlive
-  // the recording.
-  void RecordInk(std::vector<CRect>* ink) { m_pInk = ink; }
+  // From now on the image pixels that text, fills and copies set are recorded in `ink`, as the
+  // bounding rectangle (image coordinates) of all set since the recording began or since the
+  // last StartInkRect(); null stops that. `ink` must outlive the recording.
+  void RecordInk(std::vector<CRect>* ink) {
+    m_pInk = ink;
+    m_bNewInkRect = true;
+  }
+  // What is drawn next is recorded in a rectangle of its own.
+  void StartInkRect() { m_bNewInkRect = true; }
 
  protected:
   void DoFillSolidRect(const CRect& rect, COLORREF color) override;
@@ -54,6 +59,7 @@ class MemorySurface final : public CDC {
   Dib4* m_pBorrowed = nullptr;
   CRect m_window;
   std::vector<CRect>* m_pInk = nullptr;  // borrowed
+  bool m_bNewInkRect = true;
 };
 
 }  // namespace platform

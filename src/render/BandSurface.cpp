@@ -50,6 +50,10 @@ bool BandSurface::RecordInk(std::vector<platform::CRect>* ink) {
   return m_bInPlace;
 }
 
+void BandSurface::StartInkRect() {
+  if (m_bInPlace) static_cast<platform::MemorySurface&>(*m_pSurface).StartInkRect();
+}
+
 void BandSurface::CopyTo(platform::CDC& target) const {
   if (m_bInPlace || m_pSurface->Width() <= 0 || m_pSurface->Height() <= 0) return;
   target.BitBlt(m_band.left, m_band.top, m_pSurface->Width(), m_pSurface->Height(), *m_pSurface, 0,

@@ -25,6 +25,8 @@ class BandSurface {
   // Adds to `ink` the target rectangles drawn on from now; false, recording nothing, unless the
   // band is drawn in place.
   bool RecordInk(std::vector<platform::CRect>* ink);
+  // The ink drawn next, one line's, goes in a rectangle of its own.
+  void StartInkRect();
   // Puts the band into the target.
   void CopyTo(platform::CDC& target) const;
 
