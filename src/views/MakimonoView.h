@@ -31,9 +31,9 @@ class CMakimonoView : public CMakimonoViewBase {
   void RecreateBackBuffer() override;
 
   // A forward page turn shows the next page at once by flipping the window's framebuffers and
-  // renders the following one after;
-  // a turn back renders afresh; line steps move the window and the page image one line pitch
-  // and draw afresh only the bands at the page's ends, where lines come and go.
+  // renders the following one after; a turn back renders afresh; line steps move the window and
+  // the page image one line pitch and draw afresh only the bands at the page's ends, where lines
+  // come and go.
   void LineBack() override;
   void LineForward() override;
   void PageBack() override;
