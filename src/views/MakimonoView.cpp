@@ -60,6 +60,42 @@ void ReduceSpan(const std::uint8_t* upper, const std::uint8_t* lower, std::uint8
   if (px < x1) SetLevel(target, px, LevelAt(upper, lower, px));
 }
 
+// Per row y from 0 to `rows` - 1, the columns from the first to the last any rectangle covers
+// there, {0, 0} where none does: each row is then cleared or reduced once, in one span.
+std::vector<std::pair<int, int>> RowSpans(const std::vector<platform::CRect>& rects, int rows) {
+  std::vector<std::pair<int, int>> spans(std::size_t(std::max(rows, 0)), {0, 0});
+  for (const platform::CRect& r : rects) {
+    if (r.IsRectEmpty()) continue;
+    for (int y = std::max(r.top, 0); y < std::min(r.bottom, rows); ++y) {
+      auto& [x0, x1] = spans[std::size_t(y)];
+      if (x0 >= x1) {
+        x0 = r.left;
+        x1 = r.right;
+      } else {
+        x0 = std::min(x0, r.left);
+        x1 = std::max(x1, r.right);
+      }
+    }
+  }
+  return spans;
+}
+
+// The spans as rectangles, rows of equal spans one rectangle.
+std::vector<platform::CRect> SpanRects(const std::vector<std::pair<int, int>>& spans) {
+  std::vector<platform::CRect> rects;
+  for (int y = 0; y < int(spans.size()); ++y) {
+    const auto [x0, x1] = spans[std::size_t(y)];
+    if (x0 >= x1) continue;
+    if (!rects.empty() && rects.back().bottom == y && rects.back().left == x0 &&
+        rects.back().right == x1) {
+      ++rects.back().bottom;
+    } else {
+      rects.emplace_back(x0, y, x1, y + 1);
+    }
+  }
+  return rects;
+}
+
 platform::CRect BoundingBox(const std::vector<platform::CRect>& rects) {
   platform::CRect box = rects.front();
   for (const platform::CRect& r : rects)
@@ -180,8 +216,9 @@ void CMakimonoView::DrawBand(const platform::CRect& page, int nFirstLine) {
   const bool wholePage = page == platform::CRect(0, 0, w, h);
   std::vector<platform::CRect> stale;
   if (wholePage) {
-    stale = std::exchange(m_drawnInk, {});
-    stale.emplace_back(0, 2 * h - 1, 2 * w, 2 * h);
+    std::vector<platform::CRect> inked = std::exchange(m_drawnInk, {});
+    inked.emplace_back(0, 2 * h - 1, 2 * w, 2 * h);
+    stale = SpanRects(RowSpans(inked, 2 * h));
   }
   const DisplaySettings display = GetDisplaySettings();
   render::BandSurface surface(back, drawing, display.clrBack, kBackgroundLevel,
@@ -300,12 +337,16 @@ void CMakimonoView::ReduceInk(int offset) {
   };
   reduce(0, 0, w);
   reduce(h - 1, 0, w);
-  for (const platform::CRect& r : m_drawnInk) {
-    const int x0 = std::max(r.left / 2, 0);
-    const int x1 = std::min((r.right + 1) / 2, w);
-    if (x0 >= x1) continue;
-    for (int py = std::max(r.top / 2, 1); py < std::min((r.bottom + 1) / 2, h - 1); ++py)
-      reduce(py, x0, x1);
+  const std::vector<std::pair<int, int>> spans = RowSpans(m_drawnInk, 2 * h);
+  for (int py = 1; py < h - 1; ++py) {
+    // The page row's block rows, each span widened to whole blocks.
+    const auto [a0, a1] = spans[std::size_t(2 * py)];
+    const auto [b0, b1] = spans[std::size_t(2 * py + 1)];
+    const bool a = a0 < a1, b = b0 < b1;
+    if (!a && !b) continue;
+    const int x0 = std::max(std::min(a ? a0 : b0, b ? b0 : a0) / 2, 0);
+    const int x1 = std::min((std::max(a ? a1 : b1, b ? b1 : a1) + 1) / 2, w);
+    if (x0 < x1) reduce(py, x0, x1);
   }
 }
 
