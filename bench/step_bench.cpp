@@ -231,9 +231,12 @@ bool RegisterBenchmarks(const std::filesystem::path& book,
               ->UseManualTime();
         }
         if (antiAliased) {
+          // A fixed count: the time until shown is a small part of each turn, and a run held
+          // to a least total of it would take thousands of whole turns.
           benchmark::RegisterBenchmark((name + "page-forward-until-shown").c_str(),
                                        PageForwardUntilShown, reader.get())
               ->Unit(benchmark::kMicrosecond)
+              ->Iterations(400)
               ->UseManualTime();
         }
         readers.push_back(std::move(reader));
@@ -282,6 +285,8 @@ void AddGoals(const bench::GoalReporter& reporter, const std::filesystem::path& 
               bench::GoalTable& goals) {
   for (auto [name, result] : reporter.Results()) {
     if (EndsWith(name, "/manual_time")) name.resize(name.size() - 12);
+    if (const std::size_t fixed = name.find("/iterations:"); fixed != std::string::npos)
+      name.resize(fixed);
     const double ms = result.seconds * 1e3;
     if (name.find("/relayout-font-size/") != std::string::npos) {
       if (!megabyte.empty() && EndsWith(name, megabyte.filename().string()))

@@ -58,20 +58,6 @@ void Dib4::SetPixel(int x, int y, int index) {
   b = (x & 1) ? std::uint8_t((b & 0xF0) | v) : std::uint8_t((b & 0x0F) | (v << 4));
 }
 
-void Dib4::FillSpan(int y, int x0, int x1, int index) {
-  if (x1 <= x0) return;
-  std::uint8_t* row = RowBits(y);
-  const std::uint8_t v = std::uint8_t(index & 0x0F);
-  if (x0 & 1) {
-    row[x0 >> 1] = std::uint8_t((row[x0 >> 1] & 0xF0) | v);
-    ++x0;
-  }
-  const int whole = (x1 - x0) >> 1;
-  if (whole > 0) std::memset(row + (x0 >> 1), (v << 4) | v, std::size_t(whole));
-  x0 += whole * 2;
-  if (x0 < x1) row[x0 >> 1] = std::uint8_t((row[x0 >> 1] & 0x0F) | (v << 4));
-}
-
 void Dib4::FillRect(const CRect& rect, int index) {
   const int left = std::max(rect.left, 0);
   const int top = std::max(rect.top, 0);

@@ -9,6 +9,7 @@
 // high nibble when x is even. A pixel holds an index into the colour table.
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -52,7 +53,26 @@ class Dib4 {
   void FillRect(const CRect& rect, int index);
   void Fill(int index) { FillRect(CRect(0, 0, m_nWidth, m_nHeight), index); }
   // Sets pixels x0 <= x < x1 of row y (from the top); the span must lie inside the image.
-  void FillSpan(int y, int x0, int x1, int index);
+  // Inline, and short spans without a call: text is drawn as many of them.
+  void FillSpan(int y, int x0, int x1, int index) {
+    if (x1 <= x0) return;
+    std::uint8_t* row = RowBits(y);
+    const std::uint8_t v = std::uint8_t(index & 0x0F);
+    if (x0 & 1) {
+      row[x0 >> 1] = std::uint8_t((row[x0 >> 1] & 0xF0) | v);
+      ++x0;
+    }
+    const int whole = (x1 - x0) >> 1;
+    std::uint8_t* out = row + (x0 >> 1);
+    const std::uint8_t pair = std::uint8_t((v << 4) | v);
+    if (whole >= 32) {
+      std::memset(out, pair, std::size_t(whole));
+    } else {
+      for (int i = 0; i < whole; ++i) out[i] = pair;
+    }
+    x0 += whole * 2;
+    if (x0 < x1) row[x0 >> 1] = std::uint8_t((row[x0 >> 1] & 0x0F) | (v << 4));
+  }
 
   // The bytes of row y, counted from the top (0 <= y < Height()).
   std::uint8_t* RowBits(int y) {

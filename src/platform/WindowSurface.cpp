@@ -64,6 +64,10 @@ bool WindowSurface::DoBitBlt(int x, int y, int cx, int cy, const CDC& source, in
     }
     std::array<std::uint32_t, 16> colors{};
     for (int i = 0; i < 16; ++i) colors[std::size_t(i)] = FrameImage::ToPixel(src->ColorOf(i));
+    // Each byte gives two pixels: one table look-up and one 8-byte store a byte.
+    std::array<std::array<std::uint32_t, 2>, 256> pairs{};
+    for (int b = 0; b < 256; ++b)
+      pairs[std::size_t(b)] = {colors[std::size_t(b >> 4)], colors[std::size_t(b & 0x0F)]};
     for (int row = 0; row < cy; ++row) {
       const std::uint8_t* bits = src->RowBits(ySrc + row);
       std::uint32_t* out = m_image.Row(y + row) + x;
@@ -74,10 +78,8 @@ bool WindowSurface::DoBitBlt(int x, int y, int cx, int cy, const CDC& source, in
       }
       // From an even source column on, each byte gives two pixels.
       const std::uint8_t* pair = bits + ((xSrc + col) >> 1);
-      for (; col + 1 < cx; col += 2, ++pair) {
-        out[col] = colors[*pair >> 4];
-        out[col + 1] = colors[*pair & 0x0F];
-      }
+      for (; col + 1 < cx; col += 2, ++pair)
+        std::memcpy(out + col, pairs[*pair].data(), 2 * sizeof(std::uint32_t));
       if (col < cx) out[col] = colors[*pair >> 4];
     }
     return true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <utility>
 #include <vector>
 
 #include "platform/Host.h"
@@ -54,6 +55,7 @@ void CWnd::DestroyWindow() {
 
 void CWnd::SetClientSize(int cx, int cy) {
   m_framebuffer.Create(std::max(cx, 0), std::max(cy, 0));
+  m_backFramebuffer = {};
   Invalidate(TRUE);
   OnSize(SIZE_RESTORED, cx, cy);
 }
@@ -74,11 +76,31 @@ void CWnd::UpdateWindow() {
   if (!m_bInvalid) return;
   if (m_bErase) {
     platform::WindowSurface surface(m_framebuffer);
-    surface.FillSolidRect(platform::CRect(0, 0, ClientWidth(), ClientHeight()),
-                          platform::RGB(255, 255, 255));
+    OnEraseBkgnd(&surface);
   }
   Validate();
   OnPaint();
+  FramebufferChanged();
+}
+
+BOOL CWnd::OnEraseBkgnd(platform::CDC* pDC) {
+  pDC->FillSolidRect(platform::CRect(0, 0, ClientWidth(), ClientHeight()),
+                     platform::RGB(255, 255, 255));
+  return TRUE;
+}
+
+platform::FrameImage& CWnd::BackFramebuffer() {
+  if (!HasBackFramebuffer()) m_backFramebuffer.Create(ClientWidth(), ClientHeight());
+  return m_backFramebuffer;
+}
+
+bool CWnd::HasBackFramebuffer() const {
+  return m_backFramebuffer.Width() == ClientWidth() && m_backFramebuffer.Height() == ClientHeight();
+}
+
+void CWnd::FlipFramebuffers() {
+  if (!HasBackFramebuffer()) return;
+  std::swap(m_framebuffer, m_backFramebuffer);
   FramebufferChanged();
 }
 

@@ -59,10 +59,11 @@ class CWnd {
   void SetClientSize(int cx, int cy);
   int ClientWidth() const { return m_framebuffer.Width(); }
   int ClientHeight() const { return m_framebuffer.Height(); }
+  // The framebuffer the host shows.
   const platform::FrameImage& Framebuffer() const { return m_framebuffer; }
 
   // Invalidation and painting. UpdateWindow paints at once when anything is invalid: it erases
-  // with the white class brush when asked to, runs OnPaint and marks the window valid.
+  // through OnEraseBkgnd when asked to, runs OnPaint and marks the window valid.
   void Invalidate(BOOL bErase = TRUE);
   void Validate();
   bool IsInvalid() const { return m_bInvalid; }
@@ -93,6 +94,9 @@ class CWnd {
   virtual void OnSize(UINT nType, int cx, int cy);
   virtual void OnDestroy() {}
   virtual void OnPaint() {}
+  // Erases the client area before a paint that asked for it; the default fills it with the white
+  // class brush. A window whose paint covers every pixel may return TRUE without filling.
+  virtual BOOL OnEraseBkgnd(platform::CDC* pDC);
   virtual void OnKeyDown(UINT /*nChar*/, UINT /*nRepCnt*/, UINT /*nFlags*/) {}
   virtual void OnLButtonDown(UINT /*nFlags*/, platform::CPoint) {}
   virtual void OnLButtonUp(UINT /*nFlags*/, platform::CPoint) {}
@@ -107,10 +111,18 @@ class CWnd {
   // After OnDestroy: the framework's last call for the window.
   virtual void OnPostDestroy() {}
   platform::FrameImage& MutableFramebuffer() { return m_framebuffer; }
+  // A second framebuffer the host does not show, for a window that prepares its next picture
+  // ahead: made at the client size on first use (contents unspecified), dropped by a new size.
+  platform::FrameImage& BackFramebuffer();
+  bool HasBackFramebuffer() const;
+  // Shows the back framebuffer at once, without copying, and the one shown becomes the back one;
+  // nothing without a back framebuffer of the client size.
+  void FlipFramebuffers();
 
  private:
   friend class CClientDC;
   platform::FrameImage m_framebuffer;
+  platform::FrameImage m_backFramebuffer;
   CWnd* m_pParent = nullptr;  // borrowed
   bool m_bCreated = false;
   bool m_bInvalid = false;

@@ -3,7 +3,15 @@
 #include "platform/Host.h"
 #include "platform/Wnd.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
+
+int PairLevel(std::uint8_t upper, std::uint8_t lower) {
+  return ((upper >> 4) + (upper & 0x0F) + (lower >> 4) + (lower & 0x0F)) >> 2;
+}
 
 std::uint8_t RampChannel(std::uint8_t fore, std::uint8_t back, int k) {
   return std::uint8_t(((4 - k) * fore + k * back) / 4);
@@ -17,6 +25,34 @@ platform::COLORREF CGreyBitmap::RampColour(platform::COLORREF fore, platform::CO
   return RGB(RampChannel(GetRValue(fore), GetRValue(back), k),
              RampChannel(GetGValue(fore), GetGValue(back), k),
              RampChannel(GetBValue(fore), GetBValue(back), k));
+}
+
+void CGreyBitmap::ReducePairs(const std::uint8_t* upper, const std::uint8_t* lower,
+                              std::uint8_t* target, int bytes) {
+  int i = 0;
+#if defined(__SSE2__)
+  // 32 source bytes a row make 16 target bytes. Sums stay below 64, so byte lanes never carry.
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  const __m128i lowByte = _mm_set1_epi16(0x00FF);
+  const auto blockSums = [&](const std::uint8_t* u, const std::uint8_t* l) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(l));
+    const __m128i sum = _mm_add_epi8(
+        _mm_add_epi8(_mm_and_si128(a, nibble), _mm_and_si128(_mm_srli_epi16(a, 4), nibble)),
+        _mm_add_epi8(_mm_and_si128(b, nibble), _mm_and_si128(_mm_srli_epi16(b, 4), nibble)));
+    const __m128i level = _mm_and_si128(_mm_srli_epi16(sum, 2), nibble);
+    // Each 16-bit lane holds two neighbouring levels; the left one becomes the high nibble.
+    return _mm_or_si128(_mm_slli_epi16(_mm_and_si128(level, lowByte), 4), _mm_srli_epi16(level, 8));
+  };
+  for (; i + 16 <= bytes; i += 16) {
+    const __m128i left = blockSums(upper + 2 * i, lower + 2 * i);
+    const __m128i right = blockSums(upper + 2 * i + 16, lower + 2 * i + 16);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i), _mm_packus_epi16(left, right));
+  }
+#endif
+  for (; i < bytes; ++i)
+    target[i] = std::uint8_t((PairLevel(upper[2 * i], lower[2 * i]) << 4) |
+                             PairLevel(upper[2 * i + 1], lower[2 * i + 1]));
 }
 
 CGreyBitmap::CGreyBitmap(CWnd* pWnd, int cx, int cy, platform::COLORREF clrFore,

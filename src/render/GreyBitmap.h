@@ -21,6 +21,12 @@ class CGreyBitmap {
   // Level k of the ramp from `fore` (k = 0) to `back` (k = 4), per channel rounded down.
   static platform::COLORREF RampColour(platform::COLORREF fore, platform::COLORREF back, int k);
 
+  // The 2 x 2 reduction of `bytes` byte pairs: target byte i gets, high nibble then low, the
+  // levels of the blocks in bytes 2i and 2i + 1 of the two source rows, each the sum of the
+  // block's four levels divided by 4, rounded down.
+  static void ReducePairs(const std::uint8_t* upper, const std::uint8_t* lower,
+                          std::uint8_t* target, int bytes);
+
   void FillAll(int nLevel);
   // Pixels left <= x < right, top <= y < bottom; clipped to the image.
   void FillArea(int left, int top, int right, int bottom, int nLevel);

@@ -730,6 +730,7 @@ void DrawPageBand(CMakimonoViewBase& view, BandSurface& surface, const platform:
     const int across = alongX ? origin.x : origin.y;
     if (across + reach <= bandLow || across - reach >= bandHigh) continue;
     const platform::CPoint at = surface.Local(scale * origin.x, scale * origin.y);
+    surface.StartInkRect();  // each slot's ink extent apart
     view.DrawLine(&surface.Surface(), at.x, at.y, firstLine + i);
   }
 }

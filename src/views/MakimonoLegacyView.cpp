@@ -20,6 +20,11 @@ void CMakimonoLegacyView::OnDraw(platform::CDC* pDC) {
   UpdatePositionDisplay();
 }
 
+BOOL CMakimonoLegacyView::OnEraseBkgnd(platform::CDC* pDC) {
+  if (Geometry().cxClient >= ClientWidth() && Geometry().cyClient >= ClientHeight()) return TRUE;
+  return CMakimonoViewBase::OnEraseBkgnd(pDC);
+}
+
 int CMakimonoLegacyView::DrawLine(platform::CDC* pDC, int x, int y, int nLine) {
   return render::DrawLine(*this, pDC, x, y, nLine, 1);
 }

@@ -7,6 +7,8 @@ class CMakimonoLegacyView : public CMakimonoViewBase {
  public:
   // Background, every line slot, then the position.
   void OnDraw(platform::CDC* pDC) override;
+  // The page's own background covers the window: no white fill before it.
+  BOOL OnEraseBkgnd(platform::CDC* pDC) override;
 
   int DrawLine(platform::CDC* pDC, int x, int y, int nLine) override;
   void UpdatePositionDisplay() override;

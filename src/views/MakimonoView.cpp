@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "document/DisplaySettings.h"
 #include "platform/Dc.h"
+#include "platform/WindowSurface.h"
 #include "render/BandSurface.h"
 #include "render/FontSlots.h"
 #include "render/LineRenderer.h"
@@ -24,10 +26,82 @@ constexpr std::array<std::uint8_t, 256> kPairSum = [] {
   return sums;
 }();
 
+// Beyond this many the rectangles are merged into one: a long run of line steps adds a few each.
+constexpr std::size_t kMaxInkRects = 512;
+
 void SetLevel(std::uint8_t* row, int x, int level) {
   std::uint8_t& byte = row[x / 2];
   byte = (x % 2 == 0) ? std::uint8_t((byte & 0x0F) | (level << 4))
                       : std::uint8_t((byte & 0xF0) | level);
+}
+
+int LevelAt(const std::uint8_t* upper, const std::uint8_t* lower, int px) {
+  return (kPairSum[upper[px]] + kPairSum[lower[px]]) >> 2;
+}
+
+// Reduces page pixels x0 to x1 - 1 of one row into `target`, where page pixel 0 goes to pixel
+// `offset`.
+void ReduceSpan(const std::uint8_t* upper, const std::uint8_t* lower, std::uint8_t* target,
+                int offset, int x0, int x1) {
+  if (offset % 2 != 0) {
+    for (int px = x0; px < x1; ++px) SetLevel(target, offset + px, LevelAt(upper, lower, px));
+    return;
+  }
+  target += offset / 2;
+  int px = x0;
+  if (px % 2 == 1 && px < x1) {
+    SetLevel(target, px, LevelAt(upper, lower, px));
+    ++px;
+  }
+  // From an even pixel on, two page pixels make one target byte.
+  const int pairs = std::max(x1 - px, 0) / 2;
+  CGreyBitmap::ReducePairs(upper + px, lower + px, target + px / 2, pairs);
+  px += 2 * pairs;
+  if (px < x1) SetLevel(target, px, LevelAt(upper, lower, px));
+}
+
+// Per row y from 0 to `rows` - 1, the columns from the first to the last any rectangle covers
+// there, {0, 0} where none does: each row is then cleared or reduced once, in one span.
+std::vector<std::pair<int, int>> RowSpans(const std::vector<platform::CRect>& rects, int rows) {
+  std::vector<std::pair<int, int>> spans(std::size_t(std::max(rows, 0)), {0, 0});
+  for (const platform::CRect& r : rects) {
+    if (r.IsRectEmpty()) continue;
+    for (int y = std::max(r.top, 0); y < std::min(r.bottom, rows); ++y) {
+      auto& [x0, x1] = spans[std::size_t(y)];
+      if (x0 >= x1) {
+        x0 = r.left;
+        x1 = r.right;
+      } else {
+        x0 = std::min(x0, r.left);
+        x1 = std::max(x1, r.right);
+      }
+    }
+  }
+  return spans;
+}
+
+// The spans as rectangles, rows of equal spans one rectangle.
+std::vector<platform::CRect> SpanRects(const std::vector<std::pair<int, int>>& spans) {
+  std::vector<platform::CRect> rects;
+  for (int y = 0; y < int(spans.size()); ++y) {
+    const auto [x0, x1] = spans[std::size_t(y)];
+    if (x0 >= x1) continue;
+    if (!rects.empty() && rects.back().bottom == y && rects.back().left == x0 &&
+        rects.back().right == x1) {
+      ++rects.back().bottom;
+    } else {
+      rects.emplace_back(x0, y, x1, y + 1);
+    }
+  }
+  return rects;
+}
+
+platform::CRect BoundingBox(const std::vector<platform::CRect>& rects) {
+  platform::CRect box = rects.front();
+  for (const platform::CRect& r : rects)
+    box = {std::min(box.left, r.left), std::min(box.top, r.top), std::max(box.right, r.right),
+           std::max(box.bottom, r.bottom)};
+  return box;
 }
 }  // namespace
 
@@ -37,6 +111,13 @@ void CMakimonoView::OnDraw(platform::CDC* pDC) {
   if (!m_pBackBuffer) return;
   pDC->BitBlt(0, 0, Geometry().cxClient, Geometry().cyClient, *m_pBackBuffer->m_pMemDC, 0,
               2 * Geometry().cyClient);
+}
+
+BOOL CMakimonoView::OnEraseBkgnd(platform::CDC* pDC) {
+  if (HasPageImage() && Geometry().cxClient == ClientWidth() &&
+      Geometry().cyClient == ClientHeight())
+    return TRUE;
+  return CMakimonoViewBase::OnEraseBkgnd(pDC);
 }
 
 int CMakimonoView::DrawLine(platform::CDC* pDC, int x, int y, int nLine) {
@@ -65,9 +146,15 @@ void CMakimonoView::CreateBackBuffer() {
 // The colours in force, never the stored ones: the store may have stopped taking writes since.
 void CMakimonoView::RecreateBackBuffer() {
   const DisplaySettings display = GetDisplaySettings();
+  m_bNextPageInWindow = false;
   m_pBackBuffer.reset();
   m_pBackBuffer = std::make_unique<CGreyBitmap>(
       this, 2 * Geometry().cxClient, 3 * Geometry().cyClient, display.clrFore, display.clrBack);
+  ForgetDrawnInk();
+}
+
+void CMakimonoView::ForgetDrawnInk() {
+  m_drawnInk = {platform::CRect(0, 0, 2 * Geometry().cxClient, 2 * Geometry().cyClient)};
 }
 
 void CMakimonoView::RenderPage() {
@@ -77,7 +164,7 @@ void CMakimonoView::RenderPage() {
   m_pBackBuffer->FillArea(0, 2 * h, w, 3 * h, kBackgroundLevel);
   DrawPage(m_nTopLine);
   if (HasLineTable()) UpdatePositionDisplay();
-  DownsamplePage(w, h);
+  ReduceInk(0);
 }
 
 void CMakimonoView::RenderNextPage() {
@@ -89,10 +176,28 @@ void CMakimonoView::RenderNextPage() {
   // At the end no page follows: the image stays blank.
   if (m_nTopLine == topline::EndPosition(*this)) {
     m_pBackBuffer->FillArea(0, 0, 2 * w, 2 * h, kBackgroundLevel);
-    return;
+    m_drawnInk.clear();
+  } else {
+    DrawPage(NextPageTop(m_nTopLine));
+    ReduceInk(w);
   }
-  DrawPage(NextPageTop(m_nTopLine));
-  DownsampleNextPage();
+  CopyNextPageToWindow();
+}
+
+bool CMakimonoView::NextPageInWindow() const {
+  return m_bNextPageInWindow && HasBackFramebuffer() && Geometry().cxClient == ClientWidth() &&
+         Geometry().cyClient == ClientHeight();
+}
+
+// The same copy a paint makes of the page image, from the next-page image beside it.
+void CMakimonoView::CopyNextPageToWindow() {
+  m_bNextPageInWindow = false;
+  if (!HasPageImage()) return;
+  const int w = Geometry().cxClient;
+  const int h = Geometry().cyClient;
+  platform::WindowSurface window(BackFramebuffer());
+  window.BitBlt(0, 0, w, h, *m_pBackBuffer->m_pMemDC, w, 2 * h);
+  m_bNextPageInWindow = true;
 }
 
 void CMakimonoView::DrawPage(int nFirstLine) {
@@ -106,11 +211,26 @@ void CMakimonoView::DrawBand(const platform::CRect& page, int nFirstLine) {
   platform::CDC& back = *m_pBackBuffer->m_pMemDC;
   const platform::CRect drawing(kScale * page.left, kScale * page.top, kScale * page.right,
                                 kScale * page.bottom);
+  const int w = Geometry().cxClient;
+  const int h = Geometry().cyClient;
+  // A whole page clears only what held ink, and the area's last row, which reductions write.
+  const bool wholePage = page == platform::CRect(0, 0, w, h);
+  std::vector<platform::CRect> stale;
+  if (wholePage) {
+    std::vector<platform::CRect> inked = std::exchange(m_drawnInk, {});
+    inked.emplace_back(0, 2 * h - 1, 2 * w, 2 * h);
+    stale = SpanRects(RowSpans(inked, 2 * h));
+  }
   const DisplaySettings display = GetDisplaySettings();
-  render::BandSurface surface(back, drawing, display.clrBack, kBackgroundLevel);
+  render::BandSurface surface(back, drawing, display.clrBack, kBackgroundLevel,
+                              wholePage ? &stale : nullptr);
+  const bool recorded = surface.RecordInk(&m_drawnInk);
   surface.Surface().SetTextColor(display.clrFore);
   if (HasLineTable()) render::DrawPageBand(*this, surface, page, nFirstLine, kScale);
+  surface.RecordInk(nullptr);
   surface.CopyTo(back);
+  if (!recorded) ForgetDrawnInk();
+  if (m_drawnInk.size() > kMaxInkRects) m_drawnInk = {BoundingBox(m_drawnInk)};
 }
 
 void CMakimonoView::RedrawBand(platform::CDC& dc, const platform::CRect& window) {
@@ -161,23 +281,12 @@ void CMakimonoView::DownsampleRect(int x, int y, int cx, int cy) {
 
   std::vector<std::uint8_t> seenLastRow(image.RowBits(pageRow0),
                                         image.RowBits(pageRow0) + image.Stride());
-  const auto levelAt = [](const std::uint8_t* upper, const std::uint8_t* lower, int px) {
-    return (kPairSum[upper[px]] + kPairSum[lower[px]]) >> 2;
-  };
   for (int py = y0; py < y1; ++py) {
     const std::uint8_t* upper = image.RowBits(2 * py);
     const std::uint8_t* lower =
         2 * py + 1 == pageRow0 ? seenLastRow.data() : image.RowBits(2 * py + 1);
     std::uint8_t* target = image.RowBits(pageRow0 + py);
-    int px = x0;
-    if (px % 2 == 1) {
-      SetLevel(target, px, levelAt(upper, lower, px));
-      ++px;
-    }
-    for (; px + 1 < x1; px += 2)  // two page pixels make one target byte
-      target[px / 2] =
-          std::uint8_t((levelAt(upper, lower, px) << 4) | levelAt(upper, lower, px + 1));
-    if (px < x1) SetLevel(target, px, levelAt(upper, lower, px));
+    ReduceSpan(upper, lower, target, 0, x0, x1);
     if (py == 0 && x0 == 0 && h > 1) SetLevel(seenLastRow.data(), 0, target[0] >> 4);
   }
 }
@@ -195,22 +304,50 @@ void CMakimonoView::DownsampleNextPage() {
   const int pageRow0 = 2 * h - 1;
   std::vector<std::uint8_t> drawnLastRow(image.RowBits(pageRow0),
                                          image.RowBits(pageRow0) + image.Stride());
-  const auto levelAt = [](const std::uint8_t* upper, const std::uint8_t* lower, int px) {
-    return (kPairSum[upper[px]] + kPairSum[lower[px]]) >> 2;
-  };
-  if (h > 1) SetLevel(drawnLastRow.data(), 0, levelAt(image.RowBits(0), image.RowBits(1), 0));
+  if (h > 1) SetLevel(drawnLastRow.data(), 0, LevelAt(image.RowBits(0), image.RowBits(1), 0));
   for (int py = 0; py < h; ++py) {
     const std::uint8_t* upper = image.RowBits(2 * py);
     const std::uint8_t* lower = py == h - 1 ? drawnLastRow.data() : image.RowBits(2 * py + 1);
-    std::uint8_t* target = image.RowBits(pageRow0 + py);
-    if (w % 2 == 0) {  // two results make one target byte
-      std::uint8_t* next = target + w / 2;
-      for (int px = 0; px < w; px += 2)
-        next[px / 2] =
-            std::uint8_t((levelAt(upper, lower, px) << 4) | levelAt(upper, lower, px + 1));
+    ReduceSpan(upper, lower, image.RowBits(pageRow0 + py), w, 0, w);
+  }
+}
+
+// Page rows 1 to h - 2 outside the ink are background in the drawing and so in the image, which
+// the render filled before; the first and last rows go whole, the last reading the area's last
+// row as drawn but for the first result, as the whole reductions do.
+void CMakimonoView::ReduceInk(int offset) {
+  if (!HasPageImage()) return;
+  platform::Dib4& image = m_pBackBuffer->m_pMemDC->Bitmap();
+  const int w = Geometry().cxClient;
+  const int h = Geometry().cyClient;
+  if (h < 3 || image.Width() < 2 * w || image.Height() < 3 * h) {
+    if (offset == 0) {
+      DownsamplePage(w, h);
     } else {
-      for (int px = 0; px < w; ++px) SetLevel(target, w + px, levelAt(upper, lower, px));
+      DownsampleNextPage();
     }
+    return;
+  }
+  const int pageRow0 = 2 * h - 1;
+  std::vector<std::uint8_t> drawnLastRow(image.RowBits(pageRow0),
+                                         image.RowBits(pageRow0) + image.Stride());
+  SetLevel(drawnLastRow.data(), 0, LevelAt(image.RowBits(0), image.RowBits(1), 0));
+  const auto reduce = [&](int py, int x0, int x1) {
+    const std::uint8_t* lower = py == h - 1 ? drawnLastRow.data() : image.RowBits(2 * py + 1);
+    ReduceSpan(image.RowBits(2 * py), lower, image.RowBits(pageRow0 + py), offset, x0, x1);
+  };
+  reduce(0, 0, w);
+  reduce(h - 1, 0, w);
+  const std::vector<std::pair<int, int>> spans = RowSpans(m_drawnInk, 2 * h);
+  for (int py = 1; py < h - 1; ++py) {
+    // The page row's block rows, each span widened to whole blocks.
+    const auto [a0, a1] = spans[std::size_t(2 * py)];
+    const auto [b0, b1] = spans[std::size_t(2 * py + 1)];
+    const bool a = a0 < a1, b = b0 < b1;
+    if (!a && !b) continue;
+    const int x0 = std::max(std::min(a ? a0 : b0, b ? b0 : a0) / 2, 0);
+    const int x1 = std::min((std::max(a ? a1 : b1, b ? b1 : a1) + 1) / 2, w);
+    if (x0 < x1) reduce(py, x0, x1);
   }
 }
 
@@ -254,10 +391,14 @@ void CMakimonoView::PageForward() {
   const int w = Geometry().cxClient;
   const int h = Geometry().cyClient;
   platform::CDC& back = *m_pBackBuffer->m_pMemDC;
-  {
-    CClientDC dc(this);
+  if (!NextPageInWindow()) CopyNextPageToWindow();
+  if (NextPageInWindow()) {
+    FlipFramebuffers();  // the host shows the new page now, before anything else is done
+  } else {
+    CClientDC dc(this);  // a window of another size than the page: shown by a copy
     dc.BitBlt(0, 0, w, h, back, w, 2 * h);
-  }  // the host shows the new page now, before anything else is done
+  }
+  m_bNextPageInWindow = false;
   m_nTopLine = topline::AfterPageForward(*this);
   UpdatePositionDisplay();
   back.BitBlt(0, 2 * h, w, h, back, w, 2 * h);

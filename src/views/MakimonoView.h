@@ -2,6 +2,7 @@
 // The anti-aliased page view: draws every line at twice the size into a grey back buffer,
 // reduces it two by two into the page image, and paints by copying that image.
 #include <memory>
+#include <vector>
 
 #include "layout/MakimonoViewBase.h"
 #include "render/GreyBitmap.h"
@@ -12,6 +13,8 @@ class CMakimonoView : public CMakimonoViewBase {
 
   // Copies the page image; draws nothing itself.
   void OnDraw(platform::CDC* pDC) override;
+  // With a page image the copy covers the window: no white fill before it.
+  BOOL OnEraseBkgnd(platform::CDC* pDC) override;
 
   int DrawLine(platform::CDC* pDC, int x, int y, int nLine) override;
   void UpdatePositionDisplay() override;
@@ -19,16 +22,18 @@ class CMakimonoView : public CMakimonoViewBase {
                    std::u16string strText) override;
   int CreateFonts() override;
   void RenderPage() override;
-  // Renders the page a forward page turn would show into the next-page image.
+  // Renders the page a forward page turn would show into the next-page image, and that image
+  // into the window's back framebuffer, so that the turn only flips the two.
   void RenderNextPage() override;
   // Both make the back buffer in the colours in force (the main frame's); this one fills it
   // with the background, the other leaves that to the Relayout that follows.
   void CreateBackBuffer() override;
   void RecreateBackBuffer() override;
 
-  // A forward page turn shows the next-page image at once and renders the following one after;
-  // a turn back renders afresh; line steps move the window and the page image one line pitch
-  // and draw afresh only the bands at the page's ends, where lines come and go.
+  // A forward page turn shows the next page at once by flipping the window's framebuffers and
+  // renders the following one after; a turn back renders afresh; line steps move the window and
+  // the page image one line pitch and draw afresh only the bands at the page's ends, where lines
+  // come and go.
   void LineBack() override;
   void LineForward() override;
   void PageBack() override;
@@ -48,9 +53,17 @@ class CMakimonoView : public CMakimonoViewBase {
   // ago.
   int m_nNextPageSteps = 0;
 
+  // Drawing-area rectangles that may hold ink: outside them and the area's last row every pixel
+  // is the background, so a page drawn afresh clears only these, and its reduction reduces only
+  // what it inked itself, besides the first and last page rows.
+  const std::vector<platform::CRect>& DrawnInk() const { return m_drawnInk; }
+
  private:
   // A back buffer with pixels: without one the steps only move the top line and repaint.
   bool HasPageImage() const { return m_pBackBuffer && m_pBackBuffer->m_pBits; }
+  // Whether the window's back framebuffer holds the next-page image as it would be shown.
+  bool NextPageInWindow() const;
+  void CopyNextPageToWindow();
   void MoveWithoutPageImage(int nTopLine);
   // Draws the page from `nFirstLine` into the drawing area, nothing outside it.
   void DrawPage(int nFirstLine);
@@ -59,8 +72,18 @@ class CMakimonoView : public CMakimonoViewBase {
   void DrawBand(const platform::CRect& page, int nFirstLine);
   // Window rectangle `window` afresh: drawn, reduced into the page image and shown.
   void RedrawBand(platform::CDC& dc, const platform::CRect& window);
+  // Reduces the drawing into the page image (`offset` 0) or the next-page image (`offset` w)
+  // as DownsamplePage and DownsampleNextPage do, only where the drawing holds ink.
+  void ReduceInk(int offset);
+  // Nothing is known of where the drawing area holds ink.
+  void ForgetDrawnInk();
   // The bands a line step paints afresh after its moves.
   void RedrawStepBands(platform::CDC& dc);
   // Both images for the current top line, and the window repainted from the page image.
   void ShowFreshPage();
+
+  // Set once the next-page image is in the back framebuffer; any new back buffer clears it, and
+  // a new window size drops the back framebuffer itself.
+  bool m_bNextPageInWindow = false;
+  std::vector<platform::CRect> m_drawnInk;
 };

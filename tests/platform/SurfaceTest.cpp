@@ -1,7 +1,9 @@
 // Fills, text on the 4-bit surface, and copies between surfaces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "DrawingTestSupport.h"
 #include "platform/MemorySurface.h"
@@ -133,6 +135,56 @@ TEST(MemorySurface, WithoutAnImageDrawingChangesNothing) {
   WindowSurface window(image);
   EXPECT_FALSE(window.BitBlt(0, 0, 4, 4, dc, 0, 0));
   EXPECT_TRUE(InkOf(image).empty());
+}
+
+// A surface over a rectangle of a borrowed image sets the pixels a scratch image of the
+// rectangle's size would get and a copy would put there, nothing outside the rectangle, and the
+// ink it records covers every pixel it set: windows inside the image, at an odd column, at its
+// edges and reaching past them, with text crossing their sides in every turn.
+TEST(MemorySurface, AWindowOnABorrowedImageDrawsWhatAScratchCopiedInWould) {
+  const CRect windows[] = {{10, 8, 60, 50},  {11, 9, 47, 40},   {0, 0, 90, 70},
+                           {-7, -5, 30, 26}, {70, 50, 120, 95}, {20, 20, 20, 40}};
+  MemorySurface source;
+  ASSERT_TRUE(source.Create(16, 10, Ramp()));
+  source.Bitmap().Fill(2);
+  for (const CRect& w : windows) {
+    for (int t = 0; t < 4; ++t) {
+      SCOPED_TRACE(testing::Message() << "window " << w.left << "," << w.top << " turn " << t);
+      const auto draw = [&](CDC& dc) {
+        dc.FillSolidRect(CRect(-3, 5, 12, 9), Ramp()[1]);
+        dc.SetBkMode(TRANSPARENT);
+        dc.SetTextColor(kFore);
+        dc.SelectObject(MakeFont(22, 900 * t));
+        dc.TextOut(w.Width() / 2, w.Height() / 2, u"田a。漢");
+        dc.TextOut(-6, w.Height() - 8, u"字");
+        dc.BitBlt(w.Width() - 9, 3, 16, 10, source, 0, 0);
+      };
+      MemorySurface want;
+      ASSERT_TRUE(want.Create(90, 70, Ramp()));
+      want.Bitmap().Fill(3);
+      if (MemorySurface scratch; w.Width() > 0 && scratch.Create(w.Width(), w.Height(), Ramp())) {
+        scratch.Bitmap().Fill(3);
+        draw(scratch);
+        want.BitBlt(w.left, w.top, w.Width(), w.Height(), scratch, 0, 0);
+      }
+      Dib4 image = want.Bitmap();
+      image.Fill(3);
+      std::vector<CRect> ink;
+      MemorySurface window(image, w);
+      EXPECT_EQ(window.Width(), w.Width());
+      EXPECT_EQ(window.GetDib(), nullptr) << "not a copy source";
+      window.RecordInk(&ink);
+      draw(window);
+      for (int y = 0; y < 70; ++y)
+        for (int x = 0; x < 90; ++x) {
+          ASSERT_EQ(image.GetPixel(x, y), want.Bitmap().GetPixel(x, y)) << x << "," << y;
+          if (image.GetPixel(x, y) == 3) continue;
+          EXPECT_TRUE(
+              std::any_of(ink.begin(), ink.end(), [&](const CRect& r) { return Inside(r, x, y); }))
+              << "ink at " << x << "," << y << " not recorded";
+        }
+    }
+  }
 }
 
 TEST(BitBlt, MemoryToWindowMapsThroughTheColourTable) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
+#include <vector>
+
 #include "host/headless/HeadlessHost.h"
 #include "platform/Host.h"
 #include "platform/Wnd.h"
@@ -80,6 +84,29 @@ TEST(GreyBitmap, AnImageThatCannotBeMadeIsReportedAndLeftAlone) {
   bitmap.FillArea(0, 0, 10, 10, 4);
   bitmap.m_pMemDC->TextOut(0, 0, u"字");  // drawing has no effect, and no crash
   platform::SetHost(nullptr);
+}
+
+// Every pair of source bytes reduces to the levels of its two blocks, for lengths on both sides
+// of the 16-byte blocks the reduction takes at once and over every level a nibble can hold.
+TEST(GreyBitmap, ReducePairsAveragesEachBlockRoundingDown) {
+  std::mt19937 random(7);
+  for (const int bytes : {0, 1, 7, 15, 16, 17, 31, 32, 33, 70}) {
+    SCOPED_TRACE(bytes);
+    std::vector<std::uint8_t> upper(std::size_t(2 * bytes)), lower(upper.size());
+    for (std::size_t k = 0; k < upper.size(); ++k) {
+      upper[k] = std::uint8_t(random());
+      lower[k] = std::uint8_t(random());
+    }
+    if (bytes > 0) upper[0] = lower[0] = 0xFF;  // the largest sum, 60
+    std::vector<std::uint8_t> target(std::size_t(bytes) + 1, 0xA5);
+    CGreyBitmap::ReducePairs(upper.data(), lower.data(), target.data(), bytes);
+    const auto level = [&](std::size_t k) {
+      return ((upper[k] >> 4) + (upper[k] & 15) + (lower[k] >> 4) + (lower[k] & 15)) / 4;
+    };
+    for (std::size_t i = 0; i < std::size_t(bytes); ++i)
+      ASSERT_EQ(target[i], (level(2 * i) << 4) | level(2 * i + 1)) << "byte " << i;
+    EXPECT_EQ(target[std::size_t(bytes)], 0xA5) << "nothing written past the end";
+  }
 }
 
 }  // namespace
