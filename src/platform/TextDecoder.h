@@ -25,7 +25,7 @@ class TextDecoder {
   // found by a walk of its own; Decode finds it on its way.
   TextEncoding Encoding() const;
   // The room Decode needs at most: the UTF-16 units any decoding of these bytes can give,
-  // counting the NUL, and a few more, with which a long text is decoded in parts at once.
+  // counting the NUL.
   std::size_t Capacity() const;
   // UTF-16 units the text gives, counting one terminating NUL: a measuring walk of its own, for
   // callers that want the exact size before decoding.

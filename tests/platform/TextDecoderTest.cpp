@@ -284,10 +284,9 @@ TEST(TextDecoder, OnePassIntoTheCapacityChoosesAndDecodesAsTheMeasureDoes) {
   }
 }
 
-// A long text is decoded in parts at once, cut after the first line feed past each share of it:
-// whatever stands at a cut, the text is the one a single walk gives. Two parts with the case at
-// their cut, then up to four over random lines.
-TEST(TextDecoder, ALongTextDecodesInPartsAsInOneWalk) {
+// A long text decoded into a block of Capacity() units, with what may trouble a decoder in its
+// middle, then over random lines: the text is the one a block of the measured size gets.
+TEST(TextDecoder, ALongTextDecodesIntoItsCapacityAsIntoAMeasuredBlock) {
   const struct {
     const char* name;
     std::string atCut;  // its first line feed past the middle is the cut
