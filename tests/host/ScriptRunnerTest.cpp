@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <iterator>
@@ -139,6 +140,16 @@ TEST(ScriptFile, OnlyRegularFilesFifosAndStandardInputAreRead) {
   std::string text((std::istreambuf_iterator<char>(fifo->Stream())), {});
   writer.join();
   EXPECT_EQ(text, "bar\nquit\n");
+
+  // A writer that came and went before the script was opened leaves its text: it is read, and
+  // never waited for again. Another reader lets the writer open at once.
+  const int other = ::open(dir.File("fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  testsupport::WriteBytes(dir.File("fifo"), "quit\n");
+  auto late = headless::ScriptFile::Open(dir.File("fifo").string(), &problem);
+  ASSERT_TRUE(late) << problem;
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(late->Stream())), {}), "quit\n");
+  ::close(other);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "host/headless/ScriptFile.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,22 +33,19 @@ std::unique_ptr<ScriptFile> ScriptFile::Open(const std::string& path, std::strin
     return nullptr;
   }
   if (S_ISREG(st.st_mode)) return std::unique_ptr<ScriptFile>(new ScriptFile(fd));
-  // A FIFO read before its writer comes would end at once: open it again, waiting for the
-  // writer, and make sure it is still the same FIFO.
-  const int fifo = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-  const int openError = errno;
-  ::close(fd);
-  if (fifo < 0) {
-    *error = std::strerror(openError);
+  // A FIFO read before its writer comes would end at once: wait until it holds text or its
+  // writer has come and gone, then read it blocking. Opening it again instead would wait for
+  // ever on a writer that finished in between.
+  pollfd ready{fd, POLLIN, 0};
+  while (::poll(&ready, 1, -1) < 0 && errno == EINTR) {
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+    *error = std::strerror(errno);
+    ::close(fd);
     return nullptr;
   }
-  struct stat again {};
-  if (::fstat(fifo, &again) != 0 || again.st_dev != st.st_dev || again.st_ino != st.st_ino) {
-    *error = "changed while it was opened";
-    ::close(fifo);
-    return nullptr;
-  }
-  return std::unique_ptr<ScriptFile>(new ScriptFile(fifo));
+  return std::unique_ptr<ScriptFile>(new ScriptFile(fd));
 }
 
 ScriptFile::ScriptFile(int fd) : m_buffer(fd), m_stream(&m_buffer) {}
