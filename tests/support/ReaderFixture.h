@@ -30,6 +30,14 @@ class CountingView : public CMakimonoViewBase {
   int createFonts = 0, renderPage = 0, renderNextPage = 0, createBackBuffer = 0, updatePosition = 0;
 };
 
+// A second reader beside a fixture's own: a document and its view, made and dropped together.
+template <class View>
+struct Reader {
+  Reader() { doc.AddView(&view); }
+  CMakimonoDoc doc;  // outlives its view
+  View view;
+};
+
 template <class View>
 class ReaderFixtureFor : public testing::Test {
  protected:

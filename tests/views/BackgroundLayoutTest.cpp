@@ -151,12 +151,7 @@ TEST(LineTablePart, HoldsTheWholeTablesLinesButItsLastTwo) {
   }
 }
 
-template <class View>
-struct Reader {
-  Reader() { doc.AddView(&view); }
-  CMakimonoDoc doc;  // outlives its view
-  View view;
-};
+using testsupport::Reader;
 
 struct Look {
   const char* name;

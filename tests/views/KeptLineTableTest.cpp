@@ -14,12 +14,7 @@ namespace {
 
 const char* kSample = TANZAKU_SOURCE_DIR "/samples/tsuki-no-michi.txt";
 
-template <class View>
-struct Reader {
-  Reader() { doc.AddView(&view); }
-  CMakimonoDoc doc;  // outlives its view
-  View view;
-};
+using testsupport::Reader;
 
 template <class View>
 class KeptLineTableTest : public testsupport::ReaderFixtureFor<View> {

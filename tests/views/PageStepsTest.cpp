@@ -35,12 +35,7 @@ struct Look {
 // Plain text without ruby, the default line pitch of 22.
 constexpr Look kPlain{0, 0, FALSE, 8};
 
-template <class View>
-struct Reader {
-  Reader() { doc.AddView(&view); }
-  CMakimonoDoc doc;  // outlives its view
-  View view;
-};
+using testsupport::Reader;
 
 // A reader made as the frame makes its view (application settings read at creation), sized
 // and showing `book` from its first line. Null `book` leaves it without a document.

@@ -26,12 +26,7 @@ std::string LongBook() {
   return text;
 }
 
-template <class View>
-struct Reader {
-  Reader() { doc.AddView(&view); }
-  CMakimonoDoc doc;  // outlives its view
-  View view;
-};
+using testsupport::Reader;
 
 template <class View>
 class ReadingPlaceTest : public testsupport::ReaderFixtureFor<View> {
