@@ -661,6 +661,27 @@ TEST(AozoraLayout, LargerHeadingsTakeTheirRoomOnTheLine) {
   }
 }
 
+namespace {
+
+// Lays `buffer` out (its first `length` units) counting and filling: both agree, the starts
+// run forward to the end mark, and every styled range lies in the text.
+void LayOutWhole(const std::u16string& buffer, int length, const linelayout::Rules& rules,
+                 std::vector<int>& starts, aozora::LineData& data) {
+  const int lines = linelayout::RunPass(buffer.c_str(), length, rules, nullptr);
+  ASSERT_GE(lines, 1);
+  starts.assign(lines + 1, 0);
+  ASSERT_EQ(linelayout::RunPass(buffer.c_str(), length, rules, starts.data(), &data), lines);
+  starts[lines] = length - 1;
+  for (int i = 0; i < lines; ++i) ASSERT_LE(starts[i], starts[i + 1]) << "line " << i;
+  for (const aozora::Styled& s : data.styled) {
+    ASSERT_GE(s.begin, 0);
+    ASSERT_LE(s.begin, s.end);
+    ASSERT_LE(s.end, length);
+  }
+}
+
+}  // namespace
+
 // Headings of larger sizes and 割り注 in any order, with readings and line ends: counting and
 // filling agree, and every note lies in the text.
 TEST(AozoraLayout, RandomHeadingsAndNotesKeepTheTableWhole) {
@@ -696,18 +717,9 @@ TEST(AozoraLayout, RandomHeadingsAndNotesKeepTheTableWhole) {
       rules.nFontSize = 16;
       rules.nHeadingSize[0] = 24;
       rules.nHeadingSize[1] = 20;
-      const int lines = linelayout::RunPass(buffer.c_str(), length, rules, nullptr);
-      ASSERT_GE(lines, 1);
-      std::vector<int> starts(lines + 1);
+      std::vector<int> starts;
       aozora::LineData data;
-      ASSERT_EQ(linelayout::RunPass(buffer.c_str(), length, rules, starts.data(), &data), lines);
-      starts[lines] = length - 1;
-      for (int i = 0; i < lines; ++i) ASSERT_LE(starts[i], starts[i + 1]) << "line " << i;
-      for (const aozora::Styled& s : data.styled) {
-        ASSERT_GE(s.begin, 0);
-        ASSERT_LE(s.begin, s.end);
-        ASSERT_LE(s.end, length);
-      }
+      ASSERT_NO_FATAL_FAILURE(LayOutWhole(buffer, length, rules, starts, data));
     }
   }
 }
@@ -755,18 +767,9 @@ TEST(AozoraLayout, RandomStylesKeepTheTableWhole) {
         linelayout::Rules rules{notation::kAozoraAnnotated, charsPerLine, 1};
         rules.bVertical = vertical;
         rules.bAutoTateChuYoko = book % 2 == 1;
-        const int lines = linelayout::RunPass(buffer.c_str(), length, rules, nullptr);
-        ASSERT_GE(lines, 1);
-        std::vector<int> starts(lines + 1);
+        std::vector<int> starts;
         aozora::LineData data;
-        ASSERT_EQ(linelayout::RunPass(buffer.c_str(), length, rules, starts.data(), &data), lines);
-        starts[lines] = length - 1;
-        for (int i = 0; i < lines; ++i) ASSERT_LE(starts[i], starts[i + 1]) << "line " << i;
-        for (const aozora::Styled& s : data.styled) {
-          ASSERT_GE(s.begin, 0);
-          ASSERT_LE(s.begin, s.end);
-          ASSERT_LE(s.end, length);
-        }
+        ASSERT_NO_FATAL_FAILURE(LayOutWhole(buffer, length, rules, starts, data));
         // Two digits set upright stand on one display line.
         ASSERT_TRUE(std::is_sorted(data.uprightDigits.begin(), data.uprightDigits.end()));
         for (const int k : data.uprightDigits) {
