@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -34,58 +35,21 @@ std::string LongBook() {
   text += "-------------------------------------------------------\n";
   text += "【テキスト中に現れる記号について】\n《》：ルビ\n";
   text += "-------------------------------------------------------\n";
-  static const char* const kMarks[50] = {"［＃ここから２字下げ］",
-                                         nullptr,
-                                         nullptr,
-                                         nullptr,
-                                         nullptr,
-                                         nullptr,
-                                         nullptr,
-                                         "［＃ここで字下げ終わり］",
-                                         nullptr,
-                                         nullptr,
-                                         "［＃改ページ］",
-                                         nullptr,
-                                         "第一章［＃「第一章」は中見出し］",
-                                         nullptr,
-                                         nullptr,
-                                         nullptr,
-                                         nullptr,
-                                         nullptr,
-                                         nullptr,
-                                         nullptr,
-                                         "［＃ここから傍点］",
-                                         nullptr,
-                                         nullptr,
-                                         nullptr,
-                                         nullptr,
-                                         nullptr,
-                                         nullptr,
-                                         nullptr,
-                                         nullptr,
-                                         nullptr,
-                                         nullptr,
-                                         nullptr,
-                                         nullptr,
-                                         "［＃ここで傍点終わり］",
-                                         nullptr,
-                                         nullptr,
-                                         nullptr,
-                                         nullptr,
-                                         nullptr,
-                                         nullptr,
-                                         "［＃ここから大見出し］",
-                                         "［＃ここで大見出し終わり］",
-                                         nullptr,
-                                         nullptr,
-                                         "［＃地付き］終わり",
-                                         nullptr,
-                                         nullptr,
-                                         nullptr,
-                                         nullptr,
-                                         nullptr};
+  // The markup before line i of every block of 50.
+  static const std::map<int, const char*> kMarks = {
+      {0, "［＃ここから２字下げ］"},
+      {7, "［＃ここで字下げ終わり］"},
+      {10, "［＃改ページ］"},
+      {12, "第一章［＃「第一章」は中見出し］"},
+      {20, "［＃ここから傍点］"},
+      {33, "［＃ここで傍点終わり］"},
+      {40, "［＃ここから大見出し］"},
+      {41, "［＃ここで大見出し終わり］"},
+      {44, "［＃地付き］終わり"},
+  };
   for (int i = 0; i < 3000; ++i) {
-    if (kMarks[i % 50]) text += std::string(kMarks[i % 50]) + "\n";
+    if (const auto mark = kMarks.find(i % 50); mark != kMarks.end())
+      text += std::string(mark->second) + "\n";
     for (int k = 0; k <= i % 17; ++k) text += k % 5 == 4 ? "｜月《つき》【つき】の道、" : "月の道";
     text += i % 7 == 3 ? "\r\n\n" : "\n";
   }
