@@ -358,12 +358,11 @@ int BaseGrowth(const aozora::DrawnLine::Reading& reading, const std::vector<int>
 void DrawStyleMarks(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y,
                     const aozora::DrawnLine& line, int begin, int shift,
                     const std::vector<aozora::Styled>& styled, const std::vector<Span>& ruby,
-                    const std::vector<int>& sizes, int scale) {
+                    const std::vector<int>& widths, const std::vector<int>& sizes, int scale) {
   if (styled.empty()) return;
   const int fontSize = view.m_nFontSize;
   const int rubySize = view.m_nRubySize;
   const bool vertical = view.Geometry().Row().vertical;
-  const std::vector<int> widths = LaidWidths(line, begin, styled, vertical);
   int doubled = 0;  // twice the pixels before the character
   for (std::size_t k = 0; k < line.body.size(); ++k) {
     const int width = widths[k];
@@ -511,11 +510,11 @@ int DrawAnnotatedLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y,
   const std::vector<aozora::Styled> styled = StyledOn(view, begin, begin + LastSource(line));
   const std::vector<aozora::NotePart> notes = aozora::TakeNotes(line, begin, styled);
   const std::vector<int> sizes = UnitSizes(view, line, nLine, begin);
+  const std::vector<int> widths = LaidWidths(line, begin, styled, view.Geometry().Row().vertical);
   const int fontSize = view.m_nFontSize;
   const int shift = (fontSize * std::max(indent, 0)) / 2;  // window scale
   std::vector<Span> rubySpans;
   if (view.m_bShowRuby) {
-    const std::vector<int> widths = LaidWidths(line, begin, styled, view.Geometry().Row().vertical);
     rubySpans = PlaceReadings(view, line, widths, sizes, shift);
     for (std::size_t r = 0; r < rubySpans.size(); ++r) {
       const aozora::DrawnLine::Reading& reading = line.readings[r];
@@ -523,7 +522,7 @@ int DrawAnnotatedLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y,
                RubyAcross(view) + BaseGrowth(reading, sizes, fontSize), reading.text, scale);
     }
   }
-  DrawStyleMarks(view, pDC, x, y, line, begin, shift, styled, rubySpans, sizes, scale);
+  DrawStyleMarks(view, pDC, x, y, line, begin, shift, styled, rubySpans, widths, sizes, scale);
   DrawNotes(view, pDC, x, y, notes, line, sizes, shift, scale);
   // Small text is drawn in its cells above; the body keeps the room blank.
   for (std::size_t k = 0; k < line.body.size(); ++k) {
