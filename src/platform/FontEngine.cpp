@@ -208,6 +208,7 @@ struct FontEngine::Impl {
 
   ~Impl() {
     for (auto& [key, face] : faces) {
+      if (face == nullptr) continue;  // a face that failed to open is remembered as null
       for (auto& [height, size] : face->sizes) FT_Done_Size(size->ftSize);
       FT_Done_Face(face->ftFace);
     }
