@@ -4,7 +4,6 @@
 
 #include "app/MainFrame.h"
 #include "document/DocSettingsStore.h"
-#include "document/SettingsStore.h"
 #include "layout/MakimonoViewBase.h"
 #include "layout/PropFont.h"
 #include "resources/CommandTable.h"
@@ -13,10 +12,9 @@ namespace {
 
 constexpr int kZoomStep = 1;  // pixels: the sheet's spin button steps the same
 
-int StandardFontSize() {
-  const auto defaults = ReadDocSettings(std::u16string(settings::kDefaultValName));
-  return defaults ? defaults->m_nFontSize : FirstRunDocSettings().m_nFontSize;
-}
+// A fixed size, as a browser's Ctrl+0: the stored default follows the last book read, so after
+// a zoom and a restart it would be the zoomed size itself.
+int StandardFontSize() { return FirstRunDocSettings().m_nFontSize; }
 
 }  // namespace
 

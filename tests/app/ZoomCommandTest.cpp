@@ -55,7 +55,7 @@ TEST_F(ZoomCommandTest, KeysAndNamesChangeTheBodySizeWithinTheSheetsLimits) {
       {"key 0xBB ctrl shift\n", standard + 1},  // Ctrl++ typed as Ctrl+Shift+=
       {"key 0xBD ctrl\nkey 0xBD ctrl\n", standard - 2},
       {"command zoomin\ncommand zoomin\ncommand zoomout\n", standard + 1},
-      {"command zoomin\nkey 0x30 ctrl\n", standard},
+      {"command zoomin\nkey 0x30 ctrl\n", FirstRunDocSettings().m_nFontSize},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -76,11 +76,14 @@ TEST_F(ZoomCommandTest, ZoomIsHeldAtTheSheetsLimits) {
   EXPECT_EQ(RunZoom(out).font, CPropFont::kMinFontSize);
 }
 
-TEST_F(ZoomCommandTest, ResetTakesTheNewDocumentsSize) {
+// The stored default follows the last book read: after a zoom and a restart it is the zoomed
+// size, so a reset to it would change nothing.
+TEST_F(ZoomCommandTest, ResetTakesTheSizeOfAFreshStoreWhateverTheStoredDefault) {
   DocSettings defaults;
-  defaults.m_nFontSize = 20;
+  defaults.m_nFontSize = 21;
   StoreDocSettings(std::u16string(settings::kDefaultValName), defaults, u"");
-  EXPECT_EQ(RunZoom("command zoomout\ncommand zoomreset\n", /*freshStore=*/false).font, 20);
+  EXPECT_EQ(RunZoom("command zoomout\ncommand zoomreset\n", /*freshStore=*/false).font,
+            FirstRunDocSettings().m_nFontSize);
 }
 
 TEST_F(ZoomCommandTest, ZoomLaysThePageOutAgain) {
