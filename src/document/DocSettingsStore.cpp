@@ -72,6 +72,7 @@ std::optional<DocSettings> DecodeDocSettings(const std::uint8_t* data, std::size
       case OutOfRange::Kept: s.*f.field = value; break;
       case OutOfRange::Zero: s.*f.field = 0; break;
       case OutOfRange::Held: s.*f.field = std::clamp(value, f.low, f.high); break;
+      case OutOfRange::Set: s.*f.field = f.high; break;
     }
   }
   if (GetWord(data, kFaceMarkerOffset) == kNoFace) {
@@ -83,15 +84,21 @@ std::optional<DocSettings> DecodeDocSettings(const std::uint8_t* data, std::size
 }
 
 bool StoreDocSettings(const std::u16string& name, const DocSettings& settings,
-                      const std::u16string& resumeFile) {
+                      const std::u16string& resumeFile, std::optional<int> defaultDocType) {
   auto key = platform::RegKey::CreateOrOpen(settings::kAppKey);
   if (!key) return false;
   const DocSettingsRecord record = EncodeDocSettings(settings);
+  DocSettingsRecord defaults = record;
+  if (defaultDocType) {
+    DocSettings withType = settings;
+    withType.m_nDocType = *defaultDocType;
+    defaults = EncodeDocSettings(withType);
+  }
   // One batch: a crash never leaves a record without its "DefaultVal" and "ResumeFile".
   platform::RegBatch batch;
   batch.Set(name, platform::REG_BINARY, record.data(), std::uint32_t(record.size()));
-  batch.Set(settings::kDefaultValName, platform::REG_BINARY, record.data(),
-            std::uint32_t(record.size()));
+  batch.Set(settings::kDefaultValName, platform::REG_BINARY, defaults.data(),
+            std::uint32_t(defaults.size()));
   batch.SetString(settings::kResumeFile.name, resumeFile);
   return key->Apply(batch);
 }

@@ -35,7 +35,9 @@ struct DocSettings {
 enum class DocSettingsGroup { Font, Display, Position };
 
 // What a stored value outside low..high reads back as.
-enum class OutOfRange { Kept, Zero, Held };  // Held: the nearest end of the range
+// Held: the nearest end of the range. Set: a flag that any other value turns on, written back
+// as 1.
+enum class OutOfRange { Kept, Zero, Held, Set };
 
 struct DocSettingsField {
   std::size_t offset;
@@ -51,7 +53,7 @@ inline constexpr DocSettingsField kDocSettingsFields[] = {
     {0, &DocSettings::m_nFontSize, DocSettingsGroup::Font, OutOfRange::Held, 6, 24},
     {4, &DocSettings::m_nRubySize, DocSettingsGroup::Font, OutOfRange::Held, 5, 12},
     {8, &DocSettings::m_nLineSpacing, DocSettingsGroup::Font, OutOfRange::Held, 0, 24},
-    {12, &DocSettings::m_bShowRuby, DocSettingsGroup::Font},
+    {12, &DocSettings::m_bShowRuby, DocSettingsGroup::Font, OutOfRange::Set, 0, 1},
     {16, &DocSettings::m_nRubyGap, DocSettingsGroup::Font, OutOfRange::Held, 0, 3},
     {20, &DocSettings::m_nTopLine, DocSettingsGroup::Position, OutOfRange::Held, 0, INT32_MAX},
     {24, &DocSettings::m_nLayout, DocSettingsGroup::Display, OutOfRange::Zero, 0, 5},
@@ -83,10 +85,12 @@ DocSettingsRecord EncodeDocSettings(const DocSettings& settings);
 std::optional<DocSettings> DecodeDocSettings(const std::uint8_t* data, std::size_t size,
                                              std::uint32_t type);
 
-// Writes the record under `name`, the same bytes as "DefaultVal", and `resumeFile` as
-// "ResumeFile", in one batch. False when nothing was written.
+// Writes the record under `name`, the same bytes as "DefaultVal" (but for the notation when
+// `defaultDocType` gives the one "DefaultVal" keeps), and `resumeFile` as "ResumeFile", in one
+// batch. False when nothing was written.
 bool StoreDocSettings(const std::u16string& name, const DocSettings& settings,
-                      const std::u16string& resumeFile);
+                      const std::u16string& resumeFile,
+                      std::optional<int> defaultDocType = std::nullopt);
 
 // The values a book's record, "DefaultVal" and "ResumeFile" hold, as stored, to put back later.
 struct DocSettingsSnapshot {

@@ -128,6 +128,10 @@ TEST(DocSettingsRecord, DamagedWordsAreHeldToTheirRanges) {
       {4, INT32_MAX, &DocSettings::m_nRubySize, 12},
       {8, INT32_MAX, &DocSettings::m_nLineSpacing, 24},
       {8, -3, &DocSettings::m_nLineSpacing, 0},
+      // A flag is on for any value but 0, as it was always read, and is stored back as 1.
+      {12, 2, &DocSettings::m_bShowRuby, 1},
+      {12, -1, &DocSettings::m_bShowRuby, 1},
+      {12, 0, &DocSettings::m_bShowRuby, 0},
       {16, -1, &DocSettings::m_nRubyGap, 0},
       {16, INT32_MAX, &DocSettings::m_nRubyGap, 3},
       {20, -1, &DocSettings::m_nTopLine, 0},
