@@ -26,6 +26,7 @@ void RunDocSettingsCommand(CMainFrame& frame) {
   if (sheet.DoModal() != platform::IDOK) return;
 
   shown = view->DipSettings();
+  if (sheet.m_pageDisp.m_nDocType != shown.m_nDocType) view->NoteDocTypeChosen();
   CopyDocSettings(sheet.m_pageFont, shown, DocSettingsGroup::Font);
   CopyDocSettings(sheet.m_pageDisp, shown, DocSettingsGroup::Display);
   view->SetDipSettings(shown);

@@ -413,6 +413,7 @@ void CMakimonoViewBase::RecogniseNotation(const char16_t* text, int length) {
 }
 
 BOOL CMakimonoViewBase::TakeStoredSettings(const std::u16string& name) {
+  m_bDocTypeChosen = false;
   if (name != settings::kDefaultValName) m_opening = TakeDocSettingsSnapshot(name);
   if (!LoadDocSettings(name)) return FALSE;
   // "DefaultVal" lends its settings to another document: its place is not that document's.
@@ -463,7 +464,14 @@ void CMakimonoViewBase::SaveDocSettings(std::u16string strName) {
   const CMakimonoDoc* doc = GetDocument();
   const DocSettings stored = StoredSettings();
   const std::u16string resume = doc ? doc->m_strFilePath : std::u16string();
-  if (StoreDocSettings(strName, stored, resume)) {
+  // The annotated notation is found in the book (or its record, which took it from there): it is
+  // that book's alone unless the user chose it, and "DefaultVal" keeps the notation it has.
+  std::optional<int> defaultDocType;
+  if (stored.m_nDocType == notation::kAozoraAnnotated && !m_bDocTypeChosen) {
+    const auto defaults = ReadDocSettings(std::u16string(settings::kDefaultValName));
+    defaultDocType = (defaults ? *defaults : FirstRunDocSettings()).m_nDocType;
+  }
+  if (StoreDocSettings(strName, stored, resume, defaultDocType)) {
     m_strLastStoredName = strName;
     m_lastStored = EncodeDocSettings(stored);
     m_strLastStoredResume = resume;

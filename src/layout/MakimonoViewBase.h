@@ -122,6 +122,8 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   BOOL TakeStoredSettings(const std::u16string& name) override;
   void TakeDefaultSettings() override;
   void RecogniseNotation(const char16_t* text, int length) override;
+  // The user picked the notation in the sheet: "DefaultVal" takes it too from now on.
+  void NoteDocTypeChosen() { m_bDocTypeChosen = true; }
   void StoreSettings(const std::u16string& name) override { SaveDocSettings(name); }
   int LayOutText() override;
   void FinishLayout() override;
@@ -247,6 +249,7 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   std::vector<int> m_breakLines;  // the lines a page break comes before, ascending
   int m_nSpecialCharCount = 0;
   bool m_bResumeChecked = false;
+  bool m_bDocTypeChosen = false;  // in the sheet, since the document was opened
   // The place the reader last chose and the top line it gave. With m_bAnchorLineOnly, only the
   // line number is known (an old record laid out before the page had a size).
   int m_nAnchorIndex = -1;

@@ -11,6 +11,7 @@
 #include "document/DocSettingsStore.h"
 #include "document/MakimonoDoc.h"
 #include "document/SettingsStore.h"
+#include "layout/Notation.h"
 #include "platform/CommandBar.h"
 #include "platform/RegValue.h"
 #include "resources/CommandTable.h"
@@ -280,6 +281,36 @@ TEST_F(TanzakuAppTest, NewDocumentKeepsThePageAndTheDocument) {
   EXPECT_EQ(shownPath, platform::Utf8ToUtf16(second));
   EXPECT_TRUE(ReadDocSettings(platform::Utf8ToUtf16(first)));  // stored when it was left
   EXPECT_EQ(testsupport::ReadBytes(first), "one\n");           // never written
+}
+
+// The annotated notation an Aozora book is found in is that book's alone: the next plain book
+// opens in the notation the user last chose, and only a choice in the sheet changes that.
+TEST_F(TanzakuAppTest, AFoundNotationStaysWithItsBookAndAChosenOneBecomesTheDefault) {
+  const std::string aozora = Book("aozora.txt", "本文です。\n\n底本：本\n入力：人\n");
+  const std::string plain = Book("plain.txt", "ただの本です。\n");
+  DocSettings defaults = FirstRunDocSettings();
+  defaults.m_nDocType = 2;
+  StoreDocSettings(std::u16string(settings::kDefaultValName), defaults, u"");
+  const auto storedType = [](const std::string& name) {
+    const auto stored = ReadDocSettings(platform::Utf8ToUtf16(name));
+    return stored ? stored->m_nDocType : -1;
+  };
+  const std::string defaultVal(settings::kDefaultValName.begin(), settings::kDefaultValName.end());
+
+  // Opened twice: the second time the notation comes from the book's record.
+  for (int run = 0; run < 2; ++run) {
+    ASSERT_EQ(Run("key PageDown\nquit\n", aozora), 0) << err.str();
+    EXPECT_EQ(storedType(aozora), notation::kAozoraAnnotated);
+    EXPECT_EQ(storedType(defaultVal), 2) << "run " << run;
+  }
+  ASSERT_EQ(Run("quit\n", plain), 0) << err.str();
+  EXPECT_EQ(storedType(plain), 2);
+
+  // Chosen in the sheet, on a book that was not found to be one, it is the user's default.
+  const std::string sheet = "command docsettings\ndialog ok page=0 1010=" +
+                            std::to_string(notation::kAozoraAnnotated) + "\nquit\n";
+  ASSERT_EQ(Run(sheet, plain), 0) << err.str();
+  EXPECT_EQ(storedType(defaultVal), notation::kAozoraAnnotated);
 }
 
 TEST(AcceleratorTest, TheTableTranslatesExactModifiers) {
