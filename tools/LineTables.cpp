@@ -1,7 +1,7 @@
 // Prints a section of the golden line-table digests for every book of a corpus folder. From the
 // build folder:
-//   tools/line_tables ../../shared/corpus plain > ../tests/fixtures/line-tables/plain.txt
-//   tools/line_tables ../../shared/corpus annotated > ../tests/fixtures/line-tables/annotated.txt
+//   tools/line_tables ../tests/corpus plain > ../tests/fixtures/line-tables/plain.txt
+//   tools/line_tables ../tests/corpus annotated > ../tests/fixtures/line-tables/annotated.txt
 // Regenerate a section only when its tables are meant to change (a new line-breaking rule, or
 // type 3's typography), never to quiet a layout that lost its way.
 #include <algorithm>

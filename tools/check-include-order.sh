@@ -5,33 +5,27 @@
 #   usage: check-include-order.sh SRC_DIR
 set -u
 src=${1:?usage: check-include-order.sh SRC_DIR}
-order=(platform resources document layout render views app host)
+order="platform resources document layout render views app host"
 
-rank() {
-  local i
-  for i in "${!order[@]}"; do
-    [[ ${order[$i]} == "$1" ]] && { echo "$i"; return; }
-  done
-  echo -1
-}
-
-status=0
-while IFS= read -r file; do
-  rel=${file#"$src"/}
-  folder=${rel%%/*}
-  [[ $rel == */* ]] || folder=host  # main.cpp picks a host: it may use everything
-  own=$(rank "$folder")
-  [[ $own -ge 0 ]] || continue
-  while IFS= read -r line; do
-    number=${line%%:*}
-    target=$(sed -E 's/^[0-9]+:[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"/]+)\/.*/\1/' <<<"$line")
-    [[ $target == "$line" ]] && continue
-    theirs=$(rank "$target")
-    [[ $theirs -ge 0 ]] || continue
-    if ((theirs > own)); then
-      echo "$rel:$number: $folder/ includes $target/, which sits above it" >&2
-      status=1
-    fi
-  done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file")
-done < <(find "$src" -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.inc' \) | sort)
-exit $status
+# Every include of the tree in one grep, judged in one awk: a process a line took half a minute.
+find "$src" -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.inc' \) -print0 | sort -z |
+  xargs -0 -r grep -nHE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"/]+/' |
+  awk -v src="$src/" -v order="$order" '
+    BEGIN { n = split(order, names, " "); for (i = 1; i <= n; ++i) rank[names[i]] = i; status = 0 }
+    {
+      # FILE:LINE:#include "folder/..."
+      file = $0; sub(/:[0-9]+:.*/, "", file)
+      rest = substr($0, length(file) + 2)
+      number = rest; sub(/:.*/, "", number)
+      rel = substr(file, length(src) + 1)
+      folder = rel; sub(/\/.*/, "", folder)
+      if (index(rel, "/") == 0) folder = "host"  # main.cpp picks a host: it may use everything
+      if (!(folder in rank)) next
+      target = rest; sub(/^[^"]*"/, "", target); sub(/\/.*/, "", target)
+      if (!(target in rank)) next
+      if (rank[target] > rank[folder]) {
+        printf "%s:%s: %s/ includes %s/, which sits above it\n", rel, number, folder, target > "/dev/stderr"
+        status = 1
+      }
+    }
+    END { exit status }'

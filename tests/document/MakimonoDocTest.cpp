@@ -208,7 +208,7 @@ TEST_F(MakimonoDocTest, LoneCarriageReturnsEndLines) {
   EXPECT_EQ(view.LineStart(2), 5);
 
   const auto file = testsupport::CorpusFile("miyazawa-dokumomi-no-sukina-shochosan.sjis.txt");
-  if (!file) GTEST_SKIP() << "the corpus is not here";
+  if (!file) FAIL() << "corpus missing";
   const std::string bytes = testsupport::ReadBytes(*file);
   ASSERT_TRUE(doc.LoadDocument(platform::Utf8ToUtf16(file->string())));
   // Every CR ends a source line, and the last line has no line end of its own in the file.
@@ -337,7 +337,7 @@ class MakimonoDocPagesTest : public testsupport::ReaderFixtureFor<CMakimonoLegac
 TEST_F(MakimonoDocPagesTest, TheUtf8BookDrawsTheSamePagesAsItsShiftJisTwin) {
   const auto utf8 = testsupport::CorpusFile("dostoevsky-tsumi-to-batsu.utf8.txt");
   const auto sjis = testsupport::CorpusFile("dostoevsky-tsumi-to-batsu.sjis.txt");
-  if (!utf8 || !sjis) GTEST_SKIP() << "the corpus is not here";
+  if (!utf8 || !sjis) FAIL() << "corpus missing";
   CreateView(240, 320);
   const auto expected = FirstPages(*sjis, 4);
   const int lines = view.LineCount();
@@ -355,7 +355,7 @@ TEST_F(MakimonoDocPagesTest, TheUtf8BookDrawsTheSamePagesAsItsShiftJisTwin) {
 
 TEST_F(MakimonoDocPagesTest, AZippedCorpusBookDrawsTheSameFirstPage) {
   const auto book = testsupport::CorpusFile("natsume-botchan.sjis.txt");
-  if (!book) GTEST_SKIP() << "the corpus is not here";
+  if (!book) FAIL() << "corpus missing";
   const std::string zip =
       testsupport::MakeZip({{"botchan/readme.txt", "short"},
                             {"botchan/752_ruby_2438.txt", testsupport::ReadBytes(*book)}});

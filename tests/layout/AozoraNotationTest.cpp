@@ -437,7 +437,7 @@ TEST(AozoraRecognised, EveryCorpusBookHasItsLegendAndColophon) {
         "natsume-botchan.sjis.txt"}) {
     SCOPED_TRACE(name);
     const auto file = testsupport::CorpusFile(name);
-    if (!file) GTEST_SKIP() << "no corpus";
+    if (!file) FAIL() << "corpus missing";
     const std::u16string text = platform::DecodeText(testsupport::ReadBytes(*file));
     const int length = static_cast<int>(text.size());
     EXPECT_TRUE(aozora::FindLegend(text.c_str(), length));

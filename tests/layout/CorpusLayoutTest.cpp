@@ -88,12 +88,12 @@ TEST_F(CorpusLayoutTest, RealBooksLayOutInOrderAndWithinCapacity) {
       }
     }
   }
-  if (found == 0) GTEST_SKIP() << "the corpus is not here";
+  if (found == 0) FAIL() << "corpus missing";
 }
 
 TEST_F(CorpusLayoutTest, MixedLineEndsGiveAnEmptyLineForTheStrayLineFeed) {
   const auto file = testsupport::CorpusFile("izumi-onna-keizu.sjis.txt");
-  if (!file) GTEST_SKIP() << "the corpus is not here";
+  if (!file) FAIL() << "corpus missing";
   CreateView(240, 320);
   ASSERT_TRUE(doc.LoadDocument(platform::Utf8ToUtf16(file->string())));
   view.FinishLayout();
@@ -142,14 +142,14 @@ TEST_F(CorpusLayoutTest, TypesZeroToTwoKeepTheirTables) {
           for (int start : Starts({docType, charsPerLine, kinsoku})) mix(std::uint64_t(start));
     EXPECT_EQ(check, book.check) << book.name << " now 0x" << std::hex << check;
   }
-  if (found == 0) GTEST_SKIP() << "the corpus is not here";
+  if (found == 0) FAIL() << "corpus missing";
 }
 
 // Real text never hangs as many characters as a full line takes: with that limit lifted every
 // book gives the very same tables, for short lines as well as long ones.
 TEST_F(CorpusLayoutTest, TheHangingLimitChangesNoRealBook) {
   const auto books = CorpusBooks();
-  if (books.empty()) GTEST_SKIP() << "the corpus is not here";
+  if (books.empty()) FAIL() << "corpus missing";
   for (const auto& path : books) {
     ASSERT_TRUE(doc.LoadDocument(platform::Utf8ToUtf16(path.string())));
     for (int docType = 0; docType < 3; ++docType)
@@ -168,7 +168,7 @@ TEST_F(CorpusLayoutTest, TheHangingLimitChangesNoRealBook) {
 // its source line is blank (with hanging on, a full line never leaves its line feed alone).
 TEST_F(CorpusLayoutTest, TypeThreeDrawsNoAnnotationAndNoEmptyLineForMarkup) {
   const auto books = CorpusBooks();
-  if (books.empty()) GTEST_SKIP() << "the corpus is not here";
+  if (books.empty()) FAIL() << "corpus missing";
   for (const auto& path : books) {
     ASSERT_TRUE(doc.LoadDocument(platform::Utf8ToUtf16(path.string())));
     const char16_t* text = doc.m_pText.get();
@@ -215,7 +215,7 @@ TEST_F(CorpusLayoutTest, TypeThreeDrawsNoAnnotationAndNoEmptyLineForMarkup) {
 // found on the display line it names.
 TEST_F(CorpusLayoutTest, TypeThreeHeadingsAreTheBooksHeadingAnnotations) {
   const auto books = CorpusBooks();
-  if (books.empty()) GTEST_SKIP() << "the corpus is not here";
+  if (books.empty()) FAIL() << "corpus missing";
   int headings = 0;
   for (const auto& path : books) {
     SCOPED_TRACE(path.filename());

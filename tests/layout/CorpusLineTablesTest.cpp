@@ -43,7 +43,7 @@ class CorpusLineTablesTest : public testsupport::ReaderFixture {
   // Every corpus book against its golden rows; the golden books are the corpus's.
   void ExpectSection(Section section, const std::string& golden) {
     const auto readme = testsupport::CorpusFile("README.md");
-    if (!readme) GTEST_SKIP() << "the corpus is not here";
+    if (!readme) FAIL() << "corpus missing";
     const auto want = ReadGolden(golden);
     std::vector<std::string> books;
     for (const auto& entry : std::filesystem::directory_iterator(readme->parent_path()))
@@ -68,7 +68,7 @@ class CorpusLineTablesTest : public testsupport::ReaderFixture {
 // The digests are taken over the text a load gives.
 TEST_F(CorpusLineTablesTest, DigestsReadTheTextALoadGives) {
   const auto file = testsupport::CorpusFile("hozumi-hoso-yawa.sjis-invalid.txt");
-  if (!file) GTEST_SKIP() << "the corpus is not here";
+  if (!file) FAIL() << "corpus missing";
   ASSERT_TRUE(doc.LoadDocument(platform::Utf8ToUtf16(file->string())));
   const std::u16string text = linetables::BookText(ReadAll(*file));
   ASSERT_EQ(static_cast<int>(text.size()) - 1, doc.m_nTextLength);

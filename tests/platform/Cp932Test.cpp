@@ -230,7 +230,7 @@ std::optional<std::string> ReadCorpus(const std::string& name) {
 TEST(Cp932Corpus, DostoevskyMatchesItsUtf8Edition) {
   const auto sjis = ReadCorpus("dostoevsky-tsumi-to-batsu.sjis.txt");
   const auto utf8 = ReadCorpus("dostoevsky-tsumi-to-batsu.utf8.txt");
-  if (!sjis || !utf8) GTEST_SKIP() << "corpus absent: dostoevsky-tsumi-to-batsu";
+  if (!sjis || !utf8) FAIL() << "corpus missing";
   const std::u16string expected = platform::Utf8ToUtf16(*utf8);
   const std::u16string actual = DecodeCp932(*sjis);
   ASSERT_EQ(actual.size(), expected.size());
@@ -243,7 +243,7 @@ TEST(Cp932Corpus, DostoevskyMatchesItsUtf8Edition) {
 
 TEST(Cp932Corpus, HozumiUnassignedPairIsOneCharacter) {
   const auto bytes = ReadCorpus("hozumi-hoso-yawa.sjis-invalid.txt");
-  if (!bytes) GTEST_SKIP() << "corpus absent: hozumi-hoso-yawa.sjis-invalid.txt";
+  if (!bytes) FAIL() << "corpus missing";
   constexpr std::size_t kBad = 121589;
   ASSERT_GT(bytes->size(), kBad + 6);
   ASSERT_EQ(bytes->substr(kBad, 6), "\xEB\x81\x83\x41\x83\x8B");
@@ -256,7 +256,7 @@ TEST(Cp932Corpus, HozumiUnassignedPairIsOneCharacter) {
 
 TEST(Cp932Corpus, AkutagawaHasTheIbmExtensionKanji) {
   const auto bytes = ReadCorpus("akutagawa-wagaya-no-kogan.sjis.txt");
-  if (!bytes) GTEST_SKIP() << "corpus absent: akutagawa-wagaya-no-kogan.sjis.txt";
+  if (!bytes) FAIL() << "corpus missing";
   ASSERT_NE(bytes->find("\xFA\x8D"), std::string::npos);
   const std::u16string text = DecodeCp932(*bytes);
   EXPECT_NE(text.find(u"仙厓作《せんがいさく》"), std::u16string::npos);
@@ -282,7 +282,7 @@ TEST(Cp932Corpus, ValidBooksDecodeAsGlibcCp932) {
     ASSERT_TRUE(expected.has_value());
     EXPECT_TRUE(DecodeCp932(*bytes) == *expected);
   }
-  if (found == 0) GTEST_SKIP() << "corpus absent";
+  if (found == 0) FAIL() << "corpus missing";
 }
 
 }  // namespace

@@ -344,7 +344,7 @@ TEST(TextDecoder, ALongTextDecodesIntoItsCapacityAsIntoAMeasuredBlock) {
 TEST(TextDecoderCorpus, TheUtf8BookIsItsShiftJisTwinAndTheOthersStayShiftJis) {
   const auto utf8 = testsupport::CorpusFile("dostoevsky-tsumi-to-batsu.utf8.txt");
   const auto sjis = testsupport::CorpusFile("dostoevsky-tsumi-to-batsu.sjis.txt");
-  if (!utf8 || !sjis) GTEST_SKIP() << "the corpus is not here";
+  if (!utf8 || !sjis) FAIL() << "corpus missing";
   const std::string utf8Bytes = testsupport::ReadBytes(*utf8);
   const std::string sjisBytes = testsupport::ReadBytes(*sjis);
   TextDecoder fromUtf8(utf8Bytes.data(), utf8Bytes.size());

@@ -4,6 +4,8 @@
 #include "document/SettingsStore.h"
 #include "platform/Registry.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -17,7 +19,11 @@ std::optional<std::filesystem::path> CorpusFile(const std::string& name) {
   std::filesystem::path dir = overridden ? overridden : TANZAKU_CORPUS_DIR;
   std::filesystem::path file = dir / name;
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
+  if (!std::filesystem::is_regular_file(file, ec)) {
+    // The books live in the project: one missing is a broken checkout, never a reason to skip.
+    ADD_FAILURE() << "corpus file missing: " << file;
+    return std::nullopt;
+  }
   return file;
 }
 

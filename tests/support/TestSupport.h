@@ -9,7 +9,8 @@
 
 namespace testsupport {
 
-// The corpus book's path, or nullopt when the corpus is absent (tests then GTEST_SKIP()).
+// The corpus book's path in tests/corpus (or $TANZAKU_CORPUS); nullopt, and the test failed,
+// when it is not there.
 std::optional<std::filesystem::path> CorpusFile(const std::string& name);
 
 // A fresh folder under the system temporary folder, removed with the object.

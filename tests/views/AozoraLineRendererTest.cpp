@@ -695,7 +695,7 @@ TEST_F(AozoraDirectTest, RandomStylesDrawNoAnnotation) {
 // Every display line of every real book, drawn in type 3, shows no annotation.
 TEST_F(AozoraDirectTest, CorpusBooksDrawNoAnnotation) {
   const auto readme = testsupport::CorpusFile("README.md");
-  if (!readme) GTEST_SKIP() << "the corpus is not here";
+  if (!readme) FAIL() << "corpus missing";
   int drawn = 0;
   for (const auto& entry : std::filesystem::directory_iterator(readme->parent_path())) {
     if (entry.path().extension() != ".txt") continue;
