@@ -173,6 +173,8 @@ int RunHeadless(const Options& options) {
       platform::SetHost(nullptr);
       return 2;
     }
+    // Waiting for the next line is idle time: timers run, signals close the reader.
+    scriptFile->WaitWith([&host](int fd) { return host.RunUntilReadable(fd); });
     script = &scriptFile->Stream();
   }
   host.SetMessageLoop([&] {

@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <iterator>
 #include <sstream>
 #include <thread>
@@ -102,6 +104,33 @@ TEST_F(ScriptRunnerTest, LinesPastTheLengthLimitStopTheScript) {
     EXPECT_EQ(out.str(), c.output);
     EXPECT_EQ(err.str(), c.message);
   }
+}
+
+TEST_F(ScriptRunnerTest, ACloseSignalWhileALineIsAwaitedStoresThePlaceAndRunsNoHalfLine) {
+  const std::string book = Book("book.txt", std::string(200 * 5, 'x') + "\n");
+  ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
+  // Opened for reading too, so that the FIFO never ends while the script waits on it.
+  const int writer = ::open(dir.File("fifo").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  const std::string written = "key PageDown\nbar\nkey Spa";
+  ASSERT_EQ(::write(writer, written.data(), written.size()), ssize_t(written.size()));
+  std::string problem;
+  auto script = headless::ScriptFile::Open(dir.File("fifo").string(), &problem);
+  ASSERT_TRUE(script) << problem;
+  int waits = 0;
+  script->WaitWith([&](int fd) {
+    if (++waits == 2) std::raise(SIGTERM);  // with only the half line left to read
+    return host.RunUntilReadable(fd);
+  });
+  EXPECT_EQ(Run(script->Stream(), book), 0);
+  ::close(writer);
+  EXPECT_EQ(waits, 2);
+  EXPECT_EQ(err.str(), "");
+  const std::string turned = out.str();
+  EXPECT_EQ(turned.rfind("position: ", 0), 0u);
+  EXPECT_NE(turned.rfind("position: 1 /", 0), 0u);
+  EXPECT_EQ(Run("bar\n", book), 0);
+  EXPECT_EQ(out.str(), turned);
 }
 
 TEST(ScriptFile, OnlyRegularFilesFifosAndStandardInputAreRead) {

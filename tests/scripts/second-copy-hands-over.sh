@@ -22,8 +22,8 @@ second() {
   "$tanzaku" --headless --registry "$dir/registry.sqlite3" "$@" > "$dir/out2" 2> "$dir/err2"
   [ ! -s "$dir/out2" ] || { echo "the second copy ran:"; cat "$dir/out2"; exit 1; }
 }
-# The second copy has sent its request when it ends; the running copy takes it after the next
-# script line, so each `bar` shows the page as it was before the latest request.
+# The second copy has sent its request when it ends; the running copy, waiting for its next
+# script line, takes it at once, so each `bar` shows the page the latest request left.
 settle() { echo bar >&3; }
 
 mkdir "$dir/folder"
@@ -42,7 +42,7 @@ printf 'bar\nquit\n' >&3
 exec 3>&-
 wait $first
 grep '^title: ' "$dir/out1" | sed 's/^title: //; s/ .*//' > "$dir/titles"
-printf '%s\n' tsuki-no-michi tsuki-no-michi tsuki-no-michi tsuki-no-michi tsuki-no-michi other > "$dir/expected"
+printf '%s\n' tsuki-no-michi tsuki-no-michi tsuki-no-michi tsuki-no-michi other other > "$dir/expected"
 diff "$dir/expected" "$dir/titles" ||
   { echo "refused paths must leave the page, the file must be shown:"; cat "$dir/out1"; exit 1; }
 [ "$(grep -c 'another copy asked for the window (brought forward)' "$dir/err1")" -eq 2 ] ||

@@ -34,10 +34,13 @@ class AppFixture : public testing::Test {
 
   // Starts the program with this command line and script; the script's result.
   int Run(const std::string& script, const std::string& commandLine = "") {
+    std::istringstream in(script);
+    return Run(in, commandLine);
+  }
+  int Run(std::istream& in, const std::string& commandLine = "") {
     out.str("");
     err.str("");
     int result = 0;
-    std::istringstream in(script);
     host.SetMessageLoop([&] {
       headless::ScriptRunner runner(host, out, err);
       result = runner.Run(in);

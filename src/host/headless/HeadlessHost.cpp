@@ -3,6 +3,9 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
 #include <cstdio>
 #include <utility>
 
@@ -45,6 +48,58 @@ void HeadlessHost::AdvanceClock(std::uint64_t ms) {
     Idle();
   }
   m_now = end;
+}
+
+std::optional<std::uint64_t> HeadlessHost::NextTimerIn() const {
+  auto next = std::min_element(m_timers.begin(), m_timers.end(),
+                               [](const Timer& a, const Timer& b) { return a.due < b.due; });
+  if (next == m_timers.end()) return std::nullopt;
+  return next->due > m_now ? next->due - m_now : 0;
+}
+
+void HeadlessHost::RunFor(std::uint64_t ms) { RunInRealTime(-1, ms); }
+
+bool HeadlessHost::RunUntilReadable(int fd) {
+  if (m_bQuit) return false;
+  // What is already there costs no time: a script fed ahead runs as it would from a file.
+  const int ready = PollWatched(fd, 0);
+  if (ready != 0) return ready > 0 && !m_bQuit;
+  return RunInRealTime(fd, std::nullopt);
+}
+
+bool HeadlessHost::RunInRealTime(int fd, std::optional<std::uint64_t> ms) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  std::uint64_t passed = 0;  // of virtual time, in step with the real time since `start`
+  while (!m_bQuit && (!ms || passed < *ms)) {
+    std::optional<std::uint64_t> timeout = NextTimerIn();
+    if (ms) timeout = std::min(timeout.value_or(*ms), *ms - passed);
+    const int ready = PollWatched(fd, timeout);
+    if (ready < 0) return false;  // nothing left to wait on that can be trusted
+    const auto real = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    const std::uint64_t now = ms ? std::min<std::uint64_t>(real.count(), *ms) : real.count();
+    if (now > passed) {
+      AdvanceClock(now - passed);
+      passed = now;
+    }
+    if (ready > 0 && !m_bQuit) return true;
+  }
+  return false;
+}
+
+int HeadlessHost::PollWatched(int fd, std::optional<std::uint64_t> timeout) {
+  pollfd fds[3];
+  nfds_t count = 0;
+  for (const int watched : {fd, m_nSignalFd, m_nActivationFd})
+    if (watched >= 0) fds[count++] = {watched, POLLIN, 0};
+  const int polled =
+      ::poll(fds, count, timeout ? int(std::min<std::uint64_t>(*timeout, INT_MAX)) : -1);
+  if (polled < 0) return errno == EINTR ? 0 : -1;
+  bool readable = false, message = false;
+  for (nfds_t i = 0; i < count; ++i)
+    if (fds[i].revents) (fds[i].fd == fd ? readable : message) = true;
+  if (message) Idle();
+  return readable ? 1 : 0;
 }
 
 std::optional<std::u16string> HeadlessHost::GetOpenFileName(

@@ -2,7 +2,8 @@
 // A host without a display: message boxes are recorded and answered OK, the file dialog takes
 // the answer it is given, timers run on a virtual clock, modal dialogs take the scripted
 // answers waiting, and the message loop is a function (a script, or an export) that drives the
-// windows.
+// windows. The clock moves only when the loop says so: by a span it names (a tap held, a wait),
+// or by the real time the loop spends blocked, so that a run fed ahead is the same every time.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -62,6 +63,14 @@ class HeadlessHost final : public platform::Host {
   }
   // Runs timers due within the next `ms` milliseconds of virtual time, in order.
   void AdvanceClock(std::uint64_t ms);
+  // Lets `ms` milliseconds of real time pass as idle time: the clock keeps pace and ends exactly
+  // `ms` on, and activation requests and close signals are taken as they come. Returns early
+  // once a quit is posted.
+  void RunFor(std::uint64_t ms);
+  // Idle time until `fd` is readable (or at its end): true then, false once a quit is posted.
+  // Input already there returns at once and costs no time; while it blocks, the clock moves
+  // with real time.
+  bool RunUntilReadable(int fd);
   // What a message loop does between two messages: posted messages, then painting.
   void Idle();
   bool QuitPosted() const { return m_bQuit; }
@@ -80,6 +89,16 @@ class HeadlessHost final : public platform::Host {
     UINT period;
     std::uint64_t due;
   };
+
+  // The idle time of RunFor and RunUntilReadable: until `fd` (unless -1) is readable, true, or
+  // until `ms` (unless nullopt) have passed or a quit is posted, false.
+  bool RunInRealTime(int fd, std::optional<std::uint64_t> ms);
+  // Polls `fd` (unless -1) with the signal and activation descriptors, `timeout` ms at most
+  // (nullopt: no limit), and takes a close signal or an activation request that came as a
+  // message between two others. 1 when `fd` is readable, -1 when poll failed, else 0.
+  int PollWatched(int fd, std::optional<std::uint64_t> timeout);
+  // Milliseconds of virtual time to the next timer; nullopt when none is set.
+  std::optional<std::uint64_t> NextTimerIn() const;
 
   std::vector<RecordedMessage> m_messages;
   std::u16string m_barText;

@@ -54,6 +54,7 @@ ScriptFile::~ScriptFile() { ::close(m_buffer.Fd()); }
 
 ScriptFile::Buffer::int_type ScriptFile::Buffer::underflow() {
   if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+  if (m_waitReadable && !m_waitReadable(m_fd)) return traits_type::eof();
   ssize_t n;
   do {
     n = ::read(m_fd, m_data, sizeof m_data);

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <chrono>
 #include <sstream>
-#include <thread>
 
 #include "host/headless/DialogAnswer.h"
 #include "layout/MakimonoViewBase.h"
@@ -112,17 +110,6 @@ bool ScriptRunner::ReadLine(std::istream& script, std::string* text) {
   return true;
 }
 
-void ScriptRunner::Wait(long long ms) {
-  // Real time passes, so that signals can come, and the virtual clock passes with it.
-  constexpr long long kSlice = 20;
-  for (long long done = 0; done < ms && !m_host.QuitPosted(); done += kSlice) {
-    const long long slice = std::min(kSlice, ms - done);
-    std::this_thread::sleep_for(std::chrono::milliseconds(slice));
-    m_host.AdvanceClock(std::uint64_t(slice));
-    m_host.Idle();
-  }
-}
-
 int ScriptRunner::Run(std::istream& script) {
   while (!m_bQuit && !m_host.QuitPosted()) {
     std::optional<Line> line = NextLine(script);
@@ -130,7 +117,7 @@ int ScriptRunner::Run(std::istream& script) {
     std::vector<Line> answers;
     // A key may be an accelerator, which runs a command as the menu does.
     if (line->command == "command" || line->command == "key") {
-      while (std::optional<Line> next = NextLine(script)) {
+      while (std::optional<Line> next = m_host.QuitPosted() ? std::nullopt : NextLine(script)) {
         if (next->command != "dialog") {
           m_pushedBack = std::move(next);
           break;
@@ -139,8 +126,13 @@ int ScriptRunner::Run(std::istream& script) {
       }
     }
     if (!m_strReadError.empty()) break;  // the command before a line too long is not run either
+    // A close signal while the script was awaited ends it, even in the middle of a line.
+    if (m_host.QuitPosted()) break;
     std::string error;
-    if (!Execute(*line, answers, &error)) {
+    const bool done = Execute(*line, answers, &error);
+    // Whoever drives the reader through a pipe sees each command's output once it has run.
+    m_out.flush();
+    if (!done) {
       m_err << "script:" << line->number << ": " << error << "\n";
       return 2;
     }
@@ -227,7 +219,7 @@ bool ScriptRunner::Execute(const Line& line, const std::vector<Line>& answers, s
       *error = "wait needs the milliseconds to wait";
       return false;
     }
-    Wait(ms);
+    m_host.RunFor(std::uint64_t(ms));
     return true;
   }
   if (command == "tap") {

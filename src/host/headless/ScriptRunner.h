@@ -48,9 +48,6 @@ class ScriptRunner {
   CFrameWnd* Frame() const;
   CMakimonoViewBase* View() const;
 
-  // `ms` milliseconds of real time, the timers and signals handled as they come.
-  void Wait(long long ms);
-
   HeadlessHost& m_host;
   std::ostream& m_out;
   std::ostream& m_err;
