@@ -5,7 +5,7 @@
 #   usage: check-include-order.sh SRC_DIR
 set -u
 src=${1:?usage: check-include-order.sh SRC_DIR}
-order="platform resources document layout render views app host"
+order="platform resources document layout dialogs render views app host"
 
 # Every include of the tree in one grep, judged in one awk: a process a line took half a minute.
 find "$src" -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.inc' \) -print0 | sort -z |

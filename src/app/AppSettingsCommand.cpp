@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/AppSettingsDlg.h"
 #include "app/MainFrame.h"
+#include "dialogs/AppSettingsDlg.h"
 #include "document/SettingsStore.h"
 #include "layout/MakimonoViewBase.h"
 #include "platform/Host.h"

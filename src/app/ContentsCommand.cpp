@@ -1,7 +1,7 @@
 #include "app/ContentsCommand.h"
 
-#include "app/ContentsDlg.h"
 #include "app/MainFrame.h"
+#include "dialogs/ContentsDlg.h"
 #include "layout/MakimonoViewBase.h"
 #include "platform/Host.h"
 

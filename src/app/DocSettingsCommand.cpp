@@ -1,10 +1,10 @@
 #include "app/DocSettingsCommand.h"
 
 #include "app/MainFrame.h"
+#include "dialogs/TanzakuPropSheet.h"
 #include "document/EncodingChoice.h"
 #include "document/MakimonoDoc.h"
 #include "layout/MakimonoViewBase.h"
-#include "layout/TanzakuPropSheet.h"
 
 void RunDocSettingsCommand(CMainFrame& frame) {
   CMakimonoViewBase* view = frame.GetPageView();

@@ -1,7 +1,7 @@
 #include "app/StaleSettingsCommand.h"
 
 #include "app/MainFrame.h"
-#include "document/StaleSettingsDlg.h"
+#include "dialogs/StaleSettingsDlg.h"
 #include "layout/MakimonoViewBase.h"
 
 void RunStaleSettingsCommand(CMainFrame& frame) {

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "app/MainFrame.h"
+#include "dialogs/PropFont.h"
 #include "document/DocSettingsStore.h"
 #include "layout/MakimonoViewBase.h"
-#include "layout/PropFont.h"
 #include "resources/CommandTable.h"
 
 namespace {

@@ -9,9 +9,9 @@
 
 #include "AppFixture.h"
 #include "TestSupport.h"
-#include "app/AppSettingsDlg.h"
-#include "app/ColorSettingsDlg.h"
 #include "app/MainFrame.h"
+#include "dialogs/AppSettingsDlg.h"
+#include "dialogs/ColorSettingsDlg.h"
 #include "document/DisplaySettings.h"
 #include "document/SettingsStore.h"
 #include "host/headless/HeadlessHost.h"

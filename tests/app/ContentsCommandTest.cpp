@@ -3,7 +3,7 @@
 #include <string>
 
 #include "AppFixture.h"
-#include "app/ContentsDlg.h"
+#include "dialogs/ContentsDlg.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "AppFixture.h"
-#include "document/SettingsStore.h"
+#include "dialogs/PropFont.h"
 #include "document/DocSettingsStore.h"
+#include "document/SettingsStore.h"
 #include "layout/MakimonoViewBase.h"
-#include "layout/PropFont.h"
 #include "platform/Registry.h"
 
 namespace {

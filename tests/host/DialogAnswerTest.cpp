@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/PropDisp.h"
 #include "host/headless/DialogAnswers.h"
 #include "host/headless/HeadlessHost.h"
-#include "layout/PropDisp.h"
 #include "platform/DialogControls.h"
 #include "platform/PropertySheet.h"
 #include "resources/DialogTemplates.h"

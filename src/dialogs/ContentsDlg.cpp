@@ -1,4 +1,4 @@
-#include "app/ContentsDlg.h"
+#include "dialogs/ContentsDlg.h"
 
 #include <algorithm>
 #include <utility>

@@ -3,8 +3,8 @@
 // stack of the command; the caller fills every page member before the run.
 #include <string>
 
-#include "layout/PropDisp.h"
-#include "layout/PropFont.h"
+#include "dialogs/PropDisp.h"
+#include "dialogs/PropFont.h"
 #include "platform/PropertySheet.h"
 
 class CTanzakuPropSheet : public CPropertySheet {

@@ -1,4 +1,4 @@
-#include "layout/PropDisp.h"
+#include "dialogs/PropDisp.h"
 
 #include "resources/DialogTemplates.h"
 

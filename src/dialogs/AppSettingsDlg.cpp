@@ -1,6 +1,6 @@
-#include "app/AppSettingsDlg.h"
+#include "dialogs/AppSettingsDlg.h"
 
-#include "app/ColorSettingsDlg.h"
+#include "dialogs/ColorSettingsDlg.h"
 #include "resources/DialogTemplates.h"
 
 namespace res = resources;

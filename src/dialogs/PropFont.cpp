@@ -1,4 +1,4 @@
-#include "layout/PropFont.h"
+#include "dialogs/PropFont.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "layout/TanzakuPropSheet.h"
+#include "dialogs/TanzakuPropSheet.h"
 
 #include <utility>
 

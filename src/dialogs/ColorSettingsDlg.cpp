@@ -1,4 +1,4 @@
-#include "app/ColorSettingsDlg.h"
+#include "dialogs/ColorSettingsDlg.h"
 
 #include <algorithm>
 

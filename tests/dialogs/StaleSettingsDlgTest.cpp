@@ -1,4 +1,4 @@
-#include "document/StaleSettingsDlg.h"
+#include "dialogs/StaleSettingsDlg.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "document/StaleSettingsDlg.h"
+#include "dialogs/StaleSettingsDlg.h"
 
 #include <cstdint>
 #include <string>
