@@ -14,10 +14,12 @@
 #include <QPalette>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <csignal>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -259,25 +261,47 @@ TEST_F(QtReaderTest, AForwardPageTurnIsPaintedBeforeTheKeyReturns) {
   EXPECT_EQ(Difference(), "");
 }
 
-// The window comes back at the size it was closed at, and the resumed book at the page left.
-TEST_F(QtReaderTest, TheWindowAndThePageComeBackAsTheyWereLeft) {
-  for (bool antiAlias : {false, true}) {
-    SCOPED_TRACE(antiAlias);
-    const std::string store = std::string("kept-") + (antiAlias ? "1" : "0") + ".sqlite3";
-    Start(book, 240, 320, 800, antiAlias, store);
+// Whichever way the reader is closed, the window comes back at the size it was left at, and the
+// resumed book at the page left (but for Shift+Escape, which keeps no reading).
+TEST_F(QtReaderTest, EveryWayOfClosingKeepsTheWindowAndThePage) {
+  struct Way {
+    const char* name;
+    std::function<void()> close;
+    bool antiAlias = false;
+    bool keepsPlace = true;
+  };
+  const auto closeBox = [this] { Window().findChild<QToolButton*>("closeBox")->click(); };
+  const Way ways[] = {
+      {"close box", closeBox},
+      {"close box, anti-aliased", closeBox, true},
+      {"Escape", [this] { QTest::keyClick(&Page(), Qt::Key_Escape); }},
+      {"Shift+Escape",
+       [this] { QTest::keyClick(&Page(), Qt::Key_Escape, Qt::ShiftModifier); },
+       false, false},
+      {"Ctrl+Q",
+       [this] { QTest::keyClick(&Page(), Qt::Key_Q, Qt::ControlModifier); }},
+      {"File-Exit", [this] { Window().findChild<QAction*>("exit")->trigger(); }},
+      {"SIGTERM", [] { std::raise(SIGTERM); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    const std::string store = std::string("kept-") + way.name + ".sqlite3";
+    Start(book, 240, 320, 800, way.antiAlias, store);
     Window().resize(Window().width() + 157, Window().height() + 93);
     qttest::Pump();
     View().JumpToLine(View().LineCount() / 2);
     const int top = View().m_nTopLine;
     const QSize left = Window().size();
     const int cx = View().Geometry().cxClient;
-    Window().close();
-    qttest::Pump();
+    QTimer::singleShot(0, &Window(), [&] { way.close(); });
+    EXPECT_EQ(host->RunMessageLoop(), 0);
     Stop();
-    Start(book, 240, 320, 800, antiAlias, store);
+    Start(book, 240, 320, 800, way.antiAlias, store);
     EXPECT_EQ(Window().size(), left);
     EXPECT_EQ(View().Geometry().cxClient, cx);
-    EXPECT_EQ(View().m_nTopLine, top);
+    if (way.keepsPlace) {
+      EXPECT_EQ(View().m_nTopLine, top);
+    }
     Stop();
   }
 }

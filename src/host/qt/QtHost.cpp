@@ -203,7 +203,6 @@ void QtHost::WatchCloseSignals(int fd, std::function<void()> onSignal) {
   QObject::connect(m_closeSignals.get(), &QSocketNotifier::activated, m_closeSignals.get(),
                    [this, onSignal = std::move(onSignal)] {
                      EventScope scope(*this, Qt::NoModifier);
-                     if (m_window) m_window->StoreGeometry();
                      onSignal();
                    });
 }
@@ -266,6 +265,8 @@ void QtHost::PostQuit(int exitCode) {
   if (m_bQuitPosted) return;
   m_bQuitPosted = true;
   m_nQuitCode = exitCode;
+  // Every way of ending the run comes here while the window still shows as it was left.
+  if (m_window) m_window->StoreGeometry();
   // Only a running loop is told: Qt's exit outside one would make every later modal run (a
   // message box at the end, say) return at once.
   if (m_bInLoop) QCoreApplication::exit(exitCode);
