@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "QtTestSupport.h"
@@ -384,6 +385,40 @@ TEST_F(QtHostTest, ModalWindowsRunPostedPaintsFirstAndDisableTheFrameWhileTheyRu
   EXPECT_EQ(caption, QStringLiteral("Error"));
   EXPECT_EQ(text, QStringLiteral("Can't Create Bitmap"));
   EXPECT_EQ(icon, QMessageBox::Information);
+}
+
+// A close signal during nested modal runs ends them as Cancel, innermost first and each once the
+// code under it has run on; a box opened meanwhile does not wait for anyone. The signal is
+// handled after them, from the message loop, with the frame enabled again.
+TEST_F(QtHostTest, ACloseSignalEndsTheModalRunsThenReachesTheFrame) {
+  Show();
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  std::vector<std::string> steps;
+  host->WatchCloseSignals(fds[0], [&] {
+    char byte;
+    if (::read(fds[0], &byte, 1) != 1) return;
+    steps.push_back(frame.IsWindowEnabled() ? "signal" : "signal under a modal window");
+    host->PostQuit(0);
+  });
+  qttest::ModalAnswer outer([&](QWidget&) {
+    qttest::ModalAnswer inner([&](QWidget&) { ASSERT_EQ(::write(fds[1], "x", 1), 1); });
+    platform::MessageBox(u"inner", u"", platform::MB_OK);
+    steps.push_back("inner");
+    platform::MessageBox(u"after", u"", platform::MB_OK);
+    steps.push_back("after");
+  });
+  QTimer::singleShot(0, host->Window(), [&] {
+    platform::MessageBox(u"outer", u"", platform::MB_OK);
+    steps.push_back("outer");
+  });
+  qttest::ModalWatchdog watchdog(2000, [&] { host->PostQuit(1); });
+  EXPECT_EQ(host->RunMessageLoop(), 0);
+  EXPECT_FALSE(watchdog.Fired()) << "a window stayed open";
+  EXPECT_EQ(steps, (std::vector<std::string>{"inner", "after", "outer", "signal"}));
+  host->WatchCloseSignals(-1, nullptr);
+  ::close(fds[0]);
+  ::close(fds[1]);
 }
 
 // Run again with QT_SCALE_FACTOR=2: the page is then twice as many device pixels as logical ones.

@@ -7,18 +7,22 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPalette>
+#include <QPushButton>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -36,13 +40,17 @@
 #include "host/qt/FileOpenDialog.h"
 #include "host/qt/MainWindow.h"
 #include "host/qt/PageWidget.h"
+#include "host/qt/QtDialog.h"
 #include "host/qt/QtHost.h"
 #include "layout/MakimonoViewBase.h"
 #include "platform/Registry.h"
 #include "platform/Utf.h"
 #include "resources/CommandTable.h"
+#include "resources/DialogTemplates.h"
 
 namespace {
+
+using qthost::QtDialog;
 
 // Enough lines for several pages at any size used here.
 std::string ManyLines() {
@@ -259,25 +267,114 @@ TEST_F(QtReaderTest, AForwardPageTurnIsPaintedBeforeTheKeyReturns) {
   EXPECT_EQ(Difference(), "");
 }
 
-// The window comes back at the size it was closed at, and the resumed book at the page left.
-TEST_F(QtReaderTest, TheWindowAndThePageComeBackAsTheyWereLeft) {
-  for (bool antiAlias : {false, true}) {
-    SCOPED_TRACE(antiAlias);
-    const std::string store = std::string("kept-") + (antiAlias ? "1" : "0") + ".sqlite3";
-    Start(book, 240, 320, 800, antiAlias, store);
+// Whichever way the reader is closed, the window comes back at the size it was left at, and the
+// resumed book at the page left (but for Shift+Escape, which keeps no reading).
+TEST_F(QtReaderTest, EveryWayOfClosingKeepsTheWindowAndThePage) {
+  struct Way {
+    const char* name;
+    std::function<void()> close;
+    bool antiAlias = false;
+    bool keepsPlace = true;
+  };
+  const auto closeBox = [this] { Window().findChild<QToolButton*>("closeBox")->click(); };
+  const Way ways[] = {
+      {"close box", closeBox},
+      {"close box, anti-aliased", closeBox, true},
+      {"Escape", [this] { QTest::keyClick(&Page(), Qt::Key_Escape); }},
+      {"Shift+Escape", [this] { QTest::keyClick(&Page(), Qt::Key_Escape, Qt::ShiftModifier); },
+       false, false},
+      {"Ctrl+Q", [this] { QTest::keyClick(&Page(), Qt::Key_Q, Qt::ControlModifier); }},
+      {"File-Exit", [this] { Window().findChild<QAction*>("exit")->trigger(); }},
+      {"SIGTERM", [] { std::raise(SIGTERM); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    const std::string store = std::string("kept-") + way.name + ".sqlite3";
+    Start(book, 240, 320, 800, way.antiAlias, store);
     Window().resize(Window().width() + 157, Window().height() + 93);
     qttest::Pump();
     View().JumpToLine(View().LineCount() / 2);
     const int top = View().m_nTopLine;
     const QSize left = Window().size();
     const int cx = View().Geometry().cxClient;
-    Window().close();
-    qttest::Pump();
+    QTimer::singleShot(0, &Window(), [&] { way.close(); });
+    EXPECT_EQ(host->RunMessageLoop(), 0);
     Stop();
-    Start(book, 240, 320, 800, antiAlias, store);
+    Start(book, 240, 320, 800, way.antiAlias, store);
     EXPECT_EQ(Window().size(), left);
     EXPECT_EQ(View().Geometry().cxClient, cx);
-    EXPECT_EQ(View().m_nTopLine, top);
+    if (way.keepsPlace) {
+      EXPECT_EQ(View().m_nTopLine, top);
+    }
+    Stop();
+  }
+}
+
+// A close signal ends whatever modal windows are open as Cancel, innermost first, and then the
+// reader closes as without them, its place kept.
+TEST_F(QtReaderTest, ACloseSignalCancelsTheModalWindowsAndThenEndsTheReader) {
+  const auto signal = [](QWidget&) { std::raise(SIGTERM); };
+  // Opens a second modal window over `outer` with `open`; the signal comes while it shows.
+  const auto over = [](QWidget& outer, std::function<void(QtDialog&)> open) {
+    auto* dialog = qobject_cast<QtDialog*>(&outer);
+    ASSERT_NE(dialog, nullptr);
+    bool inner = false;
+    qttest::ModalAnswer answer([&](QWidget& window) {
+      inner = &window != &outer;
+      std::raise(SIGTERM);
+    });
+    open(*dialog);
+    EXPECT_TRUE(inner);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> open;
+    std::function<void(QWidget&)> inside;  // on the first modal window; raises the signal
+  };
+  const Case cases[] = {
+      {"key list", [this] { QTest::keyClick(&Page(), Qt::Key_F1); }, signal},
+      {"File-Open", [this] { QTest::keyClick(&Page(), Qt::Key_O, Qt::ControlModifier); }, signal},
+      {"document settings", [this] { QTest::keyClick(&Page(), Qt::Key_P, Qt::ControlModifier); },
+       signal},
+      // A line typed but not confirmed: the reader stays where it was.
+      {"jump", [this] { host->RunCommand(resources::ID_JUMP_LINE); },
+       [](QWidget& window) {
+         auto* edit = window.findChild<QLineEdit*>(QString::number(resources::IDC_JUMP_LINE));
+         ASSERT_NE(edit, nullptr);
+         QTest::keyClicks(edit, QStringLiteral("5"));
+         std::raise(SIGTERM);
+       }},
+      {"jump, its refusal over it", [this] { host->RunCommand(resources::ID_JUMP_LINE); },
+       [over](QWidget& window) {
+         over(window, [](QtDialog& jump) {
+           QTest::keyClicks(jump.findChild<QLineEdit*>(QString::number(resources::IDC_JUMP_LINE)),
+                            QStringLiteral("x"));
+           jump.OkButton()->click();
+         });
+       }},
+      {"settings, the colours over them", [this] { host->RunCommand(resources::ID_APP_SETTINGS); },
+       [over](QWidget& window) {
+         over(window, [](QtDialog& settings) {
+           settings.findChild<QPushButton*>(QString::number(resources::IDC_COLOR_BUTTON))->click();
+         });
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(book);
+    View().JumpToLine(20);
+    qttest::ModalAnswer answer(c.inside);
+    qttest::ModalWatchdog watchdog(2000, [&] {
+      if (app->m_pMainWnd) app->m_pMainWnd->DestroyWindow();
+    });
+    QTimer::singleShot(0, &Window(), [&] { c.open(); });
+    EXPECT_EQ(host->RunMessageLoop(), 0);
+    EXPECT_TRUE(answer.Answered());
+    EXPECT_FALSE(watchdog.Fired()) << "a window stayed open";
+    EXPECT_EQ(app->m_pMainWnd, nullptr);
+    const auto stored = ReadDocSettings(platform::Utf8ToUtf16(book));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->m_nTopLine, 20);
     Stop();
   }
 }

@@ -1,6 +1,7 @@
 #include "QtTestSupport.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QThread>
@@ -96,6 +97,21 @@ ModalAnswer::ModalAnswer(std::function<void(QWidget&)> answer) {
 }
 
 ModalAnswer::~ModalAnswer() { m_timer.stop(); }
+
+ModalWatchdog::ModalWatchdog(int ms, std::function<void()> last) {
+  m_timer.setInterval(ms);
+  QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this, last = std::move(last)] {
+    m_bFired = true;
+    m_timer.setInterval(20);
+    if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+      modal->done(QDialog::Rejected);
+    else
+      last();
+  });
+  m_timer.start();
+}
+
+ModalWatchdog::~ModalWatchdog() { m_timer.stop(); }
 
 void Pump(int ms) {
   QElapsedTimer clock;

@@ -34,6 +34,20 @@ class ModalAnswer {
   bool m_bAnswered = false;
 };
 
+// Once `ms` have passed, ends the topmost modal window a tick, and with none left calls
+// `last` (which should end the message loop): a run that a fault leaves open fails on Fired()
+// instead of hanging.
+class ModalWatchdog {
+ public:
+  ModalWatchdog(int ms, std::function<void()> last);
+  ~ModalWatchdog();
+  bool Fired() const { return m_bFired; }
+
+ private:
+  QTimer m_timer;
+  bool m_bFired = false;
+};
+
 // Lets queued events and due timers run for about `ms` milliseconds.
 void Pump(int ms = 0);
 

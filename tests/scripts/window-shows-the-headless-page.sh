@@ -40,8 +40,5 @@ case $shown in "other "*) ;; *) echo "the window did not take the book: '$shown'
 
 # Escape ends the reader as a user would.
 xdotool key Escape
-for _ in $(seq 100); do kill -0 "$reader" 2>/dev/null || break; sleep 0.05; done
-if kill -0 "$reader" 2>/dev/null; then echo "Escape did not end the reader"; exit 1; fi
-wait "$reader" || { echo "the reader ended with $?"; cat "$dir/err"; exit 1; }
-reader=""
+expect_reader_ends Escape
 echo "ok"

@@ -31,8 +31,5 @@ quit
 SCRIPT
 
 xdotool key ctrl+q
-for _ in $(seq 100); do kill -0 "$reader" 2>/dev/null || break; sleep 0.05; done
-if kill -0 "$reader" 2>/dev/null; then echo "Ctrl+Q did not end the reader"; exit 1; fi
-wait "$reader" || { echo "the reader ended with $?"; cat "$dir/err"; exit 1; }
-reader=""
+expect_reader_ends Ctrl+Q
 echo "ok"

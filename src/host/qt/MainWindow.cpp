@@ -229,7 +229,6 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   event->accept();
-  StoreGeometry();
   if (frame && frame->IsCreated()) {
     QtHost::EventScope scope(m_host, Qt::NoModifier);
     frame->DestroyWindow();  // the view stores its settings; the message loop ends

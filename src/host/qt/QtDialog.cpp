@@ -332,12 +332,13 @@ int QtDialog::Run(QtHost& host, CDialog& dialog) {
     std::unique_ptr<QtDialog> window(new QtDialog(host, dialog, parent));
     const QPointer<QtDialog> alive(window.get());
     g_running.push_back(window.get());
-    window->exec();
+    host.RunModal(*window);
     g_running.pop_back();
     // A window whose parent went meanwhile went with it.
     if (!alive) (void)window.release();
     window.reset();
-    // The event loop was ended under it (the program quits): nothing is confirmed.
+    // The event loop was ended under it (the program quits) or the window was made to end
+    // by a close signal: nothing is confirmed.
     if (!dialog.HasEnded()) dialog.EndDialog(platform::IDCANCEL);
   }
   return dialog.EndModalRun();

@@ -1,6 +1,7 @@
 #include "host/qt/QtHost.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPalette>
@@ -86,7 +87,7 @@ int QtHost::MessageBox(std::u16string_view text, std::u16string_view caption, un
   QMessageBox box(icon, ToQString(caption), ToQString(text), QMessageBox::Ok, owner);
   box.setObjectName(QStringLiteral("messageBox"));
   ModalScope modal(*this);
-  box.exec();
+  RunModal(box);
   return platform::IDOK;
 }
 
@@ -165,7 +166,7 @@ int QtHost::DoModal(CDialog& dialog) { return QtDialog::Run(*this, dialog); }
 std::optional<std::u16string> QtHost::GetOpenFileName(const platform::FileOpenRequest& request) {
   FileOpenDialog dialog(request, m_window.get());
   ModalScope modal(*this);
-  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  if (RunModal(dialog) != QDialog::Accepted) return std::nullopt;
   return dialog.ChosenFile();
 }
 
@@ -202,10 +203,44 @@ void QtHost::WatchCloseSignals(int fd, std::function<void()> onSignal) {
   m_closeSignals = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
   QObject::connect(m_closeSignals.get(), &QSocketNotifier::activated, m_closeSignals.get(),
                    [this, onSignal = std::move(onSignal)] {
+                     m_bCloseSignalled = true;
+                     if (!m_modalRuns.empty()) {
+                       // The signal waits in the pipe until the last modal window has gone;
+                       // then the reader closes as it would without one.
+                       m_closeSignals->setEnabled(false);
+                       CancelInnermostModalSoon();
+                       return;
+                     }
                      EventScope scope(*this, Qt::NoModifier);
-                     if (m_window) m_window->StoreGeometry();
                      onSignal();
                    });
+}
+
+int QtHost::RunModal(QDialog& window) {
+  if (m_bCloseSignalled) {
+    window.reject();
+    return QDialog::Rejected;
+  }
+  m_modalRuns.emplace_back(&window);
+  const int result = window.exec();
+  m_modalRuns.pop_back();
+  if (m_bCloseSignalled) {
+    if (!m_modalRuns.empty())
+      CancelInnermostModalSoon();
+    else if (m_closeSignals)
+      m_closeSignals->setEnabled(true);
+  }
+  return result;
+}
+
+void QtHost::CancelInnermostModalSoon() {
+  QDialog* window = m_modalRuns.empty() ? nullptr : m_modalRuns.back().data();
+  if (!window) return;
+  QTimer::singleShot(0, window, [window] {
+    window->reject();  // a framework dialog's own Cancel
+    // One that keeps itself open still ends: its run counts as cancelled.
+    if (window->isVisible()) window->done(QDialog::Rejected);
+  });
 }
 
 void QtHost::WatchSessionSave(std::function<void()> save) {
@@ -266,6 +301,8 @@ void QtHost::PostQuit(int exitCode) {
   if (m_bQuitPosted) return;
   m_bQuitPosted = true;
   m_nQuitCode = exitCode;
+  // Every way of ending the run comes here while the window still shows as it was left.
+  if (m_window) m_window->StoreGeometry();
   // Only a running loop is told: Qt's exit outside one would make every later modal run (a
   // message box at the end, say) return at once.
   if (m_bInLoop) QCoreApplication::exit(exitCode);

@@ -4,18 +4,22 @@
 // message loop. It carries events to the framework's windows and nothing of the reader.
 #include <Qt>
 
+#include <QPointer>
+
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "host/qt/QtHostOptions.h"
 #include "platform/Host.h"
 
 class CFrameWnd;
 class CView;
+class QDialog;
 class QSocketNotifier;
 class QTimer;
 
@@ -100,8 +104,16 @@ class QtHost final : public platform::Host {
   // What a message loop does between two messages: posted messages, then painting the view.
   void Idle();
 
+  // Every modal window of the host runs here (message box, file dialog, framework dialog), as
+  // QDialog::exec. Once a close signal has come, the windows running end as Cancel, innermost
+  // first, and one opened after that ends so before it shows: nothing waits for a user then.
+  int RunModal(QDialog& window);
+
  private:
   void EndWindow();
+  // The innermost modal window ends as Cancel once its event loop runs again: the code under
+  // a window that just ended finishes before the one around it goes.
+  void CancelInnermostModalSoon();
 
   QtHostOptions m_options;
   CFrameWnd* m_pFrame = nullptr;  // borrowed: the document template owns it
@@ -112,6 +124,8 @@ class QtHost final : public platform::Host {
   std::map<std::pair<CWnd*, UINT>, std::unique_ptr<QTimer>> m_timers;
   std::unique_ptr<QSocketNotifier> m_activation;
   std::unique_ptr<QSocketNotifier> m_closeSignals;
+  std::vector<QPointer<QDialog>> m_modalRuns;  // innermost last
+  bool m_bCloseSignalled = false;
   bool m_bInLoop = false;
   bool m_bQuitPosted = false;
   int m_nQuitCode = 0;

@@ -24,18 +24,33 @@ for _ in $(seq 100); do [ -s "$dir/display" ] && break; kill -0 "$xvfb" 2>/dev/n
 [ -s "$dir/display" ] || { echo "skipped: Xvfb could not start"; cat "$dir/xvfb.log"; exit 77; }
 export DISPLAY=:$(tr -d '\n' < "$dir/display")
 
-"$tanzaku" --size ${cx}x${cy} --registry "$dir/window.sqlite3" "$sample" > "$dir/out" 2> "$dir/err" &
-reader=$!
-window=""
-for _ in $(seq 200); do
-  # Only a mapped window can take the focus: searching for a visible one avoids a BadMatch.
-  window=$(xdotool search --onlyvisible --name 'tsuki-no-michi' 2>/dev/null | head -n 1 || true)
-  [ -n "$window" ] && break
-  if ! kill -0 "$reader" 2>/dev/null; then break; fi
-  sleep 0.05
-done
-if grep -q 'running headless' "$dir/err"; then echo "skipped: $(cat "$dir/err")"; exit 77; fi
-[ -n "$window" ] || { echo "no window appeared:"; cat "$dir/out" "$dir/err"; exit 1; }
+# Starts the reader and waits for its window; sets reader and window. Called once here; a script
+# may start the reader again once the last one has ended.
+start_reader() {
+  "$tanzaku" --size ${cx}x${cy} --registry "$dir/window.sqlite3" "$sample" > "$dir/out" 2> "$dir/err" &
+  reader=$!
+  window=""
+  for _ in $(seq 200); do
+    # Only a mapped window can take the focus: searching for a visible one avoids a BadMatch.
+    window=$(xdotool search --onlyvisible --name 'tsuki-no-michi' 2>/dev/null | head -n 1 || true)
+    [ -n "$window" ] && break
+    if ! kill -0 "$reader" 2>/dev/null; then break; fi
+    sleep 0.05
+  done
+  if grep -q 'running headless' "$dir/err"; then echo "skipped: $(cat "$dir/err")"; exit 77; fi
+  [ -n "$window" ] || { echo "no window appeared:"; cat "$dir/out" "$dir/err"; exit 1; }
+}
+
+# Waits a few seconds for the reader to end by itself and for its exit status 0; fails naming
+# what ($1) should have ended it.
+expect_reader_ends() {
+  for _ in $(seq 100); do kill -0 "$reader" 2>/dev/null || break; sleep 0.05; done
+  if kill -0 "$reader" 2>/dev/null; then echo "$1 did not end the reader"; exit 1; fi
+  wait "$reader" || { echo "the reader ended with $?"; cat "$dir/err"; exit 1; }
+  reader=""
+}
+
+start_reader
 eval "$(xdotool getwindowgeometry --shell "$window")"  # WIDTH HEIGHT
 pageTop=$((HEIGHT - cy))
 

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# A shutdown's SIGTERM ends the reader also while a dialog is open: the dialog closes as Cancel,
+# then the window as a user would close it, keeping the place. The window comes back at the size
+# it was left at, whichever way it was closed (here Escape, then the signal). Skips (77) without
+# Xvfb and the X tools, or when the program was built without its window.
+set -euo pipefail
+tanzaku=$1 sample=$2
+cx=300 cy=400
+
+source "$(dirname "$0")/lib/window-on-xvfb.sh"
+
+expect_size() {
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  [ "${WIDTH}x$HEIGHT" = "$1" ] || { echo "$2: the window opened at ${WIDTH}x$HEIGHT, not $1"; exit 1; }
+}
+
+xdotool windowsize --sync "$window" 500 700
+xdotool windowfocus --sync "$window"
+xdotool key Escape
+expect_reader_ends Escape
+
+start_reader
+expect_size 500x700 "after Escape"
+xdotool windowsize --sync "$window" 520 720
+first=$(xdotool getwindowname "$window")
+xdotool windowfocus --sync "$window"
+xdotool key space
+for _ in $(seq 100); do
+  left=$(xdotool getwindowname "$window")
+  [ "$left" != "$first" ] && break
+  sleep 0.05
+done
+[ "$left" != "$first" ] || { echo "no page turn: '$left'"; exit 1; }
+xdotool key ctrl+p
+for _ in $(seq 100); do
+  xdotool search --onlyvisible --name '文書設定' > /dev/null 2>&1 && break
+  sleep 0.05
+done
+xdotool search --onlyvisible --name '文書設定' > /dev/null 2>&1 || { echo "no settings dialog"; exit 1; }
+kill -TERM "$reader"
+expect_reader_ends "SIGTERM under the settings dialog"
+
+start_reader
+expect_size 520x720 "after SIGTERM"
+[ "$(xdotool getwindowname "$window")" = "$left" ] ||
+  { echo "the place was not kept: '$(xdotool getwindowname "$window")', left at '$left'"; exit 1; }
+xdotool windowfocus --sync "$window"
+xdotool key Escape
+expect_reader_ends Escape
+echo "ok"
