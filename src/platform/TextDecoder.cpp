@@ -28,7 +28,7 @@ std::size_t WalkCp932(const char* bytes, std::size_t size, char16_t* out, std::s
                       UtfMeasure* measure) {
   std::size_t invalid = 0;
   const std::size_t written = Cp932Decode(bytes, size, out, capacity, &invalid, true);
-  *measure = {written, invalid, false};
+  *measure = {written, invalid, 0};
   return written;
 }
 
@@ -54,8 +54,8 @@ TextDecoder::TextDecoder(const char* bytes, std::size_t size, TextEncoding force
 }
 
 TextEncoding TextDecoder::Detect() const {
-  const UtfMeasure measure = MeasureUtf8(m_pBytes, m_nSize, true);
-  return measure.invalid == 0 && measure.multibyte ? TextEncoding::kUtf8 : TextEncoding::kCp932;
+  return IsUtf8Text(MeasureUtf8(m_pBytes, m_nSize, true)) ? TextEncoding::kUtf8
+                                                          : TextEncoding::kCp932;
 }
 
 TextEncoding TextDecoder::Encoding() const {
@@ -85,19 +85,15 @@ std::size_t TextDecoder::Decode(char16_t* out, std::size_t capacity) {
   UtfMeasure measure;
   std::size_t written = 0;
   switch (m_encoding) {
-    case TextEncoding::kAuto: {
-      // The text is decoded as UTF-8 until it proves not to be; a Shift_JIS book mostly does
-      // within its first bytes. Text without a multi-byte sequence reads the same either way.
+    case TextEncoding::kAuto:
+      // The text is decoded as UTF-8 until it can no longer pass for it; a Shift_JIS book does
+      // within its first few thousand bytes. Text without a multi-byte sequence or a broken one
+      // is ASCII, and reads the same either way.
       written = DecodeUtf8(m_pBytes, m_nSize, out, capacity, &measure, true);
-      if (written != 0 || measure.invalid == 0) {
-        m_encoding = measure.multibyte ? TextEncoding::kUtf8 : TextEncoding::kCp932;
-        m_nInvalid = 0;
-        return written;
-      }
-      m_encoding = TextEncoding::kCp932;
-      written = WalkCp932(m_pBytes, m_nSize, out, capacity, &measure);
+      m_encoding = IsUtf8Text(measure) ? TextEncoding::kUtf8 : TextEncoding::kCp932;
+      if (m_encoding == TextEncoding::kCp932 && measure.invalid != 0)
+        written = WalkCp932(m_pBytes, m_nSize, out, capacity, &measure);
       break;
-    }
     case TextEncoding::kUtf8:
       written = DecodeUtf8(m_pBytes, m_nSize, out, capacity, &measure);
       break;

@@ -9,6 +9,7 @@
 #include "document/DocSettingsStore.h"
 #include "document/EncodingChoice.h"
 #include "layout/PageGeometry.h"
+#include "platform/Cp932.h"
 #include "platform/FrameImage.h"
 #include "platform/WindowSurface.h"
 #include "views/MakimonoLegacyView.h"
@@ -458,6 +459,9 @@ TEST_F(MakimonoDocTest, AChosenEncodingOverridesTheDetection) {
       {"big-endian without a mark reads little", "\0a\0b"s, EncodingChoice::kUtf16,
        u"\u6100\u6200"},
       {"自動 detects", "a\0b\0"s, EncodingChoice::kAuto, u"a"},
+      {"Shift_JIS where 自動 finds UTF-8 with a stray byte",
+       platform::Utf16ToUtf8(std::u16string(1001, u'日')) + "\x80", EncodingChoice::kShiftJis,
+       platform::DecodeCp932(platform::Utf16ToUtf8(std::u16string(1001, u'日')) + "\x80")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
