@@ -1,6 +1,7 @@
 #include "platform/TextDecoder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/Cp932.h"
@@ -32,6 +33,58 @@ std::size_t WalkCp932(const char* bytes, std::size_t size, char16_t* out, std::s
   return written;
 }
 
+// UTF-16 without a mark shows in its first units: ASCII and line ends have a zero high byte, and
+// Japanese has high bytes from a few blocks. Shift_JIS and UTF-8 text holds no zero byte at all.
+constexpr std::size_t kUtf16SampleBytes = 4096;
+
+constexpr bool IsAsciiUnit(unsigned high, unsigned low) {
+  return high == 0 && ((low >= 0x20 && low < 0x7F) || low == '\t' || low == '\n' || low == '\r');
+}
+
+// General punctuation (―…※), geometric shapes (■○), kana and CJK symbols, CJK ideographs,
+// surrogates (for the kanji past the basic plane), full-width forms.
+constexpr bool IsJapaneseHigh(unsigned high) {
+  return high == 0x20 || high == 0x25 || (high >= 0x30 && high <= 0x33) ||
+         (high >= 0x4E && high <= 0x9F) || (high >= 0xD8 && high <= 0xDF) || high == 0xFF;
+}
+
+struct Utf16Sample {
+  std::size_t units = 0;  // before the first NUL unit
+  std::size_t ascii = 0;
+  std::size_t japanese = 0;
+  // Two ASCII units at least, for the zero bytes (a stray NUL in other text makes one), and nine
+  // units in ten of a kind Japanese text is made of.
+  bool LooksLikeText() const { return ascii >= 2 && (ascii + japanese) * 10 >= units * 9; }
+};
+
+Utf16Sample SampleUtf16(const char* bytes, std::size_t size, bool bigEndian) {
+  const auto* p = reinterpret_cast<const std::uint8_t*>(bytes);
+  Utf16Sample sample;
+  for (std::size_t i = 0; i + 1 < std::min(size, kUtf16SampleBytes); i += 2) {
+    const unsigned high = p[bigEndian ? i : i + 1];
+    const unsigned low = p[bigEndian ? i + 1 : i];
+    if (high == 0 && low == 0) break;  // the text ends at a NUL
+    ++sample.units;
+    if (IsAsciiUnit(high, low))
+      ++sample.ascii;
+    else if (IsJapaneseHigh(high))
+      ++sample.japanese;
+  }
+  return sample;
+}
+
+// UTF-16LE or UTF-16BE when the first bytes read as text in that order, the order reading more
+// of them as text first; kAuto otherwise.
+TextEncoding Utf16WithoutMark(const char* bytes, std::size_t size) {
+  const Utf16Sample le = SampleUtf16(bytes, size, false);
+  const Utf16Sample be = SampleUtf16(bytes, size, true);
+  const auto text = [](const Utf16Sample& s) { return s.ascii + s.japanese; };
+  if (le.LooksLikeText() && (!be.LooksLikeText() || text(le) >= text(be)))
+    return TextEncoding::kUtf16Le;
+  if (be.LooksLikeText()) return TextEncoding::kUtf16Be;
+  return TextEncoding::kAuto;
+}
+
 }  // namespace
 
 std::u16string_view EncodingName(TextEncoding encoding) {
@@ -54,6 +107,8 @@ TextDecoder::TextDecoder(const char* bytes, std::size_t size, TextEncoding force
 }
 
 TextEncoding TextDecoder::Detect() const {
+  const TextEncoding utf16 = Utf16WithoutMark(m_pBytes, m_nSize);
+  if (utf16 != TextEncoding::kAuto) return utf16;
   return IsUtf8Text(MeasureUtf8(m_pBytes, m_nSize, true)) ? TextEncoding::kUtf8
                                                           : TextEncoding::kCp932;
 }
@@ -82,6 +137,7 @@ std::size_t TextDecoder::DecodedLength() const {
 
 std::size_t TextDecoder::Decode(char16_t* out, std::size_t capacity) {
   if (capacity == 0) return 0;  // nothing walked, nothing learnt of the encoding
+  if (m_encoding == TextEncoding::kAuto) m_encoding = Utf16WithoutMark(m_pBytes, m_nSize);
   UtfMeasure measure;
   std::size_t written = 0;
   switch (m_encoding) {

@@ -98,6 +98,24 @@ const std::vector<Case>& Cases() {
        Times("\xC3\xBD\x93\xfa\xE8\xA1\xA8", 400), E::kCp932,
        Times(platform::DecodeCp932("\xC3\xBD\x93\xfa\xE8\xA1\xA8"), 400), 0},
       {"broken Shift_JIS", "\x93\xfa\xeb\x81\x83\x41", E::kCp932, u"日\uFFFDア", 1},
+      // UTF-16 without a mark: ASCII's zero bytes in one order, Japanese high bytes
+      {"UTF-16LE without a mark",
+       B("\xE5\x65\x2C\x67 \0a\0\x42\x30\r\0\n\0", 14), E::kUtf16Le, u"日本 aあ\r\n", 0},
+      {"UTF-16BE without a mark",
+       B("\x65\xE5\x67\x2C\0 \0a\x30\x42\0\r\0\n", 14), E::kUtf16Be, u"日本 aあ\r\n", 0},
+      {"ASCII in UTF-16LE", B("a\0b\0c\0\n\0", 8), E::kUtf16Le, u"abc\n", 0},
+      {"ASCII in UTF-16BE", B("\0a\0b\0c\0\n", 8), E::kUtf16Be, u"abc\n", 0},
+      {"UTF-16LE pair and a lone surrogate without a mark",
+       B("\x6E\xD8\x47\xDD\x00\xD8\r\0\n\0", 10), E::kUtf16Le, u"\U0002B947\uFFFD\r\n", 1},
+      {"a line end is enough in a Japanese page",
+       Times("\x42\x30", 300) + B("\r\0\n\0", 4) + Times("\xE5\x65\x01\xFF", 30), E::kUtf16Le,
+       Times(u"あ", 300) + u"\r\n" + Times(u"日！", 30), 0},
+      {"one unit in ten of another kind", Times(B("a\0", 2), 9) + B("\xE9\0", 2), E::kUtf16Le,
+       Times(u"a", 9) + u"é", 0},
+      {"a tenth of other units is too many",
+       Times(B("a\0", 2), 9) + Times("\x01\x01", 2), E::kCp932, u"a", 0},
+      {"Japanese UTF-16 with no zero byte reads as Shift_JIS", "\x42\x30\x44\x30", E::kCp932,
+       u"B0D0", 0},
       {"a NUL in Shift_JIS is no UTF-16", B("\x93\xfa\0\x96\x7b", 5), E::kCp932, u"日", 0},
       // Code page 932 that is also valid UTF-8: the rule reads it as UTF-8.
       {"half-width katakana that is UTF-8 by accident", "\xC3\xBD", E::kUtf8, u"ý", 0},
@@ -225,6 +243,10 @@ TEST(TextDecoder, AForcedEncodingSkipsTheChoiceAndOnlyItsOwnMark) {
          4),
        E::kUtf16Be, u"\uFFFE\u6100", 0},
       {"UTF-16 without a mark", B("a\0b\0", 4), E::kUtf16Le, u"ab", 0},
+      {"UTF-16 that detection would find, read as Shift_JIS", B("a\0b\0\r\0\n\0", 8), E::kCp932,
+       u"a", 0},
+      {"UTF-16LE that detection would find, read as UTF-16BE", B("a\0b\0\r\0\n\0", 8),
+       E::kUtf16Be, u"\u6100\u6200\u0D00\u0A00", 0},
       {"UTF-8 that detection would find, read as Shift_JIS", Nichi(1001) + "\x80", E::kCp932,
        Times(u"譌･", 1001) + u"\uFFFD", 1},
       {"a UTF-8 mark read as Shift_JIS",
@@ -414,8 +436,8 @@ TEST(TextDecoderCorpus, TheUtf8BookIsItsShiftJisTwinAndTheOthersStayShiftJis) {
 }
 
 // The UTF-8 book with a few broken sequences put in stays UTF-8, each one U+FFFD and the rest in
-// step.
-TEST(TextDecoderCorpus, TheUtf8BookIsFoundWithAFewBrokenSequences) {
+// step; in UTF-16 without a mark it is found in either order.
+TEST(TextDecoderCorpus, TheUtf8BookIsFoundWithAFewBrokenSequencesAndInUtf16) {
   const auto file = testsupport::CorpusFile("dostoevsky-tsumi-to-batsu.utf8.txt");
   if (!file) GTEST_SKIP() << "the corpus is not here";
   const std::string bytes = testsupport::ReadBytes(*file);
@@ -450,6 +472,18 @@ TEST(TextDecoderCorpus, TheUtf8BookIsFoundWithAFewBrokenSequences) {
     EXPECT_EQ(decoder.Encoding(), TextEncoding::kUtf8);
     EXPECT_EQ(decoder.InvalidCount(), c.invalid);
     EXPECT_TRUE(out == c.text);
+  }
+  for (const bool bigEndian : {false, true}) {
+    SCOPED_TRACE(bigEndian ? "UTF-16BE" : "UTF-16LE");
+    std::string utf16;
+    for (const char16_t u : text) {
+      const char high = char(u >> 8), low = char(u & 0xFF);
+      utf16 += bigEndian ? high : low;
+      utf16 += bigEndian ? low : high;
+    }
+    TextDecoder decoder(utf16.data(), utf16.size());
+    EXPECT_EQ(decoder.Encoding(), bigEndian ? TextEncoding::kUtf16Be : TextEncoding::kUtf16Le);
+    EXPECT_TRUE(platform::DecodeText(utf16) == text);
   }
 }
 
