@@ -31,7 +31,8 @@ std::u16string_view ArchiveRefusal(platform::ZipArchive::Result result) {
   }
 }
 
-// Shown once a load, after the page: the book opens all the same.
+// Shown once a load, after the page, in whatever encoding the book was read: it opens all the
+// same.
 std::u16string InvalidSequencesMessage(platform::TextEncoding encoding, std::size_t count) {
   return u"このファイルには " + std::u16string(platform::EncodingName(encoding)) +
          u" として正しくない並びが " + platform::Utf8ToUtf16(std::to_string(count)) +
@@ -132,8 +133,7 @@ BOOL CMakimonoDoc::LoadDocument(const std::u16string& path) {
   file->Close();
 
   view->ShowText(TitleFromPath(m_strFilePath));
-  // Code page 932 is what any file falls back to; only a text read as Unicode is worth a word.
-  if (decoder.InvalidCount() != 0 && decoder.Encoding() != platform::TextEncoding::kCp932)
+  if (decoder.InvalidCount() != 0)
     platform::AfxMessageBox(InvalidSequencesMessage(decoder.Encoding(), decoder.InvalidCount()));
   return TRUE;
 }

@@ -1,6 +1,7 @@
 #include "platform/TextDecoder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/Cp932.h"
@@ -28,8 +29,60 @@ std::size_t WalkCp932(const char* bytes, std::size_t size, char16_t* out, std::s
                       UtfMeasure* measure) {
   std::size_t invalid = 0;
   const std::size_t written = Cp932Decode(bytes, size, out, capacity, &invalid, true);
-  *measure = {written, invalid, false};
+  *measure = {written, invalid, 0};
   return written;
+}
+
+// UTF-16 without a mark shows in its first units: ASCII and line ends have a zero high byte, and
+// Japanese has high bytes from a few blocks. Shift_JIS and UTF-8 text holds no zero byte at all.
+constexpr std::size_t kUtf16SampleBytes = 4096;
+
+constexpr bool IsAsciiUnit(unsigned high, unsigned low) {
+  return high == 0 && ((low >= 0x20 && low < 0x7F) || low == '\t' || low == '\n' || low == '\r');
+}
+
+// General punctuation (―…※), geometric shapes (■○), kana and CJK symbols, CJK ideographs,
+// surrogates (for the kanji past the basic plane), full-width forms.
+constexpr bool IsJapaneseHigh(unsigned high) {
+  return high == 0x20 || high == 0x25 || (high >= 0x30 && high <= 0x33) ||
+         (high >= 0x4E && high <= 0x9F) || (high >= 0xD8 && high <= 0xDF) || high == 0xFF;
+}
+
+struct Utf16Sample {
+  std::size_t units = 0;  // before the first NUL unit
+  std::size_t ascii = 0;
+  std::size_t japanese = 0;
+  // Two ASCII units at least, for the zero bytes (a stray NUL in other text makes one), and nine
+  // units in ten of a kind Japanese text is made of.
+  bool LooksLikeText() const { return ascii >= 2 && (ascii + japanese) * 10 >= units * 9; }
+};
+
+Utf16Sample SampleUtf16(const char* bytes, std::size_t size, bool bigEndian) {
+  const auto* p = reinterpret_cast<const std::uint8_t*>(bytes);
+  Utf16Sample sample;
+  for (std::size_t i = 0; i + 1 < std::min(size, kUtf16SampleBytes); i += 2) {
+    const unsigned high = p[bigEndian ? i : i + 1];
+    const unsigned low = p[bigEndian ? i + 1 : i];
+    if (high == 0 && low == 0) break;  // the text ends at a NUL
+    ++sample.units;
+    if (IsAsciiUnit(high, low))
+      ++sample.ascii;
+    else if (IsJapaneseHigh(high))
+      ++sample.japanese;
+  }
+  return sample;
+}
+
+// UTF-16LE or UTF-16BE when the first bytes read as text in that order, the order reading more
+// of them as text first; kAuto otherwise.
+TextEncoding Utf16WithoutMark(const char* bytes, std::size_t size) {
+  const Utf16Sample le = SampleUtf16(bytes, size, false);
+  const Utf16Sample be = SampleUtf16(bytes, size, true);
+  const auto text = [](const Utf16Sample& s) { return s.ascii + s.japanese; };
+  if (le.LooksLikeText() && (!be.LooksLikeText() || text(le) >= text(be)))
+    return TextEncoding::kUtf16Le;
+  if (be.LooksLikeText()) return TextEncoding::kUtf16Be;
+  return TextEncoding::kAuto;
 }
 
 }  // namespace
@@ -54,8 +107,10 @@ TextDecoder::TextDecoder(const char* bytes, std::size_t size, TextEncoding force
 }
 
 TextEncoding TextDecoder::Detect() const {
-  const UtfMeasure measure = MeasureUtf8(m_pBytes, m_nSize, true);
-  return measure.invalid == 0 && measure.multibyte ? TextEncoding::kUtf8 : TextEncoding::kCp932;
+  const TextEncoding utf16 = Utf16WithoutMark(m_pBytes, m_nSize);
+  if (utf16 != TextEncoding::kAuto) return utf16;
+  return IsUtf8Text(MeasureUtf8(m_pBytes, m_nSize, true)) ? TextEncoding::kUtf8
+                                                          : TextEncoding::kCp932;
 }
 
 TextEncoding TextDecoder::Encoding() const {
@@ -82,22 +137,19 @@ std::size_t TextDecoder::DecodedLength() const {
 
 std::size_t TextDecoder::Decode(char16_t* out, std::size_t capacity) {
   if (capacity == 0) return 0;  // nothing walked, nothing learnt of the encoding
+  if (m_encoding == TextEncoding::kAuto) m_encoding = Utf16WithoutMark(m_pBytes, m_nSize);
   UtfMeasure measure;
   std::size_t written = 0;
   switch (m_encoding) {
-    case TextEncoding::kAuto: {
-      // The text is decoded as UTF-8 until it proves not to be; a Shift_JIS book mostly does
-      // within its first bytes. Text without a multi-byte sequence reads the same either way.
+    case TextEncoding::kAuto:
+      // The text is decoded as UTF-8 until it can no longer pass for it; a Shift_JIS book does
+      // within its first few thousand bytes. Text without a multi-byte sequence or a broken one
+      // is ASCII, and reads the same either way.
       written = DecodeUtf8(m_pBytes, m_nSize, out, capacity, &measure, true);
-      if (written != 0 || measure.invalid == 0) {
-        m_encoding = measure.multibyte ? TextEncoding::kUtf8 : TextEncoding::kCp932;
-        m_nInvalid = 0;
-        return written;
-      }
-      m_encoding = TextEncoding::kCp932;
-      written = WalkCp932(m_pBytes, m_nSize, out, capacity, &measure);
+      m_encoding = IsUtf8Text(measure) ? TextEncoding::kUtf8 : TextEncoding::kCp932;
+      if (m_encoding == TextEncoding::kCp932 && measure.invalid != 0)
+        written = WalkCp932(m_pBytes, m_nSize, out, capacity, &measure);
       break;
-    }
     case TextEncoding::kUtf8:
       written = DecodeUtf8(m_pBytes, m_nSize, out, capacity, &measure);
       break;

@@ -1,10 +1,12 @@
 #pragma once
-// The text of a book file. A byte-order mark selects UTF-8, UTF-16LE or UTF-16BE; without one, a
-// file that is valid UTF-8 and holds at least one multi-byte sequence is UTF-8, and anything else
-// is code page 932. A forced encoding skips the choice (and its own mark, when the file has it).
-// Decoding is one pass into a block of Capacity() units, sized from the byte count: no encoding
-// gives more UTF-16 units than that. The text ends at the first NUL, broken sequences become
-// U+FFFD and a lone CR becomes LF.
+// The text of a book file. A byte-order mark selects UTF-8, UTF-16LE or UTF-16BE. Without one:
+// UTF-16 when its first 4 KB read as such (ASCII with its zero high bytes, Japanese from its
+// blocks, in one byte order); else UTF-8 when the text passes IsUtf8Text (Utf.h: at least one
+// valid multi-byte sequence and fewer broken ones than one in a thousand of those); anything
+// else is code page 932. A forced encoding skips the choice (and its own mark, when the file has
+// it). Decoding is one pass into a block of Capacity() units, sized from the byte count: no
+// encoding gives more UTF-16 units than that. The text ends at the first NUL, broken sequences
+// become U+FFFD and a lone CR becomes LF.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -38,8 +40,7 @@ class TextDecoder {
   std::size_t InvalidCount() const { return m_nInvalid; }
 
  private:
-  // Without a mark or a forced encoding: UTF-8 when the whole text is, and it has a multi-byte
-  // sequence.
+  // Without a mark or a forced encoding: UTF-16 by its first bytes, or UTF-8 by the whole text.
   TextEncoding Detect() const;
 
   const char* m_pBytes;  // after the byte-order mark

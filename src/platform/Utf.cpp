@@ -62,25 +62,22 @@ constexpr char16_t kReplacement = 0xFFFD;
 // What a walk over book text gives goes to one of two sinks: the counter of the measuring step
 // or the writer of the decoding step, so that the two steps can never disagree.
 struct Counter {
-  UtfMeasure measure;
-  bool stopAtBad = false;
-  bool Done() const { return stopAtBad && measure.invalid != 0; }
-  void Put(char16_t) { ++measure.length; }
-  void Put(char16_t, char16_t) { measure.length += 2; }
+  std::size_t length = 1;
+  std::size_t invalid = 0;
+  void Put(char16_t) { ++length; }
+  void Put(char16_t, char16_t) { length += 2; }
   void Bad() {
-    ++measure.length;
-    ++measure.invalid;
+    ++length;
+    ++invalid;
   }
 };
 
 struct Writer {
   char16_t* out;
   std::size_t room;  // the NUL's place is kept back
-  bool stopAtBad = false;
   std::size_t written = 0;
   std::size_t invalid = 0;
   bool overflow = false;
-  bool Done() const { return stopAtBad && invalid != 0; }
   void Put(char16_t c) {
     if (written == room) {
       overflow = true;
@@ -96,8 +93,8 @@ struct Writer {
     ++invalid;
     Put(kReplacement);
   }
-  std::size_t Finish() {
-    if (overflow || Done()) return 0;
+  std::size_t Finish(bool gaveUp) {
+    if (overflow || gaveUp) return 0;
     out[written] = 0;
     return written + 1;
   }
@@ -113,12 +110,21 @@ void PutCodePoint(Sink& sink, char32_t cp) {
   }
 }
 
-// Returns whether a sequence of two bytes or more was met.
+struct Utf8Walk {
+  std::size_t multibyte = 0;
+  bool gaveUp = false;
+};
+
 template <class Sink>
-bool WalkUtf8(const std::uint8_t* p, std::size_t n, Sink& sink) {
-  bool multibyte = false;
+Utf8Walk WalkUtf8(const std::uint8_t* p, std::size_t n, Sink& sink, bool detect) {
+  Utf8Walk walk;
   std::size_t i = 0;
-  while (i < n && !sink.Done()) {
+  const auto bad = [&] {
+    sink.Bad();
+    // Each byte left could begin a two-byte sequence at best.
+    if (detect && !IsUtf8Text({0, sink.invalid, walk.multibyte + (n - i) / 2})) walk.gaveUp = true;
+  };
+  while (i < n && !walk.gaveUp) {
     const unsigned b = p[i++];
     if (b < 0x80) {
       if (b == 0) break;  // the text ends at a NUL
@@ -131,51 +137,46 @@ bool WalkUtf8(const std::uint8_t* p, std::size_t n, Sink& sink) {
     if (b >= 0xE0 && b <= 0xEF && i + 1 < n && (p[i] & 0xC0) == 0x80 && (p[i + 1] & 0xC0) == 0x80) {
       const char32_t cp =
           (char32_t(b & 0x0F) << 12) | (char32_t(p[i] & 0x3F) << 6) | (p[i + 1] & 0x3F);
+      i += 2;
       if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) {
-        i += 2;
-        multibyte = true;
+        ++walk.multibyte;
         sink.Put(char16_t(cp));
-        continue;
+      } else {
+        bad();  // overlong, or a surrogate as CESU-8 writes it
       }
+      continue;
     }
-    // The second byte's range rules out overlong forms, surrogates and code points past U+10FFFF.
+    // The form the lead byte gives: its continuation bytes and the least code point it may carry.
     std::size_t need = 0;
-    unsigned lo = 0x80;
-    unsigned hi = 0xBF;
+    char32_t least = 0;
     char32_t cp = 0;
-    if (b >= 0xC2 && b <= 0xDF) {
+    if (b >= 0xC0 && b <= 0xDF) {
       need = 1;
+      least = 0x80;
       cp = b & 0x1F;
     } else if (b >= 0xE0 && b <= 0xEF) {
       need = 2;
+      least = 0x800;
       cp = b & 0x0F;
-      if (b == 0xE0) lo = 0xA0;
-      if (b == 0xED) hi = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
+    } else if (b >= 0xF0 && b <= 0xF7) {
       need = 3;
+      least = 0x10000;
       cp = b & 0x07;
-      if (b == 0xF0) lo = 0x90;
-      if (b == 0xF4) hi = 0x8F;
     } else {
-      sink.Bad();
+      bad();  // a stray continuation byte, or one UTF-8 never uses
       continue;
     }
     std::size_t k = 0;
-    for (; k < need && i < n; ++k, ++i) {
-      const unsigned c = p[i];
-      if (c < lo || c > hi) break;
-      lo = 0x80;
-      hi = 0xBF;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    if (k < need) {
-      sink.Bad();  // the broken start is one character; decoding resumes at the byte that broke it
+    for (; k < need && i < n && (p[i] & 0xC0) == 0x80; ++k, ++i) cp = (cp << 6) | (p[i] & 0x3F);
+    // Cut short, decoding resumes at the byte that broke it; a whole form is taken as one.
+    if (k < need || cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+      bad();
       continue;
     }
-    multibyte = true;
+    ++walk.multibyte;
     PutCodePoint(sink, cp);
   }
-  return multibyte;
+  return walk;
 }
 
 template <class Sink>
@@ -209,27 +210,27 @@ void WalkUtf16(const std::uint8_t* p, std::size_t size, bool bigEndian, Sink& si
 
 }  // namespace
 
-UtfMeasure MeasureUtf8(const char* bytes, std::size_t size, bool stopAtInvalid) {
+UtfMeasure MeasureUtf8(const char* bytes, std::size_t size, bool detect) {
   Counter counter;
-  counter.stopAtBad = stopAtInvalid;
-  const auto* p = reinterpret_cast<const std::uint8_t*>(bytes);
-  counter.measure.multibyte = WalkUtf8(p, size, counter);
-  return counter.measure;
+  const Utf8Walk walk =
+      WalkUtf8(reinterpret_cast<const std::uint8_t*>(bytes), size, counter, detect);
+  return {counter.length, counter.invalid, walk.multibyte};
 }
 
 UtfMeasure MeasureUtf16(const char* bytes, std::size_t size, bool bigEndian) {
   Counter counter;
   WalkUtf16(reinterpret_cast<const std::uint8_t*>(bytes), size, bigEndian, counter);
-  return counter.measure;
+  return {counter.length, counter.invalid, 0};
 }
 
 std::size_t DecodeUtf8(const char* bytes, std::size_t size, char16_t* out, std::size_t capacity,
-                       UtfMeasure* measure, bool stopAtInvalid) {
+                       UtfMeasure* measure, bool detect) {
   if (capacity == 0) return 0;
-  Writer writer{out, capacity - 1, stopAtInvalid};
-  const bool multibyte = WalkUtf8(reinterpret_cast<const std::uint8_t*>(bytes), size, writer);
-  const std::size_t written = writer.Finish();
-  if (measure) *measure = {written, writer.invalid, multibyte};
+  Writer writer{out, capacity - 1};
+  const Utf8Walk walk =
+      WalkUtf8(reinterpret_cast<const std::uint8_t*>(bytes), size, writer, detect);
+  const std::size_t written = writer.Finish(walk.gaveUp);
+  if (measure) *measure = {written, writer.invalid, walk.multibyte};
   return written;
 }
 
@@ -238,8 +239,8 @@ std::size_t DecodeUtf16(const char* bytes, std::size_t size, bool bigEndian, cha
   if (capacity == 0) return 0;
   Writer writer{out, capacity - 1};
   WalkUtf16(reinterpret_cast<const std::uint8_t*>(bytes), size, bigEndian, writer);
-  const std::size_t written = writer.Finish();
-  if (measure) *measure = {written, writer.invalid, false};
+  const std::size_t written = writer.Finish(false);
+  if (measure) *measure = {written, writer.invalid, 0};
   return written;
 }
 

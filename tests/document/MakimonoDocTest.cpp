@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <fstream>
 
+#include "AppFixture.h"
 #include "ReaderFixture.h"
 #include "ZipWriter.h"
 #include "document/DocSettingsStore.h"
 #include "document/EncodingChoice.h"
 #include "layout/PageGeometry.h"
+#include "platform/Cp932.h"
 #include "platform/FrameImage.h"
 #include "platform/WindowSurface.h"
 #include "views/MakimonoLegacyView.h"
@@ -50,18 +52,19 @@ TEST_F(MakimonoDocTest, EdgeFilesLoad) {
     std::string bytes;
     std::u16string text;
     int lines;
+    std::size_t messages;
   };
   const Case cases[] = {
-      {"empty", "", u"", 1},
-      {"nul", std::string("ab\0cd\n", 6), u"ab", 1},
-      {"invalid", "a\x80\x82\n\xeb\x81z", u"a\uFFFD\uFFFD\n\uFFFDz", 2},
+      {"empty", "", u"", 1, 0},
+      {"nul", std::string("ab\0cd\n", 6), u"ab", 1, 0},
+      {"invalid", "a\x80\x82\n\xeb\x81z", u"a\uFFFD\uFFFD\n\uFFFDz", 2, 1},
       {"binary",
        std::string("\x7f"
                    "ELF\x02\x01\x01\x00\x00",
                    9),
        u"\x7f"
        "ELF\x02\x01\x01",
-       1},
+       1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -69,8 +72,8 @@ TEST_F(MakimonoDocTest, EdgeFilesLoad) {
     EXPECT_EQ(Text(), c.text);
     EXPECT_EQ(doc.m_nTextLength, static_cast<int>(c.text.size()) + 1);
     EXPECT_EQ(view.LineCount(), c.lines);
+    EXPECT_EQ(Messages().size(), c.messages);
   }
-  EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(MakimonoDocTest, WhatIsNotARegularReadableFileFailsAndChangesNothing) {
@@ -162,7 +165,8 @@ TEST_F(MakimonoDocTest, FirstLoadStoresNothingForTheEmptyPath) {
   EXPECT_FALSE(ReadDocSettings(u"DefaultVal"));
 }
 
-TEST_F(MakimonoDocTest, UnicodeFilesOpenAndSayOnceHowMuchWasBroken) {
+// One message in one wording for every encoding, with the count and the encoding read.
+TEST_F(MakimonoDocTest, FilesOpenAndSayOnceHowMuchWasBrokenInWhichEncoding) {
   struct Case {
     const char* name;
     std::string bytes;
@@ -189,7 +193,21 @@ TEST_F(MakimonoDocTest, UnicodeFilesOpenAndSayOnceHowMuchWasBroken) {
        u"\uFFFD",
        {u"このファイルには UTF-16BE として正しくない並びが 1 か所あります（\uFFFD "
         u"で表示します）。"}},
-      {"cp932-broken", "\x93\xfa\xeb\x81\n", u"日\uFFFD\n", {}},  // as it always opened
+      {"utf8-without-mark-stray-byte",
+       platform::Utf16ToUtf8(std::u16string(600, u'日')) + "\xC0\xAF" +
+           platform::Utf16ToUtf8(std::u16string(600, u'日')) + "\n",
+       std::u16string(600, u'日') + u"\uFFFD" + std::u16string(600, u'日') + u"\n",
+       {u"このファイルには UTF-8 として正しくない並びが 1 か所あります（\uFFFD で表示します）。"}},
+      {"utf16-without-mark-lone-surrogate",
+       std::string("\x42\x30\x00\xDC\r\0\n\0", 8),
+       u"あ\uFFFD\r\n",
+       {u"このファイルには UTF-16LE として正しくない並びが 1 か所あります（\uFFFD "
+        u"で表示します）。"}},
+      {"cp932-broken",
+       "\x93\xfa\xeb\x81\x83\x41\n\x82",
+       u"日\uFFFDア\n\uFFFD",
+       {u"このファイルには Shift_JIS として正しくない並びが 2 か所あります（\uFFFD "
+        u"で表示します）。"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -457,7 +475,11 @@ TEST_F(MakimonoDocTest, AChosenEncodingOverridesTheDetection) {
        EncodingChoice::kUtf16, u"ab"},
       {"big-endian without a mark reads little", "\0a\0b"s, EncodingChoice::kUtf16,
        u"\u6100\u6200"},
-      {"自動 detects", "a\0b\0"s, EncodingChoice::kAuto, u"a"},
+      {"自動 detects", "a\0b\0"s, EncodingChoice::kAuto, u"ab"},
+      {"Shift_JIS where 自動 finds UTF-16", "a\0b\0"s, EncodingChoice::kShiftJis, u"a"},
+      {"Shift_JIS where 自動 finds UTF-8 with a stray byte",
+       platform::Utf16ToUtf8(std::u16string(1001, u'日')) + "\x80", EncodingChoice::kShiftJis,
+       platform::DecodeCp932(platform::Utf16ToUtf8(std::u16string(1001, u'日')) + "\x80")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -467,6 +489,18 @@ TEST_F(MakimonoDocTest, AChosenEncodingOverridesTheDetection) {
     EXPECT_EQ(Text(), c.text);
     Messages();
   }
+}
+
+// The corpus book with one unassigned pair, opened by the program as a user would: one message.
+using MakimonoDocAppTest = testsupport::AppFixture;
+
+TEST_F(MakimonoDocAppTest, TheBrokenShiftJisCorpusBookSaysSoOnce) {
+  const auto file = testsupport::CorpusFile("hozumi-hoso-yawa.sjis-invalid.txt");
+  if (!file) GTEST_SKIP() << "the corpus is not here";
+  EXPECT_EQ(Run("open " + file->string() + "\nmessages\nmessages\n"), 0) << err.str();
+  EXPECT_EQ(out.str(),
+            "Tanzaku\tこのファイルには Shift_JIS として正しくない並びが 1 か所あります"
+            "（\uFFFD で表示します）。\n");
 }
 
 TEST(MakimonoDocTitle, FileNameWithoutFolderAndExtension) {

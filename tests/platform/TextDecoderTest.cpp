@@ -37,6 +37,20 @@ struct Case {
 
 std::string B(const char* bytes, std::size_t size) { return std::string(bytes, size); }
 
+std::string Times(std::string_view piece, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += piece;
+  return out;
+}
+std::u16string Times(std::u16string_view piece, int n) {
+  std::u16string out;
+  for (int i = 0; i < n; ++i) out += piece;
+  return out;
+}
+
+// "日" in UTF-8, so many times; in code page 932 each is "譌･".
+std::string Nichi(int n) { return Times("\xE6\x97\xA5", n); }
+
 // Each file as it reaches the decoder: which encoding it is read in and the text it gives.
 const std::vector<Case>& Cases() {
   using E = TextEncoding;
@@ -66,6 +80,43 @@ const std::vector<Case>& Cases() {
       {"ASCII is code page 932", "abc\n", E::kCp932, u"abc\n", 0},
       {"Shift_JIS", "\x93\xfa\x96\x7b", E::kCp932, u"日本", 0},
       {"UTF-8 with one bad byte is code page 932", "\xE6\x97\xA5\x80", E::kCp932, u"譌･\uFFFD", 1},
+      // UTF-8 with a few broken sequences: fewer than one for each thousand good multi-byte ones
+      {"a stray byte among 1001 good sequences", Nichi(600) + "\x80" + Nichi(401), E::kUtf8,
+       Times(u"日", 600) + u"\uFFFD" + Times(u"日", 401), 1},
+      {"a stray byte among 1000 is one too many", Nichi(1000) + "\x80", E::kCp932,
+       Times(u"譌･", 1000) + u"\uFFFD", 1},
+      {"two broken among 2001", "\xED\xA0\x80" + Nichi(2001) + "\xC0\xAF", E::kUtf8,
+       u"\uFFFD" + Times(u"日", 2001) + u"\uFFFD", 2},
+      {"a CESU-8 pair among many", Nichi(2001) + "\xED\xA0\xBD\xED\xB8\x80z", E::kUtf8,
+       Times(u"日", 2001) + u"\uFFFD\uFFFDz", 2},
+      {"a cut sequence at the end", Nichi(1001) + "\xF0\x9F\x98", E::kUtf8,
+       Times(u"日", 1001) + u"\uFFFD", 1},
+      {"ASCII does not count as good sequences", Times("a", 5000) + "\xE6\x97\xA5\x80", E::kCp932,
+       Times(u"a", 5000) + u"譌･\uFFFD", 1},
+      // Shift_JIS whose half-width katakana and kanji pairs are UTF-8 here and there
+      {"Shift_JIS with pairs that are UTF-8 by accident",
+       Times("\xC3\xBD\x93\xfa\xE8\xA1\xA8", 400), E::kCp932,
+       Times(platform::DecodeCp932("\xC3\xBD\x93\xfa\xE8\xA1\xA8"), 400), 0},
+      {"broken Shift_JIS", "\x93\xfa\xeb\x81\x83\x41", E::kCp932, u"日\uFFFDア", 1},
+      // UTF-16 without a mark: ASCII's zero bytes in one order, Japanese high bytes
+      {"UTF-16LE without a mark",
+       B("\xE5\x65\x2C\x67 \0a\0\x42\x30\r\0\n\0", 14), E::kUtf16Le, u"日本 aあ\r\n", 0},
+      {"UTF-16BE without a mark",
+       B("\x65\xE5\x67\x2C\0 \0a\x30\x42\0\r\0\n", 14), E::kUtf16Be, u"日本 aあ\r\n", 0},
+      {"ASCII in UTF-16LE", B("a\0b\0c\0\n\0", 8), E::kUtf16Le, u"abc\n", 0},
+      {"ASCII in UTF-16BE", B("\0a\0b\0c\0\n", 8), E::kUtf16Be, u"abc\n", 0},
+      {"UTF-16LE pair and a lone surrogate without a mark",
+       B("\x6E\xD8\x47\xDD\x00\xD8\r\0\n\0", 10), E::kUtf16Le, u"\U0002B947\uFFFD\r\n", 1},
+      {"a line end is enough in a Japanese page",
+       Times("\x42\x30", 300) + B("\r\0\n\0", 4) + Times("\xE5\x65\x01\xFF", 30), E::kUtf16Le,
+       Times(u"あ", 300) + u"\r\n" + Times(u"日！", 30), 0},
+      {"one unit in ten of another kind", Times(B("a\0", 2), 9) + B("\xE9\0", 2), E::kUtf16Le,
+       Times(u"a", 9) + u"é", 0},
+      {"a tenth of other units is too many",
+       Times(B("a\0", 2), 9) + Times("\x01\x01", 2), E::kCp932, u"a", 0},
+      {"Japanese UTF-16 with no zero byte reads as Shift_JIS", "\x42\x30\x44\x30", E::kCp932,
+       u"B0D0", 0},
+      {"a NUL in Shift_JIS is no UTF-16", B("\x93\xfa\0\x96\x7b", 5), E::kCp932, u"日", 0},
       // Code page 932 that is also valid UTF-8: the rule reads it as UTF-8.
       {"half-width katakana that is UTF-8 by accident", "\xC3\xBD", E::kUtf8, u"ý", 0},
       {"kanji and katakana that are UTF-8 by accident", "\xE8\xA1\xA8", E::kUtf8, u"表", 0},
@@ -117,10 +168,18 @@ const std::vector<Case>& Cases() {
        "a\x80z",
        E::kUtf8, u"a\uFFFDz", 1},
       {"UTF-8 cut sequence", "\xEF\xBB\xBF\xE6\x97z\xE6", E::kUtf8, u"\uFFFDz\uFFFD", 2},
-      {"UTF-8 overlong", "\xEF\xBB\xBF\xC0\xAF", E::kUtf8, u"\uFFFD\uFFFD", 2},
-      {"UTF-8 surrogate", "\xEF\xBB\xBF\xED\xA0\x80", E::kUtf8, u"\uFFFD\uFFFD\uFFFD", 3},
-      {"UTF-8 past U+10FFFF", "\xEF\xBB\xBF\xF4\x90\x80\x80", E::kUtf8, u"\uFFFD\uFFFD\uFFFD\uFFFD",
-       4},
+      {"UTF-8 stray continuations, each alone", "\xEF\xBB\xBF\x80\xBFz", E::kUtf8,
+       u"\uFFFD\uFFFDz", 2},
+      {"UTF-8 overlong", "\xEF\xBB\xBF\xC0\xAFz", E::kUtf8, u"\uFFFDz", 1},
+      {"UTF-8 overlong in three bytes", "\xEF\xBB\xBF\xE0\x80\xAF", E::kUtf8, u"\uFFFD", 1},
+      {"UTF-8 overlong in four bytes", "\xEF\xBB\xBF\xF0\x8F\xBF\xBF", E::kUtf8, u"\uFFFD", 1},
+      {"UTF-8 surrogate", "\xEF\xBB\xBF\xED\xA0\x80", E::kUtf8, u"\uFFFD", 1},
+      {"UTF-8 past U+10FFFF", "\xEF\xBB\xBF\xF4\x90\x80\x80\xF7\xBF\xBF\xBF", E::kUtf8,
+       u"\uFFFD\uFFFD", 2},
+      {"UTF-8 bytes that never occur", "\xEF\xBB\xBF\xF8\x88\xFF", E::kUtf8,
+       u"\uFFFD\uFFFD\uFFFD", 3},
+      {"UTF-8 cut before a lead and a NUL", B("\xEF\xBB\xBF\xF0\x9F\xE6\x97\xA5\xE6\0", 10),
+       E::kUtf8, u"\uFFFD日\uFFFD", 2},
       {"UTF-8 U+FFFD itself is no error", "\xEF\xBF\xBD", E::kUtf8, u"\uFFFD", 0},
       // NUL ends the text: a NUL byte, or in UTF-16 a NUL unit
       {"NUL in code page 932", B("ab\0cd", 5), E::kCp932, u"ab", 0},
@@ -184,6 +243,12 @@ TEST(TextDecoder, AForcedEncodingSkipsTheChoiceAndOnlyItsOwnMark) {
          4),
        E::kUtf16Be, u"\uFFFE\u6100", 0},
       {"UTF-16 without a mark", B("a\0b\0", 4), E::kUtf16Le, u"ab", 0},
+      {"UTF-16 that detection would find, read as Shift_JIS", B("a\0b\0\r\0\n\0", 8), E::kCp932,
+       u"a", 0},
+      {"UTF-16LE that detection would find, read as UTF-16BE", B("a\0b\0\r\0\n\0", 8),
+       E::kUtf16Be, u"\u6100\u6200\u0D00\u0A00", 0},
+      {"UTF-8 that detection would find, read as Shift_JIS", Nichi(1001) + "\x80", E::kCp932,
+       Times(u"譌･", 1001) + u"\uFFFD", 1},
       {"a UTF-8 mark read as Shift_JIS",
        "\xEF\xBB\xBF"
        "a",
@@ -361,9 +426,64 @@ TEST(TextDecoderCorpus, TheUtf8BookIsItsShiftJisTwinAndTheOthersStayShiftJis) {
     std::string bytes = testsupport::ReadBytes(entry.path());
     TextDecoder decoder(bytes.data(), bytes.size());
     EXPECT_EQ(decoder.Encoding(), TextEncoding::kCp932);
+    std::vector<char16_t> out(decoder.Capacity());
+    decoder.Decode(out.data(), out.size());
+    EXPECT_EQ(decoder.InvalidCount(), name.find("-invalid") != std::string::npos ? 1u : 0u);
     const std::u16string text = platform::DecodeText(bytes);
     if (name.starts_with("miyazawa")) std::replace(bytes.begin(), bytes.end(), '\r', '\n');
     EXPECT_TRUE(text == platform::DecodeCp932(bytes));
+  }
+}
+
+// The UTF-8 book with a few broken sequences put in stays UTF-8, each one U+FFFD and the rest in
+// step; in UTF-16 without a mark it is found in either order.
+TEST(TextDecoderCorpus, TheUtf8BookIsFoundWithAFewBrokenSequencesAndInUtf16) {
+  const auto file = testsupport::CorpusFile("dostoevsky-tsumi-to-batsu.utf8.txt");
+  if (!file) GTEST_SKIP() << "the corpus is not here";
+  const std::string bytes = testsupport::ReadBytes(*file);
+  const std::u16string text = platform::DecodeText(bytes);
+  const std::size_t middle = bytes.find("\r\n", bytes.size() / 2);
+  const std::size_t early = bytes.find("\r\n", 100);
+  ASSERT_NE(middle, std::string::npos);
+  // Both cuts are at a line end, so the bytes before each are whole characters.
+  const std::size_t middleUnit = platform::DecodeText(bytes.substr(0, middle)).size();
+  const std::size_t earlyUnit = platform::DecodeText(bytes.substr(0, early)).size();
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::u16string text;
+    std::size_t invalid;
+  } cases[] = {
+      {"a stray byte in the middle",
+       bytes.substr(0, middle) + "\x80" + bytes.substr(middle),
+       text.substr(0, middleUnit) + u"\uFFFD" + text.substr(middleUnit), 1},
+      {"a CESU-8 pair near the start and an overlong form in the middle",
+       bytes.substr(0, early) + "\xED\xA0\xBD\xED\xB8\x80" + bytes.substr(early, middle - early) +
+           "\xC0\xAF" + bytes.substr(middle),
+       text.substr(0, earlyUnit) + u"\uFFFD\uFFFD" + text.substr(earlyUnit, middleUnit - earlyUnit) +
+           u"\uFFFD" + text.substr(middleUnit),
+       3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextDecoder decoder(c.bytes.data(), c.bytes.size());
+    std::u16string out(decoder.Capacity(), u'\0');
+    out.resize(decoder.Decode(out.data(), out.size()) - 1);
+    EXPECT_EQ(decoder.Encoding(), TextEncoding::kUtf8);
+    EXPECT_EQ(decoder.InvalidCount(), c.invalid);
+    EXPECT_TRUE(out == c.text);
+  }
+  for (const bool bigEndian : {false, true}) {
+    SCOPED_TRACE(bigEndian ? "UTF-16BE" : "UTF-16LE");
+    std::string utf16;
+    for (const char16_t u : text) {
+      const char high = char(u >> 8), low = char(u & 0xFF);
+      utf16 += bigEndian ? high : low;
+      utf16 += bigEndian ? low : high;
+    }
+    TextDecoder decoder(utf16.data(), utf16.size());
+    EXPECT_EQ(decoder.Encoding(), bigEndian ? TextEncoding::kUtf16Be : TextEncoding::kUtf16Le);
+    EXPECT_TRUE(platform::DecodeText(utf16) == text);
   }
 }
 
