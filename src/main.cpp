@@ -40,21 +40,36 @@ constexpr const char* kUsage =
 
 constexpr const char* kHelp =
     "\nReads a Japanese plain-text book page by page, vertically or across.\n"
-    "FILE: the book to open (the words are joined by one blank); a running copy on the same\n"
-    "settings store is handed the file and comes forward.\n"
+    "FILE: the book to open (the words are joined by one blank); a running copy on\n"
+    "the same settings store is handed the file and comes forward.\n"
     "\n"
-    "  --headless          run without a window (the page is 240x320 unless --size says)\n"
-    "  --size WxH          the page's size in pixels: headless, or the window's at start\n"
+    "  --headless          run without a window (240x320 pixels unless --size says)\n"
+    "  --size WxH          the page size in pixels, headless or the window's at start\n"
     "  --screen-width N    the screen width the reader is told (headless default 480)\n"
-    "  --script FILE|-     run a script of commands from FILE or standard input, headless;\n"
-    "                      exit code 2 for a script error\n"
+    "  --script FILE|-     run a script of commands from FILE or standard input,\n"
+    "                      headless; exit code 2 for a script error\n"
     "  --registry PATH     the settings store (default $TANZAKU_REGISTRY, else\n"
     "                      $XDG_CONFIG_HOME/tanzaku/registry.sqlite3)\n"
     "  -h, --help          print this help and exit\n"
     "  --version           print the version and exit\n"
-    "  --                  every word after this is part of the file name\n"
-    "\n"
-    "Without a display the program runs headless and prints the first page. See tanzaku(1).\n";
+    "  --                  every word after this is part of the file name\n";
+
+// The script commands are listed from the runner's table between these two.
+constexpr const char* kScriptHelp =
+    "\nScript commands (one a line; the dialog lines right after a command or a key\n"
+    "answer the dialogs it opens; PATH and FILE are the rest of the line):\n";
+
+constexpr const char* kHelpEnd =
+    "\nWithout a display the program runs headless and prints the first page.\n"
+    "See tanzaku(1).\n";
+
+void PrintHelp() {
+  std::fputs(kUsage, stdout);
+  std::fputs(kHelp, stdout);
+  std::fputs(kScriptHelp, stdout);
+  std::fputs(headless::ScriptRunner::CommandsHelp(80).c_str(), stdout);
+  std::fputs(kHelpEnd, stdout);
+}
 
 struct Options {
   bool headless = false;
@@ -101,8 +116,7 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
     } else if (arg == "--script" && hasValue) {
       o.script = argv[++i];
     } else if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
-      std::fputs(kHelp, stdout);
+      PrintHelp();
       std::exit(0);
     } else if (arg == "--version") {
       std::printf("tanzaku %s\n", TANZAKU_VERSION);

@@ -56,6 +56,12 @@ std::optional<UINT> KeyCode(const std::string& name) {
   return std::nullopt;
 }
 
+const ScriptRunner::Command* CommandNamed(std::string_view name) {
+  for (const ScriptRunner::Command& command : ScriptRunner::Commands())
+    if (command.name == name) return &command;
+  return nullptr;
+}
+
 }  // namespace
 
 ScriptRunner::ScriptRunner(HeadlessHost& host, std::ostream& out, std::ostream& err)
@@ -114,9 +120,9 @@ int ScriptRunner::Run(std::istream& script) {
   while (!m_bQuit && !m_host.QuitPosted()) {
     std::optional<Line> line = NextLine(script);
     if (!line) break;
+    const Command* command = CommandNamed(line->command);
     std::vector<Line> answers;
-    // A key may be an accelerator, which runs a command as the menu does.
-    if (line->command == "command" || line->command == "key") {
+    if (command && command->takesAnswers) {
       while (std::optional<Line> next = m_host.QuitPosted() ? std::nullopt : NextLine(script)) {
         if (next->command != "dialog") {
           m_pushedBack = std::move(next);
@@ -129,7 +135,7 @@ int ScriptRunner::Run(std::istream& script) {
     // A close signal while the script was awaited ends it, even in the middle of a line.
     if (m_host.QuitPosted()) break;
     std::string error;
-    const bool done = Execute(*line, answers, &error);
+    const bool done = Execute(command, *line, answers, &error);
     // Whoever drives the reader through a pipe sees each command's output once it has run.
     m_out.flush();
     if (!done) {
@@ -145,133 +151,204 @@ int ScriptRunner::Run(std::istream& script) {
   return 0;
 }
 
-bool ScriptRunner::Execute(const Line& line, const std::vector<Line>& answers, std::string* error) {
-  const std::string& command = line.command;
-  const std::string& rest = line.rest;
-  CFrameWnd* frame = Frame();
-  CMakimonoViewBase* view = View();
-  if (!frame || !view) {
+std::span<const ScriptRunner::Command> ScriptRunner::Commands() {
+  // --help, the manual and the README list them in this order; a test holds the last two to it.
+  static constexpr Command kCommands[] = {
+      {"size", "W H", "the page's client area becomes W x H pixels", false, &ScriptRunner::Size},
+      {"open", "PATH", "File-Open, the dialog answering PATH; open alone cancels it", false,
+       &ScriptRunner::Open},
+      {"command", "ID|NAME", "runs a command of the menus by its id (57601) or name", true,
+       &ScriptRunner::RunCommand},
+      {"dialog", "ok|cancel [ID=V ...]",
+       "answers the next dialog that the command or key before it opens: sets controls by id, "
+       "then presses OK or Cancel",
+       false, &ScriptRunner::StrayDialog},
+      // A key may be an accelerator, which runs a command as the menu does.
+      {"key", "NAME [shift] [ctrl] [alt]",
+       "key down and up, with those keys held: a named key (Enter, PageDown, ...), a letter, or "
+       "a code such as 0xBB",
+       true, &ScriptRunner::Key},
+      {"tap", "X Y [MS]", "stylus down at (X, Y), held MS ms of timer time, then up", false,
+       &ScriptRunner::Tap},
+      {"wait", "MS", "lets MS ms of real time pass, the timers with it", false,
+       &ScriptRunner::Wait},
+      {"bar", "", "prints \"position: TEXT\" and \"title: TEXT\"", false, &ScriptRunner::Bar},
+      {"messages", "", "prints each message box shown since the last call", false,
+       &ScriptRunner::Messages},
+      {"text", "", "prints the display lines of the page as drawn", false, &ScriptRunner::Text},
+      {"shot", "FILE.png", "writes the page's client area as an 8-bit RGB PNG", false,
+       &ScriptRunner::Shot},
+      {"quit", "", "closes the main window as a user would", false, &ScriptRunner::Quit},
+  };
+  return kCommands;
+}
+
+std::string ScriptRunner::Command::Synopsis() const {
+  return std::string(name) + (arguments.empty() ? "" : " ") + std::string(arguments);
+}
+
+std::string ScriptRunner::CommandsHelp(std::size_t width) {
+  // As the options are listed: the help in a column of its own, below a synopsis too long.
+  constexpr std::size_t kIndent = 2, kHelpColumn = 22;
+  std::string text;
+  for (const Command& command : Commands()) {
+    std::string line = std::string(kIndent, ' ') + command.Synopsis();
+    if (line.size() + 2 > kHelpColumn) {
+      text += line + "\n";
+      line.clear();
+    }
+    line.resize(kHelpColumn, ' ');
+    bool started = false;  // whether `line` holds a word of the help yet
+    for (const std::string& word : Words(std::string(command.help))) {
+      if (started && line.size() + 1 + word.size() > width) {
+        text += line + "\n";
+        line.assign(kHelpColumn, ' ');
+        started = false;
+      }
+      line += (started ? " " : "") + word;
+      started = true;
+    }
+    text += line + "\n";
+  }
+  return text;
+}
+
+bool ScriptRunner::Execute(const Command* command, const Line& line,
+                           const std::vector<Line>& answers, std::string* error) {
+  if (!Frame() || !View()) {
     *error = "the main window is closed";
     return false;
   }
-  if (command == "size") {
-    const auto words = Words(rest);
-    long long cx = 0, cy = 0;
-    if (words.size() != 2 || !ParseInt(words[0], 1, kMaxSide, &cx) ||
-        !ParseInt(words[1], 1, kMaxSide, &cy)) {
-      *error = "size needs a width and a height from 1 to 16384";
-      return false;
-    }
-    frame->LayOut(int(cx), int(cy));
-    return true;
-  }
-  if (command == "open") {
-    m_host.AnswerFileDialog(rest.empty() ? std::nullopt
-                                         : std::optional(platform::Utf8ToUtf16(rest)));
-    frame->OnCommand(resources::ID_FILE_OPEN);
-    m_host.AnswerFileDialog(std::nullopt);
-    return true;
-  }
-  if (command == "command") {
-    long long id = 0;
-    UINT nID = resources::CommandByName(rest);
-    if (nID == 0 && ParseInt(rest, 1, 0xFFFF, &id)) nID = UINT(id);
-    if (nID == 0) {
-      *error = "unknown command name or id: " + rest;
-      return false;
-    }
-    return WithAnswers(
-        answers, [&] { frame->OnCommand(nID); }, error);
-  }
-  if (command == "dialog") {
-    *error = "a dialog answer without a command before it";
+  if (!command) {
+    *error = "unknown command: " + line.command;
     return false;
   }
-  if (command == "key") {
-    const auto words = Words(rest);
-    const std::optional<UINT> code = words.empty() ? std::nullopt : KeyCode(words[0]);
-    platform::KeyModifiers modifiers;
-    bool known = code.has_value();
-    for (std::size_t i = 1; known && i < words.size(); ++i) {
-      bool* held = words[i] == "shift"  ? &modifiers.bShift
-                   : words[i] == "ctrl" ? &modifiers.bCtrl
-                   : words[i] == "alt"  ? &modifiers.bAlt
-                                        : nullptr;
-      known = held && !*held;
-      if (held) *held = true;
-    }
-    if (!known) {
-      *error = "key needs a key name and optionally shift, ctrl and alt, each once";
-      return false;
-    }
-    return WithAnswers(
-        answers,
-        [&] {
-          m_host.SetShiftDown(modifiers.bShift);
-          frame->DeliverKeyDown(*code, modifiers);
-          m_host.SetShiftDown(false);
-        },
-        error);
+  return (this->*command->run)(line.rest, answers, error);
+}
+
+bool ScriptRunner::Size(const std::string& rest, const std::vector<Line>&, std::string* error) {
+  const auto words = Words(rest);
+  long long cx = 0, cy = 0;
+  if (words.size() != 2 || !ParseInt(words[0], 1, kMaxSide, &cx) ||
+      !ParseInt(words[1], 1, kMaxSide, &cy)) {
+    *error = "size needs a width and a height from 1 to 16384";
+    return false;
   }
-  if (command == "wait") {
-    long long ms = 0;
-    if (!ParseInt(rest, 0, 24LL * 3600 * 1000, &ms)) {
-      *error = "wait needs the milliseconds to wait";
-      return false;
-    }
-    m_host.RunFor(std::uint64_t(ms));
-    return true;
+  Frame()->LayOut(int(cx), int(cy));
+  return true;
+}
+
+bool ScriptRunner::Open(const std::string& rest, const std::vector<Line>&, std::string*) {
+  m_host.AnswerFileDialog(rest.empty() ? std::nullopt : std::optional(platform::Utf8ToUtf16(rest)));
+  Frame()->OnCommand(resources::ID_FILE_OPEN);
+  m_host.AnswerFileDialog(std::nullopt);
+  return true;
+}
+
+bool ScriptRunner::RunCommand(const std::string& rest, const std::vector<Line>& answers,
+                              std::string* error) {
+  long long id = 0;
+  UINT nID = resources::CommandByName(rest);
+  if (nID == 0 && ParseInt(rest, 1, 0xFFFF, &id)) nID = UINT(id);
+  if (nID == 0) {
+    *error = "unknown command name or id: " + rest;
+    return false;
   }
-  if (command == "tap") {
-    const auto words = Words(rest);
-    long long x = 0, y = 0, ms = 0;
-    if (words.size() < 2 || words.size() > 3 || !ParseInt(words[0], INT32_MIN, INT32_MAX, &x) ||
-        !ParseInt(words[1], INT32_MIN, INT32_MAX, &y) ||
-        (words.size() == 3 && !ParseInt(words[2], 0, 24LL * 3600 * 1000, &ms))) {
-      *error = "tap needs X Y and optionally the milliseconds it is held";
-      return false;
-    }
-    // A tap outside the client area reaches some other window, never this one.
-    if (x < 0 || y < 0 || x >= view->ClientWidth() || y >= view->ClientHeight()) return true;
-    const platform::CPoint point{int(x), int(y)};
-    frame->DeliverLButtonDown(point);
-    m_host.Idle();
-    m_host.AdvanceClock(std::uint64_t(ms));
-    if (View()) Frame()->DeliverLButtonUp(point);
-    return true;
-  }
-  if (command == "bar") {
-    // The line count is the whole book's: a script reads the same position however fast the
-    // rest of the book was laid out.
-    if (CMakimonoViewBase* page = View()) page->FinishLayout();
-    m_out << "position: " << platform::Utf16ToUtf8(m_host.CommandBarText()) << "\n"
-          << "title: " << platform::Utf16ToUtf8(m_host.WindowTitle()) << "\n";
-    return true;
-  }
-  if (command == "messages") {
-    for (const auto& message : m_host.TakeMessages())
-      m_out << platform::Utf16ToUtf8(message.caption) << "\t" << platform::Utf16ToUtf8(message.text)
-            << "\n";
-    return true;
-  }
-  if (command == "shot") {
-    if (rest.empty()) {
-      *error = "shot needs a file name";
-      return false;
-    }
-    return Shot(rest, error);
-  }
-  if (command == "text") {
-    PrintPageText(*view);
-    return true;
-  }
-  if (command == "quit") {
-    frame->DestroyWindow();
-    m_bQuit = true;
-    return true;
-  }
-  *error = "unknown command: " + command;
+  CFrameWnd* frame = Frame();
+  return WithAnswers(
+      answers, [&] { frame->OnCommand(nID); }, error);
+}
+
+// The answers a command or key takes are read with it; a dialog line on its own answers nothing.
+bool ScriptRunner::StrayDialog(const std::string&, const std::vector<Line>&, std::string* error) {
+  *error = "a dialog answer without a command before it";
   return false;
+}
+
+bool ScriptRunner::Key(const std::string& rest, const std::vector<Line>& answers,
+                       std::string* error) {
+  const auto words = Words(rest);
+  const std::optional<UINT> code = words.empty() ? std::nullopt : KeyCode(words[0]);
+  platform::KeyModifiers modifiers;
+  bool known = code.has_value();
+  for (std::size_t i = 1; known && i < words.size(); ++i) {
+    bool* held = words[i] == "shift"  ? &modifiers.bShift
+                 : words[i] == "ctrl" ? &modifiers.bCtrl
+                 : words[i] == "alt"  ? &modifiers.bAlt
+                                      : nullptr;
+    known = held && !*held;
+    if (held) *held = true;
+  }
+  if (!known) {
+    *error = "key needs a key name and optionally shift, ctrl and alt, each once";
+    return false;
+  }
+  CFrameWnd* frame = Frame();
+  return WithAnswers(
+      answers,
+      [&] {
+        m_host.SetShiftDown(modifiers.bShift);
+        frame->DeliverKeyDown(*code, modifiers);
+        m_host.SetShiftDown(false);
+      },
+      error);
+}
+
+bool ScriptRunner::Wait(const std::string& rest, const std::vector<Line>&, std::string* error) {
+  long long ms = 0;
+  if (!ParseInt(rest, 0, 24LL * 3600 * 1000, &ms)) {
+    *error = "wait needs the milliseconds to wait";
+    return false;
+  }
+  m_host.RunFor(std::uint64_t(ms));
+  return true;
+}
+
+bool ScriptRunner::Tap(const std::string& rest, const std::vector<Line>&, std::string* error) {
+  const auto words = Words(rest);
+  long long x = 0, y = 0, ms = 0;
+  if (words.size() < 2 || words.size() > 3 || !ParseInt(words[0], INT32_MIN, INT32_MAX, &x) ||
+      !ParseInt(words[1], INT32_MIN, INT32_MAX, &y) ||
+      (words.size() == 3 && !ParseInt(words[2], 0, 24LL * 3600 * 1000, &ms))) {
+    *error = "tap needs X Y and optionally the milliseconds it is held";
+    return false;
+  }
+  // A tap outside the client area reaches some other window, never this one.
+  const CMakimonoViewBase* view = View();
+  if (x < 0 || y < 0 || x >= view->ClientWidth() || y >= view->ClientHeight()) return true;
+  const platform::CPoint point{int(x), int(y)};
+  Frame()->DeliverLButtonDown(point);
+  m_host.Idle();
+  m_host.AdvanceClock(std::uint64_t(ms));
+  if (View()) Frame()->DeliverLButtonUp(point);
+  return true;
+}
+
+bool ScriptRunner::Bar(const std::string&, const std::vector<Line>&, std::string*) {
+  // The line count is the whole book's: a script reads the same position however fast the
+  // rest of the book was laid out.
+  if (CMakimonoViewBase* page = View()) page->FinishLayout();
+  m_out << "position: " << platform::Utf16ToUtf8(m_host.CommandBarText()) << "\n"
+        << "title: " << platform::Utf16ToUtf8(m_host.WindowTitle()) << "\n";
+  return true;
+}
+
+bool ScriptRunner::Messages(const std::string&, const std::vector<Line>&, std::string*) {
+  for (const auto& message : m_host.TakeMessages())
+    m_out << platform::Utf16ToUtf8(message.caption) << "\t" << platform::Utf16ToUtf8(message.text)
+          << "\n";
+  return true;
+}
+
+bool ScriptRunner::Text(const std::string&, const std::vector<Line>&, std::string*) {
+  PrintPageText(*View());
+  return true;
+}
+
+bool ScriptRunner::Quit(const std::string&, const std::vector<Line>&, std::string*) {
+  Frame()->DestroyWindow();
+  m_bQuit = true;
+  return true;
 }
 
 bool ScriptRunner::WithAnswers(const std::vector<Line>& answers,
@@ -311,14 +388,18 @@ void ScriptRunner::PrintPageText(const CMakimonoViewBase& view) {
   }
 }
 
-bool ScriptRunner::Shot(const std::string& path, std::string* error) {
+bool ScriptRunner::Shot(const std::string& rest, const std::vector<Line>&, std::string* error) {
+  if (rest.empty()) {
+    *error = "shot needs a file name";
+    return false;
+  }
   m_host.Idle();
   const CMakimonoViewBase* view = View();
   if (view->ClientWidth() <= 0 || view->ClientHeight() <= 0) {
     *error = "the view has no client area to write";
     return false;
   }
-  return platform::PngWriter::Write(path, view->Framebuffer(), error);
+  return platform::PngWriter::Write(rest, view->Framebuffer(), error);
 }
 
 }  // namespace headless
