@@ -12,11 +12,13 @@
 #include <string_view>
 
 #include "app/TanzakuApp.h"
+#include "document/MakimonoDoc.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/headless/ScriptRunner.h"
 #include "platform/Host.h"
 #include "platform/Registry.h"
 #include "platform/Utf.h"
+#include "views/MakimonoLegacyView.h"
 
 namespace fuzz {
 
@@ -76,6 +78,40 @@ class Environment {
   std::filesystem::path m_dir;
   headless::HeadlessHost m_host;
 };
+
+// Two lines in Shift_JIS: 月の道 / 《月》【つき】の道。
+constexpr std::string_view kShortBook =
+    "\x8C\x8E\x82\xCC\x93\xB9\n\x81\x73\x8C\x8E\x81\x74\x81\x79\x82\xC2\x82\xAB\x81\x7A\x82\xCC"
+    "\x93\xB9\x81\x42\n";
+
+// Long enough that a view shows its first page from a part before the rest is laid out: the
+// way a record's display line and place are first used.
+inline std::string LongBook() {
+  std::string text;
+  while (text.size() < 2 * 20000) text += kShortBook;  // at least 20,000 characters
+  return text;
+}
+
+// The book at `path` opened in a page view as the frame opens it, read a little, then closed
+// at once or after the rest of it is laid out.
+inline void ReadBook(const std::u16string& path, bool closeEarly) {
+  CMakimonoDoc doc;  // outlives its view
+  CMakimonoLegacyView view;
+  doc.AddView(&view);
+  view.OnCreate();
+  view.SetClientSize(240, 320);
+  doc.LoadDocument(path);
+  view.UpdateWindow();
+  view.PageForward();
+  view.LineBack();
+  view.UpdateWindow();
+  if (!closeEarly) {
+    view.FinishLayout();
+    view.PageForward();
+    view.UpdateWindow();
+  }
+  view.DestroyWindow();
+}
 
 // Takes small numbers off the front of the input; the rest is the payload.
 class Bytes {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Writes the fuzz seeds into OUT: the sample and small slices of the corpus books (read where
 # they lie, never kept in the repository), the hand-made seeds beside this script, a store
-# the program itself wrote and one settings record.
+# the program itself wrote and a few settings records.
 set -eu  # no pipefail: head ends the slices early on purpose
 out=$1 source=$2 corpus=$3 tanzaku=$4
 here=$(dirname "$0")
@@ -30,11 +30,23 @@ XDG_RUNTIME_DIR=$store "$tanzaku" --headless --registry "$store/registry.sqlite3
 rm -rf "$store"
 printf 'SQLite format 3\0' >"$out/store/header-only"
 
-# A record with the default settings: ten words, then no face name.
-word() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $((($1 >> 8) & 255)))\\0\\0"; }
-{
+# Records, binary, for each of the record target's books (short, long read on, long left early):
+# the default settings with no face name, and an old-form one (place words -1) whose display
+# line is INT_MAX.
+word() {
+  local b
+  for b in 0 8 16 24; do printf "\\x$(printf %02x $((($1 >> b) & 255)))"; done
+}
+record() {  # PLAN TOPLINE PLACE
   printf '\3'  # binary
-  for w in 14 8 8 1 1 3 3 1 0 0; do word "$w"; done
-  head -c 148 /dev/zero
-} >"$out/record/defaults"
+  printf "\\x$(printf %02x "$1")"
+  for w in 14 8 8 1 1 "$2" 3 1 0 0 0; do word "$w"; done
+  word "$3"
+  word "$3"
+  head -c 136 /dev/zero
+}
+for plan in 0 1 2; do
+  record "$plan" 3 0 >"$out/record/defaults-$plan"
+  record "$plan" 2147483647 -1 >"$out/record/old-form-at-int-max-$plan"
+done
 touch "$out/.made"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <new>
 
 #include "document/DocSettingsStore.h"
@@ -295,8 +296,13 @@ void CMakimonoViewBase::TakeTable(LineTable table) {
   NoteAozoraExtras(annotated);
 }
 
-bool CMakimonoViewBase::HoldsPagesAt(int top) const {
-  return top >= 0 && m_nLineCount >= top + 2 * m_geometry.linesPerPage + kUnsettledLines;
+bool CMakimonoViewBase::HoldsPagesAt(int top) const { return HoldsPagesAt(top, m_nLineCount); }
+
+bool CMakimonoViewBase::HoldsPagesAt(int top, int lineCount) const {
+  // In 64 bits: a stored top line can be anything up to INT_MAX.
+  const std::int64_t needed =
+      std::int64_t{top} + 2 * std::int64_t{m_geometry.linesPerPage} + kUnsettledLines;
+  return top >= 0 && lineCount >= needed;
 }
 
 bool CMakimonoViewBase::LayOutShownPart(int place) {
@@ -311,9 +317,11 @@ bool CMakimonoViewBase::LayOutShownPart(int place) {
     if (const auto legend = aozora::FindLegend(text, length)) reach = legend->end;
   // A display line holds at most two characters a cell, its hanging ones and a line end.
   const std::int64_t lineChars = 2 * m_geometry.charsPerLine + linelayout::kMaxHanging + 2;
-  const std::int64_t lines = (place >= 0 ? 0 : std::max(m_nTopLine, 0)) +
-                             2 * m_geometry.linesPerPage + 2 * kUnsettledLines;
-  reach = std::max(reach, std::max(place, 0) + lines * lineChars);
+  // In 64 bits, as a stored top line may be near INT_MAX; a reach of nothing would double for
+  // ever.
+  const std::int64_t lines = std::int64_t{place >= 0 ? 0 : std::max(m_nTopLine, 0)} +
+                             2 * std::int64_t{m_geometry.linesPerPage} + 2 * kUnsettledLines;
+  reach = std::max({reach, std::max(place, 0) + lines * lineChars, std::int64_t{1}});
   // Each try that falls short takes twice the text; past half of it the whole is laid out.
   for (; reach < length / 2; reach *= 2) {
     const char16_t* lineEnd = std::find(text + reach, text + length, u'\n');
@@ -330,7 +338,7 @@ bool CMakimonoViewBase::LayOutShownPart(int place) {
       const int* later = std::upper_bound(starts, starts + kept + 1, place);
       top = later == starts + kept + 1 ? -1 : static_cast<int>(later - starts) - 1;
     }
-    if (top < 0 || kept < top + 2 * m_geometry.linesPerPage + kUnsettledLines) continue;
+    if (!HoldsPagesAt(top, kept)) continue;
     part.count = kept;  // its end mark, the start of the next line, stays
     TakeTable(std::move(part));
     m_pBackgroundLayout =

@@ -203,8 +203,10 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   // whole table to a BackgroundLayout. False when the book is too short for that to pay, or the
   // part would be most of it: the caller lays the whole out.
   bool LayOutShownPart(int place);
-  // The lines laid out so far hold the page at `top` and the next one.
+  // The lines laid out so far (or the first `lineCount` of a part) hold the page at `top` and
+  // the next one.
   bool HoldsPagesAt(int top) const;
+  bool HoldsPagesAt(int top, int lineCount) const;
   // A table laid out elsewhere becomes the view's, with what it gives type 3.
   void TakeTable(LineTable table);
   // Type 3's breaks and book title from the table taken.

@@ -349,6 +349,62 @@ TYPED_TEST(BackgroundLayoutTest, ShortBooksAreLaidOutWholeAtOnce) {
   EXPECT_GT(deep->view.m_nTopLine, deep->view.LineCount() / 2);
 }
 
+// An old-form record (no place, only a display line) opens the book whatever its line says: a
+// line inside the book is its top line, one past its end or below zero the start. Each opens
+// in one layout and takes a page key at once.
+TYPED_TEST(BackgroundLayoutTest, AnyStoredDisplayLineOpensTheBook) {
+  // Type 3 finds a legend first, type 1 starts its part from nothing.
+  for (const Look& look : {kLooks[1], kLooks[4]}) {
+    this->OpenFresh(look);
+    auto whole = this->Open(this->book);
+    whole->view.FinishLayout();
+    const int count = whole->view.LineCount();
+    const struct {
+      const char* what;
+      std::int64_t line;
+      int top;  // where the book opens
+    } cases[] = {
+        {"INT_MAX", INT32_MAX, 0},
+        {"INT_MAX - 1", INT32_MAX - 1, 0},
+        {"2^30", 1 << 30, 0},
+        {"one past the last line", count + 1, 0},
+        {"a line of the first part", 40, 40},
+        {"a line in the second half", count * 3 / 4, count * 3 / 4},
+        {"-1", -1, 0},
+        {"-2^30", -(1 << 30), 0},
+        {"INT_MIN", INT32_MIN, 0},
+    };
+    const std::u16string defaults(settings::kDefaultValName);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(look.name) + ", " + c.what);
+      DocSettingsRecord record = EncodeDocSettings(*ReadDocSettings(defaults));
+      const auto put = [&record](std::size_t offset, std::int64_t word) {
+        for (int i = 0; i < 4; ++i)
+          record[offset + i] = std::uint8_t(std::uint64_t(word) >> (8 * i));
+      };
+      put(20, c.line);
+      put(44, -1);
+      put(48, -1);
+      auto key = platform::RegKey::CreateOrOpen(settings::kAppKey);
+      ASSERT_TRUE(key);
+      key->SetValue(this->book, platform::REG_BINARY, record.data(), std::uint32_t(record.size()));
+      auto r = this->Open(this->book);
+      auto& v = r->view;
+      EXPECT_EQ(v.m_nTopLine, c.top);
+      // A line known to be in the first half shows its page before the rest is laid out.
+      if (c.line == c.top && c.top < count / 2) {
+        EXPECT_FALSE(v.LayoutComplete());
+      }
+      v.OnKeyDown(VK_NEXT, 1, 0);
+      EXPECT_GT(v.m_nTopLine, c.top);
+      const int stepped = v.m_nTopLine;
+      v.FinishLayout();
+      EXPECT_EQ(v.LineCount(), count);
+      EXPECT_EQ(v.m_nTopLine, stepped);
+    }
+  }
+}
+
 // A window closed before the rest is laid out stores its place from the lines shown and waits
 // for nothing; the thread finishes on the text handed to it.
 TYPED_TEST(BackgroundLayoutTest, ClosingBeforeTheRestIsLaidOutStoresThePlace) {
