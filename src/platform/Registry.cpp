@@ -161,7 +161,7 @@ class Store {
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
 
-  // Prints one line and returns nullptr when the store cannot be used.
+  // Prints one line, warns and returns nullptr when the store cannot be used.
   static std::unique_ptr<Store> Open(const std::string& path);
 
   // The key's path as stored, when the key exists.
@@ -227,7 +227,6 @@ class Store {
   // Declared before the statements so that they are finalized before the connection closes.
   std::unique_ptr<sqlite3, DbCloser> m_pDb;
   bool m_bReported = false;
-  bool m_bDamaged = false;  // the integrity check failed at open
   bool m_bKeeping = false;  // writes are kept in m_pending
   std::vector<PendingWrite> m_pending;
   SqliteTransaction::Statements m_transaction;
@@ -249,33 +248,28 @@ void Store::Report(int rc) {
   PrintProblem(m_strPath, SqliteText(m_pDb.get(), rc));
 }
 
+// Told when the store cannot be used at all; `problem` is what stopped it.
+std::u16string UnusableText(const std::string& path, const std::string& problem) {
+  return u"The settings file " + Utf8ToUtf16(path) + u" cannot be used (" + Utf8ToUtf16(problem) +
+         u"). Tanzaku runs on its default settings and leaves the file as it is.";
+}
+
 std::unique_ptr<Store> Store::Open(const std::string& path) {
-  if (path.empty()) {
-    PrintProblem(path, "no file given");
+  const auto unusable = [&](const std::string& problem) -> std::unique_ptr<Store> {
+    PrintProblem(path, problem);
+    Warn(UnusableText(path, problem));
     return nullptr;
-  }
+  };
+  if (path.empty()) return unusable("no file given");
   std::string problem = MakeParentFolders(path);
   if (problem.empty()) problem = MakeDatabaseFile(path);
-  if (!problem.empty()) {
-    PrintProblem(path, problem);
-    return nullptr;
-  }
+  if (!problem.empty()) return unusable(problem);
   sqlite3* db = nullptr;
   // No SQLITE_OPEN_CREATE: the file exists with its mode by now, and must not be remade.
   const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
   auto store = std::make_unique<Store>(path, db);
-  if (rc != SQLITE_OK) {
-    PrintProblem(path, SqliteText(db, rc));
-    return nullptr;
-  }
-  problem = store->OpenSchema();
-  if (!problem.empty()) {
-    PrintProblem(path, problem);
-    if (store->m_bDamaged)
-      Warn(u"The settings file " + Utf8ToUtf16(path) + u" cannot be used (" + Utf8ToUtf16(problem) +
-           u"). Tanzaku runs on its default settings and leaves the file as it is.");
-    return nullptr;
-  }
+  problem = rc == SQLITE_OK ? store->OpenSchema() : SqliteText(db, rc);
+  if (!problem.empty()) return unusable(problem);
   return store;
 }
 
@@ -319,12 +313,9 @@ std::string Store::OpenSchema() {
     if (rc != SQLITE_OK) return SqliteText(db, rc);
     SqliteStatement::Use use(check);
     rc = use.Step();
-    if ((rc & 0xFF) == SQLITE_CORRUPT) m_bDamaged = true;
     if (rc != SQLITE_ROW) return SqliteText(db, rc);
-    if (const std::string_view result = use.ColumnText(0); result != "ok") {
-      m_bDamaged = true;
+    if (const std::string_view result = use.ColumnText(0); result != "ok")
       return "damaged: " + std::string(result);
-    }
   }
   if (version == 0) {
     std::int64_t objects = 0;

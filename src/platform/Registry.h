@@ -40,8 +40,9 @@ class Registry {
   // would; 0 none.
   static void FailWriteForTesting(int nth);
 
-  // What the user is to be told about the store, each once a store: that it is damaged (and so
-  // unusable), or that another process keeps it locked (changes then wait for Close). The
+  // What the user is to be told about the store, each once a store: that it cannot be used
+  // (damaged, another program's, newer, out of reach), or that another process keeps it locked
+  // (changes then wait for Close). The
   // platform shows nothing itself: `handler` gets a warning found before it was set at once,
   // and each later one when it happens. nullptr stops the calls.
   using WarningHandler = std::function<void(std::u16string_view text)>;

@@ -473,81 +473,6 @@ TEST(RegistryFiles, EmptyFileBecomesAStore) {
   Registry::Close();
 }
 
-// The store must be unavailable, say so in one line naming the file, stay silent afterwards,
-// and leave the file as it was.
-void ExpectUnavailable(const fs::path& file, const std::string& detail) {
-  const bool existed = fs::is_regular_file(file);
-  const std::string before = existed ? testsupport::ReadBytes(file) : std::string();
-
-  testing::internal::CaptureStderr();
-  const bool opened = Registry::Open(file.string());
-  const std::string firstLine = testing::internal::GetCapturedStderr();
-  testing::internal::CaptureStderr();
-  const bool available = Registry::IsAvailable();
-  const bool created = RegKey::CreateOrOpen(kAppKey).has_value();
-  const bool read = RegKey::OpenForRead(kAppKey).has_value();
-  const std::string later = testing::internal::GetCapturedStderr();
-  Registry::Close();
-
-  EXPECT_FALSE(opened);
-  EXPECT_FALSE(available);
-  EXPECT_FALSE(created);
-  EXPECT_FALSE(read);
-  EXPECT_EQ(LineCount(firstLine), 1u) << firstLine;
-  EXPECT_NE(firstLine.find(file.string()), std::string::npos) << firstLine;
-  EXPECT_NE(firstLine.find(detail), std::string::npos) << firstLine;
-  EXPECT_EQ(later, "");
-  EXPECT_EQ(fs::is_regular_file(file), existed);
-  if (existed) {
-    EXPECT_TRUE(testsupport::ReadBytes(file) == before) << "the file was changed";
-  }
-}
-
-TEST(RegistryBadStore, CorruptFileIsLeftAsItWas) {
-  testsupport::TempDir dir;
-  const fs::path file = dir.File("registry.sqlite3");
-  std::mt19937 random(20240601);
-  std::string noise;
-  for (int i = 0; i < 65536; ++i) noise += static_cast<char>(random());
-  testsupport::WriteBytes(file, noise);
-
-  ExpectUnavailable(file, "file is not a database");
-  // Every opened store reports for itself.
-  ExpectUnavailable(file, "file is not a database");
-  EXPECT_TRUE(testsupport::ReadBytes(file) == noise);
-}
-
-TEST(RegistryBadStore, DatabasesOfOtherSchemasAreRefusedUntouched) {
-  struct Case {
-    const char* label;
-    const char* sql;
-    const char* detail;
-  };
-  const Case cases[] = {
-      {"newer", "CREATE TABLE keys (path TEXT); PRAGMA user_version = 2;", "version 2"},
-      {"foreign", "CREATE TABLE notes (body TEXT); INSERT INTO notes VALUES ('mine');",
-       "another program"},
-      {"version 1 without vals",
-       "CREATE TABLE keys (path TEXT PRIMARY KEY); PRAGMA user_version = 1;",
-       "no such table: vals"},
-      {"vals without its key",
-       "CREATE TABLE keys (path TEXT PRIMARY KEY COLLATE NOCASE);"
-       "CREATE TABLE vals (key TEXT, name TEXT, type INTEGER, data BLOB);"
-       "PRAGMA user_version = 1;",
-       "ON CONFLICT"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
-    testsupport::TempDir dir;
-    const fs::path file = dir.File("registry.sqlite3");
-    {
-      Sqlite db(file.string(), true);
-      db.Exec(c.sql);
-    }
-    ExpectUnavailable(file, c.detail);
-  }
-}
-
 // Collects the warnings meant for the user while it lives.
 class Warnings {
  public:
@@ -576,6 +501,110 @@ void MakeStore(const fs::path& file) {
   for (std::u16string_view name : {u"/books/a.txt", u"/books/b.txt", u"BootResume"})
     ASSERT_TRUE(SetString(*key, name, u"1"));
   Registry::Close();
+}
+
+// The store must be unavailable, say so in one line naming the file and in one warning for the
+// window, stay silent afterwards, and leave the file as it was.
+void ExpectUnavailable(const fs::path& file, const std::string& detail) {
+  const bool existed = fs::is_regular_file(file);
+  const std::string before = existed ? testsupport::ReadBytes(file) : std::string();
+
+  testing::internal::CaptureStderr();
+  const bool opened = Registry::Open(file.string());
+  const std::string firstLine = testing::internal::GetCapturedStderr();
+  Warnings warnings;  // told what was found before it listened
+  testing::internal::CaptureStderr();
+  const bool available = Registry::IsAvailable();
+  const bool created = RegKey::CreateOrOpen(kAppKey).has_value();
+  const bool read = RegKey::OpenForRead(kAppKey).has_value();
+  const std::string later = testing::internal::GetCapturedStderr();
+  Registry::Close();
+  const std::vector<std::u16string> told = warnings.Take();
+
+  EXPECT_FALSE(opened);
+  EXPECT_FALSE(available);
+  EXPECT_FALSE(created);
+  EXPECT_FALSE(read);
+  EXPECT_EQ(LineCount(firstLine), 1u) << firstLine;
+  EXPECT_NE(firstLine.find(file.string()), std::string::npos) << firstLine;
+  EXPECT_NE(firstLine.find(detail), std::string::npos) << firstLine;
+  EXPECT_EQ(later, "");
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_TRUE(Mentions(told[0], file)) << platform::Utf16ToUtf8(told[0]);
+  EXPECT_NE(platform::Utf16ToUtf8(told[0]).find("default settings"), std::string::npos);
+  EXPECT_EQ(fs::is_regular_file(file), existed);
+  if (existed) {
+    EXPECT_TRUE(testsupport::ReadBytes(file) == before) << "the file was changed";
+  }
+}
+
+TEST(RegistryBadStore, CorruptFileIsLeftAsItWas) {
+  testsupport::TempDir dir;
+  const fs::path file = dir.File("registry.sqlite3");
+  std::mt19937 random(20240601);
+  std::string noise;
+  for (int i = 0; i < 65536; ++i) noise += static_cast<char>(random());
+  testsupport::WriteBytes(file, noise);
+
+  ExpectUnavailable(file, "file is not a database");
+  // Every opened store reports for itself.
+  ExpectUnavailable(file, "file is not a database");
+  EXPECT_TRUE(testsupport::ReadBytes(file) == noise);
+}
+
+TEST(RegistryBadStore, StoreCutInHalfIsLeftAsItWas) {
+  testsupport::TempDir dir;
+  const fs::path file = dir.File("registry.sqlite3");
+  MakeStore(file);
+  {
+    // Values enough for pages past the schema's, so that the cut takes some.
+    ASSERT_TRUE(Registry::Open(file.string()));
+    auto key = RegKey::CreateOrOpen(kAppKey);
+    ASSERT_TRUE(key);
+    for (int i = 0; i < 200; ++i)
+      ASSERT_TRUE(SetString(*key, u"/books/" + platform::Utf8ToUtf16(std::to_string(i)), u"x"));
+    Registry::Close();
+  }
+  std::string bytes = testsupport::ReadBytes(file);
+  bytes.resize(bytes.size() / 2);
+  testsupport::WriteBytes(file, bytes);
+  ExpectUnavailable(file, "malformed");
+}
+
+TEST(RegistryBadStore, DatabasesOfOtherSchemasAreRefusedUntouched) {
+  struct Case {
+    const char* label;
+    const char* sql;
+    const char* detail;
+  };
+  const Case cases[] = {
+      {"newer", "CREATE TABLE keys (path TEXT); PRAGMA user_version = 2;", "version 2"},
+      {"foreign", "CREATE TABLE notes (body TEXT); INSERT INTO notes VALUES ('mine');",
+       "another program"},
+      {"version 1 without vals",
+       "CREATE TABLE keys (path TEXT PRIMARY KEY); PRAGMA user_version = 1;",
+       "no such table: vals"},
+      {"a view in place of vals",
+       "CREATE TABLE keys (path TEXT PRIMARY KEY COLLATE NOCASE);"
+       "CREATE TABLE t (key TEXT, name TEXT, type INTEGER, data BLOB, PRIMARY KEY (key, name));"
+       "CREATE VIEW vals AS SELECT * FROM t; PRAGMA user_version = 1;",
+       "view"},
+      {"vals without its key",
+       "CREATE TABLE keys (path TEXT PRIMARY KEY COLLATE NOCASE);"
+       "CREATE TABLE vals (key TEXT, name TEXT, type INTEGER, data BLOB);"
+       "PRAGMA user_version = 1;",
+       "ON CONFLICT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    testsupport::TempDir dir;
+    const fs::path file = dir.File("registry.sqlite3");
+    {
+      Sqlite db(file.string(), true);
+      db.Exec(c.sql);
+    }
+    ExpectUnavailable(file, c.detail);
+  }
 }
 
 TEST(RegistryBadStore, DamagedStoreIsUnusableUntouchedAndToldOnce) {
