@@ -73,6 +73,38 @@ bool SameKey(std::string_view a, std::string_view b) {
 
 bool IsLocked(int rc) { return (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED; }
 
+// What a file that can be read but not written gives when the connection would write: its
+// side files in a read-only folder, its -shm on a full disk.
+bool IsUnwritable(int rc) {
+  switch (rc & 0xFF) {
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_PERM: return true;
+    default: return false;
+  }
+}
+
+// An SQLite URI naming `path`: every byte but the plainest escaped.
+std::string FileUri(const std::string& path) {
+  std::string uri = "file://";
+  for (const char c : FullPath(path)) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '/' || c == '.' || c == '_' || c == '~' || c == '-';
+    if (plain) {
+      uri += c;
+    } else {
+      constexpr char kHex[] = "0123456789ABCDEF";
+      uri += '%';
+      uri += kHex[byte >> 4];
+      uri += kHex[byte & 0xF];
+    }
+  }
+  return uri;
+}
+
 void PrintProblem(const std::string& file, const std::string& problem) {
   std::fprintf(stderr, "tanzaku: registry%s%s: %s\n", file.empty() ? "" : " ",
                OneLine(file).c_str(), OneLine(problem).c_str());
@@ -161,7 +193,8 @@ class Store {
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
 
-  // Prints one line, warns and returns nullptr when the store cannot be used.
+  // Prints one line, warns and returns nullptr when the store cannot be used; a store that can
+  // only be read is opened for reading, with a line and a warning of its own.
   static std::unique_ptr<Store> Open(const std::string& path);
 
   // The key's path as stored, when the key exists.
@@ -200,8 +233,14 @@ class Store {
     void operator()(sqlite3* db) const { sqlite3_close(db); }
   };
 
+  // Connects to the file, for writing or for reading only; `*problem` is empty when the store
+  // can be used.
+  static std::unique_ptr<Store> Connect(const std::string& path, bool readOnly,
+                                        std::string* problem);
   std::string Prepare();
   std::string OpenSchema();
+  // The connection's message for a failure while opening; notes one that only writing met.
+  std::string OpenFailure(int rc);
   // One write each, inside the caller's transaction; they return the SQLite result code.
   int InsertKeyRows(const std::string& key);
   int UpsertRow(const std::string& key, const std::string& name, std::uint32_t type,
@@ -227,7 +266,9 @@ class Store {
   // Declared before the statements so that they are finalized before the connection closes.
   std::unique_ptr<sqlite3, DbCloser> m_pDb;
   bool m_bReported = false;
-  bool m_bKeeping = false;  // writes are kept in m_pending
+  bool m_bReadOnly = false;      // opened for reading only: writes fail
+  bool m_bCannotWrite = false;   // opening for writing failed where only a write could
+  bool m_bKeeping = false;       // writes are kept in m_pending
   std::vector<PendingWrite> m_pending;
   SqliteTransaction::Statements m_transaction;
   int m_nGroupDepth = 0;
@@ -264,12 +305,43 @@ std::unique_ptr<Store> Store::Open(const std::string& path) {
   std::string problem = MakeParentFolders(path);
   if (problem.empty()) problem = MakeDatabaseFile(path);
   if (!problem.empty()) return unusable(problem);
+  std::unique_ptr<Store> store = Connect(path, false, &problem);
+  if (problem.empty()) return store;
+  if (!store->m_bCannotWrite) return unusable(problem);
+  // Nothing was written: what the file holds is read as it is, and kept so.
+  const std::string whyReadOnly = problem;
+  store.reset();
+  store = Connect(path, true, &problem);
+  if (!problem.empty()) return unusable(whyReadOnly + "; " + problem);
+  store->m_bReported = true;  // every write fails alike; the line below says it once
+  PrintProblem(path, whyReadOnly + ": read only, changes are not kept");
+  Warn(u"The settings file " + Utf8ToUtf16(path) + u" cannot be written (" +
+       Utf8ToUtf16(whyReadOnly) +
+       u"). Tanzaku reads the settings it holds, but changes made now are not kept.");
+  return store;
+}
+
+std::unique_ptr<Store> Store::Connect(const std::string& path, bool readOnly,
+                                      std::string* problem) {
   sqlite3* db = nullptr;
-  // No SQLITE_OPEN_CREATE: the file exists with its mode by now, and must not be remade.
-  const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  int rc = SQLITE_OK;
+  if (!readOnly) {
+    // No SQLITE_OPEN_CREATE: the file exists with its mode by now, and must not be remade.
+    rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  } else {
+    // Reading a WAL database needs its -shm, which a read-only folder or a full disk cannot
+    // make. With no WAL content waiting the file alone holds everything, and is read as
+    // immutable, touching no side file (no other copy writes it: the single-instance guard);
+    // else the -wal must be read, through an existing -shm.
+    struct stat wal {};
+    const bool walContent = ::stat((path + "-wal").c_str(), &wal) == 0 && wal.st_size > 0;
+    rc = walContent ? sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr)
+                    : sqlite3_open_v2((FileUri(path) + "?immutable=1").c_str(), &db,
+                                      SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+  }
   auto store = std::make_unique<Store>(path, db);
-  problem = rc == SQLITE_OK ? store->OpenSchema() : SqliteText(db, rc);
-  if (!problem.empty()) return unusable(problem);
+  store->m_bReadOnly = readOnly;
+  *problem = rc == SQLITE_OK ? store->OpenSchema() : SqliteText(db, rc);
   return store;
 }
 
@@ -294,12 +366,12 @@ std::string Store::OpenSchema() {
     return SQLITE_OK;
   };
 
-  // SQLite falls back to reading a file it may not write; that is no store. Checked before the
-  // first read, which would leave WAL side files behind.
-  if (sqlite3_db_readonly(db, "main") != 0) return sqlite3_errstr(SQLITE_READONLY);
+  // SQLite falls back to reading a file it may not write; such a file is opened again for reading
+  // only (see Open). Checked before the first read, which would leave WAL side files behind.
+  if (!m_bReadOnly && sqlite3_db_readonly(db, "main") != 0) return OpenFailure(SQLITE_READONLY);
   std::int64_t version = 0;
   int rc = readInt("PRAGMA user_version", &version);  // the first read: a non-database fails here
-  if (rc != SQLITE_OK) return SqliteText(db, rc);
+  if (rc != SQLITE_OK) return OpenFailure(rc);
   if (version > kSchemaVersion)
     return "schema version " + std::to_string(version) + " is newer than this program's " +
            std::to_string(kSchemaVersion);
@@ -310,35 +382,22 @@ std::string Store::OpenSchema() {
     // quick one leaves indexes out: about 15 ms on 8,000 records (bench/registry_bench).
     SqliteStatement check;
     rc = check.Prepare(db, "PRAGMA integrity_check(1)");
-    if (rc != SQLITE_OK) return SqliteText(db, rc);
+    if (rc != SQLITE_OK) return OpenFailure(rc);
     SqliteStatement::Use use(check);
     rc = use.Step();
-    if (rc != SQLITE_ROW) return SqliteText(db, rc);
+    if (rc != SQLITE_ROW) return OpenFailure(rc);
     if (const std::string_view result = use.ColumnText(0); result != "ok")
       return "damaged: " + std::string(result);
   }
   if (version == 0) {
     std::int64_t objects = 0;
     rc = readInt("SELECT count(*) FROM sqlite_schema", &objects);
-    if (rc != SQLITE_OK) return SqliteText(db, rc);
+    if (rc != SQLITE_OK) return OpenFailure(rc);
     if (objects != 0) return "a database of another program (no registry schema version)";
   } else if (version == kSchemaVersion) {
     // Tables that do not fit are found before the switch to WAL writes to the file.
     if (std::string problem = Prepare(); !problem.empty()) return problem;
   }
-
-  {
-    SqliteStatement wal;
-    rc = wal.Prepare(db, "PRAGMA journal_mode=WAL");
-    if (rc != SQLITE_OK) return SqliteText(db, rc);
-    SqliteStatement::Use use(wal);
-    rc = use.Step();
-    if (rc != SQLITE_ROW) return SqliteText(db, rc);
-  }
-  // In WAL a commit stays atomic without a sync of its own: a killed process loses nothing it
-  // committed, and only a power cut can take back the last commits, whole.
-  rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) return SqliteText(db, rc);
 
   const std::pair<SqliteStatement*, const char*> transactionStatements[] = {
       {&m_transaction.begin, "BEGIN IMMEDIATE"},
@@ -347,28 +406,48 @@ std::string Store::OpenSchema() {
   };
   for (const auto& [statement, sql] : transactionStatements) {
     rc = statement->Prepare(db, sql);
-    if (rc != SQLITE_OK) return SqliteText(db, rc);
+    if (rc != SQLITE_OK) return OpenFailure(rc);
   }
+  // A store that can only be read is taken as it is, in whatever journal mode it has.
+  if (m_bReadOnly) return version == kSchemaVersion ? std::string() : "no settings stored yet";
+  {
+    SqliteStatement wal;
+    rc = wal.Prepare(db, "PRAGMA journal_mode=WAL");
+    if (rc != SQLITE_OK) return OpenFailure(rc);
+    SqliteStatement::Use use(wal);
+    rc = use.Step();
+    if (rc != SQLITE_ROW) return OpenFailure(rc);
+  }
+  // In WAL a commit stays atomic without a sync of its own: a killed process loses nothing it
+  // committed, and only a power cut can take back the last commits, whole.
+  rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return OpenFailure(rc);
+
   if (version == kSchemaVersion) return {};
 
   SqliteTransaction transaction(db, m_transaction);
   rc = transaction.Begin();
-  if (rc != SQLITE_OK) return SqliteText(db, rc);
+  if (rc != SQLITE_OK) return OpenFailure(rc);
   // Another copy may have changed the schema since the first look.
   rc = readInt("PRAGMA user_version", &version);
-  if (rc != SQLITE_OK) return SqliteText(db, rc);
+  if (rc != SQLITE_OK) return OpenFailure(rc);
   if (version > kSchemaVersion) return "schema version " + std::to_string(version) + " is newer";
   for (std::int64_t step = version; step < kSchemaVersion; ++step) {
     rc = sqlite3_exec(db, kSchemaSteps[step], nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return SqliteText(db, rc);
+    if (rc != SQLITE_OK) return OpenFailure(rc);
   }
   // PRAGMA takes no bound parameters; the text is made from this program's own constant.
   const std::string setVersion = "PRAGMA user_version = " + std::to_string(kSchemaVersion);
   rc = sqlite3_exec(db, setVersion.c_str(), nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) return SqliteText(db, rc);
+  if (rc != SQLITE_OK) return OpenFailure(rc);
   rc = transaction.Commit();
-  if (rc != SQLITE_OK) return SqliteText(db, rc);
+  if (rc != SQLITE_OK) return OpenFailure(rc);
   return Prepare();
+}
+
+std::string Store::OpenFailure(int rc) {
+  if (IsUnwritable(rc)) m_bCannotWrite = true;
+  return SqliteText(m_pDb.get(), rc);
 }
 
 // Preparing every statement once also checks that the tables have the columns and the key this

@@ -23,7 +23,8 @@ class Registry {
   // previous one. On failure the store is unavailable: keys cannot be opened or created,
   // one line naming the file and the SQLite error goes to standard error, and an existing
   // file is never deleted or recreated. A damaged file (its integrity check fails) is such a
-  // failure. Returns whether the store is usable.
+  // failure. A store that can be read but not written (a read-only folder or file, a full
+  // disk) is opened for reading only: every write fails. Returns whether the store is usable.
   //
   // Once a write finds the store locked by another process (after waiting for it once), that
   // write and every later one are kept in order and written in one go at Close, each read
@@ -41,8 +42,8 @@ class Registry {
   static void FailWriteForTesting(int nth);
 
   // What the user is to be told about the store, each once a store: that it cannot be used
-  // (damaged, another program's, newer, out of reach), or that another process keeps it locked
-  // (changes then wait for Close). The
+  // (damaged, another program's, newer, out of reach), that it can only be read (changes are
+  // not kept), or that another process keeps it locked (changes then wait for Close). The
   // platform shows nothing itself: `handler` gets a warning found before it was set at once,
   // and each later one when it happens. nullptr stops the calls.
   using WarningHandler = std::function<void(std::u16string_view text)>;

@@ -742,16 +742,46 @@ std::optional<ChildResult> RunUnprivileged(const std::function<int()>& body) {
   return result;
 }
 
-TEST(RegistryBadStore, ReadOnlyStoreIsUnavailableAndUntouched) {
+// The last value set goes to the -wal and stays there: the close does not checkpoint.
+void SetLeavingItInTheWal(const fs::path& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+}
+
+std::string Hex(std::u16string_view text) {
+  std::string hex;
+  for (const unsigned char c : Utf16Bytes(text)) {
+    constexpr char kDigits[] = "0123456789abcdef";
+    hex += kDigits[c >> 4];
+    hex += kDigits[c & 0xF];
+  }
+  return hex;
+}
+
+// The names in the folder, with each file's bytes.
+std::vector<std::pair<std::string, std::string>> FolderContents(const fs::path& folder) {
+  std::vector<std::pair<std::string, std::string>> contents;
+  for (const auto& entry : fs::directory_iterator(folder))
+    contents.emplace_back(entry.path().string(), testsupport::ReadBytes(entry.path()));
+  std::sort(contents.begin(), contents.end());
+  return contents;
+}
+
+TEST(RegistryBadStore, StoreThatCannotBeWrittenIsReadAndLeftAsItWas) {
   struct Case {
     const char* label;
-    bool bFile;
+    mode_t fileMode;
     mode_t folderMode;
+    bool walContent;  // the last value waits in the -wal, beside its -shm
   };
   const Case cases[] = {
-      {"read-only file in a read-only folder", true, 0555},
-      {"read-only file in a writable folder", true, 0777},
-      {"no file in a read-only folder", false, 0555},
+      {"writable file in a read-only folder", 0644, 0555, false},
+      {"read-only file in a read-only folder", 0444, 0555, false},
+      {"read-only file in a writable folder", 0444, 0777, false},
+      {"a value in the -wal, in a read-only folder", 0644, 0555, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -759,41 +789,61 @@ TEST(RegistryBadStore, ReadOnlyStoreIsUnavailableAndUntouched) {
     ::chmod(dir.Path().c_str(), 0755);
     const fs::path folder = dir.File("tanzaku");
     const fs::path file = folder / "registry.sqlite3";
-    if (c.bFile) {
-      ASSERT_TRUE(Registry::Open(file.string()));
-      auto key = RegKey::CreateOrOpen(kAppKey);
-      ASSERT_TRUE(key && SetString(*key, u"BootResume", u"1"));
-      Registry::Close();  // checkpoints: the file alone holds everything
-      ASSERT_FALSE(fs::exists(file.string() + "-wal"));
-      ::chmod(file.c_str(), 0444);
-    } else {
-      ASSERT_TRUE(fs::create_directory(folder));
+    MakeStore(file);
+    if (c.walContent) {
+      SetLeavingItInTheWal(file, "UPDATE vals SET data = x'" + Hex(u"wal") +
+                                     "' WHERE name = 'BootResume'");
+      ASSERT_GT(fs::file_size(file.string() + "-wal"), 0u);
+      for (const char* side : {"-wal", "-shm"}) ::chmod((file.string() + side).c_str(), 0644);
     }
+    ASSERT_EQ(fs::exists(file.string() + "-wal"), c.walContent);
+    ::chmod(file.c_str(), c.fileMode);
     ::chmod(folder.c_str(), c.folderMode);
-    const std::string before = c.bFile ? testsupport::ReadBytes(file) : std::string();
-    const auto entries = [&] {
-      std::vector<std::string> names;
-      for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().string());
-      std::sort(names.begin(), names.end());
-      return names;
-    };
-    const std::vector<std::string> entriesBefore = entries();
+    const auto contentsBefore = FolderContents(folder);
 
     const auto child = RunUnprivileged([&] {
-      if (Registry::Open(file.string()) || Registry::IsAvailable()) return 1;
-      if (RegKey::CreateOrOpen(kAppKey) || RegKey::OpenForRead(kAppKey)) return 2;
+      Warnings warnings;
+      if (!Registry::Open(file.string()) || !Registry::IsAvailable()) return 1;
+      // Everything stored is read, the value waiting in the -wal too.
+      const auto key = RegKey::OpenForRead(kAppKey);
+      if (!key || Query(*key, u"/books/a.txt") != Utf16Bytes(u"1")) return 2;
+      if (Query(*key, u"BootResume") != Utf16Bytes(c.walContent ? u"wal" : u"1")) return 3;
+      // Nothing is written, and the failing writes say no more.
+      auto writable = RegKey::OpenFullAccess(kAppKey);
+      if (!writable || SetString(*writable, u"BootResume", u"0")) return 4;
+      if (RegKey::CreateOrOpen(u"Software\\Other")) return 5;
+      if (Query(*key, u"BootResume") != Utf16Bytes(c.walContent ? u"wal" : u"1")) return 6;
+      const std::vector<std::u16string> told = warnings.Take();
+      if (told.size() != 1 || !Mentions(told[0], file)) return 7;
+      if (platform::Utf16ToUtf8(told[0]).find("not kept") == std::string::npos) return 8;
+      Registry::Close();
       return 0;
     });
     if (!child) GTEST_SKIP() << "cannot give up root's privileges here";
-    EXPECT_EQ(child->nExit, 0);
+    EXPECT_EQ(child->nExit, 0) << child->strStderr;
     EXPECT_EQ(LineCount(child->strStderr), 1u) << child->strStderr;
     EXPECT_NE(child->strStderr.find(file.string()), std::string::npos) << child->strStderr;
-    EXPECT_EQ(entries(), entriesBefore);  // no side files left behind either
-    if (c.bFile) {
-      EXPECT_TRUE(testsupport::ReadBytes(file) == before) << "the file was changed";
-    }
+    // No side file made, none changed, the file as it was.
+    EXPECT_TRUE(FolderContents(folder) == contentsBefore);
   }
+}
+
+TEST(RegistryBadStore, NoFileInAReadOnlyFolderIsUnavailable) {
+  testsupport::TempDir dir;
+  ::chmod(dir.Path().c_str(), 0755);
+  const fs::path folder = dir.File("tanzaku");
+  ASSERT_TRUE(fs::create_directory(folder));
+  ::chmod(folder.c_str(), 0555);
+  const auto child = RunUnprivileged([&] {
+    Warnings warnings;
+    if (Registry::Open((folder / "registry.sqlite3").string()) || Registry::IsAvailable()) return 1;
+    if (RegKey::CreateOrOpen(kAppKey) || RegKey::OpenForRead(kAppKey)) return 2;
+    return warnings.Take().size() == 1 ? 0 : 3;
+  });
+  if (!child) GTEST_SKIP() << "cannot give up root's privileges here";
+  EXPECT_EQ(child->nExit, 0);
+  EXPECT_EQ(LineCount(child->strStderr), 1u) << child->strStderr;
+  EXPECT_TRUE(fs::is_empty(folder));
 }
 
 // Keeps every later write of this process below `limit` bytes of file size while it lives.
@@ -819,6 +869,46 @@ class FileSizeLimit {
   sighandler_t m_pOldHandler = SIG_DFL;
   bool m_bSet = false;
 };
+
+TEST(RegistryBadStore, StoreOnAFullDiskIsReadAndLeftAsItWas) {
+  testsupport::TempDir dir;
+  const fs::path file = dir.File("registry.sqlite3");
+  MakeStore(file);
+  const std::string before = testsupport::ReadBytes(file);
+
+  Warnings warnings;
+  testing::internal::CaptureStderr();
+  bool opened = false;
+  std::optional<std::string> read;
+  bool written = true;
+  {
+    // Room for this test's own lines, none for the -shm a WAL reader needs.
+    FileSizeLimit limit(4096);
+    if (!limit.IsSet()) GTEST_SKIP() << "no file size limit here";
+    opened = Registry::Open(file.string());
+    if (auto key = RegKey::OpenFullAccess(kAppKey)) {
+      read = Query(*key, u"BootResume");
+      written = SetString(*key, u"BootResume", u"0");
+    }
+    Registry::Close();
+  }
+  const std::string errors = testing::internal::GetCapturedStderr();
+
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(read, Utf16Bytes(u"1"));
+  EXPECT_FALSE(written);
+  EXPECT_EQ(LineCount(errors), 1u) << errors;
+  const std::vector<std::u16string> told = warnings.Take();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(platform::Utf16ToUtf8(told[0]).find("not kept"), std::string::npos);
+  EXPECT_TRUE(testsupport::ReadBytes(file) == before);
+  // With room again the store is written as before.
+  ASSERT_TRUE(Registry::Open(file.string()));
+  auto key = RegKey::OpenFullAccess(kAppKey);
+  ASSERT_TRUE(key);
+  EXPECT_TRUE(SetString(*key, u"BootResume", u"0"));
+  Registry::Close();
+}
 
 TEST_F(RegistryTest, FailedWriteIsReportedOnceAndKeepsTheOldValue) {
   RegKey key = AppKey();
