@@ -14,6 +14,7 @@
 #include "layout/JumpDlg.h"
 #include "layout/MakimonoViewBase.h"
 #include "platform/Host.h"
+#include "platform/Registry.h"
 #include "platform/WinApp.h"
 #include "resources/CommandTable.h"
 
@@ -50,6 +51,8 @@ void CMainFrame::OnPostDestroy() {
   CFrameWnd::OnPostDestroy();  // the view stores its document's settings
   if (mainWindow) app->SaveRecentFileList();
   m_pClosingWrites.reset();
+  // Changes a lock still keeps are told of while the window can still show it.
+  if (mainWindow) platform::Registry::WriteKeptBeforeClosing();
 }
 
 CMakimonoViewBase* CMainFrame::GetPageView() const {

@@ -192,6 +192,7 @@ class Store {
   Store(std::string path, sqlite3* db) : m_strPath(std::move(path)), m_pDb(db) {}
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
+  const std::string& Path() const { return m_strPath; }
 
   // Prints one line, warns and returns nullptr when the store cannot be used; a store that can
   // only be read is opened for reading, with a line and a warning of its own.
@@ -211,9 +212,12 @@ class Store {
              const RegBatch& batch);
   std::optional<std::string> NameAt(const std::string& key, std::uint32_t index);
   std::optional<std::vector<std::string>> Names(const std::string& key);
-  // Writes the changes kept while the store was locked, in one transaction, waiting for the
-  // lock once more; a failure is reported and the changes are dropped.
-  void WritePending();
+  // Writes the changes kept while the store was locked, in one transaction, waiting up to
+  // `waitMs` for the lock. Returns false while the lock keeps them; a failure of another kind is
+  // reported and drops them. Inside a group nothing is written, so that the group stays whole.
+  bool WriteKept(int waitMs);
+  // At the end: what the lock still keeps is reported and dropped.
+  void Finish();
   // Between the two, every write joins one transaction; the first failure rolls all of them back
   // and fails the rest, so the store keeps all the old values.
   void BeginGroup();
@@ -254,6 +258,7 @@ class Store {
   Outcome WriteNow(const std::function<int()>& write);
   // Turns keeping on after a write found the store locked by another process.
   void StartKeeping(int rc);
+  int WritePending();
   void KeepSet(const std::string& key, const std::string& name, std::uint32_t type,
                std::string bytes);
   // The last kept set or delete of the value; nullptr when there is none.
@@ -269,6 +274,7 @@ class Store {
   bool m_bReadOnly = false;      // opened for reading only: writes fail
   bool m_bCannotWrite = false;   // opening for writing failed where only a write could
   bool m_bKeeping = false;       // writes are kept in m_pending
+  bool m_bToldLocked = false;    // the lock was reported, once a store
   std::vector<PendingWrite> m_pending;
   SqliteTransaction::Statements m_transaction;
   int m_nGroupDepth = 0;
@@ -523,7 +529,13 @@ int Store::InTransaction(const std::function<int()>& write) {
 }
 
 void Store::BeginGroup() {
-  if (m_nGroupDepth++ > 0 || m_bKeeping) return;
+  if (m_nGroupDepth > 0) {
+    ++m_nGroupDepth;
+    return;
+  }
+  const bool keeping = !WriteKept(0);
+  ++m_nGroupDepth;
+  if (keeping) return;
   m_nGroupResult = SQLITE_OK;
   auto group = std::make_unique<SqliteTransaction>(m_pDb.get(), m_transaction);
   const int rc = group->Begin();
@@ -547,7 +559,8 @@ void Store::EndGroup() {
 }
 
 Store::Outcome Store::WriteNow(const std::function<int()>& write) {
-  if (m_bKeeping) return Outcome::kToKeep;
+  // Later writes go after the kept ones, never before them.
+  if (!WriteKept(0)) return Outcome::kToKeep;
   const int rc = InTransaction(write);
   if (rc == SQLITE_OK) return Outcome::kWritten;
   if (!IsLocked(rc)) {
@@ -560,11 +573,13 @@ Store::Outcome Store::WriteNow(const std::function<int()>& write) {
 
 void Store::StartKeeping(int rc) {
   m_bKeeping = true;
-  sqlite3_busy_timeout(m_pDb.get(), 0);  // nothing else waits for the lock this run
-  PrintProblem(m_strPath,
-               SqliteText(m_pDb.get(), rc) + ": changes are kept and written at the end");
+  sqlite3_busy_timeout(m_pDb.get(), 0);  // no later write waits for the lock this run
+  if (std::exchange(m_bToldLocked, true)) return;
+  PrintProblem(m_strPath, SqliteText(m_pDb.get(), rc) +
+                              ": changes are kept and written once it takes writes again");
   Warn(u"The settings file " + Utf8ToUtf16(m_strPath) +
-       u" is locked by another program. Tanzaku keeps the changes and saves them when it closes.");
+       u" is locked by another program. Tanzaku keeps the changes and saves them as soon as the "
+       u"lock goes.");
 }
 
 int Store::InsertKeyRows(const std::string& key) {
@@ -602,10 +617,8 @@ int Store::DeleteRow(const std::string& key, const std::string& name, int* chang
   return SQLITE_OK;
 }
 
-void Store::WritePending() {
-  if (m_pending.empty()) return;
-  sqlite3_busy_timeout(m_pDb.get(), kBusyWaitMs);
-  const int rc = InTransaction([this] {
+int Store::WritePending() {
+  return InTransaction([this] {
     int step = SQLITE_OK;
     for (const PendingWrite& write : m_pending) {
       if (step != SQLITE_OK) break;
@@ -621,10 +634,32 @@ void Store::WritePending() {
     }
     return step;
   });
+}
+
+bool Store::WriteKept(int waitMs) {
+  if (!m_bKeeping) return true;
+  if (m_nGroupDepth > 0) return false;
+  int rc = SQLITE_OK;
+  if (!m_pending.empty()) {
+    sqlite3_busy_timeout(m_pDb.get(), waitMs);
+    rc = WritePending();
+    sqlite3_busy_timeout(m_pDb.get(), 0);
+  }
+  if (IsLocked(rc)) return false;
   if (rc != SQLITE_OK)
     PrintProblem(m_strPath, std::to_string(m_pending.size()) +
                                 " kept changes were not written: " + SqliteText(m_pDb.get(), rc));
   m_pending.clear();
+  m_bKeeping = false;
+  return true;
+}
+
+void Store::Finish() {
+  if (WriteKept(kBusyWaitMs)) return;
+  PrintProblem(m_strPath, std::to_string(m_pending.size()) + " kept changes were not written: " +
+                              sqlite3_errstr(SQLITE_BUSY));
+  m_pending.clear();
+  m_bKeeping = false;
 }
 
 std::optional<std::string> Store::CreateKey(const std::string& key) {
@@ -729,7 +764,7 @@ bool Store::Apply(const std::string& key, const std::vector<std::optional<std::s
     case Outcome::kFailed: return false;
     case Outcome::kToKeep: break;
   }
-  // Kept writes are written in one transaction at Close, so the batch stays whole.
+  // Kept writes are written in one transaction, so the batch stays whole.
   for (std::size_t i = 0; i < writes.size(); ++i) {
     if (!names[i]) continue;
     if (writes[i].remove) {
@@ -825,11 +860,30 @@ RegGroup::~RegGroup() {
 
 void Registry::Close() {
   try {
-    if (g_pStore) g_pStore->WritePending();
+    if (g_pStore) g_pStore->Finish();
   } catch (...) {
   }
   g_pStore.reset();
   ++g_nGeneration;
+}
+
+bool Registry::WriteKept() {
+  try {
+    return !g_pStore || g_pStore->WriteKept(0);
+  } catch (...) {
+    return false;
+  }
+}
+
+void Registry::WriteKeptBeforeClosing() {
+  try {
+    if (!g_pStore || g_pStore->WriteKept(kBusyWaitMs)) return;
+    Warn(u"The settings file " + Utf8ToUtf16(g_pStore->Path()) +
+         u" is still locked by another program, so the changes of this session are not saved "
+         u"yet. Tanzaku tries once more when this message is closed; if the file is still "
+         u"locked then, they are lost.");
+  } catch (...) {
+  }
 }
 
 void Registry::SetWarningHandler(WarningHandler handler) {

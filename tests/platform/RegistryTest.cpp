@@ -1017,7 +1017,7 @@ TEST(RegistryPath, EverySpellingOfOneFileIsOnePath) {
   EXPECT_FALSE(fs::exists(base / "registry.sqlite3"));
 }
 
-TEST(RegistryLocked, WritesWaitOnceAndAreKeptForTheEnd) {
+TEST(RegistryLocked, WritesWaitOnceAndAreKeptUntilTheLockGoes) {
   testsupport::TempDir dir;
   const std::string file = dir.File("registry.sqlite3").string();
   constexpr std::u16string_view kRecent = u"Software\\Mikazuki\\Tanzaku\\Recent File List";
@@ -1046,9 +1046,12 @@ TEST(RegistryLocked, WritesWaitOnceAndAreKeptForTheEnd) {
   EXPECT_EQ(Names(*key), (std::vector<std::u16string>{u"Kept", u"Added"}));
   EXPECT_TRUE(RegKey::OpenForRead(u"Software\\Mikazuki\\TANZAKU\\recent file list"));
   other.Exec("COMMIT");
-  // Nothing is tried again before the end, so nothing else can wait.
+  // The next write takes the kept ones with it, before itself.
   EXPECT_TRUE(SetString(*key, u"Later", u"1"));
-  EXPECT_EQ(other.One("SELECT count(*) FROM vals WHERE name IN ('Added', 'Later')"), "0");
+  EXPECT_EQ(other.One("SELECT group_concat(name) FROM (SELECT name FROM vals WHERE key = "
+                      "'HKEY_CURRENT_USER\\Software\\Mikazuki\\Tanzaku' ORDER BY rowid)"),
+            "Kept,Added,Later");
+  EXPECT_EQ(other.One("SELECT count(*) FROM keys WHERE path LIKE '%Recent File List'"), "1");
   const std::string errors = testing::internal::GetCapturedStderr();
   EXPECT_EQ(LineCount(errors), 1u) << errors;
   EXPECT_NE(errors.find(file), std::string::npos) << errors;
@@ -1056,7 +1059,7 @@ TEST(RegistryLocked, WritesWaitOnceAndAreKeptForTheEnd) {
   ASSERT_EQ(told.size(), 1u);
   EXPECT_TRUE(Mentions(told[0], file));
 
-  Registry::Close();  // writes what was kept, in order
+  Registry::Close();
   ASSERT_TRUE(Registry::Open(file));
   const auto reread = RegKey::OpenForRead(kAppKey);
   ASSERT_TRUE(reread);
@@ -1067,6 +1070,65 @@ TEST(RegistryLocked, WritesWaitOnceAndAreKeptForTheEnd) {
   ASSERT_TRUE(rereadRecent);
   EXPECT_EQ(Query(*rereadRecent, u"File1"), Utf16Bytes(u"/a.txt"));
   Registry::Close();
+}
+
+TEST(RegistryLocked, KeptWritesGoInWhenAskedOnceTheLockGoesAndAGroupStaysWhole) {
+  testsupport::TempDir dir;
+  const std::string file = dir.File("registry.sqlite3").string();
+  ASSERT_TRUE(Registry::Open(file));
+  auto key = RegKey::CreateOrOpen(kAppKey);
+  ASSERT_TRUE(key && SetString(*key, u"A", u"old"));
+
+  testing::internal::CaptureStderr();
+  Sqlite other(file, true);
+  other.Exec("BEGIN IMMEDIATE");
+  EXPECT_TRUE(SetString(*key, u"A", u"new"));
+  EXPECT_FALSE(Registry::WriteKept());
+  {
+    // A group begun while writes are kept keeps its own with them until it ends, even when the
+    // lock goes in between.
+    platform::RegGroup group;
+    EXPECT_TRUE(SetString(*key, u"B", u"1"));
+    other.Exec("COMMIT");
+    EXPECT_TRUE(SetString(*key, u"C", u"1"));
+    EXPECT_FALSE(Registry::WriteKept());
+    EXPECT_EQ(other.One("SELECT count(*) FROM vals"), "1");
+  }
+  EXPECT_TRUE(Registry::WriteKept());
+  EXPECT_EQ(other.One("SELECT group_concat(name) FROM (SELECT name FROM vals ORDER BY rowid)"),
+            "A,B,C");
+  EXPECT_EQ(other.One("SELECT data FROM vals WHERE name = 'A'"), Utf16Bytes(u"new"));
+  EXPECT_TRUE(Registry::WriteKept());  // nothing left
+  Registry::Close();
+  EXPECT_EQ(LineCount(testing::internal::GetCapturedStderr()), 1u);
+}
+
+TEST(RegistryLocked, AStoreStillLockedBeforeClosingIsToldAndCloseTriesOnceMore) {
+  testsupport::TempDir dir;
+  const std::string file = dir.File("registry.sqlite3").string();
+  ASSERT_TRUE(Registry::Open(file));
+  auto key = RegKey::CreateOrOpen(kAppKey);
+  ASSERT_TRUE(key && SetString(*key, u"A", u"old"));
+
+  testing::internal::CaptureStderr();
+  Sqlite other(file, true);
+  other.Exec("BEGIN IMMEDIATE");
+  std::vector<std::u16string> told;
+  // The user closes the other program while the message is up.
+  Registry::SetWarningHandler([&](std::u16string_view text) {
+    told.emplace_back(text);
+    if (text.find(u"still locked") != std::u16string_view::npos) other.Exec("COMMIT");
+  });
+  EXPECT_TRUE(SetString(*key, u"A", u"new"));
+  Registry::WriteKeptBeforeClosing();
+  Registry::SetWarningHandler(nullptr);
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_TRUE(Mentions(told[1], file)) << platform::Utf16ToUtf8(told[1]);
+  EXPECT_NE(told[1].find(u"still locked"), std::u16string::npos);
+  EXPECT_EQ(other.One("SELECT data FROM vals WHERE name = 'A'"), Utf16Bytes(u"old"));
+  Registry::Close();
+  EXPECT_EQ(LineCount(testing::internal::GetCapturedStderr()), 1u);
+  EXPECT_EQ(other.One("SELECT data FROM vals WHERE name = 'A'"), Utf16Bytes(u"new"));
 }
 
 TEST(RegistryLocked, KeptWritesThatCannotBeWrittenAtTheEndAreReportedAndLeaveTheStore) {
