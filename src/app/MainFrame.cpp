@@ -48,11 +48,13 @@ void CMainFrame::OnDestroy() {
 void CMainFrame::OnPostDestroy() {
   CWinApp* app = AfxGetApp();
   const bool mainWindow = app && app->m_pMainWnd == this;
-  CFrameWnd::OnPostDestroy();  // the view stores its document's settings
+  if (CView* view = GetActiveView()) view->DestroyWindow();  // it stores its document's settings
   if (mainWindow) app->SaveRecentFileList();
   m_pClosingWrites.reset();
-  // Changes a lock still keeps are told of while the window can still show it.
+  // Changes a lock still keeps are told of while the window can still show it, and before the
+  // frame ends the run: under Qt a message box opened after the quit would close at once.
   if (mainWindow) platform::Registry::WriteKeptBeforeClosing();
+  CFrameWnd::OnPostDestroy();
 }
 
 CMakimonoViewBase* CMainFrame::GetPageView() const {
