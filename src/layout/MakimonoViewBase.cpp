@@ -474,11 +474,10 @@ void CMakimonoViewBase::SaveDocSettings(std::u16string strName) {
 void CMakimonoViewBase::SaveChangedSettings() {
   KillTimer(kIdleSaveTimer);
   const CMakimonoDoc* doc = GetDocument();
-  const bool changed =
-      doc && !doc->m_strFilePath.empty() &&
-      !(m_lastStored && m_strLastStoredName == doc->m_strFilePath &&
-        m_strLastStoredResume == doc->m_strFilePath &&
-        *m_lastStored == EncodeDocSettings(StoredSettings()));
+  const bool changed = doc && !doc->m_strFilePath.empty() &&
+                       !(m_lastStored && m_strLastStoredName == doc->m_strFilePath &&
+                         m_strLastStoredResume == doc->m_strFilePath &&
+                         *m_lastStored == EncodeDocSettings(StoredSettings()));
   // A store that fails says so once on standard error; the reading goes on.
   if (changed) SaveDocSettings(doc->m_strFilePath);
   // While another program locks the store the changes wait in memory: each idle second tries

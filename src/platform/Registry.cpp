@@ -259,6 +259,8 @@ class Store {
   // Turns keeping on after a write found the store locked by another process.
   void StartKeeping(int rc);
   int WritePending();
+  // Reports the kept changes as lost, and forgets them.
+  void DropKept(const std::string& why);
   void KeepSet(const std::string& key, const std::string& name, std::uint32_t type,
                std::string bytes);
   // The last kept set or delete of the value; nullptr when there is none.
@@ -271,10 +273,10 @@ class Store {
   // Declared before the statements so that they are finalized before the connection closes.
   std::unique_ptr<sqlite3, DbCloser> m_pDb;
   bool m_bReported = false;
-  bool m_bReadOnly = false;      // opened for reading only: writes fail
-  bool m_bCannotWrite = false;   // opening for writing failed where only a write could
-  bool m_bKeeping = false;       // writes are kept in m_pending
-  bool m_bToldLocked = false;    // the lock was reported, once a store
+  bool m_bReadOnly = false;     // opened for reading only: writes fail
+  bool m_bCannotWrite = false;  // opening for writing failed where only a write could
+  bool m_bKeeping = false;      // writes are kept in m_pending
+  bool m_bToldLocked = false;   // the lock was reported, once a store
   std::vector<PendingWrite> m_pending;
   SqliteTransaction::Statements m_transaction;
   int m_nGroupDepth = 0;
@@ -646,20 +648,24 @@ bool Store::WriteKept(int waitMs) {
     sqlite3_busy_timeout(m_pDb.get(), 0);
   }
   if (IsLocked(rc)) return false;
-  if (rc != SQLITE_OK)
-    PrintProblem(m_strPath, std::to_string(m_pending.size()) +
-                                " kept changes were not written: " + SqliteText(m_pDb.get(), rc));
-  m_pending.clear();
-  m_bKeeping = false;
+  if (rc != SQLITE_OK) {
+    DropKept(SqliteText(m_pDb.get(), rc));
+  } else {
+    m_pending.clear();
+    m_bKeeping = false;
+  }
   return true;
 }
 
-void Store::Finish() {
-  if (WriteKept(kBusyWaitMs)) return;
-  PrintProblem(m_strPath, std::to_string(m_pending.size()) + " kept changes were not written: " +
-                              sqlite3_errstr(SQLITE_BUSY));
+void Store::DropKept(const std::string& why) {
+  PrintProblem(m_strPath,
+               std::to_string(m_pending.size()) + " kept changes were not written: " + why);
   m_pending.clear();
   m_bKeeping = false;
+}
+
+void Store::Finish() {
+  if (!WriteKept(kBusyWaitMs)) DropKept(sqlite3_errstr(SQLITE_BUSY));
 }
 
 std::optional<std::string> Store::CreateKey(const std::string& key) {

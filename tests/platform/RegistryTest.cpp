@@ -791,8 +791,8 @@ TEST(RegistryBadStore, StoreThatCannotBeWrittenIsReadAndLeftAsItWas) {
     const fs::path file = folder / "registry.sqlite3";
     MakeStore(file);
     if (c.walContent) {
-      SetLeavingItInTheWal(file, "UPDATE vals SET data = x'" + Hex(u"wal") +
-                                     "' WHERE name = 'BootResume'");
+      SetLeavingItInTheWal(
+          file, "UPDATE vals SET data = x'" + Hex(u"wal") + "' WHERE name = 'BootResume'");
       ASSERT_GT(fs::file_size(file.string() + "-wal"), 0u);
       for (const char* side : {"-wal", "-shm"}) ::chmod((file.string() + side).c_str(), 0644);
     }
