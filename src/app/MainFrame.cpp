@@ -14,6 +14,7 @@
 #include "document/SettingsStore.h"
 #include "layout/MakimonoViewBase.h"
 #include "platform/Host.h"
+#include "platform/Registry.h"
 #include "platform/WinApp.h"
 #include "resources/CommandTable.h"
 
@@ -47,9 +48,13 @@ void CMainFrame::OnDestroy() {
 void CMainFrame::OnPostDestroy() {
   CWinApp* app = AfxGetApp();
   const bool mainWindow = app && app->m_pMainWnd == this;
-  CFrameWnd::OnPostDestroy();  // the view stores its document's settings
+  if (CView* view = GetActiveView()) view->DestroyWindow();  // it stores its document's settings
   if (mainWindow) app->SaveRecentFileList();
   m_pClosingWrites.reset();
+  // Changes a lock still keeps are told of while the window can still show it, and before the
+  // frame ends the run: under Qt a message box opened after the quit would close at once.
+  if (mainWindow) platform::Registry::WriteKeptBeforeClosing();
+  CFrameWnd::OnPostDestroy();
 }
 
 CMakimonoViewBase* CMainFrame::GetPageView() const {

@@ -15,6 +15,7 @@
 #include "platform/Host.h"
 #include "platform/Memory.h"
 #include "platform/RegValue.h"
+#include "platform/Registry.h"
 
 namespace {
 constexpr std::u16string_view kUnreadableColoursText =
@@ -489,13 +490,15 @@ void CMakimonoViewBase::SaveDocSettings(std::u16string strName) {
 void CMakimonoViewBase::SaveChangedSettings() {
   KillTimer(kIdleSaveTimer);
   const CMakimonoDoc* doc = GetDocument();
-  if (!doc || doc->m_strFilePath.empty()) return;
-  if (m_lastStored && m_strLastStoredName == doc->m_strFilePath &&
-      m_strLastStoredResume == doc->m_strFilePath &&
-      *m_lastStored == EncodeDocSettings(StoredSettings()))
-    return;
+  const bool changed = doc && !doc->m_strFilePath.empty() &&
+                       !(m_lastStored && m_strLastStoredName == doc->m_strFilePath &&
+                         m_strLastStoredResume == doc->m_strFilePath &&
+                         *m_lastStored == EncodeDocSettings(StoredSettings()));
   // A store that fails says so once on standard error; the reading goes on.
-  SaveDocSettings(doc->m_strFilePath);
+  if (changed) SaveDocSettings(doc->m_strFilePath);
+  // While another program locks the store the changes wait in memory: each idle second tries
+  // them again, without waiting, so that they are in the file soon after the lock goes.
+  if (!platform::Registry::WriteKept()) SetTimer(kIdleSaveTimer, kIdleSaveMs);
 }
 
 void CMakimonoViewBase::NoteChange() {

@@ -73,6 +73,38 @@ bool SameKey(std::string_view a, std::string_view b) {
 
 bool IsLocked(int rc) { return (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED; }
 
+// What a file that can be read but not written gives when the connection would write: its
+// side files in a read-only folder, its -shm on a full disk.
+bool IsUnwritable(int rc) {
+  switch (rc & 0xFF) {
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_PERM: return true;
+    default: return false;
+  }
+}
+
+// An SQLite URI naming `path`: every byte but the plainest escaped.
+std::string FileUri(const std::string& path) {
+  std::string uri = "file://";
+  for (const char c : FullPath(path)) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '/' || c == '.' || c == '_' || c == '~' || c == '-';
+    if (plain) {
+      uri += c;
+    } else {
+      constexpr char kHex[] = "0123456789ABCDEF";
+      uri += '%';
+      uri += kHex[byte >> 4];
+      uri += kHex[byte & 0xF];
+    }
+  }
+  return uri;
+}
+
 void PrintProblem(const std::string& file, const std::string& problem) {
   std::fprintf(stderr, "tanzaku: registry%s%s: %s\n", file.empty() ? "" : " ",
                OneLine(file).c_str(), OneLine(problem).c_str());
@@ -160,8 +192,10 @@ class Store {
   Store(std::string path, sqlite3* db) : m_strPath(std::move(path)), m_pDb(db) {}
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
+  const std::string& Path() const { return m_strPath; }
 
-  // Prints one line and returns nullptr when the store cannot be used.
+  // Prints one line, warns and returns nullptr when the store cannot be used; a store that can
+  // only be read is opened for reading, with a line and a warning of its own.
   static std::unique_ptr<Store> Open(const std::string& path);
 
   // The key's path as stored, when the key exists.
@@ -178,9 +212,12 @@ class Store {
              const RegBatch& batch);
   std::optional<std::string> NameAt(const std::string& key, std::uint32_t index);
   std::optional<std::vector<std::string>> Names(const std::string& key);
-  // Writes the changes kept while the store was locked, in one transaction, waiting for the
-  // lock once more; a failure is reported and the changes are dropped.
-  void WritePending();
+  // Writes the changes kept while the store was locked, in one transaction, waiting up to
+  // `waitMs` for the lock. Returns false while the lock keeps them; a failure of another kind is
+  // reported and drops them. Inside a group nothing is written, so that the group stays whole.
+  bool WriteKept(int waitMs);
+  // At the end: what the lock still keeps is reported and dropped.
+  void Finish();
   // Between the two, every write joins one transaction; the first failure rolls all of them back
   // and fails the rest, so the store keeps all the old values.
   void BeginGroup();
@@ -200,8 +237,14 @@ class Store {
     void operator()(sqlite3* db) const { sqlite3_close(db); }
   };
 
+  // Connects to the file, for writing or for reading only; `*problem` is empty when the store
+  // can be used.
+  static std::unique_ptr<Store> Connect(const std::string& path, bool readOnly,
+                                        std::string* problem);
   std::string Prepare();
   std::string OpenSchema();
+  // The connection's message for a failure while opening; notes one that only writing met.
+  std::string OpenFailure(int rc);
   // One write each, inside the caller's transaction; they return the SQLite result code.
   int InsertKeyRows(const std::string& key);
   int UpsertRow(const std::string& key, const std::string& name, std::uint32_t type,
@@ -215,6 +258,9 @@ class Store {
   Outcome WriteNow(const std::function<int()>& write);
   // Turns keeping on after a write found the store locked by another process.
   void StartKeeping(int rc);
+  int WritePending();
+  // Reports the kept changes as lost, and forgets them.
+  void DropKept(const std::string& why);
   void KeepSet(const std::string& key, const std::string& name, std::uint32_t type,
                std::string bytes);
   // The last kept set or delete of the value; nullptr when there is none.
@@ -227,8 +273,10 @@ class Store {
   // Declared before the statements so that they are finalized before the connection closes.
   std::unique_ptr<sqlite3, DbCloser> m_pDb;
   bool m_bReported = false;
-  bool m_bDamaged = false;  // the integrity check failed at open
-  bool m_bKeeping = false;  // writes are kept in m_pending
+  bool m_bReadOnly = false;     // opened for reading only: writes fail
+  bool m_bCannotWrite = false;  // opening for writing failed where only a write could
+  bool m_bKeeping = false;      // writes are kept in m_pending
+  bool m_bToldLocked = false;   // the lock was reported, once a store
   std::vector<PendingWrite> m_pending;
   SqliteTransaction::Statements m_transaction;
   int m_nGroupDepth = 0;
@@ -249,33 +297,59 @@ void Store::Report(int rc) {
   PrintProblem(m_strPath, SqliteText(m_pDb.get(), rc));
 }
 
+// Told when the store cannot be used at all; `problem` is what stopped it.
+std::u16string UnusableText(const std::string& path, const std::string& problem) {
+  return u"The settings file " + Utf8ToUtf16(path) + u" cannot be used (" + Utf8ToUtf16(problem) +
+         u"). Tanzaku runs on its default settings and leaves the file as it is.";
+}
+
 std::unique_ptr<Store> Store::Open(const std::string& path) {
-  if (path.empty()) {
-    PrintProblem(path, "no file given");
+  const auto unusable = [&](const std::string& problem) -> std::unique_ptr<Store> {
+    PrintProblem(path, problem);
+    Warn(UnusableText(path, problem));
     return nullptr;
-  }
+  };
+  if (path.empty()) return unusable("no file given");
   std::string problem = MakeParentFolders(path);
   if (problem.empty()) problem = MakeDatabaseFile(path);
-  if (!problem.empty()) {
-    PrintProblem(path, problem);
-    return nullptr;
-  }
+  if (!problem.empty()) return unusable(problem);
+  std::unique_ptr<Store> store = Connect(path, false, &problem);
+  if (problem.empty()) return store;
+  if (!store->m_bCannotWrite) return unusable(problem);
+  // Nothing was written: what the file holds is read as it is, and kept so.
+  const std::string whyReadOnly = problem;
+  store.reset();
+  store = Connect(path, true, &problem);
+  if (!problem.empty()) return unusable(whyReadOnly + "; " + problem);
+  store->m_bReported = true;  // every write fails alike; the line below says it once
+  PrintProblem(path, whyReadOnly + ": read only, changes are not kept");
+  Warn(u"The settings file " + Utf8ToUtf16(path) + u" cannot be written (" +
+       Utf8ToUtf16(whyReadOnly) +
+       u"). Tanzaku reads the settings it holds, but changes made now are not kept.");
+  return store;
+}
+
+std::unique_ptr<Store> Store::Connect(const std::string& path, bool readOnly,
+                                      std::string* problem) {
   sqlite3* db = nullptr;
-  // No SQLITE_OPEN_CREATE: the file exists with its mode by now, and must not be remade.
-  const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  int rc = SQLITE_OK;
+  if (!readOnly) {
+    // No SQLITE_OPEN_CREATE: the file exists with its mode by now, and must not be remade.
+    rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  } else {
+    // Reading a WAL database needs its -shm, which a read-only folder or a full disk cannot
+    // make. With no WAL content waiting the file alone holds everything, and is read as
+    // immutable, touching no side file (no other copy writes it: the single-instance guard);
+    // else the -wal must be read, through an existing -shm.
+    struct stat wal {};
+    const bool walContent = ::stat((path + "-wal").c_str(), &wal) == 0 && wal.st_size > 0;
+    rc = walContent ? sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr)
+                    : sqlite3_open_v2((FileUri(path) + "?immutable=1").c_str(), &db,
+                                      SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+  }
   auto store = std::make_unique<Store>(path, db);
-  if (rc != SQLITE_OK) {
-    PrintProblem(path, SqliteText(db, rc));
-    return nullptr;
-  }
-  problem = store->OpenSchema();
-  if (!problem.empty()) {
-    PrintProblem(path, problem);
-    if (store->m_bDamaged)
-      Warn(u"The settings file " + Utf8ToUtf16(path) + u" cannot be used (" + Utf8ToUtf16(problem) +
-           u"). Tanzaku runs on its default settings and leaves the file as it is.");
-    return nullptr;
-  }
+  store->m_bReadOnly = readOnly;
+  *problem = rc == SQLITE_OK ? store->OpenSchema() : SqliteText(db, rc);
   return store;
 }
 
@@ -300,12 +374,12 @@ std::string Store::OpenSchema() {
     return SQLITE_OK;
   };
 
-  // SQLite falls back to reading a file it may not write; that is no store. Checked before the
-  // first read, which would leave WAL side files behind.
-  if (sqlite3_db_readonly(db, "main") != 0) return sqlite3_errstr(SQLITE_READONLY);
+  // SQLite falls back to reading a file it may not write; such a file is opened again for reading
+  // only (see Open). Checked before the first read, which would leave WAL side files behind.
+  if (!m_bReadOnly && sqlite3_db_readonly(db, "main") != 0) return OpenFailure(SQLITE_READONLY);
   std::int64_t version = 0;
   int rc = readInt("PRAGMA user_version", &version);  // the first read: a non-database fails here
-  if (rc != SQLITE_OK) return SqliteText(db, rc);
+  if (rc != SQLITE_OK) return OpenFailure(rc);
   if (version > kSchemaVersion)
     return "schema version " + std::to_string(version) + " is newer than this program's " +
            std::to_string(kSchemaVersion);
@@ -316,38 +390,22 @@ std::string Store::OpenSchema() {
     // quick one leaves indexes out: about 15 ms on 8,000 records (bench/registry_bench).
     SqliteStatement check;
     rc = check.Prepare(db, "PRAGMA integrity_check(1)");
-    if (rc != SQLITE_OK) return SqliteText(db, rc);
+    if (rc != SQLITE_OK) return OpenFailure(rc);
     SqliteStatement::Use use(check);
     rc = use.Step();
-    if ((rc & 0xFF) == SQLITE_CORRUPT) m_bDamaged = true;
-    if (rc != SQLITE_ROW) return SqliteText(db, rc);
-    if (const std::string_view result = use.ColumnText(0); result != "ok") {
-      m_bDamaged = true;
+    if (rc != SQLITE_ROW) return OpenFailure(rc);
+    if (const std::string_view result = use.ColumnText(0); result != "ok")
       return "damaged: " + std::string(result);
-    }
   }
   if (version == 0) {
     std::int64_t objects = 0;
     rc = readInt("SELECT count(*) FROM sqlite_schema", &objects);
-    if (rc != SQLITE_OK) return SqliteText(db, rc);
+    if (rc != SQLITE_OK) return OpenFailure(rc);
     if (objects != 0) return "a database of another program (no registry schema version)";
   } else if (version == kSchemaVersion) {
     // Tables that do not fit are found before the switch to WAL writes to the file.
     if (std::string problem = Prepare(); !problem.empty()) return problem;
   }
-
-  {
-    SqliteStatement wal;
-    rc = wal.Prepare(db, "PRAGMA journal_mode=WAL");
-    if (rc != SQLITE_OK) return SqliteText(db, rc);
-    SqliteStatement::Use use(wal);
-    rc = use.Step();
-    if (rc != SQLITE_ROW) return SqliteText(db, rc);
-  }
-  // In WAL a commit stays atomic without a sync of its own: a killed process loses nothing it
-  // committed, and only a power cut can take back the last commits, whole.
-  rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) return SqliteText(db, rc);
 
   const std::pair<SqliteStatement*, const char*> transactionStatements[] = {
       {&m_transaction.begin, "BEGIN IMMEDIATE"},
@@ -356,28 +414,48 @@ std::string Store::OpenSchema() {
   };
   for (const auto& [statement, sql] : transactionStatements) {
     rc = statement->Prepare(db, sql);
-    if (rc != SQLITE_OK) return SqliteText(db, rc);
+    if (rc != SQLITE_OK) return OpenFailure(rc);
   }
+  // A store that can only be read is taken as it is, in whatever journal mode it has.
+  if (m_bReadOnly) return version == kSchemaVersion ? std::string() : "no settings stored yet";
+  {
+    SqliteStatement wal;
+    rc = wal.Prepare(db, "PRAGMA journal_mode=WAL");
+    if (rc != SQLITE_OK) return OpenFailure(rc);
+    SqliteStatement::Use use(wal);
+    rc = use.Step();
+    if (rc != SQLITE_ROW) return OpenFailure(rc);
+  }
+  // In WAL a commit stays atomic without a sync of its own: a killed process loses nothing it
+  // committed, and only a power cut can take back the last commits, whole.
+  rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return OpenFailure(rc);
+
   if (version == kSchemaVersion) return {};
 
   SqliteTransaction transaction(db, m_transaction);
   rc = transaction.Begin();
-  if (rc != SQLITE_OK) return SqliteText(db, rc);
+  if (rc != SQLITE_OK) return OpenFailure(rc);
   // Another copy may have changed the schema since the first look.
   rc = readInt("PRAGMA user_version", &version);
-  if (rc != SQLITE_OK) return SqliteText(db, rc);
+  if (rc != SQLITE_OK) return OpenFailure(rc);
   if (version > kSchemaVersion) return "schema version " + std::to_string(version) + " is newer";
   for (std::int64_t step = version; step < kSchemaVersion; ++step) {
     rc = sqlite3_exec(db, kSchemaSteps[step], nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return SqliteText(db, rc);
+    if (rc != SQLITE_OK) return OpenFailure(rc);
   }
   // PRAGMA takes no bound parameters; the text is made from this program's own constant.
   const std::string setVersion = "PRAGMA user_version = " + std::to_string(kSchemaVersion);
   rc = sqlite3_exec(db, setVersion.c_str(), nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) return SqliteText(db, rc);
+  if (rc != SQLITE_OK) return OpenFailure(rc);
   rc = transaction.Commit();
-  if (rc != SQLITE_OK) return SqliteText(db, rc);
+  if (rc != SQLITE_OK) return OpenFailure(rc);
   return Prepare();
+}
+
+std::string Store::OpenFailure(int rc) {
+  if (IsUnwritable(rc)) m_bCannotWrite = true;
+  return SqliteText(m_pDb.get(), rc);
 }
 
 // Preparing every statement once also checks that the tables have the columns and the key this
@@ -453,7 +531,13 @@ int Store::InTransaction(const std::function<int()>& write) {
 }
 
 void Store::BeginGroup() {
-  if (m_nGroupDepth++ > 0 || m_bKeeping) return;
+  if (m_nGroupDepth > 0) {
+    ++m_nGroupDepth;
+    return;
+  }
+  const bool keeping = !WriteKept(0);
+  ++m_nGroupDepth;
+  if (keeping) return;
   m_nGroupResult = SQLITE_OK;
   auto group = std::make_unique<SqliteTransaction>(m_pDb.get(), m_transaction);
   const int rc = group->Begin();
@@ -477,7 +561,8 @@ void Store::EndGroup() {
 }
 
 Store::Outcome Store::WriteNow(const std::function<int()>& write) {
-  if (m_bKeeping) return Outcome::kToKeep;
+  // Later writes go after the kept ones, never before them.
+  if (!WriteKept(0)) return Outcome::kToKeep;
   const int rc = InTransaction(write);
   if (rc == SQLITE_OK) return Outcome::kWritten;
   if (!IsLocked(rc)) {
@@ -490,11 +575,13 @@ Store::Outcome Store::WriteNow(const std::function<int()>& write) {
 
 void Store::StartKeeping(int rc) {
   m_bKeeping = true;
-  sqlite3_busy_timeout(m_pDb.get(), 0);  // nothing else waits for the lock this run
-  PrintProblem(m_strPath,
-               SqliteText(m_pDb.get(), rc) + ": changes are kept and written at the end");
+  sqlite3_busy_timeout(m_pDb.get(), 0);  // no later write waits for the lock this run
+  if (std::exchange(m_bToldLocked, true)) return;
+  PrintProblem(m_strPath, SqliteText(m_pDb.get(), rc) +
+                              ": changes are kept and written once it takes writes again");
   Warn(u"The settings file " + Utf8ToUtf16(m_strPath) +
-       u" is locked by another program. Tanzaku keeps the changes and saves them when it closes.");
+       u" is locked by another program. Tanzaku keeps the changes and saves them as soon as the "
+       u"lock goes.");
 }
 
 int Store::InsertKeyRows(const std::string& key) {
@@ -532,10 +619,8 @@ int Store::DeleteRow(const std::string& key, const std::string& name, int* chang
   return SQLITE_OK;
 }
 
-void Store::WritePending() {
-  if (m_pending.empty()) return;
-  sqlite3_busy_timeout(m_pDb.get(), kBusyWaitMs);
-  const int rc = InTransaction([this] {
+int Store::WritePending() {
+  return InTransaction([this] {
     int step = SQLITE_OK;
     for (const PendingWrite& write : m_pending) {
       if (step != SQLITE_OK) break;
@@ -551,10 +636,36 @@ void Store::WritePending() {
     }
     return step;
   });
-  if (rc != SQLITE_OK)
-    PrintProblem(m_strPath, std::to_string(m_pending.size()) +
-                                " kept changes were not written: " + SqliteText(m_pDb.get(), rc));
+}
+
+bool Store::WriteKept(int waitMs) {
+  if (!m_bKeeping) return true;
+  if (m_nGroupDepth > 0) return false;
+  int rc = SQLITE_OK;
+  if (!m_pending.empty()) {
+    sqlite3_busy_timeout(m_pDb.get(), waitMs);
+    rc = WritePending();
+    sqlite3_busy_timeout(m_pDb.get(), 0);
+  }
+  if (IsLocked(rc)) return false;
+  if (rc != SQLITE_OK) {
+    DropKept(SqliteText(m_pDb.get(), rc));
+  } else {
+    m_pending.clear();
+    m_bKeeping = false;
+  }
+  return true;
+}
+
+void Store::DropKept(const std::string& why) {
+  PrintProblem(m_strPath,
+               std::to_string(m_pending.size()) + " kept changes were not written: " + why);
   m_pending.clear();
+  m_bKeeping = false;
+}
+
+void Store::Finish() {
+  if (!WriteKept(kBusyWaitMs)) DropKept(sqlite3_errstr(SQLITE_BUSY));
 }
 
 std::optional<std::string> Store::CreateKey(const std::string& key) {
@@ -659,7 +770,7 @@ bool Store::Apply(const std::string& key, const std::vector<std::optional<std::s
     case Outcome::kFailed: return false;
     case Outcome::kToKeep: break;
   }
-  // Kept writes are written in one transaction at Close, so the batch stays whole.
+  // Kept writes are written in one transaction, so the batch stays whole.
   for (std::size_t i = 0; i < writes.size(); ++i) {
     if (!names[i]) continue;
     if (writes[i].remove) {
@@ -755,11 +866,30 @@ RegGroup::~RegGroup() {
 
 void Registry::Close() {
   try {
-    if (g_pStore) g_pStore->WritePending();
+    if (g_pStore) g_pStore->Finish();
   } catch (...) {
   }
   g_pStore.reset();
   ++g_nGeneration;
+}
+
+bool Registry::WriteKept() {
+  try {
+    return !g_pStore || g_pStore->WriteKept(0);
+  } catch (...) {
+    return false;
+  }
+}
+
+void Registry::WriteKeptBeforeClosing() {
+  try {
+    if (!g_pStore || g_pStore->WriteKept(kBusyWaitMs)) return;
+    Warn(u"The settings file " + Utf8ToUtf16(g_pStore->Path()) +
+         u" is still locked by another program, so the changes of this session are not saved "
+         u"yet. Tanzaku tries once more when this message is closed; if the file is still "
+         u"locked then, they are lost.");
+  } catch (...) {
+  }
 }
 
 void Registry::SetWarningHandler(WarningHandler handler) {

@@ -23,14 +23,23 @@ class Registry {
   // previous one. On failure the store is unavailable: keys cannot be opened or created,
   // one line naming the file and the SQLite error goes to standard error, and an existing
   // file is never deleted or recreated. A damaged file (its integrity check fails) is such a
-  // failure. Returns whether the store is usable.
+  // failure. A store that can be read but not written (a read-only folder or file, a full
+  // disk) is opened for reading only: every write fails. Returns whether the store is usable.
   //
   // Once a write finds the store locked by another process (after waiting for it once), that
-  // write and every later one are kept in order and written in one go at Close, each read
-  // seeing them meanwhile: no later write waits.
+  // write and every later one are kept in order, each read seeing them meanwhile, and written
+  // in one go as soon as the store takes writes again: every later write and WriteKept try,
+  // and none of them waits for the lock.
   static bool Open(const std::string& path);
+  // Writes what is still kept, waiting for the lock once; kept changes it cannot write are lost.
   static void Close();
   static bool IsAvailable();
+  // Writes the changes kept while another process locked the store, without waiting; true when
+  // none is left kept.
+  static bool WriteKept();
+  // The last chance while the window is still there: writes what is kept, waiting for the lock
+  // once. When it is still held the user is told, and Close tries once more.
+  static void WriteKeptBeforeClosing();
   // The store last opened, usable or not, spelt the same whichever path named it (absolute, every
   // link resolved); empty before any.
   static const std::string& Path();
@@ -40,8 +49,10 @@ class Registry {
   // would; 0 none.
   static void FailWriteForTesting(int nth);
 
-  // What the user is to be told about the store, each once a store: that it is damaged (and so
-  // unusable), or that another process keeps it locked (changes then wait for Close). The
+  // What the user is to be told about the store, each once a store: that it cannot be used
+  // (damaged, another program's, newer, out of reach), that it can only be read (changes are
+  // not kept), that another process keeps it locked (changes then wait for the lock to go), and
+  // that it is still locked at the close. The
   // platform shows nothing itself: `handler` gets a warning found before it was set at once,
   // and each later one when it happens. nullptr stops the calls.
   using WarningHandler = std::function<void(std::u16string_view text)>;

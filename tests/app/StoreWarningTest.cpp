@@ -9,7 +9,8 @@ namespace {
 
 using StoreWarningTest = testsupport::AppFixture;
 
-// A locked store is told once in the window; the session is written once the lock goes.
+// A locked store is told once in the window, and again before the window goes when the lock is
+// still held then; the session is written once the lock goes.
 TEST_F(StoreWarningTest, LockedStoreIsToldOnceAndTheSessionIsKept) {
   const std::string book = Book("book.txt", "a\nb\nc\n");
   sqlite3* other = nullptr;
@@ -24,8 +25,13 @@ TEST_F(StoreWarningTest, LockedStoreIsToldOnceAndTheSessionIsKept) {
   ASSERT_NE(first, std::string::npos) << text;
   EXPECT_EQ(text.find("is locked by another program", first + 1), std::string::npos) << text;
   EXPECT_NE(text.find(StorePath()), std::string::npos) << text;
+  // Shown by the close itself, after the script's last look.
+  const auto closing = host.TakeMessages();
+  ASSERT_EQ(closing.size(), 1u);
+  EXPECT_NE(closing[0].text.find(u"still locked"), std::u16string::npos);
+  EXPECT_NE(platform::Utf16ToUtf8(closing[0].text).find(StorePath()), std::string::npos);
 
-  platform::Registry::Close();  // the kept writes go in now
+  platform::Registry::Close();  // the lock went while the message was up: the kept writes go in
   ASSERT_TRUE(platform::Registry::Open(StorePath()));
   host.TakeMessages();
   EXPECT_EQ(Run("messages\nquit\n"), 0);

@@ -1,6 +1,7 @@
 // The record is stored while reading: a second after the last move or settings change, and
 // Shift+Escape puts back what the store held when the book was opened.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <string>
@@ -8,6 +9,7 @@
 #include "ReaderFixture.h"
 #include "document/DocSettingsStore.h"
 #include "document/SettingsStore.h"
+#include "platform/RegValue.h"
 
 namespace {
 
@@ -68,6 +70,46 @@ TEST_F(IdleSaveTest, AStoreFailingWhileIdleSaysSoOnceAndTheReadingGoesOn) {
   view.JumpToLine(70);
   host.AdvanceClock(1100);
   EXPECT_EQ(StoredTop(), 70);
+}
+
+TEST_F(IdleSaveTest, AMoveKeptWhileAnotherProgramLocksTheStoreIsWrittenOnceTheLockGoes) {
+  // The book's record as the file holds it, past what the registry keeps in memory.
+  const auto recordInTheFile = [&] {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    std::string data = "<none>";
+    sqlite3_open_v2(RegistryPath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_prepare_v2(db, "SELECT data FROM vals WHERE name = ?1", -1, &stmt, nullptr);
+    const std::string name = platform::Utf16ToUtf8(book);
+    sqlite3_bind_text(stmt, 1, name.data(), int(name.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(stmt) == SQLITE_ROW)
+      data.assign(static_cast<const char*>(sqlite3_column_blob(stmt, 0)),
+                  std::size_t(sqlite3_column_bytes(stmt, 0)));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return data;
+  };
+  const auto recordRead = [&] {
+    const auto key = platform::RegKey::OpenForRead(settings::kAppKey);
+    const auto value = key ? platform::QueryWholeValue(*key, book) : std::nullopt;
+    return value ? std::string(value->data.begin(), value->data.end()) : std::string("<none>");
+  };
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(RegistryPath().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  testing::internal::CaptureStderr();
+  view.JumpToLine(40);
+  host.AdvanceClock(1100);  // the save waits for the lock once, then keeps the record
+  EXPECT_EQ(StoredTop(), 40);
+  EXPECT_NE(recordInTheFile(), recordRead());
+  host.AdvanceClock(3000);  // tried again while the lock holds: still kept, nothing lost
+  EXPECT_NE(recordInTheFile(), recordRead());
+  sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  host.AdvanceClock(1100);  // no move since: the idle save alone writes what was kept
+  EXPECT_EQ(recordInTheFile(), recordRead());
+  EXPECT_EQ(StoredTop(), 40);
+  testing::internal::GetCapturedStderr();
 }
 
 TEST_F(IdleSaveTest, ShiftEscapePutsBackWhatTheStoreHeldAtTheOpening) {

@@ -473,81 +473,6 @@ TEST(RegistryFiles, EmptyFileBecomesAStore) {
   Registry::Close();
 }
 
-// The store must be unavailable, say so in one line naming the file, stay silent afterwards,
-// and leave the file as it was.
-void ExpectUnavailable(const fs::path& file, const std::string& detail) {
-  const bool existed = fs::is_regular_file(file);
-  const std::string before = existed ? testsupport::ReadBytes(file) : std::string();
-
-  testing::internal::CaptureStderr();
-  const bool opened = Registry::Open(file.string());
-  const std::string firstLine = testing::internal::GetCapturedStderr();
-  testing::internal::CaptureStderr();
-  const bool available = Registry::IsAvailable();
-  const bool created = RegKey::CreateOrOpen(kAppKey).has_value();
-  const bool read = RegKey::OpenForRead(kAppKey).has_value();
-  const std::string later = testing::internal::GetCapturedStderr();
-  Registry::Close();
-
-  EXPECT_FALSE(opened);
-  EXPECT_FALSE(available);
-  EXPECT_FALSE(created);
-  EXPECT_FALSE(read);
-  EXPECT_EQ(LineCount(firstLine), 1u) << firstLine;
-  EXPECT_NE(firstLine.find(file.string()), std::string::npos) << firstLine;
-  EXPECT_NE(firstLine.find(detail), std::string::npos) << firstLine;
-  EXPECT_EQ(later, "");
-  EXPECT_EQ(fs::is_regular_file(file), existed);
-  if (existed) {
-    EXPECT_TRUE(testsupport::ReadBytes(file) == before) << "the file was changed";
-  }
-}
-
-TEST(RegistryBadStore, CorruptFileIsLeftAsItWas) {
-  testsupport::TempDir dir;
-  const fs::path file = dir.File("registry.sqlite3");
-  std::mt19937 random(20240601);
-  std::string noise;
-  for (int i = 0; i < 65536; ++i) noise += static_cast<char>(random());
-  testsupport::WriteBytes(file, noise);
-
-  ExpectUnavailable(file, "file is not a database");
-  // Every opened store reports for itself.
-  ExpectUnavailable(file, "file is not a database");
-  EXPECT_TRUE(testsupport::ReadBytes(file) == noise);
-}
-
-TEST(RegistryBadStore, DatabasesOfOtherSchemasAreRefusedUntouched) {
-  struct Case {
-    const char* label;
-    const char* sql;
-    const char* detail;
-  };
-  const Case cases[] = {
-      {"newer", "CREATE TABLE keys (path TEXT); PRAGMA user_version = 2;", "version 2"},
-      {"foreign", "CREATE TABLE notes (body TEXT); INSERT INTO notes VALUES ('mine');",
-       "another program"},
-      {"version 1 without vals",
-       "CREATE TABLE keys (path TEXT PRIMARY KEY); PRAGMA user_version = 1;",
-       "no such table: vals"},
-      {"vals without its key",
-       "CREATE TABLE keys (path TEXT PRIMARY KEY COLLATE NOCASE);"
-       "CREATE TABLE vals (key TEXT, name TEXT, type INTEGER, data BLOB);"
-       "PRAGMA user_version = 1;",
-       "ON CONFLICT"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
-    testsupport::TempDir dir;
-    const fs::path file = dir.File("registry.sqlite3");
-    {
-      Sqlite db(file.string(), true);
-      db.Exec(c.sql);
-    }
-    ExpectUnavailable(file, c.detail);
-  }
-}
-
 // Collects the warnings meant for the user while it lives.
 class Warnings {
  public:
@@ -576,6 +501,110 @@ void MakeStore(const fs::path& file) {
   for (std::u16string_view name : {u"/books/a.txt", u"/books/b.txt", u"BootResume"})
     ASSERT_TRUE(SetString(*key, name, u"1"));
   Registry::Close();
+}
+
+// The store must be unavailable, say so in one line naming the file and in one warning for the
+// window, stay silent afterwards, and leave the file as it was.
+void ExpectUnavailable(const fs::path& file, const std::string& detail) {
+  const bool existed = fs::is_regular_file(file);
+  const std::string before = existed ? testsupport::ReadBytes(file) : std::string();
+
+  testing::internal::CaptureStderr();
+  const bool opened = Registry::Open(file.string());
+  const std::string firstLine = testing::internal::GetCapturedStderr();
+  Warnings warnings;  // told what was found before it listened
+  testing::internal::CaptureStderr();
+  const bool available = Registry::IsAvailable();
+  const bool created = RegKey::CreateOrOpen(kAppKey).has_value();
+  const bool read = RegKey::OpenForRead(kAppKey).has_value();
+  const std::string later = testing::internal::GetCapturedStderr();
+  Registry::Close();
+  const std::vector<std::u16string> told = warnings.Take();
+
+  EXPECT_FALSE(opened);
+  EXPECT_FALSE(available);
+  EXPECT_FALSE(created);
+  EXPECT_FALSE(read);
+  EXPECT_EQ(LineCount(firstLine), 1u) << firstLine;
+  EXPECT_NE(firstLine.find(file.string()), std::string::npos) << firstLine;
+  EXPECT_NE(firstLine.find(detail), std::string::npos) << firstLine;
+  EXPECT_EQ(later, "");
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_TRUE(Mentions(told[0], file)) << platform::Utf16ToUtf8(told[0]);
+  EXPECT_NE(platform::Utf16ToUtf8(told[0]).find("default settings"), std::string::npos);
+  EXPECT_EQ(fs::is_regular_file(file), existed);
+  if (existed) {
+    EXPECT_TRUE(testsupport::ReadBytes(file) == before) << "the file was changed";
+  }
+}
+
+TEST(RegistryBadStore, CorruptFileIsLeftAsItWas) {
+  testsupport::TempDir dir;
+  const fs::path file = dir.File("registry.sqlite3");
+  std::mt19937 random(20240601);
+  std::string noise;
+  for (int i = 0; i < 65536; ++i) noise += static_cast<char>(random());
+  testsupport::WriteBytes(file, noise);
+
+  ExpectUnavailable(file, "file is not a database");
+  // Every opened store reports for itself.
+  ExpectUnavailable(file, "file is not a database");
+  EXPECT_TRUE(testsupport::ReadBytes(file) == noise);
+}
+
+TEST(RegistryBadStore, StoreCutInHalfIsLeftAsItWas) {
+  testsupport::TempDir dir;
+  const fs::path file = dir.File("registry.sqlite3");
+  MakeStore(file);
+  {
+    // Values enough for pages past the schema's, so that the cut takes some.
+    ASSERT_TRUE(Registry::Open(file.string()));
+    auto key = RegKey::CreateOrOpen(kAppKey);
+    ASSERT_TRUE(key);
+    for (int i = 0; i < 200; ++i)
+      ASSERT_TRUE(SetString(*key, u"/books/" + platform::Utf8ToUtf16(std::to_string(i)), u"x"));
+    Registry::Close();
+  }
+  std::string bytes = testsupport::ReadBytes(file);
+  bytes.resize(bytes.size() / 2);
+  testsupport::WriteBytes(file, bytes);
+  ExpectUnavailable(file, "malformed");
+}
+
+TEST(RegistryBadStore, DatabasesOfOtherSchemasAreRefusedUntouched) {
+  struct Case {
+    const char* label;
+    const char* sql;
+    const char* detail;
+  };
+  const Case cases[] = {
+      {"newer", "CREATE TABLE keys (path TEXT); PRAGMA user_version = 2;", "version 2"},
+      {"foreign", "CREATE TABLE notes (body TEXT); INSERT INTO notes VALUES ('mine');",
+       "another program"},
+      {"version 1 without vals",
+       "CREATE TABLE keys (path TEXT PRIMARY KEY); PRAGMA user_version = 1;",
+       "no such table: vals"},
+      {"a view in place of vals",
+       "CREATE TABLE keys (path TEXT PRIMARY KEY COLLATE NOCASE);"
+       "CREATE TABLE t (key TEXT, name TEXT, type INTEGER, data BLOB, PRIMARY KEY (key, name));"
+       "CREATE VIEW vals AS SELECT * FROM t; PRAGMA user_version = 1;",
+       "view"},
+      {"vals without its key",
+       "CREATE TABLE keys (path TEXT PRIMARY KEY COLLATE NOCASE);"
+       "CREATE TABLE vals (key TEXT, name TEXT, type INTEGER, data BLOB);"
+       "PRAGMA user_version = 1;",
+       "ON CONFLICT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    testsupport::TempDir dir;
+    const fs::path file = dir.File("registry.sqlite3");
+    {
+      Sqlite db(file.string(), true);
+      db.Exec(c.sql);
+    }
+    ExpectUnavailable(file, c.detail);
+  }
 }
 
 TEST(RegistryBadStore, DamagedStoreIsUnusableUntouchedAndToldOnce) {
@@ -713,16 +742,46 @@ std::optional<ChildResult> RunUnprivileged(const std::function<int()>& body) {
   return result;
 }
 
-TEST(RegistryBadStore, ReadOnlyStoreIsUnavailableAndUntouched) {
+// The last value set goes to the -wal and stays there: the close does not checkpoint.
+void SetLeavingItInTheWal(const fs::path& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+}
+
+std::string Hex(std::u16string_view text) {
+  std::string hex;
+  for (const unsigned char c : Utf16Bytes(text)) {
+    constexpr char kDigits[] = "0123456789abcdef";
+    hex += kDigits[c >> 4];
+    hex += kDigits[c & 0xF];
+  }
+  return hex;
+}
+
+// The names in the folder, with each file's bytes.
+std::vector<std::pair<std::string, std::string>> FolderContents(const fs::path& folder) {
+  std::vector<std::pair<std::string, std::string>> contents;
+  for (const auto& entry : fs::directory_iterator(folder))
+    contents.emplace_back(entry.path().string(), testsupport::ReadBytes(entry.path()));
+  std::sort(contents.begin(), contents.end());
+  return contents;
+}
+
+TEST(RegistryBadStore, StoreThatCannotBeWrittenIsReadAndLeftAsItWas) {
   struct Case {
     const char* label;
-    bool bFile;
+    mode_t fileMode;
     mode_t folderMode;
+    bool walContent;  // the last value waits in the -wal, beside its -shm
   };
   const Case cases[] = {
-      {"read-only file in a read-only folder", true, 0555},
-      {"read-only file in a writable folder", true, 0777},
-      {"no file in a read-only folder", false, 0555},
+      {"writable file in a read-only folder", 0644, 0555, false},
+      {"read-only file in a read-only folder", 0444, 0555, false},
+      {"read-only file in a writable folder", 0444, 0777, false},
+      {"a value in the -wal, in a read-only folder", 0644, 0555, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -730,41 +789,61 @@ TEST(RegistryBadStore, ReadOnlyStoreIsUnavailableAndUntouched) {
     ::chmod(dir.Path().c_str(), 0755);
     const fs::path folder = dir.File("tanzaku");
     const fs::path file = folder / "registry.sqlite3";
-    if (c.bFile) {
-      ASSERT_TRUE(Registry::Open(file.string()));
-      auto key = RegKey::CreateOrOpen(kAppKey);
-      ASSERT_TRUE(key && SetString(*key, u"BootResume", u"1"));
-      Registry::Close();  // checkpoints: the file alone holds everything
-      ASSERT_FALSE(fs::exists(file.string() + "-wal"));
-      ::chmod(file.c_str(), 0444);
-    } else {
-      ASSERT_TRUE(fs::create_directory(folder));
+    MakeStore(file);
+    if (c.walContent) {
+      SetLeavingItInTheWal(
+          file, "UPDATE vals SET data = x'" + Hex(u"wal") + "' WHERE name = 'BootResume'");
+      ASSERT_GT(fs::file_size(file.string() + "-wal"), 0u);
+      for (const char* side : {"-wal", "-shm"}) ::chmod((file.string() + side).c_str(), 0644);
     }
+    ASSERT_EQ(fs::exists(file.string() + "-wal"), c.walContent);
+    ::chmod(file.c_str(), c.fileMode);
     ::chmod(folder.c_str(), c.folderMode);
-    const std::string before = c.bFile ? testsupport::ReadBytes(file) : std::string();
-    const auto entries = [&] {
-      std::vector<std::string> names;
-      for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().string());
-      std::sort(names.begin(), names.end());
-      return names;
-    };
-    const std::vector<std::string> entriesBefore = entries();
+    const auto contentsBefore = FolderContents(folder);
 
     const auto child = RunUnprivileged([&] {
-      if (Registry::Open(file.string()) || Registry::IsAvailable()) return 1;
-      if (RegKey::CreateOrOpen(kAppKey) || RegKey::OpenForRead(kAppKey)) return 2;
+      Warnings warnings;
+      if (!Registry::Open(file.string()) || !Registry::IsAvailable()) return 1;
+      // Everything stored is read, the value waiting in the -wal too.
+      const auto key = RegKey::OpenForRead(kAppKey);
+      if (!key || Query(*key, u"/books/a.txt") != Utf16Bytes(u"1")) return 2;
+      if (Query(*key, u"BootResume") != Utf16Bytes(c.walContent ? u"wal" : u"1")) return 3;
+      // Nothing is written, and the failing writes say no more.
+      auto writable = RegKey::OpenFullAccess(kAppKey);
+      if (!writable || SetString(*writable, u"BootResume", u"0")) return 4;
+      if (RegKey::CreateOrOpen(u"Software\\Other")) return 5;
+      if (Query(*key, u"BootResume") != Utf16Bytes(c.walContent ? u"wal" : u"1")) return 6;
+      const std::vector<std::u16string> told = warnings.Take();
+      if (told.size() != 1 || !Mentions(told[0], file)) return 7;
+      if (platform::Utf16ToUtf8(told[0]).find("not kept") == std::string::npos) return 8;
+      Registry::Close();
       return 0;
     });
     if (!child) GTEST_SKIP() << "cannot give up root's privileges here";
-    EXPECT_EQ(child->nExit, 0);
+    EXPECT_EQ(child->nExit, 0) << child->strStderr;
     EXPECT_EQ(LineCount(child->strStderr), 1u) << child->strStderr;
     EXPECT_NE(child->strStderr.find(file.string()), std::string::npos) << child->strStderr;
-    EXPECT_EQ(entries(), entriesBefore);  // no side files left behind either
-    if (c.bFile) {
-      EXPECT_TRUE(testsupport::ReadBytes(file) == before) << "the file was changed";
-    }
+    // No side file made, none changed, the file as it was.
+    EXPECT_TRUE(FolderContents(folder) == contentsBefore);
   }
+}
+
+TEST(RegistryBadStore, NoFileInAReadOnlyFolderIsUnavailable) {
+  testsupport::TempDir dir;
+  ::chmod(dir.Path().c_str(), 0755);
+  const fs::path folder = dir.File("tanzaku");
+  ASSERT_TRUE(fs::create_directory(folder));
+  ::chmod(folder.c_str(), 0555);
+  const auto child = RunUnprivileged([&] {
+    Warnings warnings;
+    if (Registry::Open((folder / "registry.sqlite3").string()) || Registry::IsAvailable()) return 1;
+    if (RegKey::CreateOrOpen(kAppKey) || RegKey::OpenForRead(kAppKey)) return 2;
+    return warnings.Take().size() == 1 ? 0 : 3;
+  });
+  if (!child) GTEST_SKIP() << "cannot give up root's privileges here";
+  EXPECT_EQ(child->nExit, 0);
+  EXPECT_EQ(LineCount(child->strStderr), 1u) << child->strStderr;
+  EXPECT_TRUE(fs::is_empty(folder));
 }
 
 // Keeps every later write of this process below `limit` bytes of file size while it lives.
@@ -790,6 +869,46 @@ class FileSizeLimit {
   sighandler_t m_pOldHandler = SIG_DFL;
   bool m_bSet = false;
 };
+
+TEST(RegistryBadStore, StoreOnAFullDiskIsReadAndLeftAsItWas) {
+  testsupport::TempDir dir;
+  const fs::path file = dir.File("registry.sqlite3");
+  MakeStore(file);
+  const std::string before = testsupport::ReadBytes(file);
+
+  Warnings warnings;
+  testing::internal::CaptureStderr();
+  bool opened = false;
+  std::optional<std::string> read;
+  bool written = true;
+  {
+    // Room for this test's own lines, none for the -shm a WAL reader needs.
+    FileSizeLimit limit(4096);
+    if (!limit.IsSet()) GTEST_SKIP() << "no file size limit here";
+    opened = Registry::Open(file.string());
+    if (auto key = RegKey::OpenFullAccess(kAppKey)) {
+      read = Query(*key, u"BootResume");
+      written = SetString(*key, u"BootResume", u"0");
+    }
+    Registry::Close();
+  }
+  const std::string errors = testing::internal::GetCapturedStderr();
+
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(read, Utf16Bytes(u"1"));
+  EXPECT_FALSE(written);
+  EXPECT_EQ(LineCount(errors), 1u) << errors;
+  const std::vector<std::u16string> told = warnings.Take();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(platform::Utf16ToUtf8(told[0]).find("not kept"), std::string::npos);
+  EXPECT_TRUE(testsupport::ReadBytes(file) == before);
+  // With room again the store is written as before.
+  ASSERT_TRUE(Registry::Open(file.string()));
+  auto key = RegKey::OpenFullAccess(kAppKey);
+  ASSERT_TRUE(key);
+  EXPECT_TRUE(SetString(*key, u"BootResume", u"0"));
+  Registry::Close();
+}
 
 TEST_F(RegistryTest, FailedWriteIsReportedOnceAndKeepsTheOldValue) {
   RegKey key = AppKey();
@@ -898,7 +1017,7 @@ TEST(RegistryPath, EverySpellingOfOneFileIsOnePath) {
   EXPECT_FALSE(fs::exists(base / "registry.sqlite3"));
 }
 
-TEST(RegistryLocked, WritesWaitOnceAndAreKeptForTheEnd) {
+TEST(RegistryLocked, WritesWaitOnceAndAreKeptUntilTheLockGoes) {
   testsupport::TempDir dir;
   const std::string file = dir.File("registry.sqlite3").string();
   constexpr std::u16string_view kRecent = u"Software\\Mikazuki\\Tanzaku\\Recent File List";
@@ -927,9 +1046,12 @@ TEST(RegistryLocked, WritesWaitOnceAndAreKeptForTheEnd) {
   EXPECT_EQ(Names(*key), (std::vector<std::u16string>{u"Kept", u"Added"}));
   EXPECT_TRUE(RegKey::OpenForRead(u"Software\\Mikazuki\\TANZAKU\\recent file list"));
   other.Exec("COMMIT");
-  // Nothing is tried again before the end, so nothing else can wait.
+  // The next write takes the kept ones with it, before itself.
   EXPECT_TRUE(SetString(*key, u"Later", u"1"));
-  EXPECT_EQ(other.One("SELECT count(*) FROM vals WHERE name IN ('Added', 'Later')"), "0");
+  EXPECT_EQ(other.One("SELECT group_concat(name) FROM (SELECT name FROM vals WHERE key = "
+                      "'HKEY_CURRENT_USER\\Software\\Mikazuki\\Tanzaku' ORDER BY rowid)"),
+            "Kept,Added,Later");
+  EXPECT_EQ(other.One("SELECT count(*) FROM keys WHERE path LIKE '%Recent File List'"), "1");
   const std::string errors = testing::internal::GetCapturedStderr();
   EXPECT_EQ(LineCount(errors), 1u) << errors;
   EXPECT_NE(errors.find(file), std::string::npos) << errors;
@@ -937,7 +1059,7 @@ TEST(RegistryLocked, WritesWaitOnceAndAreKeptForTheEnd) {
   ASSERT_EQ(told.size(), 1u);
   EXPECT_TRUE(Mentions(told[0], file));
 
-  Registry::Close();  // writes what was kept, in order
+  Registry::Close();
   ASSERT_TRUE(Registry::Open(file));
   const auto reread = RegKey::OpenForRead(kAppKey);
   ASSERT_TRUE(reread);
@@ -948,6 +1070,65 @@ TEST(RegistryLocked, WritesWaitOnceAndAreKeptForTheEnd) {
   ASSERT_TRUE(rereadRecent);
   EXPECT_EQ(Query(*rereadRecent, u"File1"), Utf16Bytes(u"/a.txt"));
   Registry::Close();
+}
+
+TEST(RegistryLocked, KeptWritesGoInWhenAskedOnceTheLockGoesAndAGroupStaysWhole) {
+  testsupport::TempDir dir;
+  const std::string file = dir.File("registry.sqlite3").string();
+  ASSERT_TRUE(Registry::Open(file));
+  auto key = RegKey::CreateOrOpen(kAppKey);
+  ASSERT_TRUE(key && SetString(*key, u"A", u"old"));
+
+  testing::internal::CaptureStderr();
+  Sqlite other(file, true);
+  other.Exec("BEGIN IMMEDIATE");
+  EXPECT_TRUE(SetString(*key, u"A", u"new"));
+  EXPECT_FALSE(Registry::WriteKept());
+  {
+    // A group begun while writes are kept keeps its own with them until it ends, even when the
+    // lock goes in between.
+    platform::RegGroup group;
+    EXPECT_TRUE(SetString(*key, u"B", u"1"));
+    other.Exec("COMMIT");
+    EXPECT_TRUE(SetString(*key, u"C", u"1"));
+    EXPECT_FALSE(Registry::WriteKept());
+    EXPECT_EQ(other.One("SELECT count(*) FROM vals"), "1");
+  }
+  EXPECT_TRUE(Registry::WriteKept());
+  EXPECT_EQ(other.One("SELECT group_concat(name) FROM (SELECT name FROM vals ORDER BY rowid)"),
+            "A,B,C");
+  EXPECT_EQ(other.One("SELECT data FROM vals WHERE name = 'A'"), Utf16Bytes(u"new"));
+  EXPECT_TRUE(Registry::WriteKept());  // nothing left
+  Registry::Close();
+  EXPECT_EQ(LineCount(testing::internal::GetCapturedStderr()), 1u);
+}
+
+TEST(RegistryLocked, AStoreStillLockedBeforeClosingIsToldAndCloseTriesOnceMore) {
+  testsupport::TempDir dir;
+  const std::string file = dir.File("registry.sqlite3").string();
+  ASSERT_TRUE(Registry::Open(file));
+  auto key = RegKey::CreateOrOpen(kAppKey);
+  ASSERT_TRUE(key && SetString(*key, u"A", u"old"));
+
+  testing::internal::CaptureStderr();
+  Sqlite other(file, true);
+  other.Exec("BEGIN IMMEDIATE");
+  std::vector<std::u16string> told;
+  // The user closes the other program while the message is up.
+  Registry::SetWarningHandler([&](std::u16string_view text) {
+    told.emplace_back(text);
+    if (text.find(u"still locked") != std::u16string_view::npos) other.Exec("COMMIT");
+  });
+  EXPECT_TRUE(SetString(*key, u"A", u"new"));
+  Registry::WriteKeptBeforeClosing();
+  Registry::SetWarningHandler(nullptr);
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_TRUE(Mentions(told[1], file)) << platform::Utf16ToUtf8(told[1]);
+  EXPECT_NE(told[1].find(u"still locked"), std::u16string::npos);
+  EXPECT_EQ(other.One("SELECT data FROM vals WHERE name = 'A'"), Utf16Bytes(u"old"));
+  Registry::Close();
+  EXPECT_EQ(LineCount(testing::internal::GetCapturedStderr()), 1u);
+  EXPECT_EQ(other.One("SELECT data FROM vals WHERE name = 'A'"), Utf16Bytes(u"new"));
 }
 
 TEST(RegistryLocked, KeptWritesThatCannotBeWrittenAtTheEndAreReportedAndLeaveTheStore) {

@@ -1,6 +1,7 @@
 // The reader in the Qt window: the same pages as on the headless host, the command bar, the
 // accelerators, the message boxes and the file dialog, dropped files, and the end of the run.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -656,6 +657,35 @@ TEST_F(QtReaderTest, ExitAndEscapeEndTheMessageLoop) {
   const auto stored = ReadDocSettings(platform::Utf8ToUtf16(book));
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->m_nTopLine, 20);
+}
+
+// Under Qt a modal box opened after the quit closes at once: the close tells of a lock still held
+// before it ends the run, while the window is there.
+TEST_F(QtReaderTest, AStoreStillLockedAtTheCloseIsToldWhileTheWindowIsThere) {
+  Start(book);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(platform::Registry::Path().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  View().JumpToLine(20);
+  {
+    qttest::ModalAnswer locked([](QWidget& modal) { modal.close(); });
+    View().SaveChangedSettings();  // waits for the lock once, then keeps the record
+    EXPECT_TRUE(locked.Answered());
+  }
+  QString text;
+  bool windowShown = false;
+  qttest::ModalAnswer closing([&](QWidget& modal) {
+    if (auto* box = qobject_cast<QMessageBox*>(&modal)) text = box->text();
+    windowShown = host->Window() && host->Window()->isVisible();
+    modal.close();
+  });
+  QTimer::singleShot(0, &Window(), [&] { Window().close(); });
+  EXPECT_EQ(host->RunMessageLoop(), 0);
+  sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  ASSERT_TRUE(closing.Answered());
+  EXPECT_TRUE(text.contains(QStringLiteral("still locked"))) << text.toStdString();
+  EXPECT_TRUE(windowShown);
 }
 
 void Wheel(QWidget& page, int delta, Qt::KeyboardModifiers mods = Qt::NoModifier) {
