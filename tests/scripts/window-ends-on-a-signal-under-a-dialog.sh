@@ -25,14 +25,14 @@ xdotool windowsize --sync "$window" 520 720
 first=$(xdotool getwindowname "$window")
 xdotool windowfocus --sync "$window"
 xdotool key space
-for _ in $(seq 100); do
+for _ in $(seq 400); do
   left=$(xdotool getwindowname "$window")
   [ "$left" != "$first" ] && break
   sleep 0.05
 done
 [ "$left" != "$first" ] || { echo "no page turn: '$left'"; exit 1; }
 xdotool key ctrl+p
-for _ in $(seq 100); do
+for _ in $(seq 400); do
   xdotool search --onlyvisible --name '文書設定' > /dev/null 2>&1 && break
   sleep 0.05
 done

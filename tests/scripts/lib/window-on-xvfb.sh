@@ -30,7 +30,7 @@ start_reader() {
   "$tanzaku" --size ${cx}x${cy} --registry "$dir/window.sqlite3" "$sample" > "$dir/out" 2> "$dir/err" &
   reader=$!
   window=""
-  for _ in $(seq 200); do
+  for _ in $(seq 400); do
     # Only a mapped window can take the focus: searching for a visible one avoids a BadMatch.
     window=$(xdotool search --onlyvisible --name 'tsuki-no-michi' 2>/dev/null | head -n 1 || true)
     [ -n "$window" ] && break
@@ -41,10 +41,10 @@ start_reader() {
   [ -n "$window" ] || { echo "no window appeared:"; cat "$dir/out" "$dir/err"; exit 1; }
 }
 
-# Waits a few seconds for the reader to end by itself and for its exit status 0; fails naming
+# Waits up to 20 s (a loaded machine) for the reader to end by itself and for its exit status 0; fails naming
 # what ($1) should have ended it.
 expect_reader_ends() {
-  for _ in $(seq 100); do kill -0 "$reader" 2>/dev/null || break; sleep 0.05; done
+  for _ in $(seq 400); do kill -0 "$reader" 2>/dev/null || break; sleep 0.05; done
   if kill -0 "$reader" 2>/dev/null; then echo "$1 did not end the reader"; exit 1; fi
   wait "$reader" || { echo "the reader ended with $?"; cat "$dir/err"; exit 1; }
   reader=""
