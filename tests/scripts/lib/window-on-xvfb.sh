@@ -41,8 +41,8 @@ start_reader() {
   [ -n "$window" ] || { echo "no window appeared:"; cat "$dir/out" "$dir/err"; exit 1; }
 }
 
-# Waits up to 20 s (a loaded machine) for the reader to end by itself and for its exit status 0; fails naming
-# what ($1) should have ended it.
+# Waits up to 20 s (a loaded machine) for the reader to end by itself and for its exit status 0;
+# fails naming what ($1) should have ended it.
 expect_reader_ends() {
   for _ in $(seq 400); do kill -0 "$reader" 2>/dev/null || break; sleep 0.05; done
   if kill -0 "$reader" 2>/dev/null; then echo "$1 did not end the reader"; exit 1; fi
