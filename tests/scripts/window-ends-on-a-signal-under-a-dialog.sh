@@ -22,15 +22,15 @@ expect_reader_ends Escape
 start_reader
 expect_size 500x700 "after Escape"
 xdotool windowsize --sync "$window" 520 720
-first=$(xdotool getwindowname "$window")
 xdotool windowfocus --sync "$window"
 xdotool key space
+# The title shows line 1 until the turn is drawn; the resize alone may change only its count.
 for _ in $(seq 400); do
   left=$(xdotool getwindowname "$window")
-  [ "$left" != "$first" ] && break
+  [[ $left != *"（1 / "* ]] && break
   sleep 0.05
 done
-[ "$left" != "$first" ] || { echo "no page turn: '$left'"; exit 1; }
+[[ $left != *"（1 / "* ]] || { echo "no page turn: '$left'"; exit 1; }
 xdotool key ctrl+p
 for _ in $(seq 400); do
   xdotool search --onlyvisible --name '文書設定' > /dev/null 2>&1 && break
