@@ -52,9 +52,9 @@ class Registry {
   // What the user is to be told about the store, each once a store: that it cannot be used
   // (damaged, another program's, newer, out of reach), that it can only be read (changes are
   // not kept), that another process keeps it locked (changes then wait for the lock to go), and
-  // that it is still locked at the close. The
-  // platform shows nothing itself: `handler` gets a warning found before it was set at once,
-  // and each later one when it happens. nullptr stops the calls.
+  // that it is still locked at the close. The platform shows nothing itself: `handler` gets a
+  // warning found before it was set at once, and each later one when it happens. nullptr stops
+  // the calls.
   using WarningHandler = std::function<void(std::u16string_view text)>;
   static void SetWarningHandler(WarningHandler handler);
 };
