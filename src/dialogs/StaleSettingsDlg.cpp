@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "document/Bookmarks.h"
 #include "document/EncodingChoice.h"
 #include "document/SettingsStore.h"
 #include "platform/File.h"
@@ -50,8 +51,9 @@ void CStaleSettingsDlg::OnOK() {
       for (const std::u16string& name : names) key->DeleteValue(name);
       key->Close();
     }
-    // The encoding chosen for a book goes with its record.
+    // The encoding chosen for a book and its bookmarks go with its record.
     DeleteEncodingChoices(names);
+    DeleteBookmarks(names);
   }
   CDialog::OnOK();
 }

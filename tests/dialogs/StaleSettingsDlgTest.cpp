@@ -11,6 +11,7 @@
 #include "TestSupport.h"
 #include "app/MainFrame.h"
 #include "app/StaleSettingsCommand.h"
+#include "document/Bookmarks.h"
 #include "document/EncodingChoice.h"
 #include "document/SettingsStore.h"
 #include "host/headless/HeadlessHost.h"
@@ -154,22 +155,28 @@ TEST_F(StaleSettingsDlgTest, NothingStaleOrNoStoreGivesAnEmptyList) {
   EXPECT_TRUE(Messages().empty());
 }
 
-TEST_F(StaleSettingsDlgTest, TheEncodingChosenForAStaleBookGoesWithItsRecord) {
+TEST_F(StaleSettingsDlgTest, TheEncodingAndBookmarksOfAStaleBookGoWithItsRecord) {
   const std::u16string gone = PathIn("gone.txt");
   const std::u16string here = PathIn("here.txt");
   StoreRecord(gone);
   StoreRecord(here);
   ASSERT_TRUE(StoreEncodingChoice(gone, EncodingChoice::kUtf8));
   ASSERT_TRUE(StoreEncodingChoice(here, EncodingChoice::kUtf16));
+  ASSERT_TRUE(StoreBookmarks(gone, {{3, 10}}));
+  ASSERT_TRUE(StoreBookmarks(here, {{4, 10}}));
   // The subkey is no value of the application key: never listed as a record.
   Run("cancel 1012=press 1012=0 1012=press");
   EXPECT_EQ(Messages(), std::vector<std::u16string>{gone});
   Run("ok");
   EXPECT_EQ(ReadEncodingChoice(gone), EncodingChoice::kAuto);
   EXPECT_EQ(ReadEncodingChoice(here), EncodingChoice::kUtf16);
-  const auto key = platform::RegKey::OpenForRead(kEncodingKey);
-  ASSERT_TRUE(key);
-  EXPECT_EQ(key->ValueNames(), std::vector<std::u16string>{here});
+  EXPECT_TRUE(ReadBookmarks(gone).empty());
+  EXPECT_EQ(ReadBookmarks(here), (std::vector<Bookmark>{{4, 10}}));
+  for (std::u16string_view subkey : {kEncodingKey, kBookmarkKey}) {
+    const auto key = platform::RegKey::OpenForRead(subkey);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->ValueNames(), std::vector<std::u16string>{here});
+  }
 }
 
 }  // namespace
