@@ -389,7 +389,7 @@ void CMakimonoView::LineBack() {
   }
 
   const linesteps::Metrics metrics = linesteps::MetricsOf(Geometry());
-  const linesteps::DoubleStep step = linesteps::DoubleLineBack(metrics);
+  const linesteps::AntiAliasedStep step = linesteps::AntiAliasedLineBack(metrics);
   CClientDC dc(this);
   linesteps::Move(*m_pBackBuffer->m_pMemDC, step.move);
   linesteps::ScrollAndValidate(*this, step.scroll);
@@ -426,7 +426,7 @@ void CMakimonoView::LineForward() {
   }
 
   const linesteps::Metrics metrics = linesteps::MetricsOf(Geometry());
-  const linesteps::DoubleStep step = linesteps::DoubleLineForward(metrics);
+  const linesteps::AntiAliasedStep step = linesteps::AntiAliasedLineForward(metrics);
   {
     CClientDC dc(this);
     linesteps::ScrollAndValidate(*this, step.scroll);

@@ -75,7 +75,7 @@ const char kNoteBook[] =
 template <class View>
 class PageRenderTest : public testsupport::ReaderFixtureFor<View> {
  protected:
-  static constexpr bool kDoubled = std::is_same_v<View, CMakimonoView>;
+  static constexpr bool kAntiAliased = std::is_same_v<View, CMakimonoView>;
 
   // The sample's first page in `layout`, Aozora notation with ruby, as the window shows it.
   platform::FrameImage Render(int layout,
@@ -125,7 +125,7 @@ class PageRenderTest : public testsupport::ReaderFixtureFor<View> {
     const bool alongY = layout == 0 || layout == 4 || layout == 5;
     const int extent = alongY ? kHeight : kWidth;
     // The anti-aliased window shows page row y + 1 at row y.
-    const int shift = kDoubled && alongY ? -1 : 0;
+    const int shift = kAntiAliased && alongY ? -1 : 0;
     const auto slotOf = [&](int c) -> int {
       c -= shift;
       int i = 0;
@@ -166,7 +166,7 @@ class PageRenderTest : public testsupport::ReaderFixtureFor<View> {
 };
 
 using DirectPageTest = PageRenderTest<CMakimonoLegacyView>;
-using DoublePageTest = PageRenderTest<CMakimonoView>;
+using AntiAliasedPageTest = PageRenderTest<CMakimonoView>;
 
 TEST_F(DirectPageTest, EveryLayoutKeepsItsLinesInTheirSlots) {
   std::vector<platform::FrameImage> pages;
@@ -178,7 +178,7 @@ TEST_F(DirectPageTest, EveryLayoutKeepsItsLinesInTheirSlots) {
   ExportStrip(pages, "sample-first-page-direct");
 }
 
-TEST_F(DoublePageTest, EveryLayoutKeepsItsLinesInTheirSlots) {
+TEST_F(AntiAliasedPageTest, EveryLayoutKeepsItsLinesInTheirSlots) {
   std::vector<platform::FrameImage> pages;
   for (int layout = 0; layout < 6; ++layout) {
     SCOPED_TRACE(layout);
@@ -199,7 +199,7 @@ TEST_F(DirectPageTest, MarksAndLinesStayInsideTheirSlotsInEveryLayout) {
   ExpectMarkedBookInsideSlots("marks-direct");
 }
 
-TEST_F(DoublePageTest, MarksAndLinesStayInsideTheirSlotsInEveryLayout) {
+TEST_F(AntiAliasedPageTest, MarksAndLinesStayInsideTheirSlotsInEveryLayout) {
   ExpectMarkedBookInsideSlots("marks-antialiased");
 }
 
@@ -207,7 +207,7 @@ TEST_F(DirectPageTest, SplitNotesStayInsideTheirSlotsInEveryLayout) {
   ExpectMarkedBookInsideSlots("notes-direct", kNoteBook);
 }
 
-TEST_F(DoublePageTest, SplitNotesStayInsideTheirSlotsInEveryLayout) {
+TEST_F(AntiAliasedPageTest, SplitNotesStayInsideTheirSlotsInEveryLayout) {
   ExpectMarkedBookInsideSlots("notes-antialiased", kNoteBook);
 }
 
@@ -218,12 +218,12 @@ TEST_F(DirectPageTest, LargerHeadingsStayInsideTheirSlotsInEveryLayout) {
   EXPECT_GT(this->view.HeadingSize(2), this->view.m_nFontSize);
 }
 
-TEST_F(DoublePageTest, LargerHeadingsStayInsideTheirSlotsInEveryLayout) {
+TEST_F(AntiAliasedPageTest, LargerHeadingsStayInsideTheirSlotsInEveryLayout) {
   ExpectMarkedBookInsideSlots("headings-antialiased", kHeadingBook, 20);
   EXPECT_GT(this->view.HeadingSize(2), this->view.m_nFontSize);
 }
 
-TEST_F(DoublePageTest, ReductionMapsInkedPixelsOfABlockToLevels) {
+TEST_F(AntiAliasedPageTest, ReductionMapsInkedPixelsOfABlockToLevels) {
   this->CreateView(8, 4);
   view.SetClientSize(8, 4);
   CGreyBitmap& back = *view.m_pBackBuffer;
@@ -252,7 +252,7 @@ void ReduceColumnByColumn(platform::Dib4& image, int h, int x, int y, int cx, in
     }
 }
 
-TEST_F(DoublePageTest, ReductionAgreesWithTheColumnOrderEvenWhereItReadsItsOwnResults) {
+TEST_F(AntiAliasedPageTest, ReductionAgreesWithTheColumnOrderEvenWhereItReadsItsOwnResults) {
   struct Case {
     int w, h, x, y, cx, cy;
   };
@@ -276,7 +276,7 @@ TEST_F(DoublePageTest, ReductionAgreesWithTheColumnOrderEvenWhereItReadsItsOwnRe
   }
 }
 
-TEST_F(DoublePageTest, APagePaintedBeforeRenderingIsBackground) {
+TEST_F(AntiAliasedPageTest, APagePaintedBeforeRenderingIsBackground) {
   this->CreateView(20, 10);
   view.SetClientSize(20, 10);
   platform::FrameImage image;

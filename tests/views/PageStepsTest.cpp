@@ -285,7 +285,7 @@ template <class View>
 class StepInvariant : public testsupport::ReaderFixtureFor<View>,
                       public testing::WithParamInterface<StepCase> {};
 
-using DoubleStepInvariant = StepInvariant<CMakimonoView>;
+using AntiAliasedStepInvariant = StepInvariant<CMakimonoView>;
 using DirectStepInvariant = StepInvariant<CMakimonoLegacyView>;
 
 // Runs every scenario from the first page of the sample, checking the window after each move.
@@ -320,7 +320,7 @@ void RunScenarios(const StepCase& c, Look look = {}) {
 // The window after every step is the page a fresh render shows, pixel for pixel, and so is a
 // repaint from the page image (a dialog closing over the window): in layouts 2 and 3 too, where
 // a line back followed by a repaint must not change the page.
-TEST_P(DoubleStepInvariant, EveryStepShowsWhatAFreshRenderShows) {
+TEST_P(AntiAliasedStepInvariant, EveryStepShowsWhatAFreshRenderShows) {
   RunScenarios<CMakimonoView>(GetParam());
 }
 
@@ -330,7 +330,7 @@ TEST_P(DirectStepInvariant, EveryStepShowsWhatAFullRepaintShows) {
 }
 
 // With page margins a step still shows what a fresh page shows, margins and all.
-TEST_P(DoubleStepInvariant, StepsWithPageMarginsShowWhatAFreshRenderShows) {
+TEST_P(AntiAliasedStepInvariant, StepsWithPageMarginsShowWhatAFreshRenderShows) {
   SetAppString(settings::kPageMargin.name, u"9");
   RunScenarios<CMakimonoView>(GetParam());
 }
@@ -339,7 +339,8 @@ TEST_P(DirectStepInvariant, StepsWithPageMarginsShowWhatAFreshRenderShows) {
   RunScenarios<CMakimonoLegacyView>(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(AllLayouts, DoubleStepInvariant, testing::ValuesIn(AllCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(AllLayouts, AntiAliasedStepInvariant, testing::ValuesIn(AllCases()),
+                         CaseName);
 INSTANTIATE_TEST_SUITE_P(AllLayouts, DirectStepInvariant, testing::ValuesIn(AllCases()), CaseName);
 
 // The same over the font page's settings: the defaults, where ruby overhangs its line by a row,
@@ -387,13 +388,13 @@ class LookInvariant : public testsupport::ReaderFixtureFor<View>,
   }
 };
 
-using DoubleLookInvariant = LookInvariant<CMakimonoView>;
+using AntiAliasedLookInvariant = LookInvariant<CMakimonoView>;
 using DirectLookInvariant = LookInvariant<CMakimonoLegacyView>;
 
-TEST_P(DoubleLookInvariant, EveryStepShowsWhatAFreshRenderShows) { Run(); }
+TEST_P(AntiAliasedLookInvariant, EveryStepShowsWhatAFreshRenderShows) { Run(); }
 TEST_P(DirectLookInvariant, EveryStepShowsWhatAFullRepaintShows) { Run(); }
 
-INSTANTIATE_TEST_SUITE_P(FontSettings, DoubleLookInvariant, testing::ValuesIn(AllLooks()),
+INSTANTIATE_TEST_SUITE_P(FontSettings, AntiAliasedLookInvariant, testing::ValuesIn(AllLooks()),
                          LookName);
 INSTANTIATE_TEST_SUITE_P(FontSettings, DirectLookInvariant, testing::ValuesIn(AllLooks()),
                          LookName);
@@ -480,7 +481,7 @@ void RunBreakScenarios(const std::u16string& book, const StepCase& c, Look look 
   }
 }
 
-TEST_P(DoubleStepInvariant, StepsAroundPageBreaksShowWhatAFreshRenderShows) {
+TEST_P(AntiAliasedStepInvariant, StepsAroundPageBreaksShowWhatAFreshRenderShows) {
   RunBreakScenarios<CMakimonoView>(WriteBook("breaks.txt", kBreakBook), GetParam());
 }
 
@@ -510,7 +511,7 @@ std::string MarkedBreakBook() {
   return bytes;
 }
 
-TEST_P(DoubleStepInvariant, StepsOverMarkedLinesShowWhatAFreshRenderShows) {
+TEST_P(AntiAliasedStepInvariant, StepsOverMarkedLinesShowWhatAFreshRenderShows) {
   Look look = kBreaks;
   look.showRuby = TRUE;
   RunBreakScenarios<CMakimonoView>(WriteBook("marked.txt", MarkedBreakBook()), GetParam(), look);
@@ -525,7 +526,7 @@ TEST_P(DirectStepInvariant, StepsOverMarkedLinesShowWhatAFullRepaintShows) {
 
 // With the automatic 縦中横 the marked book's two-digit line numbers stand upright in the
 // vertical layouts, beside the annotated ones.
-TEST_P(DoubleStepInvariant, StepsOverAutomaticTateChuYokoShowWhatAFreshRenderShows) {
+TEST_P(AntiAliasedStepInvariant, StepsOverAutomaticTateChuYokoShowWhatAFreshRenderShows) {
   SetAppString(settings::kAutoTateChuYoko.name, u"1");
   Look look = kBreaks;
   look.showRuby = TRUE;
@@ -562,7 +563,7 @@ std::string NoteBreakBook() {
   return bytes;
 }
 
-TEST_P(DoubleStepInvariant, StepsOverSplitNotesShowWhatAFreshRenderShows) {
+TEST_P(AntiAliasedStepInvariant, StepsOverSplitNotesShowWhatAFreshRenderShows) {
   RunBreakScenarios<CMakimonoView>(WriteBook("notes.txt", NoteBreakBook()), GetParam());
 }
 
@@ -588,7 +589,7 @@ std::string HeadingBreakBook() {
 
 constexpr Look kWideHeadings{0, 3, TRUE, 20};
 
-TEST_P(DoubleStepInvariant, StepsOverLargerHeadingsShowWhatAFreshRenderShows) {
+TEST_P(AntiAliasedStepInvariant, StepsOverLargerHeadingsShowWhatAFreshRenderShows) {
   RunBreakScenarios<CMakimonoView>(WriteBook("headings.txt", HeadingBreakBook()), GetParam(),
                                    kWideHeadings);
 }
