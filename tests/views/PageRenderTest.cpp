@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "ColumnOrderReduction.h"
 #include "ReaderFixture.h"
 #include "platform/FrameImage.h"
 #include "platform/PngWriter.h"
@@ -241,17 +242,6 @@ TEST_F(AntiAliasedPageTest, ReductionMapsInkedPixelsOfABlockToLevels) {
   EXPECT_EQ(image.GetPixel(0, 3 * 4 - 1), 4);
 }
 
-// The reduction as it is defined: column by column, each result stored before the next pixel
-// is read.
-void ReduceColumnByColumn(platform::Dib4& image, int h, int x, int y, int cx, int cy) {
-  for (int px = x; px < x + cx; ++px)
-    for (int py = y; py < y + cy; ++py) {
-      const int sum = image.GetPixel(2 * px, 2 * py) + image.GetPixel(2 * px + 1, 2 * py) +
-                      image.GetPixel(2 * px, 2 * py + 1) + image.GetPixel(2 * px + 1, 2 * py + 1);
-      image.SetPixel(px, 2 * h - 1 + py, sum / 4);
-    }
-}
-
 TEST_F(AntiAliasedPageTest, ReductionAgreesWithTheColumnOrderEvenWhereItReadsItsOwnResults) {
   struct Case {
     int w, h, x, y, cx, cy;
@@ -268,7 +258,7 @@ TEST_F(AntiAliasedPageTest, ReductionAgreesWithTheColumnOrderEvenWhereItReadsIts
     for (int yy = 0; yy < image.Height(); ++yy)
       for (int xx = 0; xx < image.Width(); ++xx) image.SetPixel(xx, yy, std::rand() % 5);
     platform::Dib4 expected = image;
-    ReduceColumnByColumn(expected, c.h, c.x, c.y, c.cx, c.cy);
+    testsupport::ReduceColumnByColumn(expected, c.h, c.x, c.y, c.cx, c.cy);
     view.DownsampleRect(c.x, c.y, c.cx, c.cy);
     for (int yy = 0; yy < image.Height(); ++yy)
       for (int xx = 0; xx < image.Width(); ++xx)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ColumnOrderReduction.h"
 #include "ReaderFixture.h"
 #include "document/SettingsStore.h"
 #include "platform/FrameImage.h"
@@ -1230,17 +1231,6 @@ TEST_F(BackBuffer, StepsWithoutABackBufferMoveAndRepaintBlank) {
   }
 }
 
-// The reduction as it is defined for the page image: column by column, each result stored before
-// the next pixel is read.
-void ReduceColumnByColumn(platform::Dib4& image, int w, int h) {
-  for (int px = 0; px < w; ++px)
-    for (int py = 0; py < h; ++py) {
-      const int sum = image.GetPixel(2 * px, 2 * py) + image.GetPixel(2 * px + 1, 2 * py) +
-                      image.GetPixel(2 * px, 2 * py + 1) + image.GetPixel(2 * px + 1, 2 * py + 1);
-      image.SetPixel(px, 2 * h - 1 + py, sum / 4);
-    }
-}
-
 // The next-page image gets the very pixels the page image gets from the same drawing, though
 // its first row's results land in the drawing area's last row, which its last row reads; and
 // nothing outside the next-page image changes.
@@ -1257,7 +1247,7 @@ TEST_F(BackBuffer, TheNextPageImageIsWhatThePageImageGetsFromTheSameDrawing) {
     for (int y = 0; y < image.Height(); ++y)
       for (int x = 0; x < image.Width(); ++x) image.SetPixel(x, y, std::rand() % 5);
     platform::Dib4 asPage = image;
-    ReduceColumnByColumn(asPage, w, h);
+    testsupport::ReduceColumnByColumn(asPage, h, 0, 0, w, h);
     const platform::Dib4 before = image;
     view.DownsampleNextPage();
     for (int y = 0; y < image.Height(); ++y)
