@@ -1,5 +1,6 @@
 // Page drawing for both page views on the common-case corpus book: the first page with a cold
-// glyph cache, and later pages, one after the other, with a warm one.
+// glyph cache, and later pages, one after the other, with a warm one; and the anti-aliased
+// view's 2 x 2 reduction of a drawn page alone, into the page image and the next-page image.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -97,6 +98,7 @@ class PageReader {
   }
 
   int Pages() const { return m_nPages; }
+  CMakimonoViewBase& View() { return *m_pView; }
   std::size_t GlyphsOnPage(int k) const { return m_aGlyphs[std::size_t(k)]; }
 
  private:
@@ -174,6 +176,39 @@ void WarmLaterPages(benchmark::State& state, PageReader* reader) {
   SetCounters(state, glyphs, engine.RasterisedGlyphCount() - before);
 }
 
+// The reduction of the page drawn last, again and again: the drawing area is only read, so
+// every pass does the same work. The odd width puts the next-page image at an odd column.
+void Reduction(benchmark::State& state, PageReader* reader, bool nextPage) {
+  auto& view = static_cast<CMakimonoView&>(reader->View());
+  reader->DrawPage(1);
+  const int w = view.Geometry().cxClient, h = view.Geometry().cyClient;
+  for (auto _ : state) {
+    if (nextPage) {
+      view.DownsampleNextPage();
+    } else {
+      view.DownsamplePage(w, h);
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * std::int64_t(w) * h);
+}
+
+bool RegisterReductionBenchmarks(const std::filesystem::path& book,
+                                 std::vector<std::unique_ptr<PageReader>>& readers) {
+  const PageSize oddWidth{"241x320", 241, 320, 14, 8};
+  for (const PageSize& size : {kSizes[0], kSizes[1], oddWidth}) {
+    auto reader = std::make_unique<PageReader>(std::make_unique<CMakimonoView>(), true);
+    if (!reader->Open(book, size, kLayouts[1].layout)) return false;
+    const std::string name = std::string("Reduction/") + size.name;
+    benchmark::RegisterBenchmark((name + "/page").c_str(), Reduction, reader.get(), false)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((name + "/next-page").c_str(), Reduction, reader.get(), true)
+        ->Unit(benchmark::kMicrosecond);
+    readers.push_back(std::move(reader));
+  }
+  return true;
+}
+
 // One reader per view, size and layout, each with its cold and its warm benchmark. False when
 // the book gives no pages in one of them.
 bool RegisterBenchmarks(const std::filesystem::path& book,
@@ -227,7 +262,7 @@ int main(int argc, char** argv) {
   {
     // Gone before the font engine and the host, which the views' fonts and messages use.
     std::vector<std::unique_ptr<PageReader>> readers;
-    registered = RegisterBenchmarks(book, readers);
+    registered = RegisterBenchmarks(book, readers) && RegisterReductionBenchmarks(book, readers);
     if (registered) benchmark::RunSpecifiedBenchmarks();
   }
   benchmark::Shutdown();

@@ -1,5 +1,7 @@
 #include "render/GreyBitmap.h"
 
+#include <algorithm>
+
 #include "platform/Host.h"
 #include "platform/Wnd.h"
 
@@ -8,10 +10,6 @@
 #endif
 
 namespace {
-
-int PairLevel(std::uint8_t upper, std::uint8_t lower) {
-  return ((upper >> 4) + (upper & 0x0F) + (lower >> 4) + (lower & 0x0F)) >> 2;
-}
 
 std::uint8_t RampChannel(std::uint8_t fore, std::uint8_t back, int k) {
   return std::uint8_t(((4 - k) * fore + k * back) / 4);
@@ -51,8 +49,22 @@ void CGreyBitmap::ReducePairs(const std::uint8_t* upper, const std::uint8_t* low
   }
 #endif
   for (; i < bytes; ++i)
-    target[i] = std::uint8_t((PairLevel(upper[2 * i], lower[2 * i]) << 4) |
-                             PairLevel(upper[2 * i + 1], lower[2 * i + 1]));
+    target[i] = std::uint8_t((BlockLevel(upper[2 * i], lower[2 * i]) << 4) |
+                             BlockLevel(upper[2 * i + 1], lower[2 * i + 1]));
+}
+
+void CGreyBitmap::ReduceRow(const std::uint8_t* upper, const std::uint8_t* lower,
+                            std::uint8_t* target, int offset, int x0, int x1) {
+  const auto one = [&](int px) {
+    SetRowLevel(target, offset + px, BlockLevel(upper[px], lower[px]));
+  };
+  int px = x0;
+  if ((offset + px) % 2 != 0 && px < x1) one(px++);
+  // From a block that lands on a high nibble on, two blocks make one target byte.
+  const int pairs = std::max(x1 - px, 0) / 2;
+  ReducePairs(upper + px, lower + px, target + (offset + px) / 2, pairs);
+  px += 2 * pairs;
+  if (px < x1) one(px);
 }
 
 CGreyBitmap::CGreyBitmap(CWnd* pWnd, int cx, int cy, platform::COLORREF clrFore,

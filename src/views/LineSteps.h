@@ -74,12 +74,12 @@ inline Scroll DirectLineForward(const Metrics& m) {
 
 // Anti-aliased step: move the page image one pitch on and scroll the window; the bands are
 // drawn, reduced and shown after.
-struct DoubleStep {
+struct AntiAliasedStep {
   MoveFrom move;
   Scroll scroll;
 };
 
-inline DoubleStep DoubleLineBack(const Metrics& m) {
+inline AntiAliasedStep AntiAliasedLineBack(const Metrics& m) {
   const auto [w, h, s, r, L, stacking] = m;
   switch (stacking) {
     case Stacking::kRight:
@@ -96,7 +96,7 @@ inline DoubleStep DoubleLineBack(const Metrics& m) {
   }
 }
 
-inline DoubleStep DoubleLineForward(const Metrics& m) {
+inline AntiAliasedStep AntiAliasedLineForward(const Metrics& m) {
   const auto [w, h, s, r, L, stacking] = m;
   switch (stacking) {
     case Stacking::kRight: return {{{s, 2 * h, w, 3 * h}, {0, 2 * h}}, {{0, 0, w - r, h}, -s, 0}};

@@ -1,7 +1,6 @@
 #include "views/MakimonoView.h"
 
 #include <algorithm>
-#include <array>
 #include <utility>
 #include <vector>
 
@@ -19,45 +18,12 @@ namespace {
 constexpr int kScale = 2;
 constexpr int kBackgroundLevel = 4;
 
-// The sum of the two levels a byte holds: the top or bottom half of a 2 x 2 block.
-constexpr std::array<std::uint8_t, 256> kPairSum = [] {
-  std::array<std::uint8_t, 256> sums{};
-  for (int b = 0; b < 256; ++b) sums[b] = std::uint8_t((b >> 4) + (b & 0x0F));
-  return sums;
-}();
-
 // Beyond this many the rectangles are merged into one: a long run of line steps adds a few each.
 constexpr std::size_t kMaxInkRects = 512;
 
-void SetLevel(std::uint8_t* row, int x, int level) {
-  std::uint8_t& byte = row[x / 2];
-  byte = (x % 2 == 0) ? std::uint8_t((byte & 0x0F) | (level << 4))
-                      : std::uint8_t((byte & 0xF0) | level);
-}
-
-int LevelAt(const std::uint8_t* upper, const std::uint8_t* lower, int px) {
-  return (kPairSum[upper[px]] + kPairSum[lower[px]]) >> 2;
-}
-
-// Reduces page pixels x0 to x1 - 1 of one row into `target`, where page pixel 0 goes to pixel
-// `offset`.
-void ReduceSpan(const std::uint8_t* upper, const std::uint8_t* lower, std::uint8_t* target,
-                int offset, int x0, int x1) {
-  if (offset % 2 != 0) {
-    for (int px = x0; px < x1; ++px) SetLevel(target, offset + px, LevelAt(upper, lower, px));
-    return;
-  }
-  target += offset / 2;
-  int px = x0;
-  if (px % 2 == 1 && px < x1) {
-    SetLevel(target, px, LevelAt(upper, lower, px));
-    ++px;
-  }
-  // From an even pixel on, two page pixels make one target byte.
-  const int pairs = std::max(x1 - px, 0) / 2;
-  CGreyBitmap::ReducePairs(upper + px, lower + px, target + px / 2, pairs);
-  px += 2 * pairs;
-  if (px < x1) SetLevel(target, px, LevelAt(upper, lower, px));
+// Page pixel (0, 0)'s level, the one result a reduction of the drawing area's last row reads.
+int FirstResult(platform::Dib4& image) {
+  return CGreyBitmap::BlockLevel(image.RowBits(0)[0], image.RowBits(1)[0]);
 }
 
 // Per row y from 0 to `rows` - 1, the columns from the first to the last any rectangle covers
@@ -286,8 +252,9 @@ void CMakimonoView::DownsampleRect(int x, int y, int cx, int cy) {
     const std::uint8_t* lower =
         2 * py + 1 == pageRow0 ? seenLastRow.data() : image.RowBits(2 * py + 1);
     std::uint8_t* target = image.RowBits(pageRow0 + py);
-    ReduceSpan(upper, lower, target, 0, x0, x1);
-    if (py == 0 && x0 == 0 && h > 1) SetLevel(seenLastRow.data(), 0, target[0] >> 4);
+    CGreyBitmap::ReduceRow(upper, lower, target, 0, x0, x1);
+    if (py == 0 && x0 == 0 && h > 1)
+      CGreyBitmap::SetRowLevel(seenLastRow.data(), 0, target[0] >> 4);
   }
 }
 
@@ -304,11 +271,11 @@ void CMakimonoView::DownsampleNextPage() {
   const int pageRow0 = 2 * h - 1;
   std::vector<std::uint8_t> drawnLastRow(image.RowBits(pageRow0),
                                          image.RowBits(pageRow0) + image.Stride());
-  if (h > 1) SetLevel(drawnLastRow.data(), 0, LevelAt(image.RowBits(0), image.RowBits(1), 0));
+  if (h > 1) CGreyBitmap::SetRowLevel(drawnLastRow.data(), 0, FirstResult(image));
   for (int py = 0; py < h; ++py) {
     const std::uint8_t* upper = image.RowBits(2 * py);
     const std::uint8_t* lower = py == h - 1 ? drawnLastRow.data() : image.RowBits(2 * py + 1);
-    ReduceSpan(upper, lower, image.RowBits(pageRow0 + py), w, 0, w);
+    CGreyBitmap::ReduceRow(upper, lower, image.RowBits(pageRow0 + py), w, 0, w);
   }
 }
 
@@ -331,10 +298,11 @@ void CMakimonoView::ReduceInk(int offset) {
   const int pageRow0 = 2 * h - 1;
   std::vector<std::uint8_t> drawnLastRow(image.RowBits(pageRow0),
                                          image.RowBits(pageRow0) + image.Stride());
-  SetLevel(drawnLastRow.data(), 0, LevelAt(image.RowBits(0), image.RowBits(1), 0));
+  CGreyBitmap::SetRowLevel(drawnLastRow.data(), 0, FirstResult(image));
   const auto reduce = [&](int py, int x0, int x1) {
     const std::uint8_t* lower = py == h - 1 ? drawnLastRow.data() : image.RowBits(2 * py + 1);
-    ReduceSpan(image.RowBits(2 * py), lower, image.RowBits(pageRow0 + py), offset, x0, x1);
+    CGreyBitmap::ReduceRow(image.RowBits(2 * py), lower, image.RowBits(pageRow0 + py), offset, x0,
+                           x1);
   };
   reduce(0, 0, w);
   reduce(h - 1, 0, w);
@@ -421,7 +389,7 @@ void CMakimonoView::LineBack() {
   }
 
   const linesteps::Metrics metrics = linesteps::MetricsOf(Geometry());
-  const linesteps::DoubleStep step = linesteps::DoubleLineBack(metrics);
+  const linesteps::AntiAliasedStep step = linesteps::AntiAliasedLineBack(metrics);
   CClientDC dc(this);
   linesteps::Move(*m_pBackBuffer->m_pMemDC, step.move);
   linesteps::ScrollAndValidate(*this, step.scroll);
@@ -458,7 +426,7 @@ void CMakimonoView::LineForward() {
   }
 
   const linesteps::Metrics metrics = linesteps::MetricsOf(Geometry());
-  const linesteps::DoubleStep step = linesteps::DoubleLineForward(metrics);
+  const linesteps::AntiAliasedStep step = linesteps::AntiAliasedLineForward(metrics);
   {
     CClientDC dc(this);
     linesteps::ScrollAndValidate(*this, step.scroll);

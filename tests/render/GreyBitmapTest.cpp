@@ -109,4 +109,41 @@ TEST(GreyBitmap, ReducePairsAveragesEachBlockRoundingDown) {
   }
 }
 
+// A row reduces block by block into the target at any offset, even or odd, from any first to any
+// last block, and leaves every other target pixel as it was.
+TEST(GreyBitmap, ReduceRowPutsEachBlockAtItsOffsetAndTouchesNothingElse) {
+  struct Case {
+    int offset, x0, x1;
+  };
+  const Case cases[] = {{0, 0, 70},  {0, 1, 70},  {0, 1, 69},  {0, 3, 4},  {0, 5, 5},
+                        {1, 0, 70},  {1, 1, 70},  {1, 0, 69},  {1, 2, 3},  {3, 7, 40},
+                        {70, 0, 70}, {71, 0, 70}, {71, 5, 38}, {2, 40, 30}};
+  const auto pixel = [](const std::vector<std::uint8_t>& row, int x) {
+    return (x % 2 == 0) ? row[std::size_t(x / 2)] >> 4 : row[std::size_t(x / 2)] & 15;
+  };
+  std::mt19937 random(5);
+  std::vector<std::uint8_t> upper(70), lower(70);
+  for (std::size_t k = 0; k < upper.size(); ++k) {
+    upper[k] = std::uint8_t(random());
+    lower[k] = std::uint8_t(random());
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "offset " << c.offset << ", blocks " << c.x0 << " to " << c.x1);
+    std::vector<std::uint8_t> before(72);
+    for (std::uint8_t& b : before) b = std::uint8_t(random());
+    std::vector<std::uint8_t> target = before;
+    CGreyBitmap::ReduceRow(upper.data(), lower.data(), target.data(), c.offset, c.x0, c.x1);
+    for (int x = 0; x < 2 * int(target.size()); ++x) {
+      const int block = x - c.offset;
+      const int want = block >= c.x0 && block < c.x1
+                           ? ((upper[std::size_t(block)] >> 4) + (upper[std::size_t(block)] & 15) +
+                              (lower[std::size_t(block)] >> 4) + (lower[std::size_t(block)] & 15)) /
+                                 4
+                           : pixel(before, x);
+      ASSERT_EQ(pixel(target, x), want) << "pixel " << x;
+    }
+  }
+}
+
 }  // namespace

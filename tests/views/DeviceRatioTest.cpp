@@ -71,10 +71,10 @@ class DeviceRatioTest : public testsupport::ReaderFixtureFor<View> {
 };
 
 using DirectRatioTest = DeviceRatioTest<CMakimonoLegacyView>;
-using DoubleRatioTest = DeviceRatioTest<CMakimonoView>;
+using AntiAliasedRatioTest = DeviceRatioTest<CMakimonoView>;
 
 TEST_F(DirectRatioTest, RatioTwoIsEverySizeDoubled) { ExpectRatioTwoIsEverySizeDoubled(); }
-TEST_F(DoubleRatioTest, RatioTwoIsEverySizeDoubled) { ExpectRatioTwoIsEverySizeDoubled(); }
+TEST_F(AntiAliasedRatioTest, RatioTwoIsEverySizeDoubled) { ExpectRatioTwoIsEverySizeDoubled(); }
 
 TEST_F(DirectRatioTest, TheRecordAndTheSheetKeepSizesAtRatioOne) {
   const Sizes dip{15, 7, 9, 3};
@@ -187,10 +187,10 @@ class PageMarginTest : public testsupport::ReaderFixtureFor<View> {
 };
 
 using DirectMarginTest = PageMarginTest<CMakimonoLegacyView>;
-using DoubleMarginTest = PageMarginTest<CMakimonoView>;
+using AntiAliasedMarginTest = PageMarginTest<CMakimonoView>;
 
 TEST_F(DirectMarginTest, AMarginMovesThePageInEveryLayout) { ExpectMarginMovesThePage(); }
-TEST_F(DoubleMarginTest, AMarginMovesThePageInEveryLayout) { ExpectMarginMovesThePage(); }
+TEST_F(AntiAliasedMarginTest, AMarginMovesThePageInEveryLayout) { ExpectMarginMovesThePage(); }
 
 TEST_F(DirectMarginTest, TheMarginIsInDeviceIndependentPixels) {
   host.SetDevicePixelRatio(2.0);

@@ -66,7 +66,7 @@ class RendererTest : public testsupport::ReaderFixtureFor<View> {
 };
 
 using DirectTest = RendererTest<CMakimonoLegacyView>;
-using DoubleTest = RendererTest<CMakimonoView>;
+using AntiAliasedTest = RendererTest<CMakimonoView>;
 
 TEST_F(DirectTest, HorizontalBodyIsOneOutputWithHalfAndFullAdvances) {
   Show(u"ab漢", {.layout = 0, .fontSize = 15});
@@ -318,7 +318,7 @@ TEST_F(DirectTest, PositionGoesToTheBarAndTheTitle) {
   EXPECT_EQ(host.WindowTitle(), u"物語 （1 / 100）");
 }
 
-TEST_F(DoubleTest, FontsAreDoubledAndAnEmptyFaceFallsBack) {
+TEST_F(AntiAliasedTest, FontsAreDoubledAndAnEmptyFaceFallsBack) {
   Show(u"a", {.layout = 4, .fontSize = 14, .rubySize = 6});
   EXPECT_EQ(view.m_strFontFace, u"ＭＳ ゴシック");
   EXPECT_EQ(view.BodyFonts()[1].GetLogFont()->lfHeight, 28);
@@ -326,7 +326,7 @@ TEST_F(DoubleTest, FontsAreDoubledAndAnEmptyFaceFallsBack) {
   EXPECT_EQ(view.RubyFonts()[3].GetLogFont()->lfHeight, 12);
 }
 
-TEST_F(DoubleTest, OffsetsAdvancesAndRubyAtTwiceTheScale) {
+TEST_F(AntiAliasedTest, OffsetsAdvancesAndRubyAtTwiceTheScale) {
   const std::pair<int, render::GlyphOffset> offsets[] = {
       {3, {33, -7}}, {15, {35, 0}}, {8, {20, -20}}, {0, {0, 0}},
       {4, {4, -6}},  {7, {33, 3}},  {11, {33, 0}}};

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "ColumnOrderReduction.h"
 #include "ReaderFixture.h"
 #include "platform/FrameImage.h"
 #include "platform/PngWriter.h"
@@ -75,7 +76,7 @@ const char kNoteBook[] =
 template <class View>
 class PageRenderTest : public testsupport::ReaderFixtureFor<View> {
  protected:
-  static constexpr bool kDoubled = std::is_same_v<View, CMakimonoView>;
+  static constexpr bool kAntiAliased = std::is_same_v<View, CMakimonoView>;
 
   // The sample's first page in `layout`, Aozora notation with ruby, as the window shows it.
   platform::FrameImage Render(int layout,
@@ -125,7 +126,7 @@ class PageRenderTest : public testsupport::ReaderFixtureFor<View> {
     const bool alongY = layout == 0 || layout == 4 || layout == 5;
     const int extent = alongY ? kHeight : kWidth;
     // The anti-aliased window shows page row y + 1 at row y.
-    const int shift = kDoubled && alongY ? -1 : 0;
+    const int shift = kAntiAliased && alongY ? -1 : 0;
     const auto slotOf = [&](int c) -> int {
       c -= shift;
       int i = 0;
@@ -166,7 +167,7 @@ class PageRenderTest : public testsupport::ReaderFixtureFor<View> {
 };
 
 using DirectPageTest = PageRenderTest<CMakimonoLegacyView>;
-using DoublePageTest = PageRenderTest<CMakimonoView>;
+using AntiAliasedPageTest = PageRenderTest<CMakimonoView>;
 
 TEST_F(DirectPageTest, EveryLayoutKeepsItsLinesInTheirSlots) {
   std::vector<platform::FrameImage> pages;
@@ -178,7 +179,7 @@ TEST_F(DirectPageTest, EveryLayoutKeepsItsLinesInTheirSlots) {
   ExportStrip(pages, "sample-first-page-direct");
 }
 
-TEST_F(DoublePageTest, EveryLayoutKeepsItsLinesInTheirSlots) {
+TEST_F(AntiAliasedPageTest, EveryLayoutKeepsItsLinesInTheirSlots) {
   std::vector<platform::FrameImage> pages;
   for (int layout = 0; layout < 6; ++layout) {
     SCOPED_TRACE(layout);
@@ -199,7 +200,7 @@ TEST_F(DirectPageTest, MarksAndLinesStayInsideTheirSlotsInEveryLayout) {
   ExpectMarkedBookInsideSlots("marks-direct");
 }
 
-TEST_F(DoublePageTest, MarksAndLinesStayInsideTheirSlotsInEveryLayout) {
+TEST_F(AntiAliasedPageTest, MarksAndLinesStayInsideTheirSlotsInEveryLayout) {
   ExpectMarkedBookInsideSlots("marks-antialiased");
 }
 
@@ -207,7 +208,7 @@ TEST_F(DirectPageTest, SplitNotesStayInsideTheirSlotsInEveryLayout) {
   ExpectMarkedBookInsideSlots("notes-direct", kNoteBook);
 }
 
-TEST_F(DoublePageTest, SplitNotesStayInsideTheirSlotsInEveryLayout) {
+TEST_F(AntiAliasedPageTest, SplitNotesStayInsideTheirSlotsInEveryLayout) {
   ExpectMarkedBookInsideSlots("notes-antialiased", kNoteBook);
 }
 
@@ -218,12 +219,12 @@ TEST_F(DirectPageTest, LargerHeadingsStayInsideTheirSlotsInEveryLayout) {
   EXPECT_GT(this->view.HeadingSize(2), this->view.m_nFontSize);
 }
 
-TEST_F(DoublePageTest, LargerHeadingsStayInsideTheirSlotsInEveryLayout) {
+TEST_F(AntiAliasedPageTest, LargerHeadingsStayInsideTheirSlotsInEveryLayout) {
   ExpectMarkedBookInsideSlots("headings-antialiased", kHeadingBook, 20);
   EXPECT_GT(this->view.HeadingSize(2), this->view.m_nFontSize);
 }
 
-TEST_F(DoublePageTest, ReductionMapsInkedPixelsOfABlockToLevels) {
+TEST_F(AntiAliasedPageTest, ReductionMapsInkedPixelsOfABlockToLevels) {
   this->CreateView(8, 4);
   view.SetClientSize(8, 4);
   CGreyBitmap& back = *view.m_pBackBuffer;
@@ -241,18 +242,7 @@ TEST_F(DoublePageTest, ReductionMapsInkedPixelsOfABlockToLevels) {
   EXPECT_EQ(image.GetPixel(0, 3 * 4 - 1), 4);
 }
 
-// The reduction as it is defined: column by column, each result stored before the next pixel
-// is read.
-void ReduceColumnByColumn(platform::Dib4& image, int h, int x, int y, int cx, int cy) {
-  for (int px = x; px < x + cx; ++px)
-    for (int py = y; py < y + cy; ++py) {
-      const int sum = image.GetPixel(2 * px, 2 * py) + image.GetPixel(2 * px + 1, 2 * py) +
-                      image.GetPixel(2 * px, 2 * py + 1) + image.GetPixel(2 * px + 1, 2 * py + 1);
-      image.SetPixel(px, 2 * h - 1 + py, sum / 4);
-    }
-}
-
-TEST_F(DoublePageTest, ReductionAgreesWithTheColumnOrderEvenWhereItReadsItsOwnResults) {
+TEST_F(AntiAliasedPageTest, ReductionAgreesWithTheColumnOrderEvenWhereItReadsItsOwnResults) {
   struct Case {
     int w, h, x, y, cx, cy;
   };
@@ -268,7 +258,7 @@ TEST_F(DoublePageTest, ReductionAgreesWithTheColumnOrderEvenWhereItReadsItsOwnRe
     for (int yy = 0; yy < image.Height(); ++yy)
       for (int xx = 0; xx < image.Width(); ++xx) image.SetPixel(xx, yy, std::rand() % 5);
     platform::Dib4 expected = image;
-    ReduceColumnByColumn(expected, c.h, c.x, c.y, c.cx, c.cy);
+    testsupport::ReduceColumnByColumn(expected, c.h, c.x, c.y, c.cx, c.cy);
     view.DownsampleRect(c.x, c.y, c.cx, c.cy);
     for (int yy = 0; yy < image.Height(); ++yy)
       for (int xx = 0; xx < image.Width(); ++xx)
@@ -276,7 +266,7 @@ TEST_F(DoublePageTest, ReductionAgreesWithTheColumnOrderEvenWhereItReadsItsOwnRe
   }
 }
 
-TEST_F(DoublePageTest, APagePaintedBeforeRenderingIsBackground) {
+TEST_F(AntiAliasedPageTest, APagePaintedBeforeRenderingIsBackground) {
   this->CreateView(20, 10);
   view.SetClientSize(20, 10);
   platform::FrameImage image;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ColumnOrderReduction.h"
 #include "ReaderFixture.h"
 #include "document/SettingsStore.h"
 #include "platform/FrameImage.h"
@@ -285,7 +286,7 @@ template <class View>
 class StepInvariant : public testsupport::ReaderFixtureFor<View>,
                       public testing::WithParamInterface<StepCase> {};
 
-using DoubleStepInvariant = StepInvariant<CMakimonoView>;
+using AntiAliasedStepInvariant = StepInvariant<CMakimonoView>;
 using DirectStepInvariant = StepInvariant<CMakimonoLegacyView>;
 
 // Runs every scenario from the first page of the sample, checking the window after each move.
@@ -320,7 +321,7 @@ void RunScenarios(const StepCase& c, Look look = {}) {
 // The window after every step is the page a fresh render shows, pixel for pixel, and so is a
 // repaint from the page image (a dialog closing over the window): in layouts 2 and 3 too, where
 // a line back followed by a repaint must not change the page.
-TEST_P(DoubleStepInvariant, EveryStepShowsWhatAFreshRenderShows) {
+TEST_P(AntiAliasedStepInvariant, EveryStepShowsWhatAFreshRenderShows) {
   RunScenarios<CMakimonoView>(GetParam());
 }
 
@@ -330,7 +331,7 @@ TEST_P(DirectStepInvariant, EveryStepShowsWhatAFullRepaintShows) {
 }
 
 // With page margins a step still shows what a fresh page shows, margins and all.
-TEST_P(DoubleStepInvariant, StepsWithPageMarginsShowWhatAFreshRenderShows) {
+TEST_P(AntiAliasedStepInvariant, StepsWithPageMarginsShowWhatAFreshRenderShows) {
   SetAppString(settings::kPageMargin.name, u"9");
   RunScenarios<CMakimonoView>(GetParam());
 }
@@ -339,7 +340,8 @@ TEST_P(DirectStepInvariant, StepsWithPageMarginsShowWhatAFreshRenderShows) {
   RunScenarios<CMakimonoLegacyView>(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(AllLayouts, DoubleStepInvariant, testing::ValuesIn(AllCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(AllLayouts, AntiAliasedStepInvariant, testing::ValuesIn(AllCases()),
+                         CaseName);
 INSTANTIATE_TEST_SUITE_P(AllLayouts, DirectStepInvariant, testing::ValuesIn(AllCases()), CaseName);
 
 // The same over the font page's settings: the defaults, where ruby overhangs its line by a row,
@@ -387,13 +389,13 @@ class LookInvariant : public testsupport::ReaderFixtureFor<View>,
   }
 };
 
-using DoubleLookInvariant = LookInvariant<CMakimonoView>;
+using AntiAliasedLookInvariant = LookInvariant<CMakimonoView>;
 using DirectLookInvariant = LookInvariant<CMakimonoLegacyView>;
 
-TEST_P(DoubleLookInvariant, EveryStepShowsWhatAFreshRenderShows) { Run(); }
+TEST_P(AntiAliasedLookInvariant, EveryStepShowsWhatAFreshRenderShows) { Run(); }
 TEST_P(DirectLookInvariant, EveryStepShowsWhatAFullRepaintShows) { Run(); }
 
-INSTANTIATE_TEST_SUITE_P(FontSettings, DoubleLookInvariant, testing::ValuesIn(AllLooks()),
+INSTANTIATE_TEST_SUITE_P(FontSettings, AntiAliasedLookInvariant, testing::ValuesIn(AllLooks()),
                          LookName);
 INSTANTIATE_TEST_SUITE_P(FontSettings, DirectLookInvariant, testing::ValuesIn(AllLooks()),
                          LookName);
@@ -480,7 +482,7 @@ void RunBreakScenarios(const std::u16string& book, const StepCase& c, Look look 
   }
 }
 
-TEST_P(DoubleStepInvariant, StepsAroundPageBreaksShowWhatAFreshRenderShows) {
+TEST_P(AntiAliasedStepInvariant, StepsAroundPageBreaksShowWhatAFreshRenderShows) {
   RunBreakScenarios<CMakimonoView>(WriteBook("breaks.txt", kBreakBook), GetParam());
 }
 
@@ -510,7 +512,7 @@ std::string MarkedBreakBook() {
   return bytes;
 }
 
-TEST_P(DoubleStepInvariant, StepsOverMarkedLinesShowWhatAFreshRenderShows) {
+TEST_P(AntiAliasedStepInvariant, StepsOverMarkedLinesShowWhatAFreshRenderShows) {
   Look look = kBreaks;
   look.showRuby = TRUE;
   RunBreakScenarios<CMakimonoView>(WriteBook("marked.txt", MarkedBreakBook()), GetParam(), look);
@@ -525,7 +527,7 @@ TEST_P(DirectStepInvariant, StepsOverMarkedLinesShowWhatAFullRepaintShows) {
 
 // With the automatic 縦中横 the marked book's two-digit line numbers stand upright in the
 // vertical layouts, beside the annotated ones.
-TEST_P(DoubleStepInvariant, StepsOverAutomaticTateChuYokoShowWhatAFreshRenderShows) {
+TEST_P(AntiAliasedStepInvariant, StepsOverAutomaticTateChuYokoShowWhatAFreshRenderShows) {
   SetAppString(settings::kAutoTateChuYoko.name, u"1");
   Look look = kBreaks;
   look.showRuby = TRUE;
@@ -562,7 +564,7 @@ std::string NoteBreakBook() {
   return bytes;
 }
 
-TEST_P(DoubleStepInvariant, StepsOverSplitNotesShowWhatAFreshRenderShows) {
+TEST_P(AntiAliasedStepInvariant, StepsOverSplitNotesShowWhatAFreshRenderShows) {
   RunBreakScenarios<CMakimonoView>(WriteBook("notes.txt", NoteBreakBook()), GetParam());
 }
 
@@ -588,7 +590,7 @@ std::string HeadingBreakBook() {
 
 constexpr Look kWideHeadings{0, 3, TRUE, 20};
 
-TEST_P(DoubleStepInvariant, StepsOverLargerHeadingsShowWhatAFreshRenderShows) {
+TEST_P(AntiAliasedStepInvariant, StepsOverLargerHeadingsShowWhatAFreshRenderShows) {
   RunBreakScenarios<CMakimonoView>(WriteBook("headings.txt", HeadingBreakBook()), GetParam(),
                                    kWideHeadings);
 }
@@ -1229,17 +1231,6 @@ TEST_F(BackBuffer, StepsWithoutABackBufferMoveAndRepaintBlank) {
   }
 }
 
-// The reduction as it is defined for the page image: column by column, each result stored before
-// the next pixel is read.
-void ReduceColumnByColumn(platform::Dib4& image, int w, int h) {
-  for (int px = 0; px < w; ++px)
-    for (int py = 0; py < h; ++py) {
-      const int sum = image.GetPixel(2 * px, 2 * py) + image.GetPixel(2 * px + 1, 2 * py) +
-                      image.GetPixel(2 * px, 2 * py + 1) + image.GetPixel(2 * px + 1, 2 * py + 1);
-      image.SetPixel(px, 2 * h - 1 + py, sum / 4);
-    }
-}
-
 // The next-page image gets the very pixels the page image gets from the same drawing, though
 // its first row's results land in the drawing area's last row, which its last row reads; and
 // nothing outside the next-page image changes.
@@ -1256,7 +1247,7 @@ TEST_F(BackBuffer, TheNextPageImageIsWhatThePageImageGetsFromTheSameDrawing) {
     for (int y = 0; y < image.Height(); ++y)
       for (int x = 0; x < image.Width(); ++x) image.SetPixel(x, y, std::rand() % 5);
     platform::Dib4 asPage = image;
-    ReduceColumnByColumn(asPage, w, h);
+    testsupport::ReduceColumnByColumn(asPage, h, 0, 0, w, h);
     const platform::Dib4 before = image;
     view.DownsampleNextPage();
     for (int y = 0; y < image.Height(); ++y)
