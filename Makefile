@@ -1,5 +1,6 @@
 # The two set-up commands: `make run` and `make test`. Both install what they need first.
-# `make sanitize`, `make tsan` and `make fuzz` build with clang in folders of their own.
+# `make sanitize`, `make tsan` and `make fuzz` build with clang in folders of their own;
+# `make deb` builds the Debian package in one of its own.
 MAKEFLAGS += --no-print-directory
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
@@ -9,6 +10,7 @@ SANITIZE_DIR ?= build-sanitize
 FUZZ_SECONDS ?= 60
 FUZZ_FINDINGS ?= fuzz-findings
 TSAN_DIR ?= build-tsan
+DEB_DIR ?= build-deb
 space := $(subst ,, )
 SANITIZE_ENV = UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1 \
@@ -24,7 +26,8 @@ TSAN_TESTS = BackgroundLayoutTest\. AozoraDirectTest\.CorpusBooks EditorLaunchTe
   CorpusLayoutTest\.MixedLineEnds CorpusLayoutTest\.RealBooks scripts\.long-book-
 TSAN_ENV = TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/scripts/tsan.supp
 
-.PHONY: all deps configure build test run bench sanitize sanitize-build tsan tsan-build fuzz clean
+.PHONY: all deps configure build test run bench sanitize sanitize-build tsan tsan-build fuzz deb \
+  check-deb clean
 
 all: build
 
@@ -71,5 +74,18 @@ tsan: tsan-build
 fuzz: sanitize-build
 	@$(SANITIZE_ENV) scripts/run-fuzz.sh $(SANITIZE_DIR) $(FUZZ_SECONDS) $(FUZZ_FINDINGS)
 
+# The package is made of the programs and the icons alone: the tests are not built for it.
+deb: deps
+	@cmake -S . -B $(DEB_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
+	  >/dev/null
+	@cmake --build $(DEB_DIR) -j $(JOBS) --target tanzaku_package_files
+	@rm -f $(DEB_DIR)/tanzaku_*.deb
+	@cd $(DEB_DIR) && cpack -G DEB > cpack.log 2>&1 || { cat cpack.log; exit 1; }
+	@ls $(DEB_DIR)/tanzaku_*.deb
+
+# Installs the package on this machine, runs the installed program and removes it again.
+check-deb: deb
+	@scripts/check-deb.sh $(DEB_DIR)/tanzaku_*.deb
+
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR) $(DEB_DIR)
