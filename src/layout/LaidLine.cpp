@@ -10,7 +10,7 @@ namespace {
 
 // Types 0 to 2: the body with its ｜, 《》 or 【】 left out, and the readings where they stand.
 void LayOutPlainLine(const BookLines& book, int begin, int end, LaidLine& line) {
-  std::u16string& body = line.drawn.body;
+  std::u16string& body = line.body;
   std::u16string reading;
   int p = 0;  // body width so far, in half-width units
   bool collecting = false;
@@ -76,15 +76,61 @@ std::vector<aozora::Styled> StyledOn(const aozora::LineData& data, int first, in
   return on;
 }
 
+// The span of `style` among `styled` that holds text[i], or null.
+const aozora::Styled* SpanOf(const std::vector<aozora::Styled>& styled, aozora::Style style,
+                             int i) {
+  for (const aozora::Styled& s : styled)
+    if (s.style == style && i >= s.begin && i < s.end) return &s;
+  return nullptr;
+}
+
+// Each unit of type 3's line `drawn`, which starts at text index `begin`, with the styles and
+// headings on it; the marks on it in `line`.
+void DescribeUnits(const aozora::DrawnLine& drawn, int begin,
+                   const std::vector<aozora::Styled>& styled,
+                   const std::vector<const aozora::Heading*>& headings, bool vertical,
+                   LaidLine& line) {
+  const std::size_t count = drawn.body.size();
+  line.units.resize(count);
+  const aozora::Styled* last = nullptr;
+  for (std::size_t k = 0; k < count; ++k) {
+    LaidLine::Unit& unit = line.units[k];
+    const int i = begin + drawn.bodySource[k];
+    const aozora::Styled* upright = vertical ? SpanOf(styled, aozora::kUpright, i) : nullptr;
+    unit.width = upright ? (upright == last ? 0 : 2) : charclass::Width(drawn.body[k]);
+    last = upright;
+    if (upright) {
+      unit.upright = static_cast<int>(upright - styled.data());
+      std::size_t e = k;
+      while (e < count && begin + drawn.bodySource[e] < upright->end) ++e;
+      unit.uprightEnd = static_cast<int>(e);
+    }
+    for (const aozora::Heading* h : headings) {
+      if (i >= h->begin && i < h->end) {
+        unit.heading = static_cast<signed char>(h->level);
+        break;
+      }
+    }
+    unit.bold = unit.heading >= 0;
+    for (const aozora::Styled& s : styled) {
+      if (i < s.begin || i >= s.end) continue;
+      if (s.style == aozora::kBold) unit.bold = true;
+      if (aozora::IsSmall(s.style)) unit.small = true;
+      if (s.style != aozora::kBold && s.style != aozora::kUpright)
+        line.marks.push_back({static_cast<int>(k), s.style});
+    }
+  }
+}
+
 // Type 3: up to the line's first line end, the annotations after that hidden.
 void LayOutAnnotatedLine(const BookLines& book, int nLine, int begin, int end, LaidLine& line) {
   static const aozora::LineData kNoData;
   const aozora::LineData& data = book.aozora ? *book.aozora : kNoData;
   const int drawnEnd = aozora::DrawnEnd(book.text, begin, end);
-  line.drawn = aozora::DrawLineText(book.text + begin, drawnEnd - begin, book.vertical);
-  aozora::DrawnLine& drawn = line.drawn;
+  aozora::DrawnLine drawn =
+      aozora::DrawLineText(book.text + begin, drawnEnd - begin, book.vertical);
   const int last = begin + (drawn.bodySource.empty() ? 0 : drawn.bodySource.back());
-  std::vector<aozora::Styled> styled = StyledOn(data, begin, last);
+  const std::vector<aozora::Styled> styled = StyledOn(data, begin, last);
   line.notes = aozora::TakeNotes(drawn, begin, styled);
   if (nLine < static_cast<int>(data.lines.size())) {
     const aozora::LineInfo& info = data.lines[nLine];
@@ -96,31 +142,13 @@ void LayOutAnnotatedLine(const BookLines& book, int nLine, int begin, int end, L
       line.headingLine || std::any_of(styled.begin(), styled.end(), [&](const aozora::Styled& s) {
         return s.style == aozora::kBold || (book.vertical && s.style == aozora::kUpright);
       });
-  // Heading text draws only in runs; the headings that reach the line, in their order, give
-  // each unit the first one it belongs to.
+  // The headings that reach the line, in their order: a unit belongs to the first that holds it.
   std::vector<const aozora::Heading*> headings;
-  if (line.drawnInRuns) {
-    for (const aozora::Heading& h : data.headings)
-      if (h.begin <= last && h.end > begin) headings.push_back(&h);
-  }
-  if (!headings.empty()) {
-    for (const int source : drawn.bodySource) {
-      const int i = begin + source;
-      signed char level = -1;
-      for (const aozora::Heading* h : headings) {
-        if (i >= h->begin && i < h->end) {
-          level = static_cast<signed char>(h->level);
-          break;
-        }
-      }
-      line.unitHeading.push_back(level);
-    }
-  }
-  for (aozora::Styled& s : styled) {
-    s.begin -= begin;
-    s.end -= begin;
-  }
-  line.styled = std::move(styled);
+  for (const aozora::Heading& h : data.headings)
+    if (h.begin <= last && h.end > begin) headings.push_back(&h);
+  DescribeUnits(drawn, begin, styled, headings, book.vertical, line);
+  line.body = std::move(drawn.body);
+  line.readings = std::move(drawn.readings);
 }
 
 }  // namespace
@@ -149,7 +177,7 @@ std::u16string LineBody(const BookLines& book, int nLine) {
   }
   LaidLine line;
   LayOutPlainLine(book, begin, end, line);
-  return line.drawn.body;
+  return line.body;
 }
 
 }  // namespace layout

@@ -35,32 +35,41 @@ struct LaidLine {
     bool centred = false;
     std::u16string text;
   };
+  // What type 3 draws with one body unit (a UTF-16 unit of the body).
+  struct Unit {
+    int width = 0;  // its room in half-width units: a 縦中横 takes one cell, its first unit's
+    signed char heading = -1;  // the level of the first heading it belongs to; -1 for none
+    bool bold = false;         // heading text or 太字
+    bool small = false;        // 小書き: drawn beside, its room left blank
+    int upright = -1;    // in vertical writing, which 縦中横 it is set upright in; -1 for none
+    int uprightEnd = 0;  // one past that 縦中横's last unit
+  };
+  // An emphasis mark, side line or small text on body unit `unit`.
+  struct Mark {
+    int unit = 0;
+    aozora::Style style = aozora::kNoStyle;
+    bool operator==(const Mark&) const = default;
+  };
   int docType = 0;
-  // The body as drawn, and for type 3 each unit's source index from the line's first character
-  // and the readings over body units. Source indices are coordinates only, for the styles below.
-  aozora::DrawnLine drawn;
-  std::vector<PlainReading> plainReadings;
+  std::u16string body;  // as drawn: markup left out, 外字 resolved, 割り注 parts blank
+  std::vector<PlainReading> plainReadings;  // types 1 and 2
+  // Type 3's readings: body[baseFirstUnit .. baseEndUnit-1] is the base.
+  std::vector<aozora::DrawnLine::Reading> readings;
 
   // Type 3 only.
   int indent = 0;  // half-width units before the first drawn character
   bool pageBreakBefore = false;
   bool headingLine = false;  // heading text on the line is drawn at its heading's size
-  // Styles that reach into the line, the automatic 縦中横 among them, in source indices from the
-  // line's first character.
-  std::vector<aozora::Styled> styled;
+  std::vector<Unit> units;   // one per body unit
+  std::vector<Mark> marks;   // by unit, and on one unit in the order their styles closed
   std::vector<aozora::NotePart> notes;
-  // Per body unit: the level of the first heading its character belongs to, -1 for none; empty
-  // when no heading reaches the line.
-  std::vector<signed char> unitHeading;
   // The body is drawn in runs (bold, 縦中横 or heading text on it), not in one piece.
   bool drawnInRuns = false;
 
-  const std::u16string& Body() const { return drawn.body; }
-  // The level of unit k's heading, 0 outside one; whether it is heading text at all.
+  // The level of unit k's heading, 0 outside one.
   int HeadingLevel(std::size_t k) const {
-    return k < unitHeading.size() && unitHeading[k] > 0 ? unitHeading[k] : 0;
+    return k < units.size() && units[k].heading > 0 ? units[k].heading : 0;
   }
-  bool InHeading(std::size_t k) const { return k < unitHeading.size() && unitHeading[k] >= 0; }
 };
 
 // Display line `nLine` as drawn, or nullopt when there is no such line (or no text).

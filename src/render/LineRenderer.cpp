@@ -100,12 +100,11 @@ platform::CPoint AlongLine(const layout::LayoutRow& row, int x, int y, int along
 }
 
 // The size each body unit of a type 3 line is drawn at: the body size, or its heading's.
-std::vector<int> UnitSizes(const Page& page, const layout::LaidLine& laid) {
-  const aozora::DrawnLine& line = laid.drawn;
+std::vector<int> UnitSizes(const Page& page, const layout::LaidLine& line) {
   std::vector<int> sizes(line.body.size(), page.style.fontSize);
-  if (!laid.headingLine) return sizes;
+  if (!line.headingLine) return sizes;
   for (std::size_t k = 0; k < line.body.size(); ++k) {
-    const int level = laid.HeadingLevel(k);
+    const int level = line.HeadingLevel(k);
     if (level != 0) sizes[k] = page.style.HeadingSize(level);
   }
   return sizes;
@@ -117,7 +116,7 @@ struct AlongLineAt {
   int along = 0;
   int grown = 0;
 };
-AlongLineAt AlongUnits(const aozora::DrawnLine& line, const std::vector<int>& sizes, int units,
+AlongLineAt AlongUnits(const layout::LaidLine& line, const std::vector<int>& sizes, int units,
                        int fontSize) {
   int doubled = 0;  // twice the pixels
   int counted = 0;
@@ -129,36 +128,6 @@ AlongLineAt AlongUnits(const aozora::DrawnLine& line, const std::vector<int>& si
     if (width > 0) grown = sizes[k] - fontSize;
   }
   return {(doubled + fontSize * std::max(units - counted, 0)) / 2, grown};
-}
-
-// True when text[i] has `style`.
-bool HasStyle(const std::vector<aozora::Styled>& styled, aozora::Style style, int i) {
-  return std::any_of(styled.begin(), styled.end(), [=](const aozora::Styled& s) {
-    return s.style == style && i >= s.begin && i < s.end;
-  });
-}
-
-// The span of `style` that holds text[i], or null.
-const aozora::Styled* SpanOf(const std::vector<aozora::Styled>& styled, aozora::Style style,
-                             int i) {
-  for (const aozora::Styled& s : styled)
-    if (s.style == style && i >= s.begin && i < s.end) return &s;
-  return nullptr;
-}
-
-// Each body unit's room on the line in half-width units, as laid out: in vertical writing a
-// 縦中横 takes one cell, given to its first unit.
-std::vector<int> LaidWidths(const aozora::DrawnLine& line, int begin,
-                            const std::vector<aozora::Styled>& styled, bool vertical) {
-  std::vector<int> widths;
-  const aozora::Styled* last = nullptr;
-  for (std::size_t k = 0; k < line.body.size(); ++k) {
-    const aozora::Styled* upright =
-        vertical ? SpanOf(styled, aozora::kUpright, begin + line.bodySource[k]) : nullptr;
-    widths.push_back(upright ? (upright == last ? 0 : 2) : charclass::Width(line.body[k]));
-    last = upright;
-  }
-  return widths;
 }
 
 // A run upright in a square cell of `cell` pixels from `at` along a vertical line, in glyphs of
@@ -196,11 +165,11 @@ void DrawUpright(const Page& page, platform::CDC* pDC, platform::CPoint at,
 
 bool IsSurrogate(char16_t ch) { return ch >= 0xD800 && ch <= 0xDFFF; }
 
-// One past the last body unit, from unit k on, of the 縦中横 span `upright`.
-std::size_t UprightEnd(const aozora::DrawnLine& line, std::size_t k, int begin,
-                       const aozora::Styled& upright) {
-  while (k < line.body.size() && begin + line.bodySource[k] < upright.end) ++k;
-  return k;
+// Each body unit's room on the line in half-width units, as laid out.
+std::vector<int> LaidWidths(const layout::LaidLine& line) {
+  std::vector<int> widths;
+  for (const layout::LaidLine::Unit& unit : line.units) widths.push_back(unit.width);
+  return widths;
 }
 
 // Small text that is 縦中横 too: upright in the small cell from `at` (as RubyOrigin gives it), at
@@ -279,7 +248,7 @@ int ReadingLength(const std::u16string& reading, int rubySize) {
 // centred on its base, overhanging it evenly when longer, but drawn back from the line's far
 // edge, and pushed on past the line's start and past the reading before it, so that readings
 // never overlap. A unit's room is its laid width at its size (heading text is larger).
-std::vector<Span> PlaceReadings(const Page& page, const aozora::DrawnLine& line,
+std::vector<Span> PlaceReadings(const Page& page, const layout::LaidLine& line,
                                 const std::vector<int>& widths, const std::vector<int>& sizes,
                                 int shift) {
   std::vector<int> doubledBefore(widths.size() + 1, 0);  // twice the pixels before each unit
@@ -317,45 +286,42 @@ int BaseGrowth(const aozora::DrawnLine::Reading& reading, const std::vector<int>
 // The emphasis marks and side lines of a line: one per body character, centred on it, in the
 // ruby position, or on the other side where a drawn reading stands over it. They take no room.
 void DrawStyleMarks(const Page& page, platform::CDC* pDC, int x, int y,
-                    const aozora::DrawnLine& line, int begin, int shift,
-                    const std::vector<aozora::Styled>& styled, const std::vector<Span>& ruby,
+                    const layout::LaidLine& line, int shift, const std::vector<Span>& ruby,
                     const std::vector<int>& widths, const std::vector<int>& sizes, int scale) {
-  if (styled.empty()) return;
+  if (line.marks.empty()) return;
   const int fontSize = page.style.fontSize;
   const int rubySize = page.style.rubySize;
-  const bool vertical = page.geometry.Row().vertical;
+  auto mark = line.marks.begin();
   int doubled = 0;  // twice the pixels before the character
-  for (std::size_t k = 0; k < line.body.size(); ++k) {
+  for (std::size_t k = 0; k < line.body.size() && mark != line.marks.end(); ++k) {
     const int width = widths[k];
     const Span cell{shift + doubled / 2, shift + (doubled + sizes[k] * width) / 2};
     doubled += sizes[k] * width;
+    const auto first = mark;
+    while (mark != line.marks.end() && mark->unit == static_cast<int>(k)) ++mark;
     if (width == 0) continue;
     // Heading text grows into the spacing before its line: what stands beside it moves with it.
     const int grown = sizes[k] - fontSize;
-    const int source = begin + line.bodySource[k];
-    for (const aozora::Styled& s : styled) {
-      if (s.style == aozora::kBold || s.style == aozora::kUpright || source < s.begin ||
-          source >= s.end)
-        continue;
+    for (auto m = first; m != mark; ++m) {
+      const aozora::Style style = m->style;
       const bool underRuby = std::any_of(ruby.begin(), ruby.end(), [&](const Span& r) {
         return r.low < cell.high && r.high > cell.low;
       });
       const int across = underRuby ? OppositeAcross(page) : RubyAcross(page) + grown;
-      if (aozora::IsSideLine(s.style)) {
-        DrawSideLine(page, pDC, x, y, cell, {-across, -across + rubySize}, s.style, scale);
+      if (aozora::IsSideLine(style)) {
+        DrawSideLine(page, pDC, x, y, cell, {-across, -across + rubySize}, style, scale);
         continue;
       }
       const int d = (cell.low + cell.high - rubySize) / 2;
-      if (aozora::IsSmall(s.style)) {
+      if (aozora::IsSmall(style)) {
         if (IsSurrogate(line.body[k])) continue;  // a pair stays as it is
         // In its own cell, against the side it names; the body leaves the cell blank.
         const int room = fontSize - rubySize;
-        const int side = s.style == aozora::kSmallRight  ? 0
-                         : s.style == aozora::kSmallLeft ? -room
-                                                         : -room / 2;
-        if (const aozora::Styled* upright =
-                vertical ? SpanOf(styled, aozora::kUpright, source) : nullptr) {
-          const std::size_t e = UprightEnd(line, k, begin, *upright);
+        const int side = style == aozora::kSmallRight  ? 0
+                         : style == aozora::kSmallLeft ? -room
+                                                       : -room / 2;
+        if (line.units[k].upright >= 0) {
+          const std::size_t e = line.units[k].uprightEnd;
           DrawSmallUpright(page, pDC, RubyOrigin(page, x, y, d, side, scale),
                            line.body.substr(k, e - k), scale);
           continue;
@@ -363,44 +329,37 @@ void DrawStyleMarks(const Page& page, platform::CDC* pDC, int x, int y,
         DrawRuby(page, pDC, x, y, d, side, line.body.substr(k, 1), scale);
         continue;
       }
-      DrawRuby(page, pDC, x, y, d, across, std::u16string(1, aozora::EmphasisMark(s.style)), scale);
+      DrawRuby(page, pDC, x, y, d, across, std::u16string(1, aozora::EmphasisMark(style)), scale);
     }
   }
 }
 
 // A body that holds heading or bold text: runs of those and other text, the first in bold,
-// each from where the characters before it end.
+// each from where the characters before it end. `body` is the line's, small text blanked.
 void DrawHeadingBody(const Page& page, platform::CDC* pDC, platform::CPoint origin,
-                     const layout::LaidLine& laid, const aozora::DrawnLine& line,
+                     const layout::LaidLine& line, const std::u16string& body,
                      const std::vector<int>& sizes, int scale) {
-  const int begin = 0;  // sources count from the line's first character
-  const std::vector<aozora::Styled>& styled = laid.styled;
-  const auto isBold = [&](std::size_t k) {
-    return laid.InHeading(k) || HasStyle(styled, aozora::kBold, begin + line.bodySource[k]);
-  };
+  const auto isBold = [&](std::size_t k) { return line.units[k].bold; };
+  const auto isUpright = [&](std::size_t k) { return line.units[k].upright >= 0; };
   const layout::PageGeometry& g = page.geometry;
   const int fontSize = page.style.fontSize;
   std::vector<int> advances;
-  for (std::size_t u = 0; u < line.body.size(); ++u)
-    advances.push_back(HorizontalAdvances(line.body.substr(u, 1), sizes[u], scale)[0]);
+  for (std::size_t u = 0; u < body.size(); ++u)
+    advances.push_back(HorizontalAdvances(body.substr(u, 1), sizes[u], scale)[0]);
   std::size_t k = 0;
   int along = 0;  // pixels from the origin: the sum of the advances before the run
   float verticalAlong = 0.0f;
-  while (k < line.body.size()) {
-    const int source = begin + line.bodySource[k];
+  while (k < body.size()) {
     const bool bold = isBold(k);
-    const aozora::Styled* upright =
-        g.Row().vertical ? SpanOf(styled, aozora::kUpright, source) : nullptr;
+    const bool upright = isUpright(k);
     std::size_t e = k + 1;
     if (upright) {
-      e = UprightEnd(line, k, begin, *upright);
+      e = line.units[k].uprightEnd;
     } else {
-      while (e < line.body.size() && isBold(e) == bold && sizes[e] == sizes[k] &&
-             !(g.Row().vertical && SpanOf(styled, aozora::kUpright, begin + line.bodySource[e])))
-        ++e;
+      while (e < body.size() && isBold(e) == bold && sizes[e] == sizes[k] && !isUpright(e)) ++e;
     }
-    const std::u16string run = line.body.substr(k, e - k);
-    const auto& fonts = bold ? page.style.HeadingFonts(laid.HeadingLevel(k)) : page.style.body;
+    const std::u16string run = body.substr(k, e - k);
+    const auto& fonts = bold ? page.style.HeadingFonts(line.HeadingLevel(k)) : page.style.body;
     // A larger heading keeps the line's far side and grows into the spacing before it.
     const int grown = scale * (sizes[k] - fontSize);
     const platform::CPoint back{-g.Row().stack.dx * grown, -g.Row().stack.dy * grown};
@@ -431,7 +390,7 @@ void DrawHeadingBody(const Page& page, platform::CDC* pDC, platform::CPoint orig
 // The halves of each 割り注 part, side by side across the line in its room, the first on the
 // ruby side; `shift` is the line's indent (window scale), `line` and `sizes` the body around.
 void DrawNotes(const Page& page, platform::CDC* pDC, int x, int y,
-               const std::vector<aozora::NotePart>& notes, const aozora::DrawnLine& line,
+               const std::vector<aozora::NotePart>& notes, const layout::LaidLine& line,
                const std::vector<int>& sizes, int shift, int scale) {
   const layout::PageGeometry& g = page.geometry;
   const layout::LayoutRow& row = g.Row();
@@ -457,17 +416,14 @@ void DrawNotes(const Page& page, platform::CDC* pDC, int x, int y,
 }
 
 // A type 3 line: readings, marks and 割り注 beside and in it, its body at its indent.
-void DrawAnnotatedLine(const Page& page, const layout::LaidLine& laid, platform::CDC* pDC, int x,
+void DrawAnnotatedLine(const Page& page, const layout::LaidLine& line, platform::CDC* pDC, int x,
                        int y) {
   const int scale = page.style.scale;
-  const int begin = 0;  // sources count from the line's first character
   pDC->SetBkMode(platform::TRANSPARENT);
-  aozora::DrawnLine line = laid.drawn;
-  const std::vector<aozora::Styled>& styled = laid.styled;
-  const std::vector<int> sizes = UnitSizes(page, laid);
-  const std::vector<int> widths = LaidWidths(line, begin, styled, page.geometry.Row().vertical);
+  const std::vector<int> sizes = UnitSizes(page, line);
+  const std::vector<int> widths = LaidWidths(line);
   const int fontSize = page.style.fontSize;
-  const int shift = (fontSize * std::max(laid.indent, 0)) / 2;  // window scale
+  const int shift = (fontSize * std::max(line.indent, 0)) / 2;  // window scale
   std::vector<Span> rubySpans;
   if (page.style.showRuby) {
     rubySpans = PlaceReadings(page, line, widths, sizes, shift);
@@ -477,23 +433,20 @@ void DrawAnnotatedLine(const Page& page, const layout::LaidLine& laid, platform:
                RubyAcross(page) + BaseGrowth(reading, sizes, fontSize), reading.text, scale);
     }
   }
-  DrawStyleMarks(page, pDC, x, y, line, begin, shift, styled, rubySpans, widths, sizes, scale);
-  DrawNotes(page, pDC, x, y, laid.notes, line, sizes, shift, scale);
+  DrawStyleMarks(page, pDC, x, y, line, shift, rubySpans, widths, sizes, scale);
+  DrawNotes(page, pDC, x, y, line.notes, line, sizes, shift, scale);
   // Small text is drawn in its cells above; the body keeps the room blank.
-  for (std::size_t k = 0; k < line.body.size(); ++k) {
-    const int source = begin + line.bodySource[k];
-    const bool small = std::any_of(styled.begin(), styled.end(), [&](const aozora::Styled& s) {
-      return aozora::IsSmall(s.style) && source >= s.begin && source < s.end;
-    });
-    if (small && !IsSurrogate(line.body[k]))
-      line.body[k] = charclass::Width(line.body[k]) == 1 ? u' ' : u'　';
+  std::u16string body = line.body;
+  for (std::size_t k = 0; k < body.size(); ++k) {
+    if (line.units[k].small && !IsSurrogate(body[k]))
+      body[k] = charclass::Width(body[k]) == 1 ? u' ' : u'　';
   }
   const platform::CPoint origin = AlongLine(page.geometry.Row(), x, y, scale * shift);
-  if (!laid.drawnInRuns) {
-    DrawBody(page, pDC, origin.x, origin.y, line.body, scale);
+  if (!line.drawnInRuns) {
+    DrawBody(page, pDC, origin.x, origin.y, body, scale);
     return;
   }
-  DrawHeadingBody(page, pDC, origin, laid, line, sizes, scale);
+  DrawHeadingBody(page, pDC, origin, line, body, sizes, scale);
 }
 
 }  // namespace
@@ -532,7 +485,7 @@ void DrawPlainLine(const Page& page, const layout::LaidLine& line, platform::CDC
       DrawRuby(page, pDC, x, y, d, RubyAcross(page), ruby.text, scale);
     }
   }
-  DrawBody(page, pDC, x, y, line.Body(), scale);
+  DrawBody(page, pDC, x, y, line.body, scale);
 }
 
 }  // namespace
