@@ -14,9 +14,11 @@ void CMakimonoLegacyView::OnDraw(platform::CDC* pDC) {
                      display.clrBack);
   pDC->SetTextColor(display.clrFore);
   if (!HasLineTable()) return;
-  for (int i = 0; i < PageEnd(m_nTopLine) - m_nTopLine; ++i) {
-    const platform::CPoint origin = Geometry().SlotOrigin(i);
-    DrawLine(pDC, origin.x, origin.y, m_nTopLine + i);
+  const render::PageDescription page = pageview::DescribePage(*this, m_nTopLine, 1);
+  for (int i = 0; i < static_cast<int>(page.lines.size()); ++i) {
+    if (!page.lines[i]) continue;
+    const platform::CPoint origin = page.geometry.SlotOrigin(i);
+    render::DrawLine(page.style, page.geometry, *page.lines[i], pDC, origin.x, origin.y);
   }
   UpdatePositionDisplay();
 }
