@@ -2,8 +2,8 @@
 // What a display line draws, as the layout pass of its notation reads it from the text: its
 // body, its readings, and for type 3 the styles, headings, 割り注 parts and indent on it. The
 // renderer draws from this alone and never reads markup. Lines are made on demand, a page's at a
-// time, from the line table and type 3's per-line data: kept for a whole 50 MB book they would
-// weigh many times the text.
+// time, from the line table and type 3's per-line data: kept for a whole 50 MB book, a body and
+// its units (some 18 bytes a character) would weigh nine times the text.
 #include <optional>
 #include <string>
 #include <vector>
