@@ -30,14 +30,13 @@ class Pass {
       : m_text(text),
         m_length(length),
         m_n(rules.nCharsPerLine),
-        m_kinsoku(rules.nKinsokuArea != 0),
-        m_maxHanging(rules.nMaxHanging),
         m_vertical(rules.bVertical),
         m_autoUpright(rules.bVertical && rules.bAutoTateChuYoko),
         m_fontSize(rules.nFontSize),
         m_headingSize{rules.nHeadingSize[0], rules.nHeadingSize[1]},
         m_lineStart(lineStart),
-        m_data(data) {}
+        m_data(data),
+        m_hanging(rules) {}
 
   int Run();
 
@@ -75,8 +74,6 @@ class Pass {
   const char16_t* const m_text;
   const int m_length;
   const int m_n;
-  const bool m_kinsoku;
-  const int m_maxHanging;
   const bool m_vertical;
   const bool m_autoUpright;  // every two-digit run is 縦中横
   const int m_fontSize;
@@ -90,8 +87,7 @@ class Pass {
   int m_ink = 0;  // room taken by drawn characters only
   int m_capacity = 0;
   bool m_hidden = false;
-  bool m_heldLineFeed = false;
-  int m_hung = 0;  // hanging characters the full line has taken
+  linelayout::HangingRule m_hanging;  // what a full line takes after it
 
   Indents m_block;  // ここから… up to its end
   Indents m_line;   // the current source line's own
@@ -212,19 +208,7 @@ int Pass::Run() {
       if (m_vertical && IsRepeatMarkVoicing(m_text, i)) continue;
       if (StartsAnnotation(m_text, i) && m_scanner.At(m_text, i, m_length)) continue;
       if (NoteHolds(i)) continue;
-      if (m_kinsoku) {
-        if (charclass::IsHanging(next) && m_hung < m_maxHanging) {
-          ++m_hung;
-          continue;
-        }
-        if (next == u'\n') {
-          if (!m_heldLineFeed) {
-            m_heldLineFeed = true;
-            continue;
-          }
-          m_heldLineFeed = false;
-        }
-      }
+      if (m_hanging.Joins(next)) continue;
     }
     sourceStart = EndLine(i);
   }
@@ -350,8 +334,7 @@ bool Pass::EndLine(const int next) {
   m_lineBegin = next;
   m_w = 0;
   m_ink = 0;
-  m_heldLineFeed = false;
-  m_hung = 0;
+  m_hanging.NewLine();
   const bool sourceStart = EndsLine(m_text, next - 1);
   if (!sourceStart) {
     m_firstOfSource = false;

@@ -1,8 +1,8 @@
 #pragma once
 // The display lines of document type 3, Aozora Bunko text read with its annotations. It breaks
 // lines as type 2 does, and besides the line-start table it gives what the views and the
-// renderer need per display line. The text buffer is never changed: every position below is
-// an index into it.
+// laid-out lines (LaidLine.h) need per display line. The text buffer is never changed: every
+// position below is an index into it.
 //
 // Per display line (LineInfo, one per entry of the line-start table, same index):
 // - indent: where the first drawn character stands, in half-width units from the line's start

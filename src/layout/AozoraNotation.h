@@ -139,10 +139,10 @@ inline bool IsRepeatMarkVoicing(const char16_t* text, int k) {
 // `resolveGaiji` a ※ followed by its note becomes the character the note names.
 std::u16string DrawnText(const char16_t* text, int length, bool resolveGaiji);
 
-// A display line as the renderer draws it: the body as DrawnText gives it (a 外字 beyond the
-// Basic Multilingual Plane as its surrogate pair), and each reading with its base, in half-width
-// units of body from the line's first drawn character and as a range of body units. The base
-// is the text after a ｜ when one stands before the 《 (after the reading before it), else the
+// A display line as drawn, which LaidLine.h lays out from: the body as DrawnText gives it (a 外字
+// beyond the Basic Multilingual Plane as its surrogate pair), and each reading with its base, in
+// half-width units of body from the line's first drawn character and as a range of body units. The
+// base is the text after a ｜ when one stands before the 《 (after the reading before it), else the
 // run of one kind of character that ends at the 《: kanji (々〆ヶ〇 and 外字 notes too), hiragana,
 // katakana, or Latin letters and digits; it never reaches back past the line's start or the
 // reading before. Find matches the body and goes back to the text through bodySource. With

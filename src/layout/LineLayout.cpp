@@ -111,8 +111,7 @@ int PlainPass(const char16_t* text, const int length, const Rules& rules, LineSt
   int lineBegin = 0;  // where the current display line starts
   int w = 0;
   bool hidden = false;
-  bool heldLineFeed = false;
-  int hung = 0;  // hanging characters the full line has taken
+  HangingRule hanging(rules);
   bool openBase = false;
   int baseStart = 0;
   int baseLength = 0;
@@ -232,19 +231,7 @@ int PlainPass(const char16_t* text, const int length, const Rules& rules, LineSt
       // The line is full: text[i] is readable even at the end, where the second appended
       // line feed stands.
       const char16_t next = text[i];
-      if (rules.nKinsokuArea != 0) {
-        if (charclass::IsHanging(next) && hung < rules.nMaxHanging) {
-          ++hung;
-          continue;
-        }
-        if (next == u'\n') {
-          if (!heldLineFeed) {
-            heldLineFeed = true;
-            continue;
-          }
-          heldLineFeed = false;
-        }
-      }
+      if (hanging.Joins(next)) continue;
       if (tanzaku && openBase) {
         if (next == kBaseClose) continue;
         // A base shorter than a line moves to the next line whole. It always starts inside
@@ -257,8 +244,7 @@ int PlainPass(const char16_t* text, const int length, const Rules& rules, LineSt
     if (lineStart) lineStart->Set(count, i);
     lineBegin = i;
     w = 0;
-    heldLineFeed = false;
-    hung = 0;
+    hanging.NewLine();
   }
   return count;
 }

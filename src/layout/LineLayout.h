@@ -3,6 +3,7 @@
 // the two can never disagree.
 #include <cstddef>
 
+#include "layout/CharClass.h"
 #include "layout/LineStarts.h"
 
 namespace aozora {
@@ -29,6 +30,40 @@ struct Rules {
   int nFontSize = 0;
   int nHeadingSize[2] = {0, 0};
   bool operator==(const Rules&) const = default;
+};
+
+// What a full line takes after it while a kinsoku area is set: hanging characters, up to the
+// most a line takes, and one line feed. Every layout pass breaks its full lines with this one
+// rule, and the renderer's far edge is where the characters it let hang end.
+class HangingRule {
+ public:
+  explicit HangingRule(const Rules& rules)
+      : m_kinsoku(rules.nKinsokuArea != 0), m_maxHanging(rules.nMaxHanging) {}
+  // Whether `next`, the character after a full line, joins that line.
+  bool Joins(char16_t next) {
+    if (!m_kinsoku) return false;
+    if (charclass::IsHanging(next) && m_hung < m_maxHanging) {
+      ++m_hung;
+      return true;
+    }
+    if (next == u'\n') {
+      // A line feed held once; the next one ends the line.
+      m_heldLineFeed = !m_heldLineFeed;
+      return m_heldLineFeed;
+    }
+    return false;
+  }
+  // A display line starts: it has taken nothing yet.
+  void NewLine() {
+    m_hung = 0;
+    m_heldLineFeed = false;
+  }
+
+ private:
+  bool m_kinsoku;
+  int m_maxHanging;
+  int m_hung = 0;
+  bool m_heldLineFeed = false;
 };
 
 // Line-start entries to reserve before a pass over `length` characters: about what real text

@@ -92,8 +92,6 @@ CMakimonoDoc* CMakimonoViewBase::GetDocument() const {
 
 int CMakimonoViewBase::DrawLine(platform::CDC*, int, int, int) { return 0; }
 
-void CMakimonoViewBase::DrawTextRun(platform::CDC*, int, int, int, int, BOOL, std::u16string) {}
-
 void CMakimonoViewBase::RecomputeGeometry() {
   m_geometry = layout::ComputeGeometry(
       m_nLayout, m_geometry.cxClient, m_geometry.cyClient, m_nFontSize, m_nPitchFontSize,
@@ -577,6 +575,20 @@ void CMakimonoViewBase::WarnOfUnreadableColours() {
 int CMakimonoViewBase::PageStep() const {
   // Keeping as many lines as the page holds would make a page key do nothing.
   return std::max(m_geometry.linesPerPage - GetDisplaySettings().nOverlap, 1);
+}
+
+layout::BookLines CMakimonoViewBase::Book() const {
+  const CMakimonoDoc* doc = GetDocument();
+  layout::BookLines book;
+  if (!doc || !doc->m_pText || !m_pLineStart) return book;
+  book.text = doc->m_pText.get();
+  book.textLength = doc->m_nTextLength;
+  book.lineStart = m_pLineStart.get();
+  book.lineCount = m_nLineCount;
+  book.aozora = &m_aozora;
+  book.docType = m_nDocType;
+  book.vertical = m_geometry.Row().vertical;
+  return book;
 }
 
 int CMakimonoViewBase::LineIndent(int i) const {

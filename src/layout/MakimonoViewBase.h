@@ -13,6 +13,7 @@
 #include "document/SettingsStore.h"
 #include "layout/AozoraLayout.h"
 #include "layout/BackgroundLayout.h"
+#include "layout/LaidLine.h"
 #include "layout/LineLayout.h"
 #include "layout/PageGeometry.h"
 #include "platform/Font.h"
@@ -35,8 +36,6 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   // The operations each page view fills in; the base ones draw and move nothing.
   virtual int DrawLine(platform::CDC* pDC, int x, int y, int nLine);
   virtual void UpdatePositionDisplay() {}
-  virtual void DrawTextRun(platform::CDC* pDC, int nScreen, int x, int y, int nSize, BOOL bRuby,
-                           std::u16string strText);
   virtual int CreateFonts() { return 0; }
   virtual void RenderPage() {}
   virtual void RenderNextPage() {}
@@ -158,6 +157,10 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   // Document type 3's per-line data (indents, breaks, headings), made by the same pass as the
   // line table; empty for the other types.
   const aozora::LineData& AozoraData() const { return m_aozora; }
+  // The text, the line table and type 3's data that the laid-out lines are made from.
+  layout::BookLines Book() const;
+  // Display line i as drawn; nullopt for no such line.
+  std::optional<layout::LaidLine> LaidOutLine(int i) const { return layout::LayOutLine(Book(), i); }
   // Where display line i's first character stands, in half-width units along the line.
   int LineIndent(int i) const;
   // How many entries of the vertical glyph table are searched.

@@ -1,8 +1,8 @@
 #pragma once
 // 割り注: a note set in two half-size lines inside the body line. The note's characters on one
 // display line (its part there) are split in two halves by count, the first half (the longer
-// one when the count is odd) on the ruby side of the line's width. The layout and the renderer
-// split with this one piece, so the room drawn is the room counted.
+// one when the count is odd) on the ruby side of the line's width. The layout pass and the laid-out
+// line split with this one piece, so the room drawn is the room counted.
 #include <string>
 #include <vector>
 

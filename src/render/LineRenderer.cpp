@@ -4,12 +4,9 @@
 #include <numeric>
 #include <vector>
 
-#include "document/MakimonoDoc.h"
-#include "layout/AozoraLayout.h"
 #include "layout/AozoraNotation.h"
 #include "layout/CharClass.h"
 #include "layout/LayoutTable.h"
-#include "layout/MakimonoViewBase.h"
 #include "layout/Notation.h"
 #include "layout/SplitNote.h"
 #include "layout/VerticalGlyphTable.h"
@@ -18,6 +15,12 @@
 
 namespace render {
 namespace {
+
+// What the pieces below draw with: the style and the geometry of the page.
+struct Page {
+  const PageStyle& style;
+  const layout::PageGeometry& geometry;
+};
 
 // One advance a character along a horizontal line: half or full of `size`, at the scale. The
 // second half of a surrogate pair adds nothing: the pair is one cell.
@@ -44,11 +47,10 @@ void SelectIfMade(platform::CDC* pDC, const platform::CFont& font) {
 // Where text at the ruby size beside the line starts: the distance `d` along the line and
 // `across` back against the way lines stack (window scale); a reading stands at the ruby gap
 // plus the ruby size.
-platform::CPoint RubyOrigin(const CMakimonoViewBase& view, int x, int y, int d, int acrossLine,
-                            int scale) {
+platform::CPoint RubyOrigin(const Page& page, int x, int y, int d, int acrossLine, int scale) {
   const int across = scale * acrossLine;
   const int along = scale * d;
-  const layout::PageGeometry& g = view.Geometry();
+  const layout::PageGeometry& g = page.geometry;
   const layout::LayoutRow& row = g.Row();
   // The reading stands on the side the lines stack away from; shifted back along the line, it
   // stops at the page's edge.
@@ -61,32 +63,33 @@ platform::CPoint RubyOrigin(const CMakimonoViewBase& view, int x, int y, int d, 
 }
 
 // Text at the ruby size beside the line, from RubyOrigin.
-void DrawRuby(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int d, int acrossLine,
+void DrawRuby(const Page& page, platform::CDC* pDC, int x, int y, int d, int acrossLine,
               const std::u16string& reading, int scale) {
-  const layout::PageGeometry& g = view.Geometry();
+  const layout::PageGeometry& g = page.geometry;
   const layout::LayoutRow& row = g.Row();
-  const auto [xr, yr] = RubyOrigin(view, x, y, d, acrossLine, scale);
+  const auto [xr, yr] = RubyOrigin(page, x, y, d, acrossLine, scale);
   if (row.vertical) {
-    view.DrawTextRun(pDC, layout::ScreenPosition(g.layout), xr, yr, view.m_nRubySize, TRUE,
-                     reading);
+    DrawGlyphRun(page.style, pDC, layout::ScreenPosition(g.layout), xr, yr, page.style.rubySize,
+                 page.style.ruby, reading);
   } else {
-    const std::vector<int> advances = HorizontalAdvances(reading, view.m_nRubySize, scale);
-    SelectIfMade(pDC, view.RubyFonts()[0]);
+    const std::vector<int> advances = HorizontalAdvances(reading, page.style.rubySize, scale);
+    SelectIfMade(pDC, page.style.ruby[0]);
     pDC->ExtTextOut(xr, yr, reading.data(), static_cast<int>(reading.size()), advances.data());
   }
 }
 
 // A display line's body from (x, y): one output along a horizontal line, glyph by glyph in a
 // vertical one.
-void DrawBody(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, const std::u16string& body,
+void DrawBody(const Page& page, platform::CDC* pDC, int x, int y, const std::u16string& body,
               int scale) {
-  const int fontSize = view.m_nFontSize;
-  const layout::PageGeometry& g = view.Geometry();
+  const int fontSize = page.style.fontSize;
+  const layout::PageGeometry& g = page.geometry;
   if (g.Row().vertical) {
-    view.DrawTextRun(pDC, layout::ScreenPosition(g.layout), x, y, fontSize, FALSE, body);
+    DrawGlyphRun(page.style, pDC, layout::ScreenPosition(g.layout), x, y, fontSize, page.style.body,
+                 body);
   } else {
     const std::vector<int> advances = HorizontalAdvances(body, fontSize, scale);
-    SelectIfMade(pDC, view.BodyFonts()[0]);
+    SelectIfMade(pDC, page.style.body[0]);
     pDC->ExtTextOut(x, y, body.data(), static_cast<int>(body.size()), advances.data());
   }
 }
@@ -96,39 +99,13 @@ platform::CPoint AlongLine(const layout::LayoutRow& row, int x, int y, int along
   return {x + row.run.dx * along, y + row.run.dy * along};
 }
 
-// A type 3 display line as drawn: up to its first line end, the annotations after that hidden.
-aozora::DrawnLine AnnotatedLine(const CMakimonoViewBase& view, const CMakimonoDoc& doc, int nLine) {
-  const char16_t* text = doc.m_pText.get();
-  const int begin = view.LineStart(nLine);
-  const int end =
-      aozora::DrawnEnd(text, begin, std::min(view.LineStart(nLine + 1), doc.m_nTextLength));
-  return aozora::DrawLineText(text + begin, end - begin, view.Geometry().Row().vertical);
-}
-
-// True when text[i] is heading text.
-bool InHeading(const std::vector<aozora::Heading>& headings, int i) {
-  return std::any_of(headings.begin(), headings.end(),
-                     [i](const aozora::Heading& h) { return i >= h.begin && i < h.end; });
-}
-
-// The level of the heading text[i] belongs to, or 0.
-int HeadingLevelAt(const std::vector<aozora::Heading>& headings, int i) {
-  for (const aozora::Heading& h : headings)
-    if (i >= h.begin && i < h.end) return h.level;
-  return 0;
-}
-
-// The size each body unit of display line `nLine` is drawn at: the body size, or its heading's.
-std::vector<int> UnitSizes(const CMakimonoViewBase& view, const aozora::DrawnLine& line, int nLine,
-                           int begin) {
-  const aozora::LineData& data = view.AozoraData();
-  std::vector<int> sizes(line.body.size(), view.m_nFontSize);
-  if (nLine >= static_cast<int>(data.lines.size()) || data.lines[nLine].heading == 0) return sizes;
-  const auto& headings = data.headings;
-  sizes.clear();
+// The size each body unit of a type 3 line is drawn at: the body size, or its heading's.
+std::vector<int> UnitSizes(const Page& page, const layout::LaidLine& line) {
+  std::vector<int> sizes(line.body.size(), page.style.fontSize);
+  if (!line.headingLine) return sizes;
   for (std::size_t k = 0; k < line.body.size(); ++k) {
-    const int level = HeadingLevelAt(headings, begin + line.bodySource[k]);
-    sizes.push_back(level != 0 ? view.HeadingSize(level) : view.m_nFontSize);
+    const int level = line.HeadingLevel(k);
+    if (level != 0) sizes[k] = page.style.HeadingSize(level);
   }
   return sizes;
 }
@@ -139,7 +116,7 @@ struct AlongLineAt {
   int along = 0;
   int grown = 0;
 };
-AlongLineAt AlongUnits(const aozora::DrawnLine& line, const std::vector<int>& sizes, int units,
+AlongLineAt AlongUnits(const layout::LaidLine& line, const std::vector<int>& sizes, int units,
                        int fontSize) {
   int doubled = 0;  // twice the pixels
   int counted = 0;
@@ -151,53 +128,6 @@ AlongLineAt AlongUnits(const aozora::DrawnLine& line, const std::vector<int>& si
     if (width > 0) grown = sizes[k] - fontSize;
   }
   return {(doubled + fontSize * std::max(units - counted, 0)) / 2, grown};
-}
-
-// True when text[i] has `style`.
-bool HasStyle(const std::vector<aozora::Styled>& styled, aozora::Style style, int i) {
-  return std::any_of(styled.begin(), styled.end(), [=](const aozora::Styled& s) {
-    return s.style == style && i >= s.begin && i < s.end;
-  });
-}
-
-// The styled text that reaches into text[first .. last], the automatic 縦中横 among it.
-std::vector<aozora::Styled> StyledOn(const CMakimonoViewBase& view, int first, int last) {
-  std::vector<aozora::Styled> on;
-  for (const aozora::Styled& s : view.AozoraData().styled)
-    if (s.begin <= last && s.end > first) on.push_back(s);
-  const std::vector<int>& digits = view.AozoraData().uprightDigits;
-  for (auto k = std::lower_bound(digits.begin(), digits.end(), first - 1);
-       k != digits.end() && *k <= last; ++k)
-    on.push_back({*k, *k + 2, aozora::kUpright});
-  return on;
-}
-
-// The source index, from the line's start, of its last drawn unit (0 when it draws none).
-int LastSource(const aozora::DrawnLine& line) {
-  return line.bodySource.empty() ? 0 : line.bodySource.back();
-}
-
-// The span of `style` that holds text[i], or null.
-const aozora::Styled* SpanOf(const std::vector<aozora::Styled>& styled, aozora::Style style,
-                             int i) {
-  for (const aozora::Styled& s : styled)
-    if (s.style == style && i >= s.begin && i < s.end) return &s;
-  return nullptr;
-}
-
-// Each body unit's room on the line in half-width units, as laid out: in vertical writing a
-// 縦中横 takes one cell, given to its first unit.
-std::vector<int> LaidWidths(const aozora::DrawnLine& line, int begin,
-                            const std::vector<aozora::Styled>& styled, bool vertical) {
-  std::vector<int> widths;
-  const aozora::Styled* last = nullptr;
-  for (std::size_t k = 0; k < line.body.size(); ++k) {
-    const aozora::Styled* upright =
-        vertical ? SpanOf(styled, aozora::kUpright, begin + line.bodySource[k]) : nullptr;
-    widths.push_back(upright ? (upright == last ? 0 : 2) : charclass::Width(line.body[k]));
-    last = upright;
-  }
-  return widths;
 }
 
 // A run upright in a square cell of `cell` pixels from `at` along a vertical line, in glyphs of
@@ -219,36 +149,36 @@ void DrawUprightInCell(const layout::LayoutRow& row, platform::CDC* pDC, platfor
 
 // A 縦中横 run upright in the one cell at `at` of a vertical line: side by side across the
 // column, centred, at the body size when it fits, else at the ruby size.
-void DrawUpright(CMakimonoViewBase& view, platform::CDC* pDC, platform::CPoint at,
+void DrawUpright(const Page& page, platform::CDC* pDC, platform::CPoint at,
                  const std::array<platform::CFont, 4>& bodyFonts, const std::u16string& run,
                  int scale) {
-  const layout::LayoutRow& row = view.Geometry().Row();
+  const layout::LayoutRow& row = page.geometry.Row();
   int units = 0;
   for (const char16_t ch : run) units += charclass::Width(ch);
   const bool fits = units <= 2;
-  const int cell = scale * view.m_nFontSize;
-  const int size = scale * (fits ? view.m_nFontSize : view.m_nRubySize);
-  const auto& fonts = fits ? bodyFonts : view.RubyFonts();
+  const int cell = scale * page.style.fontSize;
+  const int size = scale * (fits ? page.style.fontSize : page.style.rubySize);
+  const auto& fonts = fits ? bodyFonts : page.style.ruby;
   SelectIfMade(pDC, fonts[row.fontTurns % 4]);
   DrawUprightInCell(row, pDC, at, cell, size, run);
 }
 
 bool IsSurrogate(char16_t ch) { return ch >= 0xD800 && ch <= 0xDFFF; }
 
-// One past the last body unit, from unit k on, of the 縦中横 span `upright`.
-std::size_t UprightEnd(const aozora::DrawnLine& line, std::size_t k, int begin,
-                       const aozora::Styled& upright) {
-  while (k < line.body.size() && begin + line.bodySource[k] < upright.end) ++k;
-  return k;
+// Each body unit's room on the line in half-width units, as laid out.
+std::vector<int> LaidWidths(const layout::LaidLine& line) {
+  std::vector<int> widths;
+  for (const layout::LaidLine::Unit& unit : line.units) widths.push_back(unit.width);
+  return widths;
 }
 
 // Small text that is 縦中横 too: upright in the small cell from `at` (as RubyOrigin gives it), at
 // the ruby size.
-void DrawSmallUpright(CMakimonoViewBase& view, platform::CDC* pDC, platform::CPoint at,
+void DrawSmallUpright(const Page& page, platform::CDC* pDC, platform::CPoint at,
                       const std::u16string& run, int scale) {
-  const layout::LayoutRow& row = view.Geometry().Row();
-  SelectIfMade(pDC, view.RubyFonts()[row.fontTurns % 4]);
-  DrawUprightInCell(row, pDC, at, scale * view.m_nRubySize, scale * view.m_nRubySize, run);
+  const layout::LayoutRow& row = page.geometry.Row();
+  SelectIfMade(pDC, page.style.ruby[row.fontTurns % 4]);
+  DrawUprightInCell(row, pDC, at, scale * page.style.rubySize, scale * page.style.rubySize, run);
 }
 
 // A stretch along the line, window scale.
@@ -257,10 +187,10 @@ struct Span {
   int high;
 };
 
-int RubyAcross(const CMakimonoViewBase& view) { return view.m_nRubyGap + view.m_nRubySize; }
+int RubyAcross(const Page& page) { return page.style.rubyGap + page.style.rubySize; }
 
 // The side opposite the ruby, at the ruby gap from the body.
-int OppositeAcross(const CMakimonoViewBase& view) { return -(view.m_nFontSize + view.m_nRubyGap); }
+int OppositeAcross(const Page& page) { return -(page.style.fontSize + page.style.rubyGap); }
 
 // A rectangle `along` (window scale, from the line's origin) and `across` (pixels the way lines
 // stack from the origin), in the surface's pixels.
@@ -274,11 +204,11 @@ platform::CRect RectBeside(const layout::LayoutRow& row, int x, int y, Span alon
 }
 
 // One character's side line, in its style, in the band `band` across (window scale).
-void DrawSideLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, Span along, Span band,
+void DrawSideLine(const Page& page, platform::CDC* pDC, int x, int y, Span along, Span band,
                   aozora::Style style, int scale) {
-  const layout::LayoutRow& row = view.Geometry().Row();
+  const layout::LayoutRow& row = page.geometry.Row();
   const platform::COLORREF color = pDC->GetTextColor();
-  const int thick = std::max(1, view.m_nRubySize / 8);
+  const int thick = std::max(1, page.style.rubySize / 8);
   const int middle = (band.low + band.high) / 2;
   const auto bar = [&](Span a, int at) {
     pDC->FillSolidRect(RectBeside(row, x, y, a, {at - thick / 2, at - thick / 2 + thick}, scale),
@@ -318,7 +248,7 @@ int ReadingLength(const std::u16string& reading, int rubySize) {
 // centred on its base, overhanging it evenly when longer, but drawn back from the line's far
 // edge, and pushed on past the line's start and past the reading before it, so that readings
 // never overlap. A unit's room is its laid width at its size (heading text is larger).
-std::vector<Span> PlaceReadings(const CMakimonoViewBase& view, const aozora::DrawnLine& line,
+std::vector<Span> PlaceReadings(const Page& page, const layout::LaidLine& line,
                                 const std::vector<int>& widths, const std::vector<int>& sizes,
                                 int shift) {
   std::vector<int> doubledBefore(widths.size() + 1, 0);  // twice the pixels before each unit
@@ -328,12 +258,12 @@ std::vector<Span> PlaceReadings(const CMakimonoViewBase& view, const aozora::Dra
     return shift + doubledBefore[std::clamp(unit, 0, static_cast<int>(widths.size()))] / 2;
   };
   // The far edge: the line's cells, or further where hanging characters take it.
-  const int lineEnd = std::max(view.Geometry().charsPerLine * view.m_nFontSize,
+  const int lineEnd = std::max(page.geometry.charsPerLine * page.style.fontSize,
                                at(static_cast<int>(widths.size())));
   std::vector<Span> spans;
   int clear = 0;  // the line's start, then the end of the reading before
   for (const aozora::DrawnLine::Reading& reading : line.readings) {
-    const int length = ReadingLength(reading.text, view.m_nRubySize);
+    const int length = ReadingLength(reading.text, page.style.rubySize);
     const int middle2 = at(reading.baseFirstUnit) + at(reading.baseEndUnit);  // twice the middle
     const int d = std::max(std::min((middle2 - length) / 2, lineEnd - length), clear);
     spans.push_back({d, d + length});
@@ -355,106 +285,94 @@ int BaseGrowth(const aozora::DrawnLine::Reading& reading, const std::vector<int>
 
 // The emphasis marks and side lines of a line: one per body character, centred on it, in the
 // ruby position, or on the other side where a drawn reading stands over it. They take no room.
-void DrawStyleMarks(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y,
-                    const aozora::DrawnLine& line, int begin, int shift,
-                    const std::vector<aozora::Styled>& styled, const std::vector<Span>& ruby,
+void DrawStyleMarks(const Page& page, platform::CDC* pDC, int x, int y,
+                    const layout::LaidLine& line, int shift, const std::vector<Span>& ruby,
                     const std::vector<int>& widths, const std::vector<int>& sizes, int scale) {
-  if (styled.empty()) return;
-  const int fontSize = view.m_nFontSize;
-  const int rubySize = view.m_nRubySize;
-  const bool vertical = view.Geometry().Row().vertical;
+  if (line.marks.empty()) return;
+  const int fontSize = page.style.fontSize;
+  const int rubySize = page.style.rubySize;
+  auto mark = line.marks.begin();
   int doubled = 0;  // twice the pixels before the character
-  for (std::size_t k = 0; k < line.body.size(); ++k) {
+  for (std::size_t k = 0; k < line.body.size() && mark != line.marks.end(); ++k) {
     const int width = widths[k];
     const Span cell{shift + doubled / 2, shift + (doubled + sizes[k] * width) / 2};
     doubled += sizes[k] * width;
+    const auto first = mark;
+    while (mark != line.marks.end() && mark->unit == static_cast<int>(k)) ++mark;
     if (width == 0) continue;
     // Heading text grows into the spacing before its line: what stands beside it moves with it.
     const int grown = sizes[k] - fontSize;
-    const int source = begin + line.bodySource[k];
-    for (const aozora::Styled& s : styled) {
-      if (s.style == aozora::kBold || s.style == aozora::kUpright || source < s.begin ||
-          source >= s.end)
-        continue;
+    for (auto m = first; m != mark; ++m) {
+      const aozora::Style style = m->style;
       const bool underRuby = std::any_of(ruby.begin(), ruby.end(), [&](const Span& r) {
         return r.low < cell.high && r.high > cell.low;
       });
-      const int across = underRuby ? OppositeAcross(view) : RubyAcross(view) + grown;
-      if (aozora::IsSideLine(s.style)) {
-        DrawSideLine(view, pDC, x, y, cell, {-across, -across + rubySize}, s.style, scale);
+      const int across = underRuby ? OppositeAcross(page) : RubyAcross(page) + grown;
+      if (aozora::IsSideLine(style)) {
+        DrawSideLine(page, pDC, x, y, cell, {-across, -across + rubySize}, style, scale);
         continue;
       }
       const int d = (cell.low + cell.high - rubySize) / 2;
-      if (aozora::IsSmall(s.style)) {
+      if (aozora::IsSmall(style)) {
         if (IsSurrogate(line.body[k])) continue;  // a pair stays as it is
         // In its own cell, against the side it names; the body leaves the cell blank.
         const int room = fontSize - rubySize;
-        const int side = s.style == aozora::kSmallRight  ? 0
-                         : s.style == aozora::kSmallLeft ? -room
-                                                         : -room / 2;
-        if (const aozora::Styled* upright =
-                vertical ? SpanOf(styled, aozora::kUpright, source) : nullptr) {
-          const std::size_t e = UprightEnd(line, k, begin, *upright);
-          DrawSmallUpright(view, pDC, RubyOrigin(view, x, y, d, side, scale),
+        const int side = style == aozora::kSmallRight  ? 0
+                         : style == aozora::kSmallLeft ? -room
+                                                       : -room / 2;
+        if (line.units[k].upright >= 0) {
+          const std::size_t e = line.units[k].uprightEnd;
+          DrawSmallUpright(page, pDC, RubyOrigin(page, x, y, d, side, scale),
                            line.body.substr(k, e - k), scale);
           continue;
         }
-        DrawRuby(view, pDC, x, y, d, side, line.body.substr(k, 1), scale);
+        DrawRuby(page, pDC, x, y, d, side, line.body.substr(k, 1), scale);
         continue;
       }
-      DrawRuby(view, pDC, x, y, d, across, std::u16string(1, aozora::EmphasisMark(s.style)), scale);
+      DrawRuby(page, pDC, x, y, d, across, std::u16string(1, aozora::EmphasisMark(style)), scale);
     }
   }
 }
 
 // A body that holds heading or bold text: runs of those and other text, the first in bold,
-// each from where the characters before it end.
-void DrawHeadingBody(CMakimonoViewBase& view, platform::CDC* pDC, platform::CPoint origin,
-                     const aozora::DrawnLine& line, int begin,
-                     const std::vector<aozora::Styled>& styled, const std::vector<int>& sizes,
-                     int scale) {
-  const auto& headings = view.AozoraData().headings;
-  const auto isBold = [&](int i) {
-    return InHeading(headings, i) || HasStyle(styled, aozora::kBold, i);
-  };
-  const layout::PageGeometry& g = view.Geometry();
-  const int fontSize = view.m_nFontSize;
+// each from where the characters before it end. `body` is the line's, small text blanked.
+void DrawHeadingBody(const Page& page, platform::CDC* pDC, platform::CPoint origin,
+                     const layout::LaidLine& line, const std::u16string& body,
+                     const std::vector<int>& sizes, int scale) {
+  const auto isBold = [&](std::size_t k) { return line.units[k].bold; };
+  const auto isUpright = [&](std::size_t k) { return line.units[k].upright >= 0; };
+  const layout::PageGeometry& g = page.geometry;
+  const int fontSize = page.style.fontSize;
   std::vector<int> advances;
-  for (std::size_t u = 0; u < line.body.size(); ++u)
-    advances.push_back(HorizontalAdvances(line.body.substr(u, 1), sizes[u], scale)[0]);
+  for (std::size_t u = 0; u < body.size(); ++u)
+    advances.push_back(HorizontalAdvances(body.substr(u, 1), sizes[u], scale)[0]);
   std::size_t k = 0;
   int along = 0;  // pixels from the origin: the sum of the advances before the run
   float verticalAlong = 0.0f;
-  while (k < line.body.size()) {
-    const int source = begin + line.bodySource[k];
-    const bool bold = isBold(source);
-    const aozora::Styled* upright =
-        g.Row().vertical ? SpanOf(styled, aozora::kUpright, source) : nullptr;
+  while (k < body.size()) {
+    const bool bold = isBold(k);
+    const bool upright = isUpright(k);
     std::size_t e = k + 1;
     if (upright) {
-      e = UprightEnd(line, k, begin, *upright);
+      e = line.units[k].uprightEnd;
     } else {
-      while (e < line.body.size() && isBold(begin + line.bodySource[e]) == bold &&
-             sizes[e] == sizes[k] &&
-             !(g.Row().vertical && SpanOf(styled, aozora::kUpright, begin + line.bodySource[e])))
-        ++e;
+      while (e < body.size() && isBold(e) == bold && sizes[e] == sizes[k] && !isUpright(e)) ++e;
     }
-    const std::u16string run = line.body.substr(k, e - k);
-    const auto& fonts =
-        bold ? view.HeadingFonts(HeadingLevelAt(headings, source)) : view.BodyFonts();
+    const std::u16string run = body.substr(k, e - k);
+    const auto& fonts = bold ? page.style.HeadingFonts(line.HeadingLevel(k)) : page.style.body;
     // A larger heading keeps the line's far side and grows into the spacing before it.
     const int grown = scale * (sizes[k] - fontSize);
     const platform::CPoint back{-g.Row().stack.dx * grown, -g.Row().stack.dy * grown};
     if (upright) {
       const platform::CPoint at =
           AlongLine(g.Row(), origin.x, origin.y, static_cast<int>(verticalAlong));
-      DrawUpright(view, pDC, at, fonts, run, scale);
+      DrawUpright(page, pDC, at, fonts, run, scale);
       verticalAlong += static_cast<float>(scale * fontSize);
     } else if (g.Row().vertical) {
       const platform::CPoint at =
           AlongLine(g.Row(), origin.x, origin.y, static_cast<int>(verticalAlong));
-      DrawGlyphRun(view, pDC, layout::ScreenPosition(g.layout), at.x + back.x, at.y + back.y,
-                   sizes[k], fonts, run, scale);
+      DrawGlyphRun(page.style, pDC, layout::ScreenPosition(g.layout), at.x + back.x, at.y + back.y,
+                   sizes[k], fonts, run);
       for (const char16_t ch : run)
         verticalAlong +=
             static_cast<float>(scale * sizes[k]) * 0.5f * static_cast<float>(charclass::Width(ch));
@@ -471,14 +389,14 @@ void DrawHeadingBody(CMakimonoViewBase& view, platform::CDC* pDC, platform::CPoi
 
 // The halves of each 割り注 part, side by side across the line in its room, the first on the
 // ruby side; `shift` is the line's indent (window scale), `line` and `sizes` the body around.
-void DrawNotes(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y,
-               const std::vector<aozora::NotePart>& notes, const aozora::DrawnLine& line,
+void DrawNotes(const Page& page, platform::CDC* pDC, int x, int y,
+               const std::vector<aozora::NotePart>& notes, const layout::LaidLine& line,
                const std::vector<int>& sizes, int shift, int scale) {
-  const layout::PageGeometry& g = view.Geometry();
+  const layout::PageGeometry& g = page.geometry;
   const layout::LayoutRow& row = g.Row();
-  const int size = aozora::NoteSize(view.m_nFontSize);
+  const int size = aozora::NoteSize(page.style.fontSize);
   for (const aozora::NotePart& part : notes) {
-    const int along = scale * (shift + AlongUnits(line, sizes, part.at, view.m_nFontSize).along);
+    const int along = scale * (shift + AlongUnits(line, sizes, part.at, page.style.fontSize).along);
     for (int half = 0; half < 2; ++half) {
       const std::u16string& text = part.halves[half];
       if (text.empty()) continue;  // a note of one character
@@ -486,65 +404,52 @@ void DrawNotes(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y,
       const int xn = x + row.stack.dx * across + row.run.dx * along;
       const int yn = y + row.stack.dy * across + row.run.dy * along;
       if (row.vertical) {
-        DrawGlyphRun(view, pDC, layout::ScreenPosition(g.layout), xn, yn, size, view.NoteFonts(),
-                     text, scale);
+        DrawGlyphRun(page.style, pDC, layout::ScreenPosition(g.layout), xn, yn, size,
+                     page.style.note, text);
       } else {
         const std::vector<int> advances = HorizontalAdvances(text, size, scale);
-        SelectIfMade(pDC, view.NoteFonts()[0]);
+        SelectIfMade(pDC, page.style.note[0]);
         pDC->ExtTextOut(xn, yn, text.data(), static_cast<int>(text.size()), advances.data());
       }
     }
   }
 }
 
-}  // namespace
-
-int DrawAnnotatedLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int nLine,
-                      int indent, int scale) {
-  const CMakimonoDoc* doc = view.GetDocument();
-  if (!view.HasLineTable() || nLine < 0 || nLine >= view.LineCount() || !doc || !doc->m_pText)
-    return -1;
+// A type 3 line: readings, marks and 割り注 beside and in it, its body at its indent.
+void DrawAnnotatedLine(const Page& page, const layout::LaidLine& line, platform::CDC* pDC, int x,
+                       int y) {
+  const int scale = page.style.scale;
   pDC->SetBkMode(platform::TRANSPARENT);
-  const int begin = view.LineStart(nLine);
-  aozora::DrawnLine line = AnnotatedLine(view, *doc, nLine);
-  const std::vector<aozora::Styled> styled = StyledOn(view, begin, begin + LastSource(line));
-  const std::vector<aozora::NotePart> notes = aozora::TakeNotes(line, begin, styled);
-  const std::vector<int> sizes = UnitSizes(view, line, nLine, begin);
-  const std::vector<int> widths = LaidWidths(line, begin, styled, view.Geometry().Row().vertical);
-  const int fontSize = view.m_nFontSize;
-  const int shift = (fontSize * std::max(indent, 0)) / 2;  // window scale
+  const std::vector<int> sizes = UnitSizes(page, line);
+  const std::vector<int> widths = LaidWidths(line);
+  const int fontSize = page.style.fontSize;
+  const int shift = (fontSize * std::max(line.indent, 0)) / 2;  // window scale
   std::vector<Span> rubySpans;
-  if (view.m_bShowRuby) {
-    rubySpans = PlaceReadings(view, line, widths, sizes, shift);
+  if (page.style.showRuby) {
+    rubySpans = PlaceReadings(page, line, widths, sizes, shift);
     for (std::size_t r = 0; r < rubySpans.size(); ++r) {
       const aozora::DrawnLine::Reading& reading = line.readings[r];
-      DrawRuby(view, pDC, x, y, rubySpans[r].low,
-               RubyAcross(view) + BaseGrowth(reading, sizes, fontSize), reading.text, scale);
+      DrawRuby(page, pDC, x, y, rubySpans[r].low,
+               RubyAcross(page) + BaseGrowth(reading, sizes, fontSize), reading.text, scale);
     }
   }
-  DrawStyleMarks(view, pDC, x, y, line, begin, shift, styled, rubySpans, widths, sizes, scale);
-  DrawNotes(view, pDC, x, y, notes, line, sizes, shift, scale);
+  DrawStyleMarks(page, pDC, x, y, line, shift, rubySpans, widths, sizes, scale);
+  DrawNotes(page, pDC, x, y, line.notes, line, sizes, shift, scale);
   // Small text is drawn in its cells above; the body keeps the room blank.
-  for (std::size_t k = 0; k < line.body.size(); ++k) {
-    const int source = begin + line.bodySource[k];
-    const bool small = std::any_of(styled.begin(), styled.end(), [&](const aozora::Styled& s) {
-      return aozora::IsSmall(s.style) && source >= s.begin && source < s.end;
-    });
-    if (small && !IsSurrogate(line.body[k]))
-      line.body[k] = charclass::Width(line.body[k]) == 1 ? u' ' : u'　';
+  std::u16string body = line.body;
+  for (std::size_t k = 0; k < body.size(); ++k) {
+    if (line.units[k].small && !IsSurrogate(body[k]))
+      body[k] = charclass::Width(body[k]) == 1 ? u' ' : u'　';
   }
-  const platform::CPoint origin = AlongLine(view.Geometry().Row(), x, y, scale * shift);
-  const bool vertical = view.Geometry().Row().vertical;
-  const bool bold = std::any_of(styled.begin(), styled.end(), [=](const aozora::Styled& s) {
-    return s.style == aozora::kBold || (vertical && s.style == aozora::kUpright);
-  });
-  if (!bold && (view.AozoraData().lines.empty() || view.AozoraData().lines[nLine].heading == 0)) {
-    DrawBody(view, pDC, origin.x, origin.y, line.body, scale);
-    return 0;
+  const platform::CPoint origin = AlongLine(page.geometry.Row(), x, y, scale * shift);
+  if (!line.drawnInRuns) {
+    DrawBody(page, pDC, origin.x, origin.y, body, scale);
+    return;
   }
-  DrawHeadingBody(view, pDC, origin, line, begin, styled, sizes, scale);
-  return 0;
+  DrawHeadingBody(page, pDC, origin, line, body, sizes, scale);
 }
+
+}  // namespace
 
 GlyphOffset OffsetOf(int glyphClass, int size, int scale) {
   const int d = scale * size;
@@ -562,122 +467,42 @@ GlyphOffset OffsetOf(int glyphClass, int size, int scale) {
 
 namespace {
 
-// A display line of types 0 to 2 as drawn: its body, and each reading with its origin along the
-// line (window scale).
-struct PlannedLine {
-  struct Ruby {
-    int d;
-    std::u16string text;
-  };
-  std::u16string body;
-  std::vector<Ruby> ruby;
-};
-
-PlannedLine PlanLine(const CMakimonoViewBase& view, const CMakimonoDoc& doc, int nLine) {
-  const int docType = view.m_nDocType;
-  const int fontSize = view.m_nFontSize;
-  PlannedLine line;
-  std::u16string& body = line.body;
-  std::u16string reading;
-  int p = 0;  // body width so far, in half-width units
-  bool collecting = false;
-  int baseStart = 0;
-  int baseEnd = 0;
-  bool baseSeen = false;
-
-  const auto addBody = [&](char16_t ch) {
-    if (ch == u'\n' || ch == u'\r' || collecting) return;
-    body += ch;
-    p += charclass::Width(ch);
-  };
-
-  const int begin = view.LineStart(nLine);
-  const int end = std::min(view.LineStart(nLine + 1), doc.m_nTextLength);
-  for (int i = begin; i < end; ++i) {
-    const char16_t ch = doc.m_pText[i];
-    if (docType == notation::kTanzakuFormat) {
-      if (ch == notation::kReadingClose) {
-        // A reading with no base before it on this line is centred where it stands.
-        const int s = baseSeen ? baseStart : p;
-        const int e = baseSeen ? baseEnd : p;
-        const int n = CharacterCount(reading);
-        line.ruby.push_back(
-            {(((fontSize * e) / 2 + (fontSize * s) / 2) / 2) - (n * view.m_nRubySize) / 2,
-             reading});
-        reading.clear();
-        collecting = false;
-        continue;
-      }
-      if (collecting) reading += ch;
-      if (ch == notation::kBaseClose) {
-        baseEnd = p;
-        baseSeen = true;
-      } else if (ch == notation::kBaseOpen) {
-        baseStart = p;
-      } else if (ch == notation::kReadingOpen) {
-        collecting = true;
-      } else {
-        addBody(ch);
-      }
-    } else if (docType == notation::kAozoraBunko) {
-      if (ch == notation::kAozoraReadingClose) {
-        const int n = CharacterCount(reading);
-        line.ruby.push_back({(fontSize * p) / 2 - n * view.m_nRubySize, reading});
-        reading.clear();
-        collecting = false;
-        continue;
-      }
-      if (ch == notation::kAozoraBar) continue;
-      if (collecting) reading += ch;
-      if (ch == notation::kAozoraReadingOpen) {
-        collecting = true;
-      } else {
-        addBody(ch);
-      }
-    } else {
-      addBody(ch);
+// A line of types 0 to 2: its readings, then its body.
+void DrawPlainLine(const Page& page, const layout::LaidLine& line, platform::CDC* pDC, int x,
+                   int y) {
+  const int scale = page.style.scale;
+  const int fontSize = page.style.fontSize;
+  const int rubySize = page.style.rubySize;
+  pDC->SetBkMode(platform::TRANSPARENT);
+  if (page.style.showRuby) {
+    for (const layout::LaidLine::PlainReading& ruby : line.plainReadings) {
+      const int n = CharacterCount(ruby.text);
+      // Type 1 centres a reading on its base; type 2 ends it where the base ends.
+      const int d = ruby.centred
+                        ? (((fontSize * ruby.baseHigh) / 2 + (fontSize * ruby.baseLow) / 2) / 2) -
+                              (n * rubySize) / 2
+                        : (fontSize * ruby.baseHigh) / 2 - n * rubySize;
+      DrawRuby(page, pDC, x, y, d, RubyAcross(page), ruby.text, scale);
     }
   }
-  return line;
-}
-
-bool CanDraw(const CMakimonoViewBase& view, const CMakimonoDoc* doc, int nLine) {
-  return view.HasLineTable() && nLine >= 0 && nLine < view.LineCount() && doc && doc->m_pText;
+  DrawBody(page, pDC, x, y, line.body, scale);
 }
 
 }  // namespace
 
-int DrawLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int nLine, int scale) {
-  const CMakimonoDoc* doc = view.GetDocument();
-  if (!CanDraw(view, doc, nLine)) return -1;
-  if (view.m_nDocType == notation::kAozoraAnnotated)
-    return DrawAnnotatedLine(view, pDC, x, y, nLine, view.LineIndent(nLine), scale);
-  pDC->SetBkMode(platform::TRANSPARENT);
-  const PlannedLine line = PlanLine(view, *doc, nLine);
-  if (view.m_bShowRuby) {
-    for (const PlannedLine::Ruby& ruby : line.ruby)
-      DrawRuby(view, pDC, x, y, ruby.d, RubyAcross(view), ruby.text, scale);
+void DrawLine(const PageStyle& style, const layout::PageGeometry& geometry,
+              const layout::LaidLine& line, platform::CDC* pDC, int x, int y) {
+  const Page page{style, geometry};
+  if (line.docType == notation::kAozoraAnnotated) {
+    DrawAnnotatedLine(page, line, pDC, x, y);
+  } else {
+    DrawPlainLine(page, line, pDC, x, y);
   }
-  DrawBody(view, pDC, x, y, line.body, scale);
-  return 0;
 }
 
-std::u16string LineBody(const CMakimonoViewBase& view, int nLine) {
-  const CMakimonoDoc* doc = view.GetDocument();
-  if (!CanDraw(view, doc, nLine)) return {};
-  if (view.m_nDocType != notation::kAozoraAnnotated) return PlanLine(view, *doc, nLine).body;
-  return AnnotatedLine(view, *doc, nLine).body;
-}
-
-void DrawTextRun(const CMakimonoViewBase& view, platform::CDC* pDC, int nScreenPos, int x, int y,
-                 int nSize, BOOL bRuby, const std::u16string& strText, int scale) {
-  DrawGlyphRun(view, pDC, nScreenPos, x, y, nSize, bRuby ? view.RubyFonts() : view.BodyFonts(),
-               strText, scale);
-}
-
-void DrawGlyphRun(const CMakimonoViewBase& view, platform::CDC* pDC, int nScreenPos, int x, int y,
-                  int nSize, const std::array<platform::CFont, 4>& fonts,
-                  const std::u16string& strText, int scale) {
+void DrawGlyphRun(const PageStyle& style, platform::CDC* pDC, int nScreenPos, int x, int y,
+                  int nSize, const FontSlots& fonts, const std::u16string& strText) {
+  const int scale = style.scale;
   const int layoutNumber = layout::kFirstVerticalLayout + nScreenPos;
   if (nScreenPos < 0 || layoutNumber >= layout::kLayoutCount) return;
   const layout::LayoutRow& row = layout::LayoutOf(layoutNumber);
@@ -691,7 +516,7 @@ void DrawGlyphRun(const CMakimonoViewBase& view, platform::CDC* pDC, int nScreen
   float a = 0.0f;  // single precision: two half-width characters fill exactly one cell
   for (std::size_t k = 0; k < strText.size(); ++k) {
     const char16_t ch = strText[k];
-    const int glyphClass = vertical::ClassOf(ch, view.SpecialCharCount());
+    const int glyphClass = vertical::ClassOf(ch, style.specialCharCount);
     SelectIfMade(pDC, fonts[(glyphClass + row.fontTurns) % 4]);
     const int along = static_cast<int>(a);
     const GlyphOffset o = OffsetOf(glyphClass, nSize, scale);
@@ -709,28 +534,32 @@ void DrawGlyphRun(const CMakimonoViewBase& view, platform::CDC* pDC, int nScreen
   }
 }
 
-int InkReach(const CMakimonoViewBase& view) {
+int InkReach(const PageStyle& style) {
   // A shifted glyph stands at most a sixth of its size out of its cell; two rows for the
   // rasteriser's rounding at either scale.
-  return view.m_nRubyGap + view.m_nRubySize + view.m_nFontSize / 2 + 2;
+  return style.rubyGap + style.rubySize + style.fontSize / 2 + 2;
 }
 
-void DrawPageBand(CMakimonoViewBase& view, BandSurface& surface, const platform::CRect& band,
-                  int firstLine, int scale) {
-  const layout::PageGeometry& g = view.Geometry();
+bool SlotMeetsBand(const layout::PageGeometry& g, const PageStyle& style, int slot,
+                   const platform::CRect& band) {
   const bool alongX = g.Row().stack.AlongX();
   const int bandLow = alongX ? band.left : band.top;
   const int bandHigh = alongX ? band.right : band.bottom;
-  const int reach = view.m_nFontSize + InkReach(view);  // from the origin, either way
-  // A page break on the page ends it: nothing after the break is drawn.
-  const int lines = view.PageEnd(firstLine) - firstLine;
-  for (int i = 0; i < lines; ++i) {
-    const platform::CPoint origin = g.SlotOrigin(i);
-    const int across = alongX ? origin.x : origin.y;
-    if (across + reach <= bandLow || across - reach >= bandHigh) continue;
+  const int reach = style.fontSize + InkReach(style);  // from the origin, either way
+  const platform::CPoint origin = g.SlotOrigin(slot);
+  const int across = alongX ? origin.x : origin.y;
+  return across + reach > bandLow && across - reach < bandHigh;
+}
+
+void DrawPageBand(const PageDescription& page, BandSurface& surface, const platform::CRect& band) {
+  const int scale = page.style.scale;
+  surface.Surface().SetTextColor(page.style.fore);
+  for (int i = 0; i < static_cast<int>(page.lines.size()); ++i) {
+    if (!page.lines[i] || !SlotMeetsBand(page.geometry, page.style, i, band)) continue;
+    const platform::CPoint origin = page.geometry.SlotOrigin(i);
     const platform::CPoint at = surface.Local(scale * origin.x, scale * origin.y);
     surface.StartInkRect();  // each slot's ink extent apart
-    view.DrawLine(&surface.Surface(), at.x, at.y, firstLine + i);
+    DrawLine(page.style, page.geometry, *page.lines[i], &surface.Surface(), at.x, at.y);
   }
 }
 

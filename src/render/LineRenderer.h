@@ -1,20 +1,17 @@
 #pragma once
-// Draws display lines with their ruby, and vertical runs glyph by glyph, for both page views:
+// Draws display lines with their ruby, and vertical runs glyph by glyph, from a page description:
 // at scale 1 onto the window (the direct view), at scale 2 into the drawing area of the
-// anti-aliased view's back buffer. Sizes in the view's state stay at window scale.
-#include <array>
+// anti-aliased view's back buffer. The style's sizes stay at window scale.
 #include <string>
 
-#include "platform/Font.h"
-
-#include "platform/Types.h"
-
+#include "layout/LaidLine.h"
+#include "layout/PageGeometry.h"
 #include "platform/Gdi.h"
+#include "render/PageDescription.h"
 
 namespace platform {
 class CDC;
 }
-class CMakimonoViewBase;
 
 namespace render {
 
@@ -22,12 +19,15 @@ class BandSurface;
 
 // How far a line's ink may reach beyond its slot either way, at window scale: its ruby on one
 // side, a shifted or turned glyph on the other.
-int InkReach(const CMakimonoViewBase& view);
+int InkReach(const PageStyle& style);
 
-// Draws the lines from `firstLine` on, one a slot, that may put ink in rectangle `band` of the
-// page (window scale), onto `surface`, which stands for that rectangle at `scale`.
-void DrawPageBand(CMakimonoViewBase& view, BandSurface& surface, const platform::CRect& band,
-                  int firstLine, int scale);
+// Whether slot `slot`'s line may put ink in rectangle `band` of the page (window scale).
+bool SlotMeetsBand(const layout::PageGeometry& geometry, const PageStyle& style, int slot,
+                   const platform::CRect& band);
+
+// Draws the page's lines that may put ink in rectangle `band` of the page (window scale), one a
+// slot, onto `surface`, which stands for that rectangle at the style's scale.
+void DrawPageBand(const PageDescription& page, BandSurface& surface, const platform::CRect& band);
 
 struct GlyphOffset {
   int dx;  // across the column, towards the ruby side
@@ -37,26 +37,14 @@ struct GlyphOffset {
 // Where a glyph of class `glyphClass` and run size `size` stands within its cell.
 GlyphOffset OffsetOf(int glyphClass, int size, int scale);
 
-// Draws display line `nLine` from (x, y); -1 without drawing when there is no such line.
-int DrawLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int nLine, int scale);
-
-// The body characters display line `nLine` draws, markup left out (empty for no such line).
-std::u16string LineBody(const CMakimonoViewBase& view, int nLine);
-
-// Draws display line `nLine` of document type 3 from (x, y), its first character `indent`
-// half-width units along the line (the line's aozora::LineInfo): annotations are left out,
-// 外字 drawn as their characters. DrawLine draws type 3 so, at the line's own indent.
-int DrawAnnotatedLine(CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int nLine,
-                      int indent, int scale);
+// Draws `line` from (x, y), its first character at the line's indent (type 3): annotations are
+// left out, 外字 drawn as their characters.
+void DrawLine(const PageStyle& style, const layout::PageGeometry& geometry,
+              const layout::LaidLine& line, platform::CDC* pDC, int x, int y);
 
 // Draws a run of body text or ruby in a vertical layout, one character a call, each turned and
-// shifted by its class. `nScreenPos` is the layout's screen position (0 to 2).
-void DrawTextRun(const CMakimonoViewBase& view, platform::CDC* pDC, int nScreenPos, int x, int y,
-                 int nSize, BOOL bRuby, const std::u16string& strText, int scale);
-
-// DrawTextRun with the fonts given: one per quarter turn, as the view holds them.
-void DrawGlyphRun(const CMakimonoViewBase& view, platform::CDC* pDC, int nScreenPos, int x, int y,
-                  int nSize, const std::array<platform::CFont, 4>& fonts,
-                  const std::u16string& strText, int scale);
+// shifted by its class, in the fonts given. `nScreenPos` is the layout's screen position (0 to 2).
+void DrawGlyphRun(const PageStyle& style, platform::CDC* pDC, int nScreenPos, int x, int y,
+                  int nSize, const FontSlots& fonts, const std::u16string& strText);
 
 }  // namespace render

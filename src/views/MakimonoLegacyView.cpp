@@ -2,9 +2,10 @@
 
 #include "platform/Dc.h"
 #include "render/BandSurface.h"
-#include "render/FontSlots.h"
 #include "render/LineRenderer.h"
-#include "render/PositionDisplay.h"
+#include "views/FontSlots.h"
+#include "views/PageDescribe.h"
+#include "views/PositionDisplay.h"
 #include "views/TopLine.h"
 
 void CMakimonoLegacyView::OnDraw(platform::CDC* pDC) {
@@ -13,9 +14,11 @@ void CMakimonoLegacyView::OnDraw(platform::CDC* pDC) {
                      display.clrBack);
   pDC->SetTextColor(display.clrFore);
   if (!HasLineTable()) return;
-  for (int i = 0; i < PageEnd(m_nTopLine) - m_nTopLine; ++i) {
-    const platform::CPoint origin = Geometry().SlotOrigin(i);
-    DrawLine(pDC, origin.x, origin.y, m_nTopLine + i);
+  const render::PageDescription page = pageview::DescribePage(*this, m_nTopLine, 1);
+  for (int i = 0; i < static_cast<int>(page.lines.size()); ++i) {
+    if (!page.lines[i]) continue;
+    const platform::CPoint origin = page.geometry.SlotOrigin(i);
+    render::DrawLine(page.style, page.geometry, *page.lines[i], pDC, origin.x, origin.y);
   }
   UpdatePositionDisplay();
 }
@@ -26,19 +29,14 @@ BOOL CMakimonoLegacyView::OnEraseBkgnd(platform::CDC* pDC) {
 }
 
 int CMakimonoLegacyView::DrawLine(platform::CDC* pDC, int x, int y, int nLine) {
-  return render::DrawLine(*this, pDC, x, y, nLine, 1);
+  return pageview::DrawLine(*this, pDC, x, y, nLine, 1);
 }
 
-void CMakimonoLegacyView::UpdatePositionDisplay() { render::ShowPosition(*this); }
-
-void CMakimonoLegacyView::DrawTextRun(platform::CDC* pDC, int nScreenPos, int x, int y, int nSize,
-                                      BOOL bRuby, std::u16string strText) {
-  render::DrawTextRun(*this, pDC, nScreenPos, x, y, nSize, bRuby, strText, 1);
-}
+void CMakimonoLegacyView::UpdatePositionDisplay() { pageview::ShowPosition(*this); }
 
 int CMakimonoLegacyView::CreateFonts() {
-  render::CreateFontSlots(*this, 1, m_fontBody, m_fontRuby, m_fontHeading);
-  render::CreateAozoraSlots(*this, 1, m_fontNote, m_fontLargeHeading);
+  pageview::CreateFontSlots(*this, 1, m_fontBody, m_fontRuby, m_fontHeading);
+  pageview::CreateAozoraSlots(*this, 1, m_fontNote, m_fontLargeHeading);
   return 0;
 }
 
@@ -95,9 +93,10 @@ void CMakimonoLegacyView::ScrollInLine(const linesteps::Scroll& scroll) {
   CClientDC dc(this);
   dc.SetTextColor(display.clrFore);
   linesteps::ScrollAndValidate(*this, scroll);
-  for (const platform::CRect& band : linesteps::StepBands(Geometry(), render::InkReach(*this))) {
+  for (const platform::CRect& band :
+       linesteps::StepBands(Geometry(), render::InkReach(pageview::StyleOf(*this, 1)))) {
     render::BandSurface surface(dc, band, display.clrBack);
-    render::DrawPageBand(*this, surface, band, m_nTopLine, 1);
+    render::DrawPageBand(pageview::DescribePage(*this, m_nTopLine, 1, &band), surface, band);
     surface.CopyTo(dc);
   }
 }

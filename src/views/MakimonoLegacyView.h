@@ -12,8 +12,6 @@ class CMakimonoLegacyView : public CMakimonoViewBase {
 
   int DrawLine(platform::CDC* pDC, int x, int y, int nLine) override;
   void UpdatePositionDisplay() override;
-  void DrawTextRun(platform::CDC* pDC, int nScreenPos, int x, int y, int nSize, BOOL bRuby,
-                   std::u16string strText) override;
   int CreateFonts() override;
 
   // A page turn repaints the whole page; a line step scrolls the window and paints afresh the

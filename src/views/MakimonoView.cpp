@@ -8,10 +8,11 @@
 #include "platform/Dc.h"
 #include "platform/WindowSurface.h"
 #include "render/BandSurface.h"
-#include "render/FontSlots.h"
 #include "render/LineRenderer.h"
-#include "render/PositionDisplay.h"
+#include "views/FontSlots.h"
 #include "views/LineSteps.h"
+#include "views/PageDescribe.h"
+#include "views/PositionDisplay.h"
 #include "views/TopLine.h"
 
 namespace {
@@ -87,20 +88,15 @@ BOOL CMakimonoView::OnEraseBkgnd(platform::CDC* pDC) {
 }
 
 int CMakimonoView::DrawLine(platform::CDC* pDC, int x, int y, int nLine) {
-  return render::DrawLine(*this, pDC, x, y, nLine, kScale);
+  return pageview::DrawLine(*this, pDC, x, y, nLine, kScale);
 }
 
-void CMakimonoView::UpdatePositionDisplay() { render::ShowPosition(*this); }
-
-void CMakimonoView::DrawTextRun(platform::CDC* pDC, int nScreenPos, int x, int y, int nSize,
-                                BOOL bRuby, std::u16string strText) {
-  render::DrawTextRun(*this, pDC, nScreenPos, x, y, nSize, bRuby, strText, kScale);
-}
+void CMakimonoView::UpdatePositionDisplay() { pageview::ShowPosition(*this); }
 
 int CMakimonoView::CreateFonts() {
-  if (m_strFontFace.empty()) m_strFontFace = render::kDefaultFace;
-  render::CreateFontSlots(*this, kScale, m_fontBody, m_fontRuby, m_fontHeading);
-  render::CreateAozoraSlots(*this, kScale, m_fontNote, m_fontLargeHeading);
+  if (m_strFontFace.empty()) m_strFontFace = pageview::kDefaultFace;
+  pageview::CreateFontSlots(*this, kScale, m_fontBody, m_fontRuby, m_fontHeading);
+  pageview::CreateAozoraSlots(*this, kScale, m_fontNote, m_fontLargeHeading);
   return 0;
 }
 
@@ -192,7 +188,8 @@ void CMakimonoView::DrawBand(const platform::CRect& page, int nFirstLine) {
                               wholePage ? &stale : nullptr);
   const bool recorded = surface.RecordInk(&m_drawnInk);
   surface.Surface().SetTextColor(display.clrFore);
-  if (HasLineTable()) render::DrawPageBand(*this, surface, page, nFirstLine, kScale);
+  if (HasLineTable())
+    render::DrawPageBand(pageview::DescribePage(*this, nFirstLine, kScale, &page), surface, page);
   surface.RecordInk(nullptr);
   surface.CopyTo(back);
   if (!recorded) ForgetDrawnInk();
@@ -223,7 +220,8 @@ void CMakimonoView::RedrawBand(platform::CDC& dc, const platform::CRect& window)
 }
 
 void CMakimonoView::RedrawStepBands(platform::CDC& dc) {
-  for (const platform::CRect& band : linesteps::StepBands(Geometry(), render::InkReach(*this)))
+  for (const platform::CRect& band :
+       linesteps::StepBands(Geometry(), render::InkReach(pageview::StyleOf(*this, kScale))))
     RedrawBand(dc, band);
 }
 

@@ -18,8 +18,6 @@ class CMakimonoView : public CMakimonoViewBase {
 
   int DrawLine(platform::CDC* pDC, int x, int y, int nLine) override;
   void UpdatePositionDisplay() override;
-  void DrawTextRun(platform::CDC* pDC, int nScreenPos, int x, int y, int nSize, BOOL bRuby,
-                   std::u16string strText) override;
   int CreateFonts() override;
   void RenderPage() override;
   // Renders the page a forward page turn would show into the next-page image, and that image

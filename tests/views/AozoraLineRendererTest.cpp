@@ -13,10 +13,20 @@
 #include "render/LineRenderer.h"
 #include "views/MakimonoLegacyView.h"
 #include "views/MakimonoView.h"
+#include "views/PageDescribe.h"
 
 namespace {
 
 using Kind = platform::DrawRecord::Kind;
+
+// Draws display line `nLine` from (5, 8) as the view lays it out, but at `indent`.
+void DrawAtIndent(const CMakimonoViewBase& view, platform::CDC* surface, int nLine, int indent,
+                  int scale) {
+  std::optional<layout::LaidLine> line = view.LaidOutLine(nLine);
+  ASSERT_TRUE(line);
+  line->indent = indent;
+  render::DrawLine(pageview::StyleOf(view, scale), view.Geometry(), *line, surface, 5, 8);
+}
 
 // Where glyph k of a reading that starts d along the line stands, with the line's origin at
 // (5, 8) and the ruby gap plus size 9: one output a reading across a line, glyph by glyph down a
@@ -58,7 +68,7 @@ class AozoraRendererTest : public testsupport::ReaderFixtureFor<View> {
 
   std::vector<platform::DrawRecord> Draw(int nLine, int indent, int scale) {
     platform::RecordingSurface surface(480, 640);
-    EXPECT_EQ(render::DrawAnnotatedLine(this->view, &surface, 5, 8, nLine, indent, scale), 0);
+    DrawAtIndent(this->view, &surface, nLine, indent, scale);
     return surface.RecordsOf(Kind::TextOut);
   }
 
@@ -266,8 +276,8 @@ TEST_F(AozoraDirectTest, HeadingTextIsDrawnBold) {
 
 // With the body at 16, ruby 8 and gap 1, a spacing of 20 (pitch 36) gives 大見出し 24 and 中見出し
 // 20: each keeps its line's far side and grows into the spacing before the line, its reading
-// beside it and centred on it, and the text after it starts where it ends. 小見出し stays at 16, and a spacing of 8
-// (pitch 24) leaves no room for more: every heading is at the body size.
+// beside it and centred on it, and the text after it starts where it ends. 小見出し stays at 16,
+// and a spacing of 8 (pitch 24) leaves no room for more: every heading is at the body size.
 TEST_F(AozoraDirectTest, LargerHeadingsGrowIntoTheSpacingBeforeTheirLine) {
   struct Glyph {
     std::u16string text;
@@ -349,7 +359,7 @@ struct Ink {
 
 Ink DrawInk(CMakimonoViewBase& view, int nLine) {
   platform::RecordingSurface surface(480, 640);
-  EXPECT_EQ(render::DrawAnnotatedLine(view, &surface, 5, 8, nLine, 0, 1), 0);
+  DrawAtIndent(view, &surface, nLine, 0, 1);
   Ink ink;
   for (const auto& r : surface.Records()) {
     if (r.kind == Kind::TextOut) ink.texts.push_back({r.text, {r.x, r.y}});

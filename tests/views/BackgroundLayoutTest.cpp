@@ -21,7 +21,7 @@
 #include "platform/RegValue.h"
 #include "platform/Registry.h"
 #include "platform/TextDecoder.h"
-#include "render/PositionDisplay.h"
+#include "views/PositionDisplay.h"
 #include "views/MakimonoLegacyView.h"
 #include "views/MakimonoView.h"
 
@@ -339,7 +339,7 @@ TYPED_TEST(BackgroundLayoutTest, ShortBooksAreLaidOutWholeAtOnce) {
     SCOPED_TRACE(b.name);
     auto r = this->Open(this->WriteBook("short.txt", b.bytes));
     EXPECT_TRUE(r->view.LayoutComplete());
-    EXPECT_EQ(this->host.CommandBarText(), render::PositionText(0, r->view.LineCount()));
+    EXPECT_EQ(this->host.CommandBarText(), pageview::PositionText(0, r->view.LineCount()));
   }
   // A place in the book's second half: the part would be most of the book.
   this->OpenFresh(kLooks[4]);
@@ -437,7 +437,7 @@ TYPED_TEST(BackgroundLayoutTest, TheMessageLoopTakesTheWholeTableOver) {
     this->host.AdvanceClock(4);
   }
   ASSERT_TRUE(free->view.LayoutComplete());
-  EXPECT_EQ(this->host.CommandBarText(), render::PositionText(0, free->view.LineCount()));
+  EXPECT_EQ(this->host.CommandBarText(), pageview::PositionText(0, free->view.LineCount()));
   r->view.FinishLayout();
   this->ExpectSameTable(free->view, r->view);
 }

@@ -3,7 +3,7 @@
 #include "ReaderFixture.h"
 #include "platform/RecordingSurface.h"
 #include "render/LineRenderer.h"
-#include "render/PositionDisplay.h"
+#include "views/PositionDisplay.h"
 #include "views/MakimonoLegacyView.h"
 #include "views/MakimonoView.h"
 

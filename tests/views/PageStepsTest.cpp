@@ -12,7 +12,7 @@
 #include "document/SettingsStore.h"
 #include "platform/FrameImage.h"
 #include "render/GreyBitmap.h"
-#include "render/PositionDisplay.h"
+#include "views/PositionDisplay.h"
 #include "views/MakimonoLegacyView.h"
 #include "views/MakimonoView.h"
 
@@ -667,7 +667,7 @@ TYPED_TEST(PageSteps, StepsGoWhereTheyShouldAndNowhereAtTheEnds) {
         Apply(v, {c.op});
         EXPECT_EQ(v.m_nTopLine, c.to);
         if (c.moves) {
-          EXPECT_EQ(this->Bar(), render::PositionText(c.to, 100));
+          EXPECT_EQ(this->Bar(), pageview::PositionText(c.to, 100));
           if (c.op == Op::PageForward || c.op == Op::PageBack) {
             v.UpdateWindow();
             EXPECT_EQ(PoisonedPixels(v), 0) << "the whole page is shown anew";
@@ -776,7 +776,7 @@ TYPED_TEST(PageSteps, AForwardStepAfterAJumpBeyondTheEndShowsTheEndPage) {
     this->ClearBar();
     Apply(v, {op});
     EXPECT_EQ(v.m_nTopLine, 90);
-    EXPECT_EQ(this->Bar(), render::PositionText(90, 100));
+    EXPECT_EQ(this->Bar(), pageview::PositionText(90, 100));
     ExpectShowsFreshPage(*r, *ref);
   }
 }
@@ -1186,7 +1186,7 @@ TEST_F(BackBuffer, StepsWithoutABackBufferMoveAndRepaintBlank) {
   v.UpdateWindow();
   v.LineForward();
   EXPECT_EQ(v.m_nTopLine, 1);
-  EXPECT_EQ(host.CommandBarText(), render::PositionText(1, v.LineCount()));
+  EXPECT_EQ(host.CommandBarText(), pageview::PositionText(1, v.LineCount()));
   EXPECT_TRUE(v.IsInvalid() && v.EraseRequested());
   Poison(v);
   v.Invalidate(TRUE);

@@ -11,7 +11,6 @@
 #include "platform/PngWriter.h"
 #include "platform/Utf.h"
 #include "platform/WinApp.h"
-#include "render/LineRenderer.h"
 #include "resources/CommandTable.h"
 
 namespace headless {
@@ -384,7 +383,7 @@ void ScriptRunner::PrintPageText(const CMakimonoViewBase& view) {
   for (int i = top; i < end; ++i) {
     const int indent = std::max(view.LineIndent(i), 0);  // half-width units
     m_out << i << "\t" << indent / 2 << (indent % 2 ? ".5" : "") << "\t"
-          << platform::Utf16ToUtf8(render::LineBody(view, i)) << "\n";
+          << platform::Utf16ToUtf8(layout::LineBody(view.Book(), i)) << "\n";
   }
 }
 

@@ -1,4 +1,4 @@
-#include "render/PositionDisplay.h"
+#include "views/PositionDisplay.h"
 
 #include <cstdio>
 #include <string>
@@ -7,7 +7,7 @@
 #include "platform/Host.h"
 #include "platform/Utf.h"
 
-namespace render {
+namespace pageview {
 
 std::u16string PositionText(int nTopLine, int nLineCount) {
   if (nLineCount < 0) return platform::Utf8ToUtf16(std::to_string(nTopLine + 1)) + u" / …";
@@ -26,4 +26,4 @@ void ShowPosition(const CMakimonoViewBase& view) {
   host.SetWindowTitle(view.DisplayTitle() + u" （" + position + u"）");
 }
 
-}  // namespace render
+}  // namespace pageview

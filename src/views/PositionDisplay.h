@@ -4,11 +4,11 @@
 
 class CMakimonoViewBase;
 
-namespace render {
+namespace pageview {
 
 // "top / count", both counted from 1; "top / …" for a count of -1 (not known yet).
 std::u16string PositionText(int nTopLine, int nLineCount);
 
 void ShowPosition(const CMakimonoViewBase& view);
 
-}  // namespace render
+}  // namespace pageview

@@ -1,11 +1,11 @@
-#include "render/FontSlots.h"
+#include "views/FontSlots.h"
 
 #include "layout/MakimonoViewBase.h"
 #include "layout/Notation.h"
 #include "layout/SplitNote.h"
 #include "platform/Gdi.h"
 
-namespace render {
+namespace pageview {
 namespace {
 
 constexpr int kQuarterTurn = 900;  // tenths of a degree
@@ -74,4 +74,4 @@ void CreateAozoraSlots(const CMakimonoViewBase& view, int scale, FontSlots& note
   }
 }
 
-}  // namespace render
+}  // namespace pageview

@@ -3,19 +3,20 @@
 #include <array>
 
 #include "platform/Font.h"
+#include "render/PageDescription.h"
 
 class CMakimonoViewBase;
 
-namespace render {
+namespace pageview {
 
 // The face the ruby always uses, and the anti-aliased view's stand-in for an empty face.
 inline constexpr char16_t kDefaultFace[] = u"ＭＳ ゴシック";
 
-using FontSlots = std::array<platform::CFont, 4>;
+using render::FontSlots;
 
 // Replaces all twelve slots for the view's layout, sizes (times `scale`), weight and face.
-// Ruby slots are filled only while ruby is shown or in document type 3, heading slots (the body font in bold) only in
-// document type 3. A font that cannot be made leaves its slot empty.
+// Ruby slots are filled only while ruby is shown or in document type 3, heading slots (the body
+// font in bold) only in document type 3. A font that cannot be made leaves its slot empty.
 void CreateFontSlots(const CMakimonoViewBase& view, int scale, FontSlots& body, FontSlots& ruby,
                      FontSlots& heading);
 
@@ -24,4 +25,4 @@ void CreateFontSlots(const CMakimonoViewBase& view, int scale, FontSlots& body, 
 void CreateAozoraSlots(const CMakimonoViewBase& view, int scale, FontSlots& note,
                        std::array<FontSlots, 2>& largeHeading);
 
-}  // namespace render
+}  // namespace pageview

@@ -1,0 +1,183 @@
+#include "layout/LaidLine.h"
+
+#include <algorithm>
+
+#include "layout/CharClass.h"
+#include "layout/Notation.h"
+
+namespace layout {
+namespace {
+
+// Types 0 to 2: the body with its ｜, 《》 or 【】 left out, and the readings where they stand.
+void LayOutPlainLine(const BookLines& book, int begin, int end, LaidLine& line) {
+  std::u16string& body = line.body;
+  std::u16string reading;
+  int p = 0;  // body width so far, in half-width units
+  bool collecting = false;
+  int baseStart = 0;
+  int baseEnd = 0;
+  bool baseSeen = false;
+  const auto addBody = [&](char16_t ch) {
+    if (ch == u'\n' || ch == u'\r' || collecting) return;
+    body += ch;
+    p += charclass::Width(ch);
+  };
+  for (int i = begin; i < end; ++i) {
+    const char16_t ch = book.text[i];
+    if (book.docType == notation::kTanzakuFormat) {
+      if (ch == notation::kReadingClose) {
+        // A reading with no base before it on this line is centred where it stands.
+        line.plainReadings.push_back(
+            {baseSeen ? baseStart : p, baseSeen ? baseEnd : p, true, std::move(reading)});
+        reading.clear();
+        collecting = false;
+        continue;
+      }
+      if (collecting) reading += ch;
+      if (ch == notation::kBaseClose) {
+        baseEnd = p;
+        baseSeen = true;
+      } else if (ch == notation::kBaseOpen) {
+        baseStart = p;
+      } else if (ch == notation::kReadingOpen) {
+        collecting = true;
+      } else {
+        addBody(ch);
+      }
+    } else if (book.docType == notation::kAozoraBunko) {
+      if (ch == notation::kAozoraReadingClose) {
+        line.plainReadings.push_back({p, p, false, std::move(reading)});
+        reading.clear();
+        collecting = false;
+        continue;
+      }
+      if (ch == notation::kAozoraBar) continue;
+      if (collecting) reading += ch;
+      if (ch == notation::kAozoraReadingOpen) {
+        collecting = true;
+      } else {
+        addBody(ch);
+      }
+    } else {
+      addBody(ch);
+    }
+  }
+}
+
+// The styled text that reaches into text[first .. last], the automatic 縦中横 among it.
+std::vector<aozora::Styled> StyledOn(const aozora::LineData& data, int first, int last) {
+  std::vector<aozora::Styled> on;
+  for (const aozora::Styled& s : data.styled)
+    if (s.begin <= last && s.end > first) on.push_back(s);
+  const std::vector<int>& digits = data.uprightDigits;
+  for (auto k = std::lower_bound(digits.begin(), digits.end(), first - 1);
+       k != digits.end() && *k <= last; ++k)
+    on.push_back({*k, *k + 2, aozora::kUpright});
+  return on;
+}
+
+// The span of `style` among `styled` that holds text[i], or null.
+const aozora::Styled* SpanOf(const std::vector<aozora::Styled>& styled, aozora::Style style,
+                             int i) {
+  for (const aozora::Styled& s : styled)
+    if (s.style == style && i >= s.begin && i < s.end) return &s;
+  return nullptr;
+}
+
+// Each unit of type 3's line `drawn`, which starts at text index `begin`, with the styles and
+// headings on it; the marks on it in `line`.
+void DescribeUnits(const aozora::DrawnLine& drawn, int begin,
+                   const std::vector<aozora::Styled>& styled,
+                   const std::vector<const aozora::Heading*>& headings, bool vertical,
+                   LaidLine& line) {
+  const std::size_t count = drawn.body.size();
+  line.units.resize(count);
+  const aozora::Styled* last = nullptr;
+  for (std::size_t k = 0; k < count; ++k) {
+    LaidLine::Unit& unit = line.units[k];
+    const int i = begin + drawn.bodySource[k];
+    const aozora::Styled* upright = vertical ? SpanOf(styled, aozora::kUpright, i) : nullptr;
+    unit.width = upright ? (upright == last ? 0 : 2) : charclass::Width(drawn.body[k]);
+    last = upright;
+    if (upright) {
+      unit.upright = static_cast<int>(upright - styled.data());
+      std::size_t e = k;
+      while (e < count && begin + drawn.bodySource[e] < upright->end) ++e;
+      unit.uprightEnd = static_cast<int>(e);
+    }
+    for (const aozora::Heading* h : headings) {
+      if (i >= h->begin && i < h->end) {
+        unit.heading = static_cast<signed char>(h->level);
+        break;
+      }
+    }
+    unit.bold = unit.heading >= 0;
+    for (const aozora::Styled& s : styled) {
+      if (i < s.begin || i >= s.end) continue;
+      if (s.style == aozora::kBold) unit.bold = true;
+      if (aozora::IsSmall(s.style)) unit.small = true;
+      if (s.style != aozora::kBold && s.style != aozora::kUpright)
+        line.marks.push_back({static_cast<int>(k), s.style});
+    }
+  }
+}
+
+// Type 3: up to the line's first line end, the annotations after that hidden.
+void LayOutAnnotatedLine(const BookLines& book, int nLine, int begin, int end, LaidLine& line) {
+  static const aozora::LineData kNoData;
+  const aozora::LineData& data = book.aozora ? *book.aozora : kNoData;
+  const int drawnEnd = aozora::DrawnEnd(book.text, begin, end);
+  aozora::DrawnLine drawn =
+      aozora::DrawLineText(book.text + begin, drawnEnd - begin, book.vertical);
+  const int last = begin + (drawn.bodySource.empty() ? 0 : drawn.bodySource.back());
+  const std::vector<aozora::Styled> styled = StyledOn(data, begin, last);
+  line.notes = aozora::TakeNotes(drawn, begin, styled);
+  if (nLine < static_cast<int>(data.lines.size())) {
+    const aozora::LineInfo& info = data.lines[nLine];
+    line.indent = info.indent;
+    line.pageBreakBefore = (info.flags & aozora::LineInfo::kPageBreakBefore) != 0;
+    line.headingLine = info.heading != 0;
+  }
+  line.drawnInRuns =
+      line.headingLine || std::any_of(styled.begin(), styled.end(), [&](const aozora::Styled& s) {
+        return s.style == aozora::kBold || (book.vertical && s.style == aozora::kUpright);
+      });
+  // The headings that reach the line, in their order: a unit belongs to the first that holds it.
+  std::vector<const aozora::Heading*> headings;
+  for (const aozora::Heading& h : data.headings)
+    if (h.begin <= last && h.end > begin) headings.push_back(&h);
+  DescribeUnits(drawn, begin, styled, headings, book.vertical, line);
+  line.body = std::move(drawn.body);
+  line.readings = std::move(drawn.readings);
+}
+
+}  // namespace
+
+std::optional<LaidLine> LayOutLine(const BookLines& book, int nLine) {
+  if (!book.lineStart || !book.text || nLine < 0 || nLine >= book.lineCount) return std::nullopt;
+  LaidLine line;
+  line.docType = book.docType;
+  const int begin = book.lineStart[nLine];
+  const int end = std::min(book.lineStart[nLine + 1], book.textLength);
+  if (book.docType == notation::kAozoraAnnotated) {
+    LayOutAnnotatedLine(book, nLine, begin, end, line);
+  } else {
+    LayOutPlainLine(book, begin, end, line);
+  }
+  return line;
+}
+
+std::u16string LineBody(const BookLines& book, int nLine) {
+  if (!book.lineStart || !book.text || nLine < 0 || nLine >= book.lineCount) return {};
+  const int begin = book.lineStart[nLine];
+  const int end = std::min(book.lineStart[nLine + 1], book.textLength);
+  if (book.docType == notation::kAozoraAnnotated) {
+    const int drawnEnd = aozora::DrawnEnd(book.text, begin, end);
+    return aozora::DrawLineText(book.text + begin, drawnEnd - begin, book.vertical).body;
+  }
+  LaidLine line;
+  LayOutPlainLine(book, begin, end, line);
+  return line.body;
+}
+
+}  // namespace layout

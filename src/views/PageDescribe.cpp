@@ -1,0 +1,54 @@
+#include "views/PageDescribe.h"
+
+#include "layout/MakimonoViewBase.h"
+#include "render/LineRenderer.h"
+
+namespace pageview {
+
+render::PageStyle StyleOf(const CMakimonoViewBase& view, int scale) {
+  render::PageStyle style;
+  style.scale = scale;
+  style.deviceRatio = view.DeviceRatio();
+  style.fontSize = view.m_nFontSize;
+  style.rubySize = view.m_nRubySize;
+  style.rubyGap = view.m_nRubyGap;
+  for (int level = 1; level <= 3; ++level) style.headingSizes[level - 1] = view.HeadingSize(level);
+  style.showRuby = view.m_bShowRuby;
+  style.specialCharCount = view.SpecialCharCount();
+  const DisplaySettings display = view.GetDisplaySettings();
+  style.fore = display.clrFore;
+  style.back = display.clrBack;
+  style.body = view.BodyFonts();
+  style.ruby = view.RubyFonts();
+  style.heading = view.HeadingFonts();
+  style.note = view.NoteFonts();
+  style.largeHeading = {view.HeadingFonts(1), view.HeadingFonts(2)};
+  return style;
+}
+
+render::PageDescription DescribePage(const CMakimonoViewBase& view, int firstLine, int scale,
+                                     const platform::CRect* band) {
+  render::PageDescription page;
+  page.geometry = view.Geometry();
+  page.style = StyleOf(view, scale);
+  if (!view.HasLineTable()) return page;
+  const layout::BookLines book = view.Book();
+  const int lines = view.PageEnd(firstLine) - firstLine;
+  for (int i = 0; i < lines; ++i) {
+    std::optional<layout::LaidLine> line;
+    if (!band || render::SlotMeetsBand(page.geometry, page.style, i, *band))
+      line = layout::LayOutLine(book, firstLine + i);
+    page.lines.push_back(std::move(line));
+  }
+  return page;
+}
+
+int DrawLine(const CMakimonoViewBase& view, platform::CDC* pDC, int x, int y, int nLine,
+             int scale) {
+  const std::optional<layout::LaidLine> line = view.LaidOutLine(nLine);
+  if (!line) return -1;
+  render::DrawLine(StyleOf(view, scale), view.Geometry(), *line, pDC, x, y);
+  return 0;
+}
+
+}  // namespace pageview

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "layout/AozoraLayout.h"
+#include "layout/LaidLine.h"
+#include "layout/LineLayout.h"
+#include "layout/LineStarts.h"
+#include "layout/Notation.h"
+
+// What the layout pass says a display line draws, without a view and without a renderer.
+namespace {
+
+// `text` laid out as a load leaves it, in `docType`, 20 cells a line.
+struct Book {
+  std::u16string buffer;
+  std::vector<int> starts;
+  aozora::LineData data;
+  int docType;
+  bool vertical;
+
+  Book(const std::u16string& text, int type, bool inColumns = false)
+      : buffer(text + u"\n\n"), docType(type), vertical(inColumns) {
+    const int length = static_cast<int>(text.size()) + 1;
+    linelayout::Rules rules{docType, 20, 0};
+    rules.bVertical = vertical;
+    linelayout::LineStarts table;
+    const int count = linelayout::RunPass(buffer.c_str(), length, rules, table, &data);
+    starts.assign(table.Data(), table.Data() + count);
+    starts.push_back(length - 1);
+  }
+
+  layout::LaidLine Line(int n) const {
+    const layout::BookLines book{buffer.c_str(), static_cast<int>(buffer.size()) - 1,
+                                 starts.data(),  static_cast<int>(starts.size()) - 1,
+                                 &data,          docType,
+                                 vertical};
+    const auto line = layout::LayOutLine(book, n);
+    EXPECT_TRUE(line);
+    return line.value_or(layout::LaidLine{});
+  }
+};
+
+std::vector<int> Widths(const layout::LaidLine& line) {
+  std::vector<int> widths;
+  for (const auto& unit : line.units) widths.push_back(unit.width);
+  return widths;
+}
+
+// The body leaves the markup out; readings sit over their base's units, marks on their units.
+TEST(LaidLine, Type3GivesTheBodyItsReadingsAndItsMarksByUnit) {
+  const Book book(u"｜漢字《かんじ》は［＃「は」に傍点］", 3);
+  const layout::LaidLine line = book.Line(0);
+  EXPECT_EQ(line.body, u"漢字は");
+  ASSERT_EQ(line.readings.size(), 1u);
+  EXPECT_EQ(line.readings[0].text, u"かんじ");
+  EXPECT_EQ(line.readings[0].baseFirstUnit, 0);
+  EXPECT_EQ(line.readings[0].baseEndUnit, 2);
+  EXPECT_EQ(line.marks, (std::vector<layout::LaidLine::Mark>{{2, aozora::kSesame}}));
+  EXPECT_EQ(Widths(line), (std::vector<int>{2, 2, 2}));
+}
+
+// 縦中横 takes one cell in columns, given to its first unit, and is drawn as one upright run;
+// across a page it is text like any other.
+TEST(LaidLine, UprightTextTakesOneCellOnlyInColumns) {
+  const std::u16string text = u"第12［＃「12」は縦中横］回";
+  const layout::LaidLine columns = Book(text, 3, true).Line(0);
+  EXPECT_EQ(columns.body, u"第12回");
+  EXPECT_EQ(Widths(columns), (std::vector<int>{2, 2, 0, 2}));
+  EXPECT_EQ(columns.units[1].upright, columns.units[2].upright);
+  EXPECT_GE(columns.units[1].upright, 0);
+  EXPECT_EQ(columns.units[1].uprightEnd, 3);
+  EXPECT_LT(columns.units[3].upright, 0);
+  EXPECT_TRUE(columns.drawnInRuns);
+  const layout::LaidLine across = Book(text, 3, false).Line(0);
+  EXPECT_EQ(Widths(across), (std::vector<int>{2, 1, 1, 2}));
+  EXPECT_LT(across.units[1].upright, 0);
+  EXPECT_FALSE(across.drawnInRuns);
+}
+
+// Bold text and the rest are told apart unit by unit; 割り注 text leaves blanks in the body that
+// is drawn, while the body a line shows as text keeps it.
+TEST(LaidLine, BoldUnitsAndSplitNotesAreTheLayoutPasses) {
+  const Book bold(u"弱く［＃太字］強く［＃太字終わり］弱く", 3);
+  const layout::LaidLine line = bold.Line(0);
+  ASSERT_EQ(line.body, u"弱く強く弱く");
+  std::vector<bool> weights;
+  for (const auto& unit : line.units) weights.push_back(unit.bold);
+  EXPECT_EQ(weights, (std::vector<bool>{false, false, true, true, false, false}));
+
+  const Book note(u"甲［＃割り注］注の文［＃割り注終わり］乙", 3);
+  const layout::LaidLine noted = note.Line(0);
+  ASSERT_EQ(noted.notes.size(), 1u);
+  EXPECT_EQ(noted.notes[0].halves[0] + noted.notes[0].halves[1], u"注の文");
+  EXPECT_EQ(noted.body.find(u"注"), std::u16string::npos);
+  const layout::BookLines lines{note.buffer.c_str(),
+                                static_cast<int>(note.buffer.size()) - 1,
+                                note.starts.data(),
+                                static_cast<int>(note.starts.size()) - 1,
+                                &note.data,
+                                3,
+                                false};
+  EXPECT_EQ(layout::LineBody(lines, 0), u"甲注の文乙");
+}
+
+// Types 1 and 2 keep their readings by half-width units: type 1 over its 《base》, type 2 up to
+// where its reading opens.
+TEST(LaidLine, PlainTypesPlaceTheirReadingsByHalfWidthUnits) {
+  const layout::LaidLine tanzaku = Book(u"ab《漢字》【かんじ】", notation::kTanzakuFormat).Line(0);
+  EXPECT_EQ(tanzaku.body, u"ab漢字");
+  ASSERT_EQ(tanzaku.plainReadings.size(), 1u);
+  EXPECT_EQ(tanzaku.plainReadings[0].text, u"かんじ");
+  EXPECT_EQ(tanzaku.plainReadings[0].baseLow, 2);
+  EXPECT_EQ(tanzaku.plainReadings[0].baseHigh, 6);
+  EXPECT_TRUE(tanzaku.plainReadings[0].centred);
+  const layout::LaidLine aozora = Book(u"ab｜漢字《かんじ》", notation::kAozoraBunko).Line(0);
+  EXPECT_EQ(aozora.body, u"ab漢字");
+  ASSERT_EQ(aozora.plainReadings.size(), 1u);
+  EXPECT_EQ(aozora.plainReadings[0].baseHigh, 6);
+  EXPECT_FALSE(aozora.plainReadings[0].centred);
+  // No line past the book's end.
+  const Book empty(u"一", 0);
+  const layout::BookLines lines{empty.buffer.c_str(),
+                                static_cast<int>(empty.buffer.size()) - 1,
+                                empty.starts.data(),
+                                static_cast<int>(empty.starts.size()) - 1,
+                                nullptr,
+                                0,
+                                false};
+  EXPECT_FALSE(layout::LayOutLine(lines, 1));
+  EXPECT_FALSE(layout::LayOutLine(lines, -1));
+}
+
+}  // namespace
