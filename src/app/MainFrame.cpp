@@ -1,6 +1,7 @@
 #include "app/MainFrame.h"
 
 #include "app/AppSettingsCommand.h"
+#include "app/BookmarkCommand.h"
 #include "app/ContentsCommand.h"
 #include "app/DocSettingsCommand.h"
 #include "app/EditorLaunch.h"
@@ -77,7 +78,8 @@ BOOL CMainFrame::OnCmdMsg(UINT nID) {
     case resources::ID_APP_SETTINGS: OnAppSettings(); return TRUE;
     case resources::ID_FULL_SCREEN: platform::CurrentHost().ToggleFullScreen(); return TRUE;
     default:
-      return RunZoomCommand(*this, nID) || RunPageStepCommand(*this, nID) || RunHelpCommand(nID);
+      return RunZoomCommand(*this, nID) || RunPageStepCommand(*this, nID) ||
+             RunBookmarkCommand(*this, nID) || RunHelpCommand(nID);
   }
 }
 

@@ -691,6 +691,33 @@ int CMakimonoViewBase::Find(const std::u16string& s, int k) {
   return next;
 }
 
+std::optional<Bookmark> CMakimonoViewBase::BookmarkHere() const {
+  const CMakimonoDoc* doc = GetDocument();
+  if (!doc || !doc->m_pText || !m_pLineStart || m_nLineCount <= 0) return std::nullopt;
+  const int place = PlaceIndex();
+  // A top line past the last one marks the last line.
+  const int index = place >= 0 ? place : m_pLineStart[m_nLineCount - 1];
+  return Bookmark{index, doc->m_nTextLength};
+}
+
+void CMakimonoViewBase::ShowIndex(int index) {
+  FinishLayout();
+  if (!m_pLineStart || m_nLineCount <= 0) return;
+  const int last = m_pLineStart[m_nLineCount - 1];
+  index = std::clamp(index, 0, std::max(last, m_pLineStart[m_nLineCount] - 1));
+  m_nTopLine = LineHolding(index);
+  Anchor(index);
+  RenderPage();
+  Invalidate(TRUE);
+  RenderNextPage();
+  NoteChange();
+}
+
+int CMakimonoViewBase::DisplayLineOf(int index) {
+  FinishLayout();
+  return m_pLineStart && m_nLineCount > 0 ? LineHolding(index) : 0;
+}
+
 void CMakimonoViewBase::Step(int nZone) {
   switch (nZone) {
     case layout::kPageBack: PageBack(); break;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "document/Bookmarks.h"
 #include "document/DisplaySettings.h"
 #include "document/DocSettingsStore.h"
 #include "document/DocumentPage.h"
@@ -83,6 +84,13 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   // Searches forward from index k for s; moves the page to the match and returns the index the
   // next search starts at, or k unchanged after the "not found" message.
   int Find(const std::u16string& s, int k);
+  // The place shown, as a bookmark keeps it; nullopt without a text shown.
+  std::optional<Bookmark> BookmarkHere() const;
+  // Shows the display line holding text index `index` at the top, the place kept exactly, as
+  // a jump shows its line. An index past the text shows its last line.
+  void ShowIndex(int index);
+  // The display line holding text index `index`, once the whole table is there.
+  int DisplayLineOf(int index);
 
   // The overlap and colours as their owner holds them, handed over before the view is created;
   // a view that stands alone reads its own when it is created, as the frame would.

@@ -14,6 +14,8 @@ const std::vector<CommandInfo>& Commands() {
       {ID_JUMP_FIRST, "firstline", u"文書の先頭にジャンプ\n先頭行へ"},
       {ID_JUMP_LINE, "jump", u"入力された行番号にジャンプ\n行番号でジャンプ"},
       {ID_CONTENTS, "contents", u"見出しの一覧から選んでジャンプ\n目次"},
+      {ID_BOOKMARK_ADD, "bookmarkadd", u"表示しているところにしおりを挟む\nしおりを挟む"},
+      {ID_BOOKMARKS, "bookmarks", u"しおりの一覧から選んで移動、削除\nしおり一覧"},
       {ID_DOC_SETTINGS, "docsettings", u"フォントや表示形式の設定\nプロパティ"},
       {ID_DELETE_SETTINGS, "stalesettings", u"フォントや表示形式の設定削除\nプロパティ削除"},
       {ID_APP_SETTINGS, "appsettings", u"Tanzaku設定\n設定"},
@@ -59,6 +61,8 @@ std::vector<platform::Menu> MainMenu() {
         {ID_JUMP_FIRST, u"先頭行にジャンプ\tCtrl+Home"},
         {ID_JUMP_LINE, u"指定行にジャンプ(&J)..."},
         {ID_CONTENTS, u"目次(&C)..."},
+        {ID_BOOKMARK_ADD, u"しおりを挟む(&B)\tCtrl+D"},
+        {ID_BOOKMARKS, u"しおり一覧(&L)...\tCtrl+B"},
         {0, u""},
         {ID_DOC_SETTINGS, u"文書設定(&P)...\tCtrl+P"},
         {ID_DELETE_SETTINGS, u"文書設定削除(&D)..."},
@@ -77,6 +81,8 @@ std::vector<platform::MenuItem> PageContextMenu() {
   return {{ID_FILE_OPEN, u"開く(&O)..."},
           {ID_EDIT_FIND, u"検索(&F)..."},
           {ID_JUMP_LINE, u"指定行にジャンプ(&J)..."},
+          {ID_BOOKMARK_ADD, u"しおりを挟む(&B)"},
+          {ID_BOOKMARKS, u"しおり一覧(&L)..."},
           {0, u""},
           {ID_DOC_SETTINGS, u"文書設定(&P)..."},
           {ID_ZOOM_IN, u"拡大(&I)"},
@@ -100,7 +106,9 @@ std::vector<platform::Accelerator> MainAccelerators() {
     return platform::Accelerator{key, false, true, false, command};
   };
   return {
+      ctrl('B', ID_BOOKMARKS),
       ctrl('C', ID_EDIT_COPY),
+      ctrl('D', ID_BOOKMARK_ADD),
       ctrl('E', ID_EDITOR),
       ctrl('F', ID_EDIT_FIND),
       ctrl('N', ID_FILE_NEW),

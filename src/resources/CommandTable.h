@@ -40,6 +40,8 @@ enum CommandId : UINT {
   ID_FULL_SCREEN = 32797,
   ID_HELP_KEYS = 32798,
   ID_APP_ABOUT = 32799,
+  ID_BOOKMARK_ADD = 32800,
+  ID_BOOKMARKS = 32801,
 };
 
 // The resource id of the menu, toolbar bitmap, accelerator table and document template.

@@ -194,6 +194,16 @@ std::vector<DialogTemplate> MakeTemplates() {
                  Control(IDC_CANCEL, ControlKind::PushButton, u"ｷｬﾝｾﾙ", {103, 142, 44, 14}),
              }));
 
+  // OK goes to the bookmark chosen; 削除 takes it out of the list at once.
+  all.push_back(
+      Dialog(IDD_BOOKMARKS, u"しおり一覧", kGothicP, 190, 160, kModal,
+             {
+                 Control(IDC_BOOKMARK_LIST, ControlKind::ListBox, u"", {3, 3, 184, 134},
+                         platform::ListNotify | platform::StyleVScroll | platform::StyleBorder),
+                 Control(IDC_BOOKMARK_DELETE, ControlKind::PushButton, u"削除", {3, 142, 44, 14}),
+                 Control(IDC_CANCEL, ControlKind::PushButton, u"キャンセル", {143, 142, 44, 14}),
+             }));
+
   std::sort(all.begin(), all.end(),
             [](const DialogTemplate& a, const DialogTemplate& b) { return a.id < b.id; });
   return all;

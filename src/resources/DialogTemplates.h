@@ -15,6 +15,7 @@ inline constexpr UINT IDD_PROP_DISP = 133;       // 表示 (document settings, f
 inline constexpr UINT IDD_PROP_FONT = 134;       // フォント (second page)
 inline constexpr UINT IDD_COLOR_SETTINGS = 136;  // 文字/背景色
 inline constexpr UINT IDD_CONTENTS = 137;        // 目次
+inline constexpr UINT IDD_BOOKMARKS = 138;       // しおり一覧
 
 // Controls. Ids repeat between dialogs (1004, 1005, 1016), as in the resource file.
 inline constexpr UINT IDC_CANCEL = 2;
@@ -45,6 +46,8 @@ inline constexpr UINT IDC_PRESET_DARK = 1062;
 
 inline constexpr UINT IDC_STALE_LIST = 1012;
 inline constexpr UINT IDC_CONTENTS_LIST = 1060;
+inline constexpr UINT IDC_BOOKMARK_LIST = 1070;
+inline constexpr UINT IDC_BOOKMARK_DELETE = 1071;
 
 inline constexpr UINT IDC_DOC_TYPE = 1010;
 inline constexpr UINT IDC_DIRECTION = 1008;

@@ -38,6 +38,7 @@ TEST(DialogTemplatesTest, EveryDialogByIdWithItsFrame) {
       {134, u"フォント", u"ＭＳ Ｐゴシック", 119, 127, true},
       {136, u"文字/背景色", u"System", 130, 111, false},
       {137, u"目次", u"ＭＳ Ｐゴシック", 150, 160, false},
+      {138, u"しおり一覧", u"ＭＳ Ｐゴシック", 190, 160, false},
   };
   ASSERT_EQ(resources::AllDialogTemplates().size(), std::size(frames));
   for (const auto& f : frames) {
@@ -113,6 +114,9 @@ TEST(DialogTemplatesTest, ControlsWithTheirIdsKindsAndTexts) {
       {136, 1061, ControlKind::PushButton, u"セピア"},
       {136, 1062, ControlKind::PushButton, u"黒"},
       {136, 2, ControlKind::PushButton, u"キャンセル"},
+      {138, 1070, ControlKind::ListBox, u""},
+      {138, 1071, ControlKind::PushButton, u"削除"},
+      {138, 2, ControlKind::PushButton, u"キャンセル"},
   };
   std::map<UINT, int> perDialog;
   for (const auto& item : items) {

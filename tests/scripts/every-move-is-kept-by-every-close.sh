@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A move made just before the reader closes, within the second that the idle save waits, is the
-# place the next start shows, whichever move and whichever way of closing.
+# place the next start shows, whichever move (a bookmark gone to among them) and whichever way
+# of closing.
 set -euo pipefail
 tanzaku=$1 sample=$2
 dir=$(mktemp -d)
@@ -26,6 +27,7 @@ moves=(
   'command contents\ndialog ok'
   'key PageDown'
   'tap 10 100'
+  'key PageDown\nkey PageDown\nbookmark add\ncommand firstline\nbookmark go 1'
 )
 closes=('quit' 'key Escape' 'command exit' 'key Q ctrl' '')
 

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <sstream>
 
+#include "app/BookmarkCommand.h"
 #include "host/headless/DialogAnswer.h"
 #include "layout/MakimonoViewBase.h"
 #include "platform/FrameWnd.h"
@@ -175,6 +176,9 @@ std::span<const ScriptRunner::Command> ScriptRunner::Commands() {
       {"messages", "", "prints each message box shown since the last call", false,
        &ScriptRunner::Messages},
       {"text", "", "prints the display lines of the page as drawn", false, &ScriptRunner::Text},
+      {"bookmark", "add|list|go N|delete N",
+       "marks the place shown, lists the book's bookmarks, shows bookmark N or takes it out",
+       false, &ScriptRunner::BookmarkCommand},
       {"shot", "FILE.png", "writes the page's client area as an 8-bit RGB PNG", false,
        &ScriptRunner::Shot},
       {"quit", "", "closes the main window as a user would", false, &ScriptRunner::Quit},
@@ -342,6 +346,29 @@ bool ScriptRunner::Messages(const std::string&, const std::vector<Line>&, std::s
 bool ScriptRunner::Text(const std::string&, const std::vector<Line>&, std::string*) {
   PrintPageText(*View());
   return true;
+}
+
+bool ScriptRunner::BookmarkCommand(const std::string& rest, const std::vector<Line>&,
+                                   std::string* error) {
+  const auto words = Words(rest);
+  const std::string what = words.empty() ? "" : words[0];
+  long long n = 0;
+  const bool numbered = words.size() == 2 && ParseInt(words[1], 1, INT32_MAX, &n);
+  CMakimonoViewBase& view = *View();
+  if (what == "add" && words.size() == 1) {
+    if (!AddBookmark(view)) *error = "no bookmark could be added here";
+  } else if (what == "list" && words.size() == 1) {
+    int k = 0;
+    for (const BookmarkEntry& entry : ListBookmarks(view))
+      m_out << ++k << "\t" << entry.line << "\t" << platform::Utf16ToUtf8(entry.text) << "\n";
+  } else if (what == "go" && numbered) {
+    if (!GoToBookmark(view, int(n) - 1)) *error = "no bookmark " + words[1];
+  } else if (what == "delete" && numbered) {
+    if (!DeleteBookmark(view, int(n) - 1)) *error = "no bookmark " + words[1];
+  } else {
+    *error = "bookmark needs add, list, go N or delete N, N counted from 1";
+  }
+  return error->empty();
 }
 
 bool ScriptRunner::Quit(const std::string&, const std::vector<Line>&, std::string*) {

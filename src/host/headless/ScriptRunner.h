@@ -61,7 +61,8 @@ class ScriptRunner {
   bool Execute(const Command* command, const Line& line, const std::vector<Line>& answers,
                std::string* error);
   // The commands of the table; each runs only while the main window and its view are there.
-  Handler Size, Open, RunCommand, StrayDialog, Key, Tap, Wait, Bar, Messages, Text, Shot, Quit;
+  Handler Size, Open, RunCommand, StrayDialog, Key, Tap, Wait, Bar, Messages, Text,
+      BookmarkCommand, Shot, Quit;
   // Runs `action` with `answers` waiting for the modal dialogs it opens; false with `error` when
   // one is malformed, refused or left over.
   bool WithAnswers(const std::vector<Line>& answers, const std::function<void()>& action,
