@@ -10,7 +10,6 @@
 #include "app/MainFrame.h"
 #include "document/MakimonoDoc.h"
 #include "document/SettingsStore.h"
-#include "platform/Cp932.h"
 
 #include "platform/DialogTemplate.h"
 #include "platform/Host.h"
@@ -29,10 +28,7 @@ namespace {
 constexpr int kRecentFiles = 6;
 constexpr std::string_view kInstanceMutexName = "Tanzaku_Yugure";
 
-// The filter's name is kept as Shift_JIS bytes and turned into text like a document.
-std::u16string TextFileFilterName() {
-  return platform::DecodeCp932("\xC3\xB7\xBD\xC4\xCC\xA7\xB2\xD9");  // ﾃｷｽﾄﾌｧｲﾙ
-}
+constexpr std::u16string_view kTextFilesFilter = u"テキストファイル";
 
 }  // namespace
 
@@ -163,7 +159,7 @@ void CTanzakuApp::OnFileOpen() {
   platform::FileOpenRequest request;
   request.title = std::u16string(resources::kOpenTitle);
   // Books come zipped as often as not (Aozora Bunko publishes them so).
-  request.filters = {{TextFileFilterName(), u"*.txt;*.zip"},
+  request.filters = {{std::u16string(kTextFilesFilter), u"*.txt;*.zip"},
                      {std::u16string(resources::kAllFilesFilter), u"*.*"}};
   request.initialFolder = s_strLastFolder;
   const auto path = platform::CurrentHost().GetOpenFileName(request);

@@ -250,7 +250,7 @@ TEST_F(TanzakuAppTest, FileOpenRemembersTheFolderForTheRun) {
   const platform::FileOpenRequest& request = *host.LastFileDialog();
   EXPECT_EQ(request.title, u"Open");
   ASSERT_EQ(request.filters.size(), 2u);
-  EXPECT_EQ(request.filters[0], (std::pair<std::u16string, std::u16string>{u"ﾃｷｽﾄﾌｧｲﾙ", u"*.txt;*.zip"}));
+  EXPECT_EQ(request.filters[0], (std::pair<std::u16string, std::u16string>{u"テキストファイル", u"*.txt;*.zip"}));
   EXPECT_EQ(request.filters[1],
             (std::pair<std::u16string, std::u16string>{u"All Files (*.*)", u"*.*"}));
 }

@@ -207,7 +207,7 @@ TEST_F(QtDialogTest, PagesOfEveryTemplateShowAsTabsAndTheSheetAnswersOkAndCancel
         ExpectLabelsWhole(*tabs->widget(i));
       }
       ASSERT_NE(window.CancelButton(), nullptr);
-      EXPECT_EQ(window.CancelButton()->text(), QStringLiteral("ｷｬﾝｾﾙ"));
+      EXPECT_EQ(window.CancelButton()->text(), QStringLiteral("キャンセル"));
       (ok ? window.OkButton() : window.CancelButton())->click();
     });
     EXPECT_EQ(result, ok ? platform::IDOK : platform::IDCANCEL);

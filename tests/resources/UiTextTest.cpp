@@ -1,0 +1,44 @@
+// The texts the reader shows: menus, prompts and dialogs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/Utf.h"
+#include "resources/CommandTable.h"
+#include "resources/DialogTemplates.h"
+
+namespace {
+
+// Every text of the menus, the prompts and the dialog templates, with where it is.
+std::vector<std::pair<std::string, std::u16string>> ShownTexts() {
+  std::vector<std::pair<std::string, std::u16string>> texts;
+  for (const resources::CommandInfo& c : resources::Commands())
+    texts.emplace_back("prompt " + std::to_string(c.nID), std::u16string(c.prompt));
+  for (const platform::Menu& menu : resources::MainMenu()) {
+    texts.emplace_back("menu", menu.strTitle);
+    for (const platform::MenuItem& item : menu.items)
+      texts.emplace_back("menu item " + std::to_string(item.nID), item.strText);
+  }
+  for (const platform::MenuItem& item : resources::PageContextMenu())
+    texts.emplace_back("context menu item " + std::to_string(item.nID), item.strText);
+  for (const platform::DialogTemplate& t : resources::AllDialogTemplates()) {
+    texts.emplace_back("dialog " + std::to_string(t.id), t.caption);
+    for (const platform::ControlTemplate& c : t.controls)
+      texts.emplace_back("dialog " + std::to_string(t.id) + " control " + std::to_string(c.id),
+                         c.text);
+  }
+  return texts;
+}
+
+// The desktop has the room the handheld saved with half-width kana: ファイル, not ﾌｧｲﾙ.
+TEST(UiTextTest, KanaAreFullWidth) {
+  for (const auto& [where, text] : ShownTexts()) {
+    const bool halfWidth = std::any_of(text.begin(), text.end(),
+                                       [](char16_t c) { return c >= 0xFF61 && c <= 0xFF9F; });
+    EXPECT_FALSE(halfWidth) << where << ": " << platform::Utf16ToUtf8(text);
+  }
+}
+
+}  // namespace
