@@ -77,6 +77,7 @@ std::vector<platform::MenuItem> PageContextMenu() {
   return {{ID_FILE_OPEN, u"開く(&O)..."},
           {ID_EDIT_FIND, u"検索(&F)..."},
           {ID_JUMP_LINE, u"指定行にジャンプ(&J)..."},
+          {ID_CONTENTS, u"目次(&C)..."},
           {0, u""},
           {ID_DOC_SETTINGS, u"文書設定(&P)..."},
           {ID_ZOOM_IN, u"拡大(&I)"},

@@ -41,4 +41,21 @@ TEST(UiTextTest, KanaAreFullWidth) {
   }
 }
 
+// The page's menu is the way to the moves of the View menu without going to the menu bar.
+TEST(UiTextTest, ThePageMenuJumpsAsTheViewMenuDoes) {
+  std::vector<platform::MenuItem> viewMenu;
+  for (const platform::Menu& menu : resources::MainMenu())
+    if (menu.strTitle.starts_with(u"表示")) viewMenu = menu.items;
+  const std::vector<platform::MenuItem> pageMenu = resources::PageContextMenu();
+  for (UINT command : {resources::ID_EDIT_FIND, resources::ID_JUMP_LINE, resources::ID_CONTENTS}) {
+    SCOPED_TRACE(command);
+    const auto byId = [command](const platform::MenuItem& item) { return item.nID == command; };
+    const auto inView = std::find_if(viewMenu.begin(), viewMenu.end(), byId);
+    const auto onPage = std::find_if(pageMenu.begin(), pageMenu.end(), byId);
+    ASSERT_NE(inView, viewMenu.end());
+    ASSERT_NE(onPage, pageMenu.end());
+    EXPECT_EQ(inView->strText.substr(0, inView->strText.find(u'\t')), onPage->strText);
+  }
+}
+
 }  // namespace
