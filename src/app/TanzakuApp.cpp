@@ -12,6 +12,7 @@
 #include "document/SettingsStore.h"
 
 #include "platform/DialogTemplate.h"
+#include "platform/FrameworkText.h"
 #include "platform/Host.h"
 #include "platform/Registry.h"
 #include "platform/SignalWatcher.h"
@@ -156,11 +157,13 @@ BOOL CTanzakuApp::OnCmdMsg(UINT nID) {
 }
 
 void CTanzakuApp::OnFileOpen() {
+  using platform::FrameworkText;
   platform::FileOpenRequest request;
-  request.title = std::u16string(resources::kOpenTitle);
+  request.title = platform::GetFrameworkText(FrameworkText::kOpenTitle);
   // Books come zipped as often as not (Aozora Bunko publishes them so).
-  request.filters = {{std::u16string(kTextFilesFilter), u"*.txt;*.zip"},
-                     {std::u16string(resources::kAllFilesFilter), u"*.*"}};
+  request.filters = {
+      {std::u16string(kTextFilesFilter), u"*.txt;*.zip"},
+      {std::u16string(platform::GetFrameworkText(FrameworkText::kAllFilesFilter)), u"*.*"}};
   request.initialFolder = s_strLastFolder;
   const auto path = platform::CurrentHost().GetOpenFileName(request);
   if (!path) return;

@@ -46,9 +46,7 @@ enum CommandId : UINT {
 inline constexpr UINT IDR_MAINFRAME = 128;
 inline constexpr std::u16string_view kDocTemplateString =
     u"Tanzaku\n\nTanzaku\n\n\nTanzaku.Document\nTanzaku Document";
-inline constexpr std::u16string_view kAppName = u"Tanzaku";                 // string 57344
-inline constexpr std::u16string_view kOpenTitle = u"Open";                  // string 61440
-inline constexpr std::u16string_view kAllFilesFilter = u"All Files (*.*)";  // string 61442
+inline constexpr std::u16string_view kAppName = u"Tanzaku";  // string 57344
 
 struct CommandInfo {
   UINT nID;
