@@ -73,6 +73,21 @@ std::vector<platform::Menu> MainMenu() {
   };
 }
 
+std::u16string MenuName(UINT nID) {
+  for (const platform::Menu& menu : MainMenu())
+    for (const platform::MenuItem& item : menu.items) {
+      if (item.nID != nID) continue;
+      std::u16string name = item.strText.substr(0, item.strText.find(u'\t'));
+      if (name.ends_with(u"...")) name.resize(name.size() - 3);
+      // "(&P)" or "（&V）": the access key's letter in brackets goes with its brackets.
+      for (std::u16string_view open : {u"(&", u"（&"})
+        if (const std::size_t at = name.find(open); at != std::u16string::npos)
+          name.erase(at, open.size() + 2);
+      return name;
+    }
+  return {};
+}
+
 std::vector<platform::MenuItem> PageContextMenu() {
   return {{ID_FILE_OPEN, u"開く(&O)..."},
           {ID_EDIT_FIND, u"検索(&F)..."},

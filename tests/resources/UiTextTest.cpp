@@ -41,6 +41,24 @@ TEST(UiTextTest, KanaAreFullWidth) {
   }
 }
 
+TEST(UiTextTest, TheMenusNameOfACommandHasNoAccessKeyEllipsisOrShortcut) {
+  const struct {
+    UINT command;
+    std::u16string name;
+  } cases[] = {
+      {resources::ID_DOC_SETTINGS, u"文書設定"},          // 文書設定(&P)...\tCtrl+P
+      {resources::ID_APP_EXIT, u"アプリケーションの終了"},  // (&X)\tCtrl+Q
+      {resources::ID_JUMP_FIRST, u"先頭行にジャンプ"},      // a shortcut, no access key
+      {resources::ID_CONTENTS, u"目次"},                    // 目次(&C)...
+      {resources::ID_APP_SETTINGS, u"Tanzaku設定"},
+      {resources::ID_PAGE_FORWARD, u""},  // not in the menu
+      {0, u""},                           // a separator is no command
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(platform::Utf16ToUtf8(resources::MenuName(c.command)), platform::Utf16ToUtf8(c.name))
+        << c.command;
+}
+
 // The page's menu is the way to the moves of the View menu without going to the menu bar.
 TEST(UiTextTest, ThePageMenuJumpsAsTheViewMenuDoes) {
   std::vector<platform::MenuItem> viewMenu;
