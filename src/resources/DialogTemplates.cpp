@@ -84,7 +84,7 @@ std::vector<DialogTemplate> MakeTemplates() {
 
   // The check boxes toggle on a click: no handler of the dialog sets them.
   all.push_back(Dialog(
-      IDD_APP_SETTINGS, u"Tanzaku設定...", kGothicP, 123, 167, kModal,
+      IDD_APP_SETTINGS, u"Tanzaku設定...", kGothicP, 141, 167, kModal,
       {
           Label(u"エディタ起動文字列（詳細: man tanzaku）", {3, 3, 117, 12}),
           Control(IDC_EDITOR_COMMAND, ControlKind::Edit, u"", {3, 18, 114, 24},
@@ -96,8 +96,9 @@ std::vector<DialogTemplate> MakeTemplates() {
           Control(IDC_OVERLAP, ControlKind::CheckBox, u"改ページ時に1行重ねる", {3, 79, 99, 11},
                   platform::CheckAuto),
           Control(IDC_COLOR_BUTTON, ControlKind::PushButton, u"文字/背景色", {4, 98, 46, 13}),
+          // Wider than on the handheld: the full-width kana need the room.
           Control(IDC_FOLLOW_PALETTE, ControlKind::CheckBox, u"デスクトップの明暗に従う",
-                  {53, 99, 68, 12}, platform::CheckAuto),
+                  {53, 99, 86, 12}, platform::CheckAuto),
           Label(u"ページの余白（0～100ピクセル）", {3, 117, 90, 12}),
           Control(IDC_PAGE_MARGIN, ControlKind::Edit, u"", {95, 115, 22, 12},
                   platform::EditAutoHScroll),

@@ -33,7 +33,7 @@ TEST(DialogTemplatesTest, EveryDialogByIdWithItsFrame) {
       {102, u"文書設定削除", u"ＭＳ Ｐゴシック", 123, 135, false},
       {130, u"検索", u"ＭＳ Ｐゴシック", 119, 49, false},
       {131, u"指定行番号へジャンプ", u"ＭＳ Ｐゴシック", 119, 55, false},
-      {132, u"Tanzaku設定...", u"ＭＳ Ｐゴシック", 123, 167, false},
+      {132, u"Tanzaku設定...", u"ＭＳ Ｐゴシック", 141, 167, false},
       {133, u"表示", u"ＭＳ Ｐゴシック", 123, 109, true},
       {134, u"フォント", u"ＭＳ Ｐゴシック", 119, 127, true},
       {136, u"文字/背景色", u"System", 130, 111, false},
