@@ -10,7 +10,7 @@ class CMainFrame;
 namespace appsettings {
 
 inline constexpr std::u16string_view kAntiAliasRestartMessage =
-    u"ｱﾝﾁｴｲﾘｱｽの設定変更はTanzaku再起動後に有効になります";
+    u"アンチエイリアスの設定変更はTanzaku再起動後に有効になります";
 
 }  // namespace appsettings
 

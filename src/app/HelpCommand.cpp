@@ -15,11 +15,13 @@
 
 namespace {
 
-// The page's own keys: the view takes these when no accelerator does.
+// The page's own keys, taps and wheel: the view takes these when no accelerator does.
 constexpr std::u16string_view kPageKeys =
     u"PageDown, Space, Enter\t次のページ\n"
     u"PageUp, Shift+Space, Shift+Enter\t前のページ\n"
-    u"矢印キー, E X S D\tページ・行の移動（表示形式の向きに従う）\n"
+    u"矢印キー, E X S D, = ' [ ]\tページ・行の移動（表示形式の向きに従う）\n"
+    u"タップ\t行の進む向きに四分したページの所で前のページ・1行戻る・1行進む・次のページ\n"
+    u"タップを押さえたまま\t1行戻る・1行進むをくり返す\n"
     u"ホイール\t次・前のページ（Shift で1行）\n"
     u"Escape\t終了（Shift+Escape は文書設定を保存しない）\n";
 
@@ -40,12 +42,15 @@ std::u16string KeyName(UINT key) {
   return platform::Utf8ToUtf16(std::to_string(key));
 }
 
-// The short form of the command's prompt ("long\nshort"), or nothing for a command without one.
-std::u16string_view ShortPrompt(UINT nID) {
+// What the command is called where the user meets it: the main menu's name, else the short
+// form of its prompt ("long\nshort"); nothing for a command the reader has not.
+std::u16string CommandName(UINT nID) {
+  if (std::u16string name = resources::MenuName(nID); !name.empty()) return name;
   const resources::CommandInfo* info = resources::FindCommand(nID);
   if (!info) return {};
   const std::size_t newline = info->prompt.find(u'\n');
-  return newline == std::u16string_view::npos ? info->prompt : info->prompt.substr(newline + 1);
+  return std::u16string(newline == std::u16string_view::npos ? info->prompt
+                                                             : info->prompt.substr(newline + 1));
 }
 
 }  // namespace
@@ -54,7 +59,7 @@ std::u16string KeysHelpText() {
   std::u16string text(kPageKeys);
   std::vector<UINT> listed;
   for (const platform::Accelerator& a : resources::MainAccelerators()) {
-    const std::u16string_view what = ShortPrompt(a.nCommand);
+    const std::u16string what = CommandName(a.nCommand);
     // Keys of commands this reader does not have (copy, paste, ...) do nothing: not listed;
     // a command with two keys is listed by its first.
     if (what.empty() || std::find(listed.begin(), listed.end(), a.nCommand) != listed.end())
@@ -65,8 +70,12 @@ std::u16string KeysHelpText() {
     if (a.bShift) key += u"Shift+";
     if (a.bAlt) key += u"Alt+";
     key += KeyName(a.nKey);
-    text += key + u"\t" + std::u16string(what) + u"\n";
+    text += key + u"\t" + what + u"\n";
   }
+  // The page's menu reaches what has no key (the jump to a line, 目次).
+  for (const platform::MenuItem& item : resources::PageContextMenu())
+    if (item.nID != 0 && std::find(listed.begin(), listed.end(), item.nID) == listed.end())
+      text += u"右クリック\t" + CommandName(item.nID) + u"\n";
   text.pop_back();
   return text;
 }

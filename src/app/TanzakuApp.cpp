@@ -10,9 +10,9 @@
 #include "app/MainFrame.h"
 #include "document/MakimonoDoc.h"
 #include "document/SettingsStore.h"
-#include "platform/Cp932.h"
 
 #include "platform/DialogTemplate.h"
+#include "platform/FrameworkText.h"
 #include "platform/Host.h"
 #include "platform/Registry.h"
 #include "platform/SignalWatcher.h"
@@ -29,10 +29,7 @@ namespace {
 constexpr int kRecentFiles = 6;
 constexpr std::string_view kInstanceMutexName = "Tanzaku_Yugure";
 
-// The filter's name is kept as Shift_JIS bytes and turned into text like a document.
-std::u16string TextFileFilterName() {
-  return platform::DecodeCp932("\xC3\xB7\xBD\xC4\xCC\xA7\xB2\xD9");  // ﾃｷｽﾄﾌｧｲﾙ
-}
+constexpr std::u16string_view kTextFilesFilter = u"テキストファイル";
 
 }  // namespace
 
@@ -160,11 +157,13 @@ BOOL CTanzakuApp::OnCmdMsg(UINT nID) {
 }
 
 void CTanzakuApp::OnFileOpen() {
+  using platform::FrameworkText;
   platform::FileOpenRequest request;
-  request.title = std::u16string(resources::kOpenTitle);
+  request.title = platform::GetFrameworkText(FrameworkText::kOpenTitle);
   // Books come zipped as often as not (Aozora Bunko publishes them so).
-  request.filters = {{TextFileFilterName(), u"*.txt;*.zip"},
-                     {std::u16string(resources::kAllFilesFilter), u"*.*"}};
+  request.filters = {
+      {std::u16string(kTextFilesFilter), u"*.txt;*.zip"},
+      {std::u16string(platform::GetFrameworkText(FrameworkText::kAllFilesFilter)), u"*.*"}};
   request.initialFolder = s_strLastFolder;
   const auto path = platform::CurrentHost().GetOpenFileName(request);
   if (!path) return;

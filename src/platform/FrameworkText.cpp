@@ -18,6 +18,8 @@ constexpr Texts kTexts[] = {
     {u"Please enter an integer between %1 and %2.", u"%1 から %2 までの整数を入力してください。"},
     {u"Please enter no more than %1 characters.", u"%1 文字以内で入力してください。"},
     {u"Failed to open document.", u"ドキュメントを開けませんでした。"},
+    {u"Open", u"ファイルを開く"},
+    {u"All Files (*.*)", u"すべてのファイル (*.*)"},
 };
 
 bool IsSet(const char* value) { return value && *value; }

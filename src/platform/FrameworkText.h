@@ -11,6 +11,8 @@ enum class FrameworkText {
   kEnterIntegerBetween,   // "Please enter an integer between %1 and %2."
   kEnterNoMoreThanChars,  // "Please enter no more than %1 characters."
   kFailedToOpenDocument,  // "Failed to open document."
+  kOpenTitle,             // "Open": the File-Open dialog's title
+  kAllFilesFilter,        // "All Files (*.*)"
 };
 
 std::u16string_view GetFrameworkText(FrameworkText text);

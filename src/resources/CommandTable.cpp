@@ -6,10 +6,10 @@ namespace resources {
 
 const std::vector<CommandInfo>& Commands() {
   static const std::vector<CommandInfo> commands = {
-      {ID_FILE_OPEN, "open", u"既存のﾌｧｲﾙを開く\n開く"},
+      {ID_FILE_OPEN, "open", u"既存のファイルを開く\n開く"},
       {ID_EDITOR, "editor", u"外部エディタを起動\nエディタ起動"},
-      {ID_FILE_MRU_FILE1, "", u"指定のﾌｧｲﾙを開く"},
-      {ID_APP_EXIT, "exit", u"ｱﾌﾟﾘｹｰｼｮﾝを終了し、ﾌｧｲﾙの保存を指示\n終了"},
+      {ID_FILE_MRU_FILE1, "", u"指定のファイルを開く"},
+      {ID_APP_EXIT, "exit", u"アプリケーションを終了し、ファイルの保存を指示\n終了"},
       {ID_EDIT_FIND, "find", u"指定した文字列の検索\n検索"},
       {ID_JUMP_FIRST, "firstline", u"文書の先頭にジャンプ\n先頭行へ"},
       {ID_JUMP_LINE, "jump", u"入力された行番号にジャンプ\n行番号でジャンプ"},
@@ -48,13 +48,13 @@ const CommandInfo* FindCommand(UINT nID) {
 
 std::vector<platform::Menu> MainMenu() {
   return {
-      {u"ﾌｧｲﾙ(&F)",
+      {u"ファイル(&F)",
        {{ID_FILE_OPEN, u"開く(&O)...\tCtrl+O"},
         {ID_EDITOR, u"エディタ起動(&E)\tCtrl+E"},
         {0, u""},
-        {ID_FILE_MRU_FILE1, u"最新のﾌｧｲﾙ", true},
+        {ID_FILE_MRU_FILE1, u"最新のファイル", true},
         {0, u""},
-        {ID_APP_EXIT, u"ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)\tCtrl+Q"}}},
+        {ID_APP_EXIT, u"アプリケーションの終了(&X)\tCtrl+Q"}}},
       {u"表示（&V）",
        {{ID_EDIT_FIND, u"検索(&F)...\tCtrl+F"},
         {0, u""},
@@ -77,10 +77,26 @@ std::vector<platform::Menu> MainMenu() {
   };
 }
 
+std::u16string MenuName(UINT nID) {
+  for (const platform::Menu& menu : MainMenu())
+    for (const platform::MenuItem& item : menu.items) {
+      if (item.nID != nID) continue;
+      std::u16string name = item.strText.substr(0, item.strText.find(u'\t'));
+      if (name.ends_with(u"...")) name.resize(name.size() - 3);
+      // "(&P)" or "（&V）": the access key's letter in brackets goes with its brackets.
+      for (std::u16string_view open : {u"(&", u"（&"})
+        if (const std::size_t at = name.find(open); at != std::u16string::npos)
+          name.erase(at, open.size() + 2);
+      return name;
+    }
+  return {};
+}
+
 std::vector<platform::MenuItem> PageContextMenu() {
   return {{ID_FILE_OPEN, u"開く(&O)..."},
           {ID_EDIT_FIND, u"検索(&F)..."},
           {ID_JUMP_LINE, u"指定行にジャンプ(&J)..."},
+          {ID_CONTENTS, u"目次(&C)..."},
           {ID_BOOKMARK_ADD, u"しおりを挟む(&B)"},
           {ID_BOOKMARKS, u"しおり一覧(&L)..."},
           {0, u""},

@@ -1,6 +1,7 @@
 #pragma once
 // The main frame's commands as data: ids, script names, prompt strings, the menu, the toolbar
 // and the accelerator table. Hosts build their menus and actions from these tables.
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -48,9 +49,7 @@ enum CommandId : UINT {
 inline constexpr UINT IDR_MAINFRAME = 128;
 inline constexpr std::u16string_view kDocTemplateString =
     u"Tanzaku\n\nTanzaku\n\n\nTanzaku.Document\nTanzaku Document";
-inline constexpr std::u16string_view kAppName = u"Tanzaku";                 // string 57344
-inline constexpr std::u16string_view kOpenTitle = u"Open";                  // string 61440
-inline constexpr std::u16string_view kAllFilesFilter = u"All Files (*.*)";  // string 61442
+inline constexpr std::u16string_view kAppName = u"Tanzaku";  // string 57344
 
 struct CommandInfo {
   UINT nID;
@@ -64,6 +63,9 @@ UINT CommandByName(std::string_view name);
 const CommandInfo* FindCommand(UINT nID);
 
 std::vector<platform::Menu> MainMenu();
+// The command's name as the main menu gives it, without access key, ellipsis and shortcut
+// ("文書設定" for "文書設定(&P)...\tCtrl+P"); empty for a command the menu has not.
+std::u16string MenuName(UINT nID);
 // The page's context menu: the main commands, 0 for a separator.
 std::vector<platform::MenuItem> PageContextMenu();
 std::vector<platform::ToolbarButton> MainToolbar();

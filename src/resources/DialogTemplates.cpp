@@ -58,12 +58,12 @@ std::vector<DialogTemplate> MakeTemplates() {
   all.push_back(
       Dialog(IDD_STALE_SETTINGS, u"文書設定削除", kGothicP, 123, 135, kModal,
              {
-                 Label(u"以上の文書情報には対応するﾌｧｲﾙがありません。削除してもいいですか？",
+                 Label(u"以上の文書情報には対応するファイルがありません。削除してもいいですか？",
                        {3, 3, 117, 18}),
                  Control(IDC_STALE_LIST, ControlKind::ListBox, u"", {3, 27, 117, 91},
                          platform::ListSort | platform::ListNotify | platform::StyleVScroll |
                              platform::StyleBorder),
-                 Control(IDC_CANCEL, ControlKind::PushButton, u"ｷｬﾝｾﾙ", {77, 119, 42, 15}),
+                 Control(IDC_CANCEL, ControlKind::PushButton, u"キャンセル", {77, 119, 42, 15}),
              }));
 
   all.push_back(Dialog(IDD_FIND, u"検索", kGothicP, 119, 49, kModal,
@@ -71,7 +71,7 @@ std::vector<DialogTemplate> MakeTemplates() {
                            Label(u"検索する文字列", {5, 5, 65, 10}),
                            Control(IDC_FIND_TEXT, ControlKind::Edit, u"", {7, 15, 109, 12},
                                    platform::EditAutoHScroll),
-                           Control(IDC_CANCEL, ControlKind::PushButton, u"ｷｬﾝｾﾙ", {74, 33, 44, 13}),
+                           Control(IDC_CANCEL, ControlKind::PushButton, u"キャンセル", {74, 33, 44, 13}),
                        }));
 
   all.push_back(Dialog(IDD_JUMP, u"指定行番号へジャンプ", kGothicP, 119, 55, kModal,
@@ -79,31 +79,32 @@ std::vector<DialogTemplate> MakeTemplates() {
                            Label(u"行番号を入力してください", {5, 5, 82, 10}),
                            Control(IDC_JUMP_LINE, ControlKind::Edit, u"", {5, 20, 109, 12},
                                    platform::EditAutoHScroll),
-                           Control(IDC_CANCEL, ControlKind::PushButton, u"ｷｬﾝｾﾙ", {68, 38, 44, 13}),
+                           Control(IDC_CANCEL, ControlKind::PushButton, u"キャンセル", {68, 38, 44, 13}),
                        }));
 
   // The check boxes toggle on a click: no handler of the dialog sets them.
   all.push_back(Dialog(
-      IDD_APP_SETTINGS, u"Tanzaku設定...", kGothicP, 123, 167, kModal,
+      IDD_APP_SETTINGS, u"Tanzaku設定...", kGothicP, 141, 167, kModal,
       {
-          Label(u"ｴﾃﾞｨﾀ起動文字列（詳細: man tanzaku）", {3, 3, 117, 12}),
+          Label(u"エディタ起動文字列（詳細: man tanzaku）", {3, 3, 117, 12}),
           Control(IDC_EDITOR_COMMAND, ControlKind::Edit, u"", {3, 18, 114, 24},
                   platform::EditMultiline | platform::EditAutoVScroll | platform::StyleVScroll),
-          Control(IDC_BOOT_RESUME, ControlKind::CheckBox, u"起動時に前回のﾌｧｲﾙを開く",
+          Control(IDC_BOOT_RESUME, ControlKind::CheckBox, u"起動時に前回のファイルを開く",
                   {3, 48, 105, 12}, platform::CheckAuto),
-          Control(IDC_ANTI_ALIAS, ControlKind::CheckBox, u"ｱﾝﾁｴｲﾘｱｽを使用する", {3, 63, 90, 13},
+          Control(IDC_ANTI_ALIAS, ControlKind::CheckBox, u"アンチエイリアスを使用する", {3, 63, 90, 13},
                   platform::CheckAuto),
           Control(IDC_OVERLAP, ControlKind::CheckBox, u"改ページ時に1行重ねる", {3, 79, 99, 11},
                   platform::CheckAuto),
           Control(IDC_COLOR_BUTTON, ControlKind::PushButton, u"文字/背景色", {4, 98, 46, 13}),
-          Control(IDC_FOLLOW_PALETTE, ControlKind::CheckBox, u"ﾃﾞｽｸﾄｯﾌﾟの明暗に従う",
-                  {53, 99, 68, 12}, platform::CheckAuto),
-          Label(u"ﾍﾟｰｼﾞの余白（0～100ﾋﾟｸｾﾙ）", {3, 117, 90, 12}),
+          // Wider than on the handheld: the full-width kana need the room.
+          Control(IDC_FOLLOW_PALETTE, ControlKind::CheckBox, u"デスクトップの明暗に従う",
+                  {53, 99, 86, 12}, platform::CheckAuto),
+          Label(u"ページの余白（0～100ピクセル）", {3, 117, 90, 12}),
           Control(IDC_PAGE_MARGIN, ControlKind::Edit, u"", {95, 115, 22, 12},
                   platform::EditAutoHScroll),
           Control(IDC_AUTO_TATE_CHU_YOKO, ControlKind::CheckBox, u"2桁の数字を縦中横にする",
                   {3, 132, 117, 12}, platform::CheckAuto),
-          Control(IDC_CANCEL, ControlKind::PushButton, u"ｷｬﾝｾﾙ", {73, 147, 44, 13}),
+          Control(IDC_CANCEL, ControlKind::PushButton, u"キャンセル", {73, 147, 44, 13}),
       }));
 
   all.push_back(
@@ -126,7 +127,7 @@ std::vector<DialogTemplate> MakeTemplates() {
                  Control(IDC_ENCODING, ControlKind::ComboBox, u"", {45, 16, 70, 55},
                          platform::ComboDropDownList),
                  Label(u"文字コード", {3, 17, 40, 10}),
-                 Control(IDC_CANCEL, ControlKind::PushButton, u"ｷｬﾝｾﾙ", {72, 87, 44, 15},
+                 Control(IDC_CANCEL, ControlKind::PushButton, u"キャンセル", {72, 87, 44, 15},
                          platform::StyleHidden | platform::StyleDisabled),
              }));
 
@@ -191,7 +192,7 @@ std::vector<DialogTemplate> MakeTemplates() {
              {
                  Control(IDC_CONTENTS_LIST, ControlKind::ListBox, u"", {3, 3, 144, 134},
                          platform::ListNotify | platform::StyleVScroll | platform::StyleBorder),
-                 Control(IDC_CANCEL, ControlKind::PushButton, u"ｷｬﾝｾﾙ", {103, 142, 44, 14}),
+                 Control(IDC_CANCEL, ControlKind::PushButton, u"キャンセル", {103, 142, 44, 14}),
              }));
 
   // OK goes to the bookmark chosen; 削除 takes it out of the list at once.

@@ -283,7 +283,7 @@ TEST_F(AppSettingsCommandTest, TheRestartMessageOnlyWhenAntiAliasingChanges) {
     EXPECT_EQ(
         Messages(),
         c.message
-            ? std::vector<std::u16string>{u"ｱﾝﾁｴｲﾘｱｽの設定変更はTanzaku再起動後に有効になります"}
+            ? std::vector<std::u16string>{u"アンチエイリアスの設定変更はTanzaku再起動後に有効になります"}
             : std::vector<std::u16string>{});
     EXPECT_EQ(frame.m_bAntiAlias, c.checked[0] == '1' ? TRUE : FALSE);
     EXPECT_EQ(settings::ReadString(settings::kAntiAlias), c.checked[0] == '1' ? u"1" : u"0");
@@ -343,7 +343,7 @@ TEST_F(AppSettingsCommandTest, AStoreThatCannotBeWrittenLosesNothing) {
 
   Run({"ok 1013=\"new %f\" 1016=1 1024=1 1038=1 1031=press", "ok 1035=200 1050=0"});
   EXPECT_EQ(Messages(),
-            std::vector<std::u16string>{u"ｱﾝﾁｴｲﾘｱｽの設定変更はTanzaku再起動後に有効になります"});
+            std::vector<std::u16string>{u"アンチエイリアスの設定変更はTanzaku再起動後に有効になります"});
   // The new values hold for the run...
   const auto expectNew = [&] {
     EXPECT_EQ(frame.m_strEditorCommand, u"new %f");

@@ -1,6 +1,7 @@
 // The Help menu's keys list and About box, and the page steps the wheel runs, by name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "AppFixture.h"
@@ -14,11 +15,25 @@ using HelpCommandTest = testsupport::AppFixture;
 
 TEST_F(HelpCommandTest, TheKeysListNamesEveryKeyOfTheDesktop) {
   const std::string text = platform::Utf16ToUtf8(KeysHelpText()) + "\n";
+  // Under the names the menus give (文書設定, not the prompt's プロパティ).
   for (const char* line :
-       {"Ctrl+O\t開く", "Ctrl+F\t検索", "Ctrl+Q\t終了", "Ctrl++\t拡大", "Ctrl+-\t縮小",
-        "Ctrl+0\t標準の大きさ", "F11\t全画面表示", "F1\tキー操作", "Ctrl+Home\t先頭行へ"}) {
+       {"Ctrl+O\t開く", "Ctrl+F\t検索", "Ctrl+Q\tアプリケーションの終了", "Ctrl++\t拡大",
+        "Ctrl+-\t縮小", "Ctrl+0\t標準の大きさ", "F11\t全画面表示", "F1\tキー操作",
+        "Ctrl+Home\t先頭行にジャンプ", "Ctrl+P\t文書設定", "Ctrl+E\tエディタ起動",
+        "右クリック\t指定行にジャンプ", "右クリック\t目次"}) {
     SCOPED_TRACE(line);
     EXPECT_NE(text.find(std::string(line) + "\n"), std::string::npos) << text;
+  }
+  // The pointer's ways are there beside the keys.
+  for (const char* start : {"\nタップ\t", "\nホイール\t"})
+    EXPECT_NE(text.find(start), std::string::npos) << start;
+  // Two columns: one tab a line, so that the window can lay the lines out as a table.
+  std::size_t lineStart = 0;
+  while (lineStart < text.size()) {
+    const std::size_t end = text.find('\n', lineStart);
+    const std::string line = text.substr(lineStart, end - lineStart);
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 1) << line;
+    lineStart = end + 1;
   }
   // Keys of commands the reader has not (copy, paste, undo) are not promised.
   EXPECT_EQ(text.find("Ctrl+C"), std::string::npos);

@@ -13,6 +13,7 @@
 #include "document/SettingsStore.h"
 #include "layout/Notation.h"
 #include "platform/CommandBar.h"
+#include "platform/FrameworkText.h"
 #include "platform/RegValue.h"
 #include "resources/CommandTable.h"
 #include "views/MakimonoLegacyView.h"
@@ -250,9 +251,16 @@ TEST_F(TanzakuAppTest, FileOpenRemembersTheFolderForTheRun) {
   const platform::FileOpenRequest& request = *host.LastFileDialog();
   EXPECT_EQ(request.title, u"Open");
   ASSERT_EQ(request.filters.size(), 2u);
-  EXPECT_EQ(request.filters[0], (std::pair<std::u16string, std::u16string>{u"ﾃｷｽﾄﾌｧｲﾙ", u"*.txt;*.zip"}));
+  EXPECT_EQ(request.filters[0], (std::pair<std::u16string, std::u16string>{u"テキストファイル", u"*.txt;*.zip"}));
   EXPECT_EQ(request.filters[1],
             (std::pair<std::u16string, std::u16string>{u"All Files (*.*)", u"*.*"}));
+
+  // A Japanese session's dialog is titled in Japanese.
+  platform::SetJapaneseFrameworkText(true);
+  Run("open\n");
+  platform::SetJapaneseFrameworkText(false);
+  EXPECT_EQ(host.LastFileDialog()->title, u"ファイルを開く");
+  EXPECT_EQ(host.LastFileDialog()->filters[1].first, u"すべてのファイル (*.*)");
 }
 
 TEST_F(TanzakuAppTest, NarrowScreensHaveNoToolbarButtons) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/FrameworkText.h"
 
 namespace {
@@ -33,7 +35,8 @@ TEST(FrameworkTextTest, EveryMessageHasBothLanguagesWithTheSamePlaceholders) {
   using platform::FrameworkText;
   for (FrameworkText t :
        {FrameworkText::kEnterInteger, FrameworkText::kEnterIntegerBetween,
-        FrameworkText::kEnterNoMoreThanChars, FrameworkText::kFailedToOpenDocument}) {
+        FrameworkText::kEnterNoMoreThanChars, FrameworkText::kFailedToOpenDocument,
+        FrameworkText::kOpenTitle, FrameworkText::kAllFilesFilter}) {
     platform::SetJapaneseFrameworkText(false);
     const std::u16string english(platform::GetFrameworkText(t));
     platform::SetJapaneseFrameworkText(true);
@@ -41,7 +44,7 @@ TEST(FrameworkTextTest, EveryMessageHasBothLanguagesWithTheSamePlaceholders) {
     platform::SetJapaneseFrameworkText(false);
     EXPECT_NE(english, japanese);
     EXPECT_LT(english[0], u'\x80');
-    EXPECT_GT(japanese.back(), u'\x80');
+    EXPECT_TRUE(std::any_of(japanese.begin(), japanese.end(), [](char16_t c) { return c > 0x80; }));
     for (const char16_t* placeholder : {u"%1", u"%2"})
       EXPECT_EQ(english.find(placeholder) == std::u16string::npos,
                 japanese.find(placeholder) == std::u16string::npos);

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -140,7 +141,8 @@ void ExpectControlsShown(QWidget& root, const CDialog& dialog) {
   }
 }
 
-// Labels laid out for the handheld's narrower face still show their whole text here.
+// Labels, check boxes and buttons laid out for the handheld's narrower face still show their
+// whole text here.
 void ExpectLabelsWhole(QWidget& root) {
   for (QLabel* label : root.findChildren<QLabel*>()) {
     const QFontMetrics metrics = label->fontMetrics();
@@ -153,6 +155,19 @@ void ExpectLabelsWhole(QWidget& root) {
     } else {
       EXPECT_LE(metrics.horizontalAdvance(text), label->width());
     }
+  }
+  // Full-width kana take more room than the handheld's half-width ones did.
+  for (QCheckBox* box : root.findChildren<QCheckBox*>()) {
+    SCOPED_TRACE(box->text().toStdString());
+    const int indicator = box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) +
+                          box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box);
+    EXPECT_LE(indicator + box->fontMetrics().horizontalAdvance(QString(box->text()).remove(u'&')),
+              box->width());
+  }
+  for (QPushButton* button : root.findChildren<QPushButton*>()) {
+    SCOPED_TRACE(button->text().toStdString());
+    EXPECT_LE(button->fontMetrics().horizontalAdvance(QString(button->text()).remove(u'&')),
+              button->width());
   }
 }
 
@@ -207,7 +222,7 @@ TEST_F(QtDialogTest, PagesOfEveryTemplateShowAsTabsAndTheSheetAnswersOkAndCancel
         ExpectLabelsWhole(*tabs->widget(i));
       }
       ASSERT_NE(window.CancelButton(), nullptr);
-      EXPECT_EQ(window.CancelButton()->text(), QStringLiteral("ｷｬﾝｾﾙ"));
+      EXPECT_EQ(window.CancelButton()->text(), QStringLiteral("キャンセル"));
       (ok ? window.OkButton() : window.CancelButton())->click();
     });
     EXPECT_EQ(result, ok ? platform::IDOK : platform::IDCANCEL);

@@ -6,6 +6,10 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QToolBar>
 
 #include <unistd.h>
@@ -385,6 +389,49 @@ TEST_F(QtHostTest, ModalWindowsRunPostedPaintsFirstAndDisableTheFrameWhileTheyRu
   EXPECT_EQ(caption, QStringLiteral("Error"));
   EXPECT_EQ(text, QStringLiteral("Can't Create Bitmap"));
   EXPECT_EQ(icon, QMessageBox::Information);
+}
+
+// The list of keys comes as "key<TAB>meaning" lines; the box lays them out as two columns,
+// whatever the texts hold.
+TEST_F(QtHostTest, TabbedLinesAreShownAsATableOfTwoColumns) {
+  Show();
+  QString shown;
+  Qt::TextFormat format = Qt::AutoText;
+  qttest::ModalAnswer answer([&](QWidget& modal) {
+    if (auto* box = qobject_cast<QMessageBox*>(&modal)) {
+      shown = box->text();
+      format = box->textFormat();
+    }
+    modal.close();
+  });
+  platform::MessageBox(u"Ctrl+P\t文書設定\nCtrl+<\tA & B <b>\n一行だけ\n右クリック\t目次", u"キー操作");
+  ASSERT_TRUE(answer.Answered());
+  EXPECT_EQ(format, Qt::RichText);
+  QTextDocument document;
+  document.setHtml(shown);
+  QTextTable* table = nullptr;
+  for (QTextFrame* frame : document.rootFrame()->childFrames())
+    if (auto* t = qobject_cast<QTextTable*>(frame)) table = t;
+  ASSERT_NE(table, nullptr) << shown.toStdString();
+  ASSERT_EQ(table->columns(), 2);
+  std::vector<std::vector<QString>> cells;
+  for (int r = 0; r < table->rows(); ++r) {
+    std::vector<QString> row;
+    for (int c = 0; c < 2; ++c) {
+      const QTextTableCell cell = table->cellAt(r, c);
+      if (cell.column() != c) continue;  // the second half of a spanning cell
+      QTextCursor cursor = cell.firstCursorPosition();
+      cursor.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+      // The cells do not wrap: their spaces read back as no-break spaces.
+      row.push_back(cursor.selectedText().replace(QChar::Nbsp, u' '));
+    }
+    cells.push_back(row);
+  }
+  EXPECT_EQ(cells, (std::vector<std::vector<QString>>{
+                       {QStringLiteral("Ctrl+P"), QStringLiteral("文書設定")},
+                       {QStringLiteral("Ctrl+<"), QStringLiteral("A & B <b>")},
+                       {QStringLiteral("一行だけ")},
+                       {QStringLiteral("右クリック"), QStringLiteral("目次")}}));
 }
 
 // A close signal during nested modal runs ends them as Cancel, innermost first and each once the

@@ -396,7 +396,7 @@ TEST_F(QtReaderTest, MenuHoldsEveryEntryAndTheRecentFilesTakeThePlaceholdersPlac
   EXPECT_EQ(ids(), expected) << "no recent files: the greyed placeholder";
   QAction* placeholder = fileMenu->actions()[3];
   EXPECT_FALSE(placeholder->isEnabled());
-  EXPECT_EQ(placeholder->text(), QStringLiteral("最新のﾌｧｲﾙ"));
+  EXPECT_EQ(placeholder->text(), QStringLiteral("最新のファイル"));
 
   const std::string other = Book("a&b.txt", "x\r\ny\r\n");
   app->OpenDocumentFile(platform::Utf8ToUtf16(book));
@@ -499,7 +499,7 @@ TEST_F(QtReaderTest, FileOpenDialogHasTheFiltersAndStartsInTheFolderChosenLast) 
     Key(Qt::Key_O, Qt::ControlModifier);  // the accelerator reaches the application's File-Open
     ASSERT_TRUE(answer.Answered());
   }
-  EXPECT_EQ(filters, (QStringList{QStringLiteral("ﾃｷｽﾄﾌｧｲﾙ (*.txt *.zip)"),
+  EXPECT_EQ(filters, (QStringList{QStringLiteral("テキストファイル (*.txt *.zip)"),
                                   QStringLiteral("All Files (*.*) (*)")}));
   EXPECT_TRUE(mustExist);
   EXPECT_EQ(title, QStringLiteral("Open"));

@@ -25,6 +25,27 @@
 static void InitHostResources() { Q_INIT_RESOURCE(icons); }
 
 namespace qthost {
+namespace {
+
+// Lines of "key<TAB>meaning" (the list of keys) as a table of two columns: a label puts plain
+// text's tabs at fixed stops, which a long key overruns. The lines do not wrap: the box grows
+// to hold them. A line without a tab spans both columns.
+QString TabbedLinesAsTable(const QString& text) {
+  QString html = QStringLiteral("<table cellspacing=\"0\" cellpadding=\"2\">");
+  for (const QString& line : text.split(u'\n')) {
+    const qsizetype tab = line.indexOf(u'\t');
+    if (tab < 0) {
+      html += QStringLiteral("<tr><td colspan=\"2\">%1</td></tr>").arg(line.toHtmlEscaped());
+      continue;
+    }
+    html += QStringLiteral("<tr><td style=\"padding-right: 12px; white-space: nowrap\">%1</td>"
+                           "<td style=\"white-space: nowrap\">%2</td></tr>")
+                .arg(line.left(tab).toHtmlEscaped(), line.mid(tab + 1).toHtmlEscaped());
+  }
+  return html + QStringLiteral("</table>");
+}
+
+}  // namespace
 
 QtHost::QtHost(QtHostOptions options) : m_options(options) {
   InitHostResources();
@@ -86,6 +107,10 @@ int QtHost::MessageBox(std::u16string_view text, std::u16string_view caption, un
   if (!owner) owner = m_window.get();
   QMessageBox box(icon, ToQString(caption), ToQString(text), QMessageBox::Ok, owner);
   box.setObjectName(QStringLiteral("messageBox"));
+  if (text.find(u'\t') != std::u16string_view::npos) {
+    box.setTextFormat(Qt::RichText);
+    box.setText(TabbedLinesAsTable(ToQString(text)));
+  }
   ModalScope modal(*this);
   RunModal(box);
   return platform::IDOK;

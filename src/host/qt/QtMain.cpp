@@ -20,7 +20,8 @@ int Run(const char* argv0, const QtHostOptions& options, const std::function<int
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("tanzaku"));
   QGuiApplication::setDesktopFileName(QStringLiteral("tanzaku"));
-  static QtTranslations translations;
+  // Goes before the application does: removing a translator from a finished application warns.
+  QtTranslations translations;
   translations.Install(QLocale());
 
   QtHost host(options);
