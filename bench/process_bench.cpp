@@ -1,7 +1,9 @@
 // Whole-process figures, each program started as a user starts it: the headless first page of
 // every corpus book against `iconv -f CP932 -t UTF-16LE` of the same file, in pairs in the same
-// run; the peak memory of a whole load against the file size; and the window's first paint
-// under Xvfb against the headless first page of the same book.
+// run; the peak memory of a whole load against the file size; the window's first paint under
+// Xvfb against the headless first page of the same book; and, read off the X server's screen the
+// same way for each program, the window's first page on screen and its peak memory against
+// aobook's (when it is installed) and a trivial X client's, and page turns on screen.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -11,13 +13,18 @@
 #include <unistd.h>
 #include "BenchSupport.h"
 #include "GoalTable.h"
+#if TANZAKU_BENCH_X11
+#include "XScreen.h"
+#endif
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -108,14 +115,17 @@ bool AwaitLine(int fd, const std::string& text, int ms) {
   return true;
 }
 
-void EndChild(pid_t pid) {
+// Ends the child (asked first, then killed); its peak resident memory in MB.
+double EndChild(pid_t pid) {
   kill(pid, SIGTERM);
+  rusage usage{};
   for (int i = 0; i < 100; ++i) {
-    if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+    if (wait4(pid, nullptr, WNOHANG, &usage) == pid) return double(usage.ru_maxrss) * 1024 / kMb;
     usleep(20000);
   }
   kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
+  wait4(pid, nullptr, 0, &usage);
+  return double(usage.ru_maxrss) * 1024 / kMb;
 }
 
 std::string FirstLine(const fs::path& path) {
@@ -152,11 +162,12 @@ class Workspace {
   fs::path Store() const { return m_dir / "store.sqlite3"; }
 
   // A store that holds the reading set-up for `book`, as after an earlier session with it.
-  bool PrepareStore(const std::string& program, const fs::path& book) {
+  bool PrepareStore(const std::string& program, const fs::path& book,
+                    const std::string& script = "settings") {
     const fs::path settled = m_dir / "settled.sqlite3";
     RemoveStore(settled);
     const Outcome setup = RunToEnd({program, "--headless", "--size", kPageSize, "--registry",
-                                    settled.string(), "--script", Script("settings"), book});
+                                    settled.string(), "--script", Script(script), book});
     m_settled = setup.ok ? settled : fs::path();
     return setup.ok;
   }
@@ -280,11 +291,11 @@ void PeakMemory(const std::string& program, Workspace& ws, const fs::path& book,
 // An X server of its own; its display number once it is ready.
 class Xvfb {
  public:
-  bool Start() {
+  bool Start(const std::string& screen = "1280x1024x24") {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return false;
-    m_pid = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
-                  -1, fds[1], 3);
+    m_pid = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"}, -1,
+                  fds[1], 3);
     close(fds[1]);
     std::string number;
     pollfd p{fds[0], POLLIN, 0};
@@ -305,6 +316,20 @@ class Xvfb {
   std::string m_display;
 };
 
+bool OnPath(const std::string& name) {
+  for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin"})
+    if (access((std::string(dir) + "/" + name).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+// Why the window cannot be measured here, or empty.
+std::string WindowMissing(const std::string& program) {
+  if (!fs::exists(fs::path(program).parent_path() / "tanzaku-window"))
+    return "built without the window program";
+  if (!OnPath("Xvfb")) return "no Xvfb";
+  return {};
+}
+
 // From the start of `tanzaku` (its display check and the window program it hands over to)
 // until the window first paints the page.
 void WindowFirstPaint(const std::string& program, Workspace& ws, const fs::path& book,
@@ -313,12 +338,8 @@ void WindowFirstPaint(const std::string& program, Workspace& ws, const fs::path&
       "window exec to first paint / headless first page, " + book.filename().string();
   const std::string goal = "< 1.5 x headless";
   if (!headless) return goals.Skip(figure, goal, "no headless first page to compare");
-  if (!fs::exists(fs::path(program).parent_path() / "tanzaku-window"))
-    return goals.Skip(figure, goal, "built without the window program");
-  bool haveXvfb = false;
-  for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin"})
-    haveXvfb = haveXvfb || access((std::string(dir) + "/Xvfb").c_str(), X_OK) == 0;
-  if (!haveXvfb) return goals.Skip(figure, goal, "no Xvfb");
+  if (const std::string missing = WindowMissing(program); !missing.empty())
+    return goals.Skip(figure, goal, missing);
   Xvfb server;
   if (!server.Start()) return goals.Skip(figure, goal, "Xvfb could not start");
   setenv("DISPLAY", server.Display().c_str(), 1);
@@ -358,10 +379,246 @@ void WindowFirstPaint(const std::string& program, Workspace& ws, const fs::path&
             kWindowGoal, "x", true, "headless first page");
 }
 
+#if TANZAKU_BENCH_X11
+constexpr int kScreenRuns = 5;
+constexpr double kFirstInkQuiet = 0.7;  // s: a window unchanged this long is fully inked
+constexpr double kTurnQuiet = 0.15;     // s: a page unchanged this long has turned
+constexpr const char* kTurnSize = "1080x1920";
+constexpr const char* kTurnScreen = "1200x2200x24";
+constexpr int kTurns = 40;            // half of them forward, half back
+constexpr double kVersusAobook = 1;   // the first page on screen, times aobook's
+constexpr double kVersusTrivial = 3;  // times a trivial X client's
+constexpr double kMemoryVersusAobook = 1.5;
+constexpr double kTurnMedianMs = 8;
+constexpr double kTurnP99Ms = 30;
+
+// The trivial X client the window's start is held against: one window, painted once.
+int TrivialXClient() {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return 1;
+  const int s = DefaultScreen(display);
+  const Window window = XCreateSimpleWindow(display, RootWindow(display, s), 0, 0, 480, 800, 0,
+                                            BlackPixel(display, s), WhitePixel(display, s));
+  XSelectInput(display, window, ExposureMask);
+  XMapWindow(display, window);
+  for (;;) {
+    XEvent event;
+    XNextEvent(display, &event);
+    if (event.type == Expose && event.xexpose.count == 0) {
+      XFillRectangle(display, window, DefaultGC(display, s), 40, 40, 400, 720);
+      XFlush(display);
+    }
+  }
+}
+
+struct OnScreen {
+  double seconds = 0;  // from the start until the screen showed what it settled on
+  double peakMb = 0;
+  bool ok = false;
+};
+
+// Starts argv and reads the whole screen until it has settled: the program's window fully
+// inked. Then ends the program.
+OnScreen FirstInk(bench::XScreen& screen, const std::vector<std::string>& args) {
+  OnScreen result;
+  screen.Watch({0, 0, screen.ScreenWidth(), screen.ScreenHeight()});
+  const std::uint64_t blank = screen.Digest();
+  const auto t0 = Clock::now();
+  const pid_t pid = Spawn(args, -1);
+  if (pid < 0) return result;
+  const std::optional<double> inked = bench::AwaitSettled(screen, t0, blank, kFirstInkQuiet, 20);
+  result.peakMb = EndChild(pid);
+  // The screen is blank again before the next program starts.
+  bench::AwaitSettled(screen, Clock::now(), screen.Digest(), 0.2, 2);
+  if (inked) result = {*inked, result.peakMb, true};
+  return result;
+}
+
+struct ScreenFigures {
+  double seconds = 0;  // median
+  double peakMb = 0;   // the highest of the runs
+  bool ok = false;
+};
+
+// A warm-up run, then kScreenRuns runs; `before` readies each run.
+ScreenFigures MeasureFirstInk(bench::XScreen& screen, const std::vector<std::string>& args,
+                              const std::function<void()>& before) {
+  ScreenFigures figures;
+  std::vector<double> times;
+  for (int i = 0; i <= kScreenRuns; ++i) {
+    before();
+    const OnScreen run = FirstInk(screen, args);
+    if (!run.ok) return figures;
+    if (i > 0) times.push_back(run.seconds);
+    figures.peakMb = std::max(figures.peakMb, run.peakMb);
+  }
+  figures.seconds = Median(times);
+  figures.ok = true;
+  return figures;
+}
+
+// The window's first page on screen and its peak memory on every corpus book, against aobook's
+// on the same book and a trivial X client's window.
+void FirstPagesOnScreen(const std::string& program, Workspace& ws, bench::GoalTable& goals) {
+  const std::string figure = "window first page on screen";
+  if (const std::string missing = WindowMissing(program); !missing.empty())
+    return goals.Skip(figure, "-", missing);
+  Xvfb server;
+  if (!server.Start()) return goals.Skip(figure, "-", "Xvfb could not start");
+  setenv("DISPLAY", server.Display().c_str(), 1);
+  unsetenv("WAYLAND_DISPLAY");
+  unsetenv("QT_QPA_PLATFORM");
+  unsetenv("TANZAKU_MARK_FIRST_PAINT");
+  bench::XScreen screen(server.Display());
+  if (!screen.Ok()) return goals.Skip(figure, "-", "the screen cannot be read back");
+  // aobook keeps its settings in ~/.aobook: a home of its own, kept from run to run.
+  const fs::path home = ws.Dir() / "home";
+  fs::create_directories(home);
+  const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+  setenv("HOME", home.c_str(), 1);
+  const bool haveAobook = OnPath("aobook");
+
+  const ScreenFigures trivial =
+      MeasureFirstInk(screen, {fs::read_symlink("/proc/self/exe"), "--trivial-x-client"}, [] {});
+  if (trivial.ok) std::printf("trivial X client on screen %8.1f ms\n", trivial.seconds * 1e3);
+  for (const fs::path& book : CorpusBooks()) {
+    const std::string name = book.filename().string();
+    if (!ws.PrepareStore(program, book)) {
+      goals.Skip(figure + ", " + name, "-", "the reader failed on it");
+      continue;
+    }
+    const ScreenFigures ours =
+        MeasureFirstInk(screen, {program, "--size", kPageSize, "--registry", ws.Store(), book},
+                        [&] { ws.ResetStore(); });
+    if (!ours.ok) {
+      goals.Skip(figure + ", " + name, "-", "the window never settled");
+      continue;
+    }
+    const ScreenFigures peer =
+        haveAobook ? MeasureFirstInk(screen, {"aobook", book}, [] {}) : ScreenFigures{};
+    std::printf("first page on screen %-40s %8.1f ms %6.1f MB", name.c_str(), ours.seconds * 1e3,
+                ours.peakMb);
+    if (peer.ok) std::printf("  aobook %8.1f ms %6.1f MB", peer.seconds * 1e3, peer.peakMb);
+    std::printf("\n");
+    const std::string timeFigure = figure + " / aobook's, " + name;
+    const std::string memoryFigure = "window peak memory / aobook's, " + name;
+    if (!haveAobook) {
+      goals.Skip(timeFigure, "<= aobook's", "aobook is not installed");
+      goals.Skip(memoryFigure, "< 1.5 x aobook's", "aobook is not installed");
+    } else if (!peer.ok) {
+      goals.Skip(timeFigure, "<= aobook's", "aobook's window never settled");
+      goals.Skip(memoryFigure, "< 1.5 x aobook's", "aobook's window never settled");
+    } else {
+      // "No later than": a tie within the reading interval counts as met.
+      goals.Add(timeFigure + " (" + Ms(ours.seconds) + " / " + Ms(peer.seconds) + ")",
+                ours.seconds / peer.seconds, kVersusAobook + 1e-9, "x", true, "aobook's");
+      goals.Add(memoryFigure + " (" + bench::Figure(ours.peakMb, "MB") + " / " +
+                    bench::Figure(peer.peakMb, "MB") + ")",
+                ours.peakMb / peer.peakMb, kMemoryVersusAobook, "x", true, "aobook's");
+    }
+    const std::string trivialFigure = figure + " / a trivial X client's, " + name;
+    if (trivial.ok)
+      goals.Add(trivialFigure + " (" + Ms(ours.seconds) + " / " + Ms(trivial.seconds) + ")",
+                ours.seconds / trivial.seconds, kVersusTrivial, "x", true, "trivial X client");
+    else
+      goals.Skip(trivialFigure, "< 3 x", "the trivial client never settled");
+  }
+  if (savedHome.empty())
+    unsetenv("HOME");
+  else
+    setenv("HOME", savedHome.c_str(), 1);
+  unsetenv("DISPLAY");
+}
+
+double Percentile(std::vector<double> values, double fraction) {
+  std::sort(values.begin(), values.end());
+  if (values.empty()) return 0;
+  const std::size_t rank = std::size_t(std::ceil(fraction * double(values.size())));
+  return values[std::min(values.size(), std::max<std::size_t>(rank, 1)) - 1];
+}
+
+// Page turns of the window at 1080x1920, each from the key press until the window on screen
+// shows the turned page fully, in both page views and both Aozora types. The book must have
+// more than kTurns / 2 pages at that size.
+void PageTurnsOnScreen(const std::string& program, Workspace& ws, const fs::path& book,
+                       bench::GoalTable& goals) {
+  const std::string figure = std::string("window page turn on screen at ") + kTurnSize;
+  if (const std::string missing = WindowMissing(program); !missing.empty())
+    return goals.Skip(figure, "-", missing);
+  Xvfb server;
+  if (!server.Start(kTurnScreen)) return goals.Skip(figure, "-", "Xvfb could not start");
+  setenv("DISPLAY", server.Display().c_str(), 1);
+  unsetenv("WAYLAND_DISPLAY");
+  unsetenv("QT_QPA_PLATFORM");
+  bench::XScreen screen(server.Display());
+  if (!screen.Ok() || !screen.CanPressKeys())
+    return goals.Skip(figure, "-", "no XTest to press keys with (libXtst.so.6)");
+  const struct {
+    const char* name;
+    int antiAlias;
+    int type;
+  } cases[] = {
+      {"direct view, type 2", 0, 2},
+      {"anti-aliased view, type 2", 1, 2},
+      {"direct view, type 3", 0, 3},
+      {"anti-aliased view, type 3", 1, 3},
+  };
+  for (const auto& c : cases) {
+    const std::string name = figure + ", " + c.name + ", " + book.filename().string();
+    WriteFile(ws.Script("turns"),
+              "command docsettings\ndialog ok 1008=1 1009=0 1010=" + std::to_string(c.type) +
+                  " page=1 1003=1\ncommand appsettings\ndialog ok 1024=" +
+                  std::to_string(c.antiAlias) + "\nquit\n");
+    if (!ws.PrepareStore(program, book, "turns")) {
+      goals.Skip(name, "-", "the reader failed on it");
+      continue;
+    }
+    ws.ResetStore();
+    screen.Watch({0, 0, screen.ScreenWidth(), screen.ScreenHeight()});
+    const pid_t pid = Spawn({program, "--size", kTurnSize, "--registry", ws.Store(), book}, -1);
+    const bool shown =
+        pid > 0 && bench::AwaitSettled(screen, Clock::now(), screen.Digest(), kFirstInkQuiet, 20);
+    const auto window = shown ? screen.LargestWindow() : std::nullopt;
+    std::vector<double> times;
+    if (window) {
+      screen.Focus(window->first, window->second);
+      screen.Watch(window->second);
+      for (int i = 0; i < kTurns; ++i) {
+        const std::uint64_t before = screen.Digest();
+        const auto t0 = Clock::now();
+        // Forward, then back over the same pages: a short book has pages enough.
+        if (!screen.PressKey(i < kTurns / 2 ? XK_Next : XK_Prior)) break;
+        const std::optional<double> turned = bench::AwaitSettled(screen, t0, before, kTurnQuiet, 5);
+        if (!turned) break;
+        times.push_back(*turned);
+      }
+    }
+    if (pid > 0) EndChild(pid);
+    if (times.size() != std::size_t(kTurns)) {
+      goals.Skip(name, "-", window ? "a page turn never showed" : "the window never settled");
+      continue;
+    }
+    const double median = Median(times) * 1e3;
+    const double p99 = Percentile(times, 0.99) * 1e3;
+    std::printf("page turn on screen %-32s median %6.1f ms  p99 %6.1f ms\n", c.name, median, p99);
+    goals.Add(name + ", median", median, kTurnMedianMs, "ms", true);
+    goals.Add(name + ", 99th percentile", p99, kTurnP99Ms, "ms", true);
+  }
+  unsetenv("DISPLAY");
+}
+#endif
+
 }  // namespace
 
-int main() {
-  const std::string program = TANZAKU_PROGRAM;
+int main(int argc, char** argv) {
+#if TANZAKU_BENCH_X11
+  if (argc > 1 && std::string(argv[1]) == "--trivial-x-client") return TrivialXClient();
+#endif
+  (void)argc;
+  (void)argv;
+  // Another build of the program may be measured in place of this one's, for a comparison.
+  const char* other = std::getenv("TANZAKU_BENCH_PROGRAM");
+  const std::string program = other && *other ? other : TANZAKU_PROGRAM;
   bench::GoalTable goals;
   const fs::path largest = bench::LargestBook();
   if (largest.empty()) {
@@ -370,10 +627,22 @@ int main() {
     return 0;
   }
   Workspace ws;
+  // TANZAKU_BENCH_ONLY=window measures the window's figures alone.
+  const char* only = std::getenv("TANZAKU_BENCH_ONLY");
+  const bool windowOnly = only && std::string(only) == "window";
   std::optional<double> largestFirstPage;
-  FirstPages(program, ws, largest, largestFirstPage, goals);
-  PeakMemory(program, ws, largest, goals);
-  WindowFirstPaint(program, ws, largest, largestFirstPage, goals);
+  if (!windowOnly) {
+    FirstPages(program, ws, largest, largestFirstPage, goals);
+    PeakMemory(program, ws, largest, goals);
+    WindowFirstPaint(program, ws, largest, largestFirstPage, goals);
+  }
+#if TANZAKU_BENCH_X11
+  FirstPagesOnScreen(program, ws, goals);
+  const fs::path botchan = bench::CorpusDir() / "natsume-botchan.sjis.txt";
+  PageTurnsOnScreen(program, ws, fs::exists(botchan) ? botchan : largest, goals);
+#else
+  goals.Skip("window on screen", "-", "the benchmark was built without Xlib and XShm");
+#endif
   goals.Write();
   return 0;
 }

@@ -237,6 +237,10 @@ int main(int argc, char** argv) {
   if (!headless) {
 #ifdef TANZAKU_WINDOW_PROGRAM
     // The window is a program of its own, so that a headless run never loads the toolkit.
+    // It is told the server the probe found, so that Qt goes straight to it.
+    const std::string platform =
+        platform::PlatformToStart(platform::DisplayEnvironment::FromProcess());
+    if (!platform.empty()) ::setenv("QT_QPA_PLATFORM", platform.c_str(), 0);
     const std::string error = ExecWindowProgram(argv);
     std::fprintf(stderr, "tanzaku: the window cannot start (%s); running headless\n",
                  error.c_str());

@@ -123,4 +123,12 @@ bool DisplayReachable(const DisplayEnvironment& e) {
   return false;
 }
 
+std::string PlatformToStart(const DisplayEnvironment& e) {
+  if (!e.qpaPlatform.empty()) return {};
+  const bool wayland = WaylandReachable(e);
+  const bool x11 = X11Reachable(e);
+  if (wayland == x11) return {};
+  return wayland ? "wayland" : "xcb";
+}
+
 }  // namespace platform

@@ -20,4 +20,9 @@ struct DisplayEnvironment {
 // over TCP for at most a second.
 bool DisplayReachable(const DisplayEnvironment& environment);
 
+// The platform for the toolkit when the environment names none: "xcb" or "wayland" when only
+// that server can be reached, so that the toolkit goes straight to it; empty when a platform is
+// named, or when both or neither can be reached (the toolkit's own choice then).
+std::string PlatformToStart(const DisplayEnvironment& environment);
+
 }  // namespace platform

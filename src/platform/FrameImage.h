@@ -1,6 +1,7 @@
 #pragma once
 // A 32-bit image: the window's client area as the hosts show it. Rows run top-down, one
-// std::uint32_t a pixel, 0x00RRGGBB (blue in the lowest byte, the top byte 0).
+// std::uint32_t a pixel, 0xFFRRGGBB (blue in the lowest byte, the top byte 0xFF): the layout
+// window systems take for opaque 32-bit RGB, so that a host can show the memory as it is.
 #include <cstdint>
 #include <vector>
 
@@ -31,7 +32,8 @@ class FrameImage {
   void SetPixel(int x, int y, COLORREF color);
 
   static constexpr std::uint32_t ToPixel(COLORREF c) {
-    return (std::uint32_t(GetRValue(c)) << 16) | (std::uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+    return 0xFF000000u | (std::uint32_t(GetRValue(c)) << 16) | (std::uint32_t(GetGValue(c)) << 8) |
+           GetBValue(c);
   }
   static constexpr COLORREF ToColor(std::uint32_t p) {
     return RGB(std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p));

@@ -80,7 +80,8 @@ bool WriteRgb(const std::string& path, int width, int height, const std::vector<
   return true;
 }
 
-// The image as 8-bit RGB rows, top row first; `rgbAt(x, y)` gives a pixel as 0x00RRGGBB.
+// The image as 8-bit RGB rows, top row first; `rgbAt(x, y)` gives a pixel as 0x..RRGGBB
+// (the top byte is not read).
 template <class RgbAt>
 bool WriteConverted(const std::string& path, int width, int height, RgbAt rgbAt,
                     std::string* error) {

@@ -16,6 +16,7 @@ namespace {
 
 using platform::DisplayEnvironment;
 using platform::DisplayReachable;
+using platform::PlatformToStart;
 
 // A listening stream socket at `path`, as a display server keeps one; -1 when it cannot be made.
 int Listening(const std::string& path) {
@@ -91,6 +92,37 @@ TEST(DisplayProbeTest, OnlyAServerThatAnswersCounts) {
   ::close(xServer);
   ::close(compositor);
   ::close(tcp);
+}
+
+// The window program is told the one server there is, and nothing when the choice is not clear.
+TEST(DisplayProbeTest, TheToolkitIsToldTheOnlyServerThatAnswers) {
+  testsupport::TempDir dir;
+  const std::string x11 = dir.File("x11").string();
+  std::filesystem::create_directory(x11);
+  const int xServer = Listening(x11 + "/X7");
+  const int compositor = Listening(dir.File("wayland-1").string());
+  ASSERT_GE(xServer, 0);
+  ASSERT_GE(compositor, 0);
+  const std::string runtime = dir.Path().string();
+  struct Case {
+    const char* what;
+    DisplayEnvironment environment;
+    const char* platform;
+  } cases[] = {
+      {"only X", {":7", "", runtime, "", x11}, "xcb"},
+      {"only X, the compositor named gone", {":7", "wayland-9", runtime, "", x11}, "xcb"},
+      {"only wayland", {"", "wayland-1", runtime, "", x11}, "wayland"},
+      {"only wayland, the X server named gone", {":9", "wayland-1", runtime, "", x11}, "wayland"},
+      {"both", {":7", "wayland-1", runtime, "", x11}, ""},
+      {"neither", {":9", "wayland-9", runtime, "", x11}, ""},
+      {"a platform named", {":7", "", runtime, "offscreen", x11}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(PlatformToStart(c.environment), c.platform);
+  }
+  ::close(xServer);
+  ::close(compositor);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "DrawingTestSupport.h"
@@ -324,4 +326,44 @@ TEST(BitBlt, WindowToMemoryTakesTheNearestEntry) {
   ASSERT_TRUE(memory.Create(5, 1, ramp));
   EXPECT_TRUE(memory.BitBlt(0, 0, 5, 1, window, 0, 0));
   for (int x = 0; x < 5; ++x) EXPECT_EQ(memory.Bitmap().GetPixel(x, 0), 4 - x);
+}
+
+// The hosts show a window's pixels as they are, as opaque 32-bit RGB: whatever drew a pixel, its
+// top byte is 0xFF and the rest is the colour.
+TEST(WindowSurface, EveryWayOfDrawingLeavesOpaquePixels) {
+  const std::vector<COLORREF> ramp = Ramp();
+  MemorySurface memory;
+  ASSERT_TRUE(memory.Create(6, 6, ramp));
+  memory.Bitmap().Fill(2);
+  const CFont font = MakeFont(20, 0);
+  const struct {
+    const char* name;
+    std::function<void(WindowSurface&)> draw;
+  } cases[] = {
+      {"created", [](WindowSurface&) {}},
+      {"fill", [](WindowSurface& dc) { dc.FillSolidRect(CRect(1, 1, 20, 20), kBack); }},
+      {"text",
+       [&](WindowSurface& dc) {
+         dc.SetBkMode(OPAQUE);
+         dc.SetBkColor(kBack);
+         dc.SetTextColor(kFore);
+         dc.SelectObject(font);
+         dc.TextOut(2, 2, u"田");
+       }},
+      {"4-bit copy", [&](WindowSurface& dc) { dc.BitBlt(3, 3, 6, 6, memory, 0, 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FrameImage image;
+    ASSERT_TRUE(image.Create(30, 30, RGB(1, 2, 3)));
+    WindowSurface window(image);
+    c.draw(window);
+    for (int y = 0; y < image.Height(); ++y) {
+      for (int x = 0; x < image.Width(); ++x) {
+        const std::uint32_t pixel = image.Row(y)[x];
+        ASSERT_EQ(pixel >> 24, 0xFFu) << x << "," << y;
+      }
+    }
+  }
+  EXPECT_EQ(FrameImage::ToPixel(RGB(0x12, 0x34, 0x56)), 0xFF123456u);
 }

@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QPalette>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -266,6 +267,54 @@ TEST_F(QtReaderTest, AForwardPageTurnIsPaintedBeforeTheKeyReturns) {
       << "the first paint shows the new page";
   qttest::Pump();
   EXPECT_EQ(Difference(), "");
+}
+
+// What the screen holds of the page, read back from the window's backing store, against the
+// view's framebuffer: every pixel opaque and of the framebuffer's colour.
+std::string ScreenDifference(qthost::MainWindow& window, qthost::PageWidget& page,
+                             const platform::FrameImage& framebuffer) {
+  // The whole window, then the page's place in it.
+  const QImage whole = window.screen()->grabWindow(window.winId()).toImage();
+  const QPoint at = page.mapTo(&window, QPoint(0, 0));
+  const QImage shown = whole.copy(QRect(at, QSize(framebuffer.Width(), framebuffer.Height())))
+                           .convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < shown.height(); ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(shown.constScanLine(y));
+    for (int x = 0; x < shown.width(); ++x) {
+      if (row[x] >> 24 != 0xFF)
+        return "not opaque at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    }
+  }
+  return qttest::Difference(shown, framebuffer);
+}
+
+// The page is shown from the framebuffer's own memory, a part at a time when Qt asks for a
+// part: after turns, steps and repaints of parts the screen holds the framebuffer exactly.
+TEST_F(QtReaderTest, TheScreenHoldsTheFramebufferAfterTurnsAndRepaintsOfParts) {
+  for (const bool antiAlias : {false, true}) {
+    SCOPED_TRACE(antiAlias ? "anti-aliased view" : "direct view");
+    Start(book, 240, 320, 800, antiAlias);
+    // The offscreen platform reads back logical pixels only.
+    if (Page().devicePixelRatioF() != 1.0) GTEST_SKIP() << "read back at one device pixel a pixel";
+    const auto screen = [&] { return ScreenDifference(Window(), Page(), View().Framebuffer()); };
+    EXPECT_EQ(screen(), "") << "at start";
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"PageDown", [&] { Key(Qt::Key_PageDown); }},
+        {"Down", [&] { Key(Qt::Key_Down); }},
+        {"PageUp", [&] { Key(Qt::Key_PageUp); }},
+        // Parts of the page asked for again: one inside, one across an edge, two at once.
+        {"a part inside", [&] { Page().repaint(QRect(30, 40, 50, 70)); }},
+        {"a part across the edge", [&] { Page().repaint(QRect(200, 290, 100, 100)); }},
+        {"two parts", [&] { Page().repaint(QRegion(0, 0, 20, 20) + QRegion(100, 150, 40, 10)); }},
+        {"PageDown again", [&] { Key(Qt::Key_PageDown); }},
+    };
+    for (const auto& [name, step] : steps) {
+      step();
+      qttest::Pump();
+      EXPECT_EQ(screen(), "") << "after " << name;
+    }
+    Stop();
+  }
 }
 
 // Whichever way the reader is closed, the window comes back at the size it was left at, and the
@@ -779,7 +828,7 @@ TEST_F(QtReaderTest, APageThatFollowsThePaletteIsDarkOnADarkDesktop) {
     const char* name;
     bool follow;
     bool darkDesktop;
-    std::uint32_t background;  // the framebuffer's 0x00RRGGBB at the page's bottom right
+    std::uint32_t background;  // the framebuffer's 0xRRGGBB at the page's bottom right
   } cases[] = {
       {"following, dark", true, true, 0x1E1E1E},
       {"following, light", true, false, 0xFFFFFF},

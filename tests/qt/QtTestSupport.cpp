@@ -73,7 +73,7 @@ std::string Difference(const QImage& image, const platform::FrameImage& framebuf
     const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
     for (int x = 0; x < image.width(); ++x) {
       const std::uint32_t shown = row[x] & 0xFFFFFFu;
-      const std::uint32_t expected = framebuffer.Row(y)[x];
+      const std::uint32_t expected = framebuffer.Row(y)[x] & 0xFFFFFFu;
       if (shown != expected) {
         out << "at (" << x << ", " << y << ") shown " << std::hex << shown << ", framebuffer "
             << expected;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -106,22 +107,18 @@ void PageWidget::paintEvent(QPaintEvent* event) {
   const CView* view = m_host.View();
   const int w = view ? view->ClientWidth() : 0;
   const int h = view ? view->ClientHeight() : 0;
+  const qreal dpr = devicePixelRatioF();
   if (w > 0 && h > 0) {
-    // The framebuffer's top byte is 0; Qt's 32-bit RGB wants it 0xFF.
-    QImage image(w, h, QImage::Format_RGB32);
+    // The framebuffer is laid out as Qt's opaque 32-bit RGB: Qt reads it where it is, and the
+    // painter's clip (the region asked for) keeps the copy to what is shown again.
     const platform::FrameImage& frame = view->Framebuffer();
-    for (int y = 0; y < h; ++y) {
-      const std::uint32_t* src = frame.Row(y);
-      auto* dst = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
-      for (int x = 0; x < w; ++x) dst[x] = src[x] | 0xFF000000u;
-    }
-    image.setDevicePixelRatio(devicePixelRatioF());
+    QImage image(reinterpret_cast<const uchar*>(frame.Pixels()), w, h,
+                 qsizetype(w) * qsizetype(sizeof(std::uint32_t)), QImage::Format_RGB32);
+    image.setDevicePixelRatio(dpr);
     painter.drawImage(QPointF(0, 0), image);
   }
   // Beyond the framebuffer (a size the view has not taken yet) the page is blank.
-  const QRegion rest =
-      QRegion(event->rect()) -
-      QRect(QPoint(0, 0), QSizeF(w / devicePixelRatioF(), h / devicePixelRatioF()).toSize());
+  const QRegion rest = event->region() - QRect(QPoint(0, 0), QSizeF(w / dpr, h / dpr).toSize());
   for (const QRect& r : rest) painter.fillRect(r, Qt::white);
   if (w > 0 && h > 0) MarkFirstPaint();
 }
