@@ -87,9 +87,12 @@ void CMainFrame::OnFind() {
   PostPaintToView();
   CFindDlg dlg;
   dlg.m_strFindWhat = m_strFindWhat;
+  dlg.m_bFindReadings = m_bFindReadings;
   if (dlg.DoModal() != platform::IDOK) return;
-  if (dlg.m_strFindWhat != m_strFindWhat) m_nFindStart = 0;
+  if (dlg.m_strFindWhat != m_strFindWhat || dlg.m_bFindReadings != m_bFindReadings)
+    m_nFindStart = 0;
   m_strFindWhat = dlg.m_strFindWhat;
+  m_bFindReadings = dlg.m_bFindReadings;
   CMakimonoViewBase* view = GetPageView();
   if (!view) return;
   // An index into another document's text would skip what this one shows.
@@ -97,7 +100,7 @@ void CMainFrame::OnFind() {
   const std::u16string path = doc ? doc->m_strFilePath : std::u16string();
   if (path != m_strFindPath) m_nFindStart = 0;
   m_strFindPath = path;
-  m_nFindStart = view->Find(m_strFindWhat, m_nFindStart);
+  m_nFindStart = view->Find(m_strFindWhat, m_nFindStart, m_bFindReadings != FALSE);
 }
 
 void CMainFrame::OnJumpFirst() {

@@ -32,6 +32,7 @@ class CMainFrame : public settings::AppSettings, public CFrameWnd {
   void OnAppSettings();
 
   std::u16string m_strFindWhat;
+  BOOL m_bFindReadings = TRUE;  // ルビも検索, checked until the user clears it
   int m_nFindStart = 0;
   std::u16string m_strFindPath;  // the document m_nFindStart belongs to
 

@@ -1,5 +1,6 @@
 #pragma once
-// The search dialog: the text to find, at most 40 characters.
+// The search dialog: the text to find, at most 40 characters, and whether readings are searched
+// too.
 #include <string>
 
 #include "platform/Dialog.h"
@@ -13,7 +14,9 @@ class CFindDlg : public CDialog {
   void DoDataExchange(CDataExchange* pDX) override {
     DDX_Text(pDX, resources::IDC_FIND_TEXT, m_strFindWhat);
     DDV_MaxChars(pDX, m_strFindWhat, kMaxFindChars);
+    DDX_Check(pDX, resources::IDC_FIND_READINGS, m_bFindReadings);
   }
 
   std::u16string m_strFindWhat;
+  BOOL m_bFindReadings = TRUE;
 };

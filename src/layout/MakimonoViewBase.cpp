@@ -653,7 +653,23 @@ int CMakimonoViewBase::JumpToLine(int n) {
   return 0;
 }
 
-int CMakimonoViewBase::Find(const std::u16string& s, int k) {
+int CMakimonoViewBase::LineWithReading(const std::u16string& s, int k, int before) const {
+  if (s.empty() || !m_pLineStart || m_nDocType == notation::kPlainText) return -1;
+  int line = LineHolding(k);
+  if (m_pLineStart[line] < k) ++line;
+  const layout::BookLines book = Book();
+  for (; line < std::min(before, m_nLineCount); ++line) {
+    const std::optional<layout::LaidLine> laid = layout::LayOutLine(book, line);
+    if (!laid) continue;
+    for (const auto& reading : laid->plainReadings)
+      if (reading.text.find(s) != std::u16string::npos) return line;
+    for (const auto& reading : laid->readings)
+      if (reading.text.find(s) != std::u16string::npos) return line;
+  }
+  return -1;
+}
+
+int CMakimonoViewBase::Find(const std::u16string& s, int k, bool readings) {
   FinishLayout();
   const CMakimonoDoc* doc = GetDocument();
   const char16_t* text = doc && doc->m_pText ? doc->m_pText.get() : nullptr;
@@ -670,6 +686,14 @@ int CMakimonoViewBase::Find(const std::u16string& s, int k) {
       if (j == s.size()) found = i;
     }
     next = found + static_cast<int>(s.size());
+  }
+  // A reading on a line before the text's match is the nearer one; its base is shown.
+  if (readings && text) {
+    const int before = found < 0 ? m_nLineCount : LineHolding(found);
+    if (const int line = LineWithReading(s, std::max(k, 0), before); line >= 0) {
+      found = m_pLineStart[line];
+      next = m_pLineStart[line + 1];
+    }
   }
   if (found < 0) {
     platform::AfxMessageBox(u"検索対象が見つかりません");

@@ -82,8 +82,10 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   // Shows display line n at the top, clamped to the document.
   int JumpToLine(int n);
   // Searches forward from index k for s; moves the page to the match and returns the index the
-  // next search starts at, or k unchanged after the "not found" message.
-  int Find(const std::u16string& s, int k);
+  // next search starts at, or k unchanged after the "not found" message. With `readings`, a
+  // reading that holds s matches too (types 1 to 3), as its base's display line: the next search
+  // then starts at the line after it.
+  int Find(const std::u16string& s, int k, bool readings = false);
   // The place shown, as a bookmark keeps it; nullopt without a text shown.
   std::optional<Bookmark> BookmarkHere() const;
   // Shows the display line holding text index `index` at the top, the place kept exactly, as
@@ -226,6 +228,10 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   void DropForWantOfMemory();
   // The display line that holds text index k.
   int LineHolding(int k) const;
+  // The first display line from the one holding k whose readings hold s, before line `before`;
+  // a line holding k past its start is passed over, as its readings were searched already.
+  // -1 when there is none.
+  int LineWithReading(const std::u16string& s, int k, int before) const;
   // Whether the geometry comes from a real client size: before it, lines hold next to nothing.
   bool HasPageSize() const;
   // The place is the top line as now laid out.

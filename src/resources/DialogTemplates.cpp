@@ -66,21 +66,25 @@ std::vector<DialogTemplate> MakeTemplates() {
                  Control(IDC_CANCEL, ControlKind::PushButton, u"キャンセル", {77, 119, 42, 15}),
              }));
 
-  all.push_back(Dialog(IDD_FIND, u"検索", kGothicP, 119, 49, kModal,
-                       {
-                           Label(u"検索する文字列", {5, 5, 65, 10}),
-                           Control(IDC_FIND_TEXT, ControlKind::Edit, u"", {7, 15, 109, 12},
-                                   platform::EditAutoHScroll),
-                           Control(IDC_CANCEL, ControlKind::PushButton, u"キャンセル", {74, 33, 44, 13}),
-                       }));
+  all.push_back(
+      Dialog(IDD_FIND, u"検索", kGothicP, 119, 49, kModal,
+             {
+                 Label(u"検索する文字列", {5, 5, 65, 10}),
+                 Control(IDC_FIND_TEXT, ControlKind::Edit, u"", {7, 15, 109, 12},
+                         platform::EditAutoHScroll),
+                 Control(IDC_FIND_READINGS, ControlKind::CheckBox, u"ルビも検索", {7, 33, 64, 12},
+                         platform::CheckAuto),
+                 Control(IDC_CANCEL, ControlKind::PushButton, u"キャンセル", {74, 33, 44, 13}),
+             }));
 
-  all.push_back(Dialog(IDD_JUMP, u"指定行番号へジャンプ", kGothicP, 119, 55, kModal,
-                       {
-                           Label(u"行番号を入力してください", {5, 5, 82, 10}),
-                           Control(IDC_JUMP_LINE, ControlKind::Edit, u"", {5, 20, 109, 12},
-                                   platform::EditAutoHScroll),
-                           Control(IDC_CANCEL, ControlKind::PushButton, u"キャンセル", {68, 38, 44, 13}),
-                       }));
+  all.push_back(
+      Dialog(IDD_JUMP, u"指定行番号へジャンプ", kGothicP, 119, 55, kModal,
+             {
+                 Label(u"行番号を入力してください", {5, 5, 82, 10}),
+                 Control(IDC_JUMP_LINE, ControlKind::Edit, u"", {5, 20, 109, 12},
+                         platform::EditAutoHScroll),
+                 Control(IDC_CANCEL, ControlKind::PushButton, u"キャンセル", {68, 38, 44, 13}),
+             }));
 
   // The check boxes toggle on a click: no handler of the dialog sets them.
   all.push_back(Dialog(
@@ -91,8 +95,8 @@ std::vector<DialogTemplate> MakeTemplates() {
                   platform::EditMultiline | platform::EditAutoVScroll | platform::StyleVScroll),
           Control(IDC_BOOT_RESUME, ControlKind::CheckBox, u"起動時に前回のファイルを開く",
                   {3, 48, 105, 12}, platform::CheckAuto),
-          Control(IDC_ANTI_ALIAS, ControlKind::CheckBox, u"アンチエイリアスを使用する", {3, 63, 90, 13},
-                  platform::CheckAuto),
+          Control(IDC_ANTI_ALIAS, ControlKind::CheckBox, u"アンチエイリアスを使用する",
+                  {3, 63, 90, 13}, platform::CheckAuto),
           Control(IDC_OVERLAP, ControlKind::CheckBox, u"改ページ時に1行重ねる", {3, 79, 99, 11},
                   platform::CheckAuto),
           Control(IDC_COLOR_BUTTON, ControlKind::PushButton, u"文字/背景色", {4, 98, 46, 13}),

@@ -21,6 +21,7 @@ inline constexpr UINT IDD_BOOKMARKS = 138;       // しおり一覧
 inline constexpr UINT IDC_CANCEL = 2;
 
 inline constexpr UINT IDC_FIND_TEXT = 1004;
+inline constexpr UINT IDC_FIND_READINGS = 1006;
 inline constexpr UINT IDC_JUMP_LINE = 1005;
 
 inline constexpr UINT IDC_EDITOR_COMMAND = 1013;

@@ -215,4 +215,33 @@ TEST_F(NavigationTest, TypeThreeFindsTheTextAsDrawn) {
   }
 }
 
+// With readings searched, a reading that holds the text matches as its base's line, the nearer
+// of it and the body's next match; the search after it goes on from the next line.
+TEST_F(NavigationTest, FindWithReadingsShowsTheBaseOfAReadingThatHoldsTheText) {
+  CreateView(240, 320);
+  std::u16string text = u"題\n";
+  for (int i = 0; i < 40; ++i) text += u"ただの行です。\n";
+  text += u"ここに｜漢字《かんじ》がある。\n";  // display line 41
+  for (int i = 0; i < 40; ++i) text += u"ただの行です。\n";
+  text += u"ひらがなで、かんじと書く。\n";  // display line 82: the body's own match
+  text += u"\n底本：「見本」\n入力：誰か\n";
+  ASSERT_TRUE(doc.LoadDocument(WriteBook("r.txt", platform::Utf16ToUtf8(text))));
+  ASSERT_EQ(view.m_nDocType, 3);
+  const int reading = view.LineStart(41), body = static_cast<int>(text.find(u"かんじと"));
+
+  // The reading first, its line second from the top as a match at a line's start shows.
+  EXPECT_EQ(view.Find(u"かんじ", 0, true), view.LineStart(42));
+  EXPECT_EQ(view.m_nTopLine, 40);
+  EXPECT_EQ(view.PlaceIndex(), view.LineStart(40));
+  // From there the body's match, then nothing more.
+  EXPECT_EQ(view.Find(u"かんじ", view.LineStart(42), true), body + 3);
+  EXPECT_EQ(view.m_nTopLine, 82);
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(view.Find(u"かんじ", body + 3, true), body + 3);
+  EXPECT_EQ(Messages(), std::vector<std::u16string>{u"検索対象が見つかりません"});
+  // Without readings the body's match is the first; a line inside the search's start is passed.
+  EXPECT_EQ(view.Find(u"かんじ", 0, false), body + 3);
+  EXPECT_EQ(view.Find(u"かんじ", reading + 1, true), body + 3);
+}
+
 }  // namespace

@@ -117,6 +117,7 @@ TEST(DialogTemplatesTest, ControlsWithTheirIdsKindsAndTexts) {
       {138, 1070, ControlKind::ListBox, u""},
       {138, 1071, ControlKind::PushButton, u"削除"},
       {138, 2, ControlKind::PushButton, u"キャンセル"},
+      {130, 1006, ControlKind::CheckBox, u"ルビも検索"},
   };
   std::map<UINT, int> perDialog;
   for (const auto& item : items) {
