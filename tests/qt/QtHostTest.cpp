@@ -459,7 +459,7 @@ TEST_F(QtHostTest, ACloseSignalEndsTheModalRunsThenReachesTheFrame) {
     platform::MessageBox(u"outer", u"", platform::MB_OK);
     steps.push_back("outer");
   });
-  qttest::ModalWatchdog watchdog(2000, [&] { host->PostQuit(1); });
+  qttest::ModalWatchdog watchdog(10000, [&] { host->PostQuit(1); });
   EXPECT_EQ(host->RunMessageLoop(), 0);
   EXPECT_FALSE(watchdog.Fired()) << "a window stayed open";
   EXPECT_EQ(steps, (std::vector<std::string>{"inner", "after", "outer", "signal"}));

@@ -414,7 +414,7 @@ TEST_F(QtReaderTest, ACloseSignalCancelsTheModalWindowsAndThenEndsTheReader) {
     Start(book);
     View().JumpToLine(20);
     qttest::ModalAnswer answer(c.inside);
-    qttest::ModalWatchdog watchdog(2000, [&] {
+    qttest::ModalWatchdog watchdog(10000, [&] {
       if (app->m_pMainWnd) app->m_pMainWnd->DestroyWindow();
     });
     QTimer::singleShot(0, &Window(), [&] { c.open(); });

@@ -36,7 +36,8 @@ class ModalAnswer {
 
 // Once `ms` have passed, ends the topmost modal window a tick, and with none left calls
 // `last` (which should end the message loop): a run that a fault leaves open fails on Fired()
-// instead of hanging.
+// instead of hanging. Give it seconds: under a loaded sanitizer build a message box can take
+// two to show.
 class ModalWatchdog {
  public:
   ModalWatchdog(int ms, std::function<void()> last);
