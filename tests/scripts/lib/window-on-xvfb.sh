@@ -20,8 +20,10 @@ unset WAYLAND_DISPLAY QT_QPA_PLATFORM QT_SCALE_FACTOR
 
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$dir/display" 2> "$dir/xvfb.log" &
 xvfb=$!
-for _ in $(seq 100); do [ -s "$dir/display" ] && break; kill -0 "$xvfb" 2>/dev/null || break; sleep 0.05; done
-[ -s "$dir/display" ] || { echo "skipped: Xvfb could not start"; cat "$dir/xvfb.log"; exit 77; }
+# The number is whole once its line ends; a loaded machine may take seconds to get there.
+display_ready() { [ "$(tail -c 1 "$dir/display" 2>/dev/null | od -An -c | tr -d ' ')" = '\n' ]; }
+for _ in $(seq 400); do display_ready && break; kill -0 "$xvfb" 2>/dev/null || break; sleep 0.05; done
+display_ready || { echo "skipped: Xvfb could not start"; cat "$dir/xvfb.log"; exit 77; }
 export DISPLAY=:$(tr -d '\n' < "$dir/display")
 
 # Starts the reader and waits for its window; sets reader and window. Called once here; a script
@@ -38,7 +40,12 @@ start_reader() {
     sleep 0.05
   done
   if grep -q 'running headless' "$dir/err"; then echo "skipped: $(cat "$dir/err")"; exit 77; fi
-  [ -n "$window" ] || { echo "no window appeared:"; cat "$dir/out" "$dir/err"; exit 1; }
+  if [ -z "$window" ]; then
+    echo "no window appeared on $DISPLAY:"; cat "$dir/out" "$dir/err"
+    kill -0 "$xvfb" 2>/dev/null || echo "(Xvfb has ended)"
+    cat "$dir/xvfb.log"
+    exit 1
+  fi
 }
 
 # Waits up to 20 s (a loaded machine) for the reader to end by itself and for its exit status 0;
