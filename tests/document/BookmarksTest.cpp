@@ -6,27 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "TestSupport.h"
+#include "StoreFixture.h"
 #include "platform/Registry.h"
 
 namespace {
 
-class BookmarksTest : public testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(platform::Registry::Open(dir.File("registry.sqlite3").string()));
-  }
-  void TearDown() override { platform::Registry::Close(); }
-
-  void StoreRaw(std::u16string_view name, std::uint32_t type,
-                const std::vector<std::uint8_t>& data) {
-    auto key = platform::RegKey::CreateOrOpen(kBookmarkKey);
-    ASSERT_TRUE(key);
-    ASSERT_TRUE(key->SetValue(name, type, data.data(), std::uint32_t(data.size())));
-  }
-
-  testsupport::TempDir dir;
-};
+using BookmarksTest = testsupport::StoreFixture;
 
 std::vector<std::uint8_t> Words(std::initializer_list<std::int32_t> words) {
   std::vector<std::uint8_t> bytes;
@@ -69,7 +54,7 @@ TEST_F(BookmarksTest, AStoredValueOfAnyShapeReadsAsAListInTextOrder) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    StoreRaw(u"/b.txt", c.type, c.data);
+    StoreRaw(kBookmarkKey, u"/b.txt", c.type, c.data);
     EXPECT_EQ(ReadBookmarks(u"/b.txt"), c.expected);
   }
   // A list longer than any reader keeps is cut, not refused.
@@ -78,7 +63,7 @@ TEST_F(BookmarksTest, AStoredValueOfAnyShapeReadsAsAListInTextOrder) {
     const auto entry = Words({i, 100000});
     many.insert(many.end(), entry.begin(), entry.end());
   }
-  StoreRaw(u"/b.txt", platform::REG_BINARY, many);
+  StoreRaw(kBookmarkKey, u"/b.txt", platform::REG_BINARY, many);
   EXPECT_EQ(ReadBookmarks(u"/b.txt").size(), kMaxBookmarks);
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "TestSupport.h"
+#include "StoreFixture.h"
 #include "document/DocSettingsStore.h"
 #include "document/SettingsStore.h"
 #include "platform/Registry.h"
@@ -15,22 +15,7 @@ namespace {
 
 using platform::TextEncoding;
 
-class EncodingChoiceTest : public testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(platform::Registry::Open(dir.File("registry.sqlite3").string()));
-  }
-  void TearDown() override { platform::Registry::Close(); }
-
-  void StoreRaw(std::u16string_view name, std::uint32_t type,
-                const std::vector<std::uint8_t>& data) {
-    auto key = platform::RegKey::CreateOrOpen(kEncodingKey);
-    ASSERT_TRUE(key);
-    ASSERT_TRUE(key->SetValue(name, type, data.data(), std::uint32_t(data.size())));
-  }
-
-  testsupport::TempDir dir;
-};
+using EncodingChoiceTest = testsupport::StoreFixture;
 
 TEST_F(EncodingChoiceTest, EachChoiceReadsBackAndAutoLeavesNoValue) {
   const std::u16string book = u"/books/本.txt";
@@ -89,7 +74,7 @@ TEST_F(EncodingChoiceTest, AnythingButAStoredNameOfOursIsAuto) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    StoreRaw(u"/b.txt", c.type, c.data);
+    StoreRaw(kEncodingKey, u"/b.txt", c.type, c.data);
     EXPECT_EQ(ReadEncodingChoice(u"/b.txt"), c.read);
   }
 }
