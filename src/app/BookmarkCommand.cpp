@@ -30,21 +30,32 @@ std::u16string EntryText(const BookmarkEntry& entry) {
          platform::Utf8ToUtf16(std::to_string(entry.page)) + u"ページ　" + text;
 }
 
+// Where each mark stands now, in the list's order.
+std::vector<BookmarkEntry> EntriesOf(CMakimonoViewBase& view, const std::vector<Bookmark>& marks) {
+  std::vector<BookmarkEntry> entries;
+  const int step = std::max(view.PageStep(), 1);
+  for (const Bookmark& mark : marks) {
+    const int line = view.DisplayLineOf(mark.index);
+    entries.push_back({line + 1, line / step + 1, layout::LineBody(view.Book(), line)});
+  }
+  return entries;
+}
+
 void RunBookmarkList(CMainFrame& frame) {
   CMakimonoViewBase* view = frame.GetPageView();
   const std::u16string path = view ? BookPath(*view) : std::u16string();
-  std::vector<BookmarkEntry> entries = view ? ListBookmarks(*view) : std::vector<BookmarkEntry>{};
-  if (path.empty() || entries.empty()) {
+  // Read once: the dialog's indexes are indexes into this list.
+  const std::vector<Bookmark> marks = path.empty() ? std::vector<Bookmark>{} : ReadBookmarks(path);
+  if (marks.empty()) {
     platform::AfxMessageBox(kNoBookmarksText, platform::MB_OK);
     return;
   }
   view->PostMessage(WM_PAINT);
   std::vector<std::u16string> texts;
-  for (const BookmarkEntry& entry : entries) texts.push_back(EntryText(entry));
+  for (const BookmarkEntry& entry : EntriesOf(*view, marks)) texts.push_back(EntryText(entry));
   CBookmarkDlg dlg(std::move(texts));
   const bool chosen = dlg.DoModal() == platform::IDOK && dlg.m_nChosen >= 0;
   // What was taken out stays out, however the list was closed.
-  std::vector<Bookmark> marks = ReadBookmarks(path);
   std::vector<Bookmark> kept;
   std::optional<Bookmark> goal;
   for (int i = 0; i < static_cast<int>(marks.size()); ++i) {
@@ -78,15 +89,7 @@ bool AddBookmark(CMakimonoViewBase& view) {
 }
 
 std::vector<BookmarkEntry> ListBookmarks(CMakimonoViewBase& view) {
-  std::vector<BookmarkEntry> entries;
-  const std::u16string path = BookPath(view);
-  if (path.empty()) return entries;
-  const int step = std::max(view.PageStep(), 1);
-  for (const Bookmark& mark : ReadBookmarks(path)) {
-    const int line = view.DisplayLineOf(mark.index);
-    entries.push_back({line + 1, line / step + 1, layout::LineBody(view.Book(), line)});
-  }
-  return entries;
+  return EntriesOf(view, ReadBookmarks(BookPath(view)));
 }
 
 bool GoToBookmark(CMakimonoViewBase& view, int n) {
