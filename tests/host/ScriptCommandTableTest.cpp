@@ -92,7 +92,7 @@ std::vector<std::pair<std::string, std::vector<std::string>>> ManualItems() {
 std::vector<std::pair<std::string, std::string>> ReadmeRows() {
   std::vector<std::pair<std::string, std::string>> rows;
   const std::regex row(R"(^\| `([^`]*)` \|(.*)$)");
-  for (const std::string& line : Section(kReadme, "## Scripts", "## ")) {
+  for (const std::string& line : Section(kReadme, "### Scripts", "#")) {
     std::smatch match;
     if (!std::regex_match(line, match, row)) continue;
     rows.emplace_back(std::regex_replace(match[1].str(), std::regex(R"(\\\|)"), "|"), match[2]);
