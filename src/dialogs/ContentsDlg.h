@@ -4,17 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/ChoiceListDlg.h"
 #include "layout/AozoraLayout.h"
-#include "platform/DialogControls.h"
 
-class CContentsDlg : public CDialog {
+class CContentsDlg : public CChoiceListDlg {
  public:
   explicit CContentsDlg(std::vector<aozora::Heading> headings);
 
-  void DoDataExchange(CDataExchange* pDX) override;
-  BOOL OnInitDialog() override;
   void OnOK() override;
-  BOOL OnCommand(UINT nID, UINT nCode) override;
 
   // An entry's text: the heading, after a full-width space per level below 大見出し.
   static std::u16string EntryText(const aozora::Heading& heading);
@@ -24,5 +21,4 @@ class CContentsDlg : public CDialog {
 
  private:
   std::vector<aozora::Heading> m_headings;
-  CListBox m_listHeadings;
 };
