@@ -47,6 +47,7 @@ run: build
 	@scripts/run-sample.sh $(BUILD_DIR) $(SAMPLE)
 
 bench: build
+	@scripts/install-deps.sh --bench
 	@scripts/run-bench.sh $(BUILD_DIR)
 
 # The unit tests and the fuzz targets over their seeds, under ASan and UBSan.

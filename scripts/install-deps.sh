@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the reader need, when any is missing.
+# With --bench, also the programs `make bench` measures the reader against.
 set -euo pipefail
 
 packages=(
@@ -13,6 +14,7 @@ packages=(
   xvfb xauth xdotool x11-apps netpbm
   fonts-ipafont-gothic fonts-ipafont-mincho
 )
+[ "${1:-}" = "--bench" ] && packages+=(aobook chromium)
 
 missing=()
 for p in "${packages[@]}"; do
