@@ -16,7 +16,6 @@
 
 #include "document/MakimonoDoc.h"
 #include "host/headless/HeadlessHost.h"
-#include "layout/MakimonoViewBase.h"
 #include "platform/FontEngine.h"
 #include "platform/FrameImage.h"
 #include "platform/Host.h"
@@ -26,6 +25,7 @@
 #include "platform/WindowSurface.h"
 #include "views/MakimonoLegacyView.h"
 #include "views/MakimonoView.h"
+#include "views/MakimonoViewBase.h"
 
 namespace {
 

@@ -21,13 +21,13 @@
 #include <vector>
 
 #include "document/MakimonoDoc.h"
-#include "layout/MakimonoViewBase.h"
 #include "platform/Host.h"
 #include "platform/Registry.h"
 #include "platform/Utf.h"
 #include "platform/Wnd.h"
 #include "views/MakimonoLegacyView.h"
 #include "views/MakimonoView.h"
+#include "views/MakimonoViewBase.h"
 
 namespace {
 

@@ -20,13 +20,13 @@
 #include "host/headless/HeadlessHost.h"
 #include "host/headless/ScriptFile.h"
 #include "host/headless/ScriptRunner.h"
-#include "layout/MakimonoViewBase.h"
 #include "platform/DisplayProbe.h"
 #include "platform/FontEngine.h"
 #include "platform/FrameworkText.h"
 #include "platform/Host.h"
 #include "platform/Registry.h"
 #include "platform/Utf.h"
+#include "views/MakimonoViewBase.h"
 
 #if TANZAKU_WITH_QT
 #include "host/qt/QtMain.h"

@@ -1,9 +1,9 @@
 #include "views/FontSlots.h"
 
-#include "layout/MakimonoViewBase.h"
 #include "layout/Notation.h"
 #include "layout/SplitNote.h"
 #include "platform/Gdi.h"
+#include "views/MakimonoViewBase.h"
 
 namespace pageview {
 namespace {

@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "layout/MakimonoViewBase.h"
 #include "render/GreyBitmap.h"
+#include "views/MakimonoViewBase.h"
 
 class CMakimonoView : public CMakimonoViewBase {
  public:

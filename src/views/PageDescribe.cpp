@@ -1,7 +1,7 @@
 #include "views/PageDescribe.h"
 
-#include "layout/MakimonoViewBase.h"
 #include "render/LineRenderer.h"
+#include "views/MakimonoViewBase.h"
 
 namespace pageview {
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include "layout/MakimonoViewBase.h"
 #include "platform/Host.h"
 #include "platform/Utf.h"
+#include "views/MakimonoViewBase.h"
 
 namespace pageview {
 

@@ -2,7 +2,7 @@
 // The top lines the movement steps go to, the same in both page views.
 #include <algorithm>
 
-#include "layout/MakimonoViewBase.h"
+#include "views/MakimonoViewBase.h"
 
 namespace topline {
 

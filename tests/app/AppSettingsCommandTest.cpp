@@ -15,11 +15,11 @@
 #include "document/DisplaySettings.h"
 #include "document/SettingsStore.h"
 #include "host/headless/HeadlessHost.h"
-#include "layout/MakimonoViewBase.h"
 #include "layout/Notation.h"
 #include "platform/RecordingSurface.h"
 #include "platform/Registry.h"
 #include "resources/DialogTemplates.h"
+#include "views/MakimonoViewBase.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "dialogs/PropFont.h"
 #include "document/DocSettingsStore.h"
 #include "document/SettingsStore.h"
-#include "layout/MakimonoViewBase.h"
 #include "platform/Registry.h"
+#include "views/MakimonoViewBase.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include "document/EncodingChoice.h"
 #include "document/MakimonoDoc.h"
 #include "host/headless/DialogAnswer.h"
-#include "layout/MakimonoViewBase.h"
 #include "platform/Font.h"
 #include "platform/FontEngine.h"
 #include "platform/TextDecoder.h"
 #include "platform/Utf.h"
 #include "resources/DialogTemplates.h"
+#include "views/MakimonoViewBase.h"
 
 void MarkCharsPerLine(CMakimonoViewBase& view, int nCharsPerLine) {
   view.m_geometry.charsPerLine = nCharsPerLine;

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "AppFixture.h"
-#include "document/SettingsStore.h"
 #include "document/MakimonoDoc.h"
-#include "layout/MakimonoViewBase.h"
+#include "document/SettingsStore.h"
 #include "platform/FrameWnd.h"
+#include "views/MakimonoViewBase.h"
 
 namespace {
 

@@ -44,11 +44,11 @@
 #include "host/qt/PageWidget.h"
 #include "host/qt/QtDialog.h"
 #include "host/qt/QtHost.h"
-#include "layout/MakimonoViewBase.h"
 #include "platform/Registry.h"
 #include "platform/Utf.h"
 #include "resources/CommandTable.h"
 #include "resources/DialogTemplates.h"
+#include "views/MakimonoViewBase.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 
 #include "app/BookmarkCommand.h"
 #include "host/headless/DialogAnswer.h"
-#include "layout/MakimonoViewBase.h"
 #include "platform/FrameWnd.h"
 #include "platform/PngWriter.h"
 #include "platform/Utf.h"
 #include "platform/WinApp.h"
 #include "resources/CommandTable.h"
+#include "views/MakimonoViewBase.h"
 
 namespace headless {
 namespace {

@@ -1,4 +1,4 @@
-#include "layout/MakimonoViewBase.h"
+#include "views/MakimonoViewBase.h"
 
 #include <algorithm>
 #include <cmath>
