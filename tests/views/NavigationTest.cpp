@@ -105,7 +105,7 @@ TEST_F(NavigationTest, PagingKeysAndShift) {
 TEST_F(NavigationTest, AHeldTapRepeatsLineStepsEvery300Ms) {
   CreateView(240, 400);              // layout 0: quarters of 100 rows
   view.OnLButtonDown(0, {10, 150});  // second quarter: line back
-  EXPECT_EQ(view.m_nTapZone, 2);
+  EXPECT_EQ(view.HeldTapStep(), layout::kLineBack);
   EXPECT_EQ(CWnd::GetCapture(), &view);
   host.AdvanceClock(299);
   EXPECT_EQ(Steps(), "LB ");
@@ -113,7 +113,7 @@ TEST_F(NavigationTest, AHeldTapRepeatsLineStepsEvery300Ms) {
   host.AdvanceClock(650);
   EXPECT_EQ(Steps(), "LB LB LB ");  // at 300, 600 and 900 ms
   view.OnLButtonUp(0, {10, 150});
-  EXPECT_EQ(view.m_nTapZone, 0);
+  EXPECT_EQ(view.HeldTapStep(), layout::kNoMove);
   EXPECT_EQ(CWnd::GetCapture(), nullptr);
   host.AdvanceClock(1000);
   EXPECT_EQ(Steps(), "");
