@@ -190,11 +190,16 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   // Type 3's 割り注 font, at aozora::NoteSize of the body size.
   const std::array<platform::CFont, 4>& NoteFonts() const { return m_fontNote; }
 
-  BOOL m_bSkipNextSize = FALSE;
+  // The size the line pitch is made from, at the device ratio: the body size unless set apart.
+  int PitchFontSize() const { return m_nPitchFontSize; }
+  // The title of the book's file, as the document last showed it.
+  const std::u16string& FileTitle() const { return m_strTitle; }
+
+ protected:
+  BOOL m_bSkipNextSize = FALSE;  // the next size change is passed over
   int m_nPitchFontSize = 14;
   std::u16string m_strTitle;
 
- protected:
   // The page geometry anew from the client size and the settings.
   void RecomputeGeometry();
   // The host's ratio taken, the size fields made again from the device-independent sizes.
@@ -274,4 +279,6 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   // Tests mark the geometry with a count no layout gives, to tell whether a command laid the
   // page out.
   friend void MarkCharsPerLine(CMakimonoViewBase& view, int nCharsPerLine);
+  // Tests set the fields as the page views do: sizes no sheet offers, without a relayout.
+  friend struct TestViewAccess;
 };

@@ -405,7 +405,7 @@ bool ScriptRunner::WithAnswers(const std::vector<Line>& answers,
 
 void ScriptRunner::PrintPageText(const CMakimonoViewBase& view) {
   if (!view.HasLineTable()) return;
-  const int top = std::max(view.m_nTopLine, 0);
+  const int top = std::max(view.TopLine(), 0);
   const int end = std::min(view.PageEnd(top), view.LineCount());
   for (int i = top; i < end; ++i) {
     const int indent = std::max(view.LineIndent(i), 0);  // half-width units
