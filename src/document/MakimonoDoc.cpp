@@ -129,8 +129,10 @@ BOOL CMakimonoDoc::LoadDocument(const std::u16string& path) {
   m_nTextLength = length;
   if (!ownRecord) view->RecogniseNotation(m_pText.get(), m_nTextLength);
 
-  const int storedTop = view->TopLine();
-  if (storedTop > view->LayOutText()) view->SetTopLine(0);
+  // The top line the layout gives: the one holding the stored place, which may lie far before
+  // the record's own line when the page was narrower then.
+  const int lineCount = view->LayOutText();
+  if (view->TopLine() > lineCount) view->SetTopLine(0);
   file->Close();
 
   view->ShowText(TitleFromPath(m_strFilePath));

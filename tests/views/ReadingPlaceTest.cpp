@@ -98,6 +98,22 @@ TYPED_TEST(ReadingPlaceTest, TheNextStartAtAnotherSizeShowsTheSamePlace) {
   }
 }
 
+// The record's top line, from a narrow page, lies past the end of the book on a wide one: the
+// place decides where it opens, not that line.
+TYPED_TEST(ReadingPlaceTest, APlaceNearTheEndOfANarrowPageOpensThereOnAWideOne) {
+  int index = 0, top = 0;
+  {
+    auto r = this->Open(160, 200);
+    r->view.JumpToLine(r->view.LineCount() * 9 / 10);
+    top = r->view.TopLine();
+    index = r->view.LineStart(top);
+    r->view.SaveDocSettings(this->book);
+  }
+  auto r = this->Open(480, 640);
+  ASSERT_LT(r->view.LineCount(), top);
+  this->ExpectTopHolds(r->view, index);
+}
+
 TYPED_TEST(ReadingPlaceTest, ResizesAndFontChangesComeBackToTheSameTopLine) {
   for (int layout = 0; layout < kLayouts; ++layout) {
     SCOPED_TRACE("layout " + std::to_string(layout));
