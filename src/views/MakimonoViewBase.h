@@ -1,5 +1,5 @@
 #pragma once
-// The state both page views share: geometry, the display-line table, the reading position,
+// The state the page views share: geometry, the display-line table, the reading position,
 // the per-document display settings and the fonts, with the operations on them. The parts with
 // a job of their own are held: the reading place (ReadingPlace) and its record in the store
 // (SettingsRecord), the device ratio and sizes (DeviceSizes), keys and taps as steps
@@ -33,7 +33,8 @@ class CDC;
 }
 class CMakimonoDoc;
 
-// The per-document settings (m_nFontSize, m_nLayout, m_nTopLine, ...) are its DocSettings.
+// The per-document settings (m_nFontSize, m_nLayout, m_nTopLine, ...) are its DocSettings: the
+// page views derived from it reach them, everyone else reads Settings().
 class CMakimonoViewBase : public CView, public DocumentPage {
  public:
   CMakimonoViewBase();
