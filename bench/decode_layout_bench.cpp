@@ -21,10 +21,10 @@
 #include "document/MakimonoDoc.h"
 #include "layout/AozoraLayout.h"
 #include "layout/LineLayout.h"
-#include "layout/MakimonoViewBase.h"
 #include "platform/Registry.h"
 #include "platform/TextDecoder.h"
 #include "platform/Utf.h"
+#include "views/MakimonoViewBase.h"
 
 // Heap accounting for the peak-memory figure: every operator new of the program goes through here.
 namespace {

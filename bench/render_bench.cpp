@@ -16,7 +16,6 @@
 
 #include "document/MakimonoDoc.h"
 #include "host/headless/HeadlessHost.h"
-#include "layout/MakimonoViewBase.h"
 #include "platform/FontEngine.h"
 #include "platform/FrameImage.h"
 #include "platform/Host.h"
@@ -26,6 +25,7 @@
 #include "platform/WindowSurface.h"
 #include "views/MakimonoLegacyView.h"
 #include "views/MakimonoView.h"
+#include "views/MakimonoViewBase.h"
 
 namespace {
 
@@ -64,14 +64,16 @@ class PageReader {
     v.SetClientSize(size.cx, size.cy);
     v.SetClientSize(size.cx, size.cy);
     if (!m_doc.LoadDocument(platform::Utf8ToUtf16(book.string()))) return false;
-    v.m_nLayout = layout;
-    v.m_nDocType = kAozoraDocType;
-    v.m_bShowRuby = TRUE;
-    v.m_nFontSize = v.m_nPitchFontSize = size.fontSize;
-    v.m_nRubySize = size.rubySize;
+    DocSettings settings = v.DipSettings();  // the headless host's ratio is 1
+    settings.m_nLayout = layout;
+    settings.m_nDocType = kAozoraDocType;
+    settings.m_bShowRuby = TRUE;
+    settings.m_nFontSize = size.fontSize;
+    settings.m_nRubySize = size.rubySize;
     // The ruby and its gap fit inside the slot, clear of the line before.
-    v.m_nLineSpacing = size.rubySize + v.m_nRubyGap + 1;
-    v.m_nTopLine = 0;
+    settings.m_nLineSpacing = size.rubySize + settings.m_nRubyGap + 1;
+    settings.m_nTopLine = 0;
+    v.SetDipSettings(settings);
     v.Relayout();
     if (!m_image.Create(size.cx, size.cy)) return false;
     m_pSurface = std::make_unique<platform::WindowSurface>(m_image);
@@ -84,7 +86,7 @@ class PageReader {
 
   // Paints page k as the window shows it.
   void DrawPage(int k) {
-    m_pView->m_nTopLine = k * m_pView->Geometry().linesPerPage;
+    m_pView->SetTopLine(k * m_pView->Geometry().linesPerPage);
     if (m_bRendersPage) m_pView->RenderPage();
     m_pView->OnDraw(m_pSurface.get());
   }

@@ -21,13 +21,13 @@
 #include <vector>
 
 #include "document/MakimonoDoc.h"
-#include "layout/MakimonoViewBase.h"
 #include "platform/Host.h"
 #include "platform/Registry.h"
 #include "platform/Utf.h"
 #include "platform/Wnd.h"
 #include "views/MakimonoLegacyView.h"
 #include "views/MakimonoView.h"
+#include "views/MakimonoViewBase.h"
 
 namespace {
 
@@ -94,13 +94,15 @@ class StepReader {
     v.SetClientSize(size.cx, size.cy);
     v.SetClientSize(size.cx, size.cy);  // the anti-aliased view ignores the first
     if (!m_doc.LoadDocument(platform::Utf8ToUtf16(book.string()))) return false;
-    v.m_nLayout = layout;
-    v.m_nDocType = kAozoraDocType;
-    v.m_bShowRuby = TRUE;
-    v.m_nFontSize = v.m_nPitchFontSize = size.fontSize;
-    v.m_nRubySize = size.rubySize;
-    v.m_nLineSpacing = size.rubySize + v.m_nRubyGap + 1;
-    v.m_nTopLine = 0;
+    DocSettings settings = v.DipSettings();  // the headless host's ratio is 1
+    settings.m_nLayout = layout;
+    settings.m_nDocType = kAozoraDocType;
+    settings.m_bShowRuby = TRUE;
+    settings.m_nFontSize = size.fontSize;
+    settings.m_nRubySize = size.rubySize;
+    settings.m_nLineSpacing = size.rubySize + settings.m_nRubyGap + 1;
+    settings.m_nTopLine = 0;
+    v.SetDipSettings(settings);
     v.Relayout();
     v.UpdateWindow();
     return v.Geometry().linesPerPage > 0 && v.LineCount() > 2 * v.Geometry().linesPerPage;
@@ -114,7 +116,7 @@ class StepReader {
     if (m_bWarm) return;
     CMakimonoViewBase& v = *m_pView;
     v.JumpToLine(0);
-    while (v.m_nTopLine < End()) {
+    while (v.TopLine() < End()) {
       v.PageForward();
       v.UpdateWindow();
     }
@@ -150,7 +152,7 @@ void StepUntilPainted(benchmark::State& state, StepReader* reader, Step step) {
   restart();
   double slowest = 0;
   for (auto _ : state) {
-    if (forward ? v.m_nTopLine >= reader->End() : v.m_nTopLine <= 0) restart();
+    if (forward ? v.TopLine() >= reader->End() : v.TopLine() <= 0) restart();
     const auto t0 = Clock::now();
     Take(v, step);
     v.UpdateWindow();
@@ -170,7 +172,7 @@ void PageForwardUntilShown(benchmark::State& state, StepReader* reader) {
   v.UpdateWindow();
   double whole = 0;
   for (auto _ : state) {
-    if (v.m_nTopLine >= reader->End()) {
+    if (v.TopLine() >= reader->End()) {
       v.JumpToLine(0);
       v.UpdateWindow();
     }
@@ -195,10 +197,12 @@ void PageForwardUntilShown(benchmark::State& state, StepReader* reader) {
 void RelayoutAfterFontSize(benchmark::State& state, StepReader* reader) {
   CMakimonoViewBase& v = reader->View();
   v.JumpToLine(v.LineCount() / 2);
-  int size = v.m_nFontSize;
+  int size = v.Settings().m_nFontSize;
   for (auto _ : state) {
     size = size == 14 ? 16 : 14;
-    v.m_nFontSize = v.m_nPitchFontSize = size;
+    DocSettings settings = v.DipSettings();
+    settings.m_nFontSize = size;
+    v.SetDipSettings(settings);
     v.Relayout();
     v.UpdateWindow();
   }

@@ -5,9 +5,9 @@
 
 #include "FuzzSupport.h"
 #include "document/MakimonoDoc.h"
-#include "layout/MakimonoViewBase.h"
 #include "platform/Cp932.h"
 #include "platform/TextDecoder.h"
+#include "views/MakimonoViewBase.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   auto& env = fuzz::Environment::Get();

@@ -26,15 +26,17 @@ void Read(fuzz::Bytes& in) {
   doc.LoadDocument(env.WriteFile("book.txt", in.Rest()));
   // The settings as the property sheet leaves them, over what the load read from the store.
   fuzz::Bytes settings(look, sizeof look);
-  view.m_nPitchFontSize = view.m_nFontSize = 6 + settings.Pick(19);
-  view.m_nRubySize = 5 + settings.Pick(8);
-  view.m_bBold = settings.Pick(2);
-  view.m_nLayout = settings.Pick(6);
-  view.m_nDocType = settings.Pick(4);
-  view.m_bShowRuby = settings.Pick(2);
-  view.m_nLineSpacing = settings.Pick(25);
-  view.m_nRubyGap = settings.Pick(4);
-  view.m_nKinsokuArea = settings.Pick(4);
+  DocSettings chosen = view.DipSettings();
+  chosen.m_nFontSize = 6 + settings.Pick(19);
+  chosen.m_nRubySize = 5 + settings.Pick(8);
+  chosen.m_bBold = settings.Pick(2);
+  chosen.m_nLayout = settings.Pick(6);
+  chosen.m_nDocType = settings.Pick(4);
+  chosen.m_bShowRuby = settings.Pick(2);
+  chosen.m_nLineSpacing = settings.Pick(25);
+  chosen.m_nRubyGap = settings.Pick(4);
+  chosen.m_nKinsokuArea = settings.Pick(4);
+  view.SetDipSettings(chosen);
   view.Relayout();
   view.UpdateWindow();
   for (int i = 0; i < steps; ++i) {

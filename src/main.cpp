@@ -20,13 +20,13 @@
 #include "host/headless/HeadlessHost.h"
 #include "host/headless/ScriptFile.h"
 #include "host/headless/ScriptRunner.h"
-#include "layout/MakimonoViewBase.h"
 #include "platform/DisplayProbe.h"
 #include "platform/FontEngine.h"
 #include "platform/FrameworkText.h"
 #include "platform/Host.h"
 #include "platform/Registry.h"
 #include "platform/Utf.h"
+#include "views/MakimonoViewBase.h"
 
 #if TANZAKU_WITH_QT
 #include "host/qt/QtMain.h"
@@ -139,14 +139,14 @@ void PrintSummary() {
   if (view) view->FinishLayout();  // the summary counts the whole book's lines
   const CMakimonoDoc* doc = view ? view->GetDocument() : nullptr;
   if (!doc || !doc->m_pText) return;
-  std::printf("title: %s\n", platform::Utf16ToUtf8(view->m_strTitle).c_str());
+  std::printf("title: %s\n", platform::Utf16ToUtf8(view->FileTitle()).c_str());
   std::printf("characters: %d\n", doc->m_nTextLength - 1);
   std::printf("display lines: %d (%d characters a line, %d lines a page, layout %d, type %d)\n",
               view->LineCount(), view->Geometry().charsPerLine, view->Geometry().linesPerPage,
-              view->m_nLayout, view->m_nDocType);
+              view->Settings().m_nLayout, view->Settings().m_nDocType);
   std::printf("first page:\n");
-  for (int i = view->m_nTopLine;
-       i < view->LineCount() && i < view->m_nTopLine + view->Geometry().linesPerPage; ++i) {
+  for (int i = view->TopLine();
+       i < view->LineCount() && i < view->TopLine() + view->Geometry().linesPerPage; ++i) {
     std::u16string line(doc->m_pText.get() + view->LineStart(i),
                         doc->m_pText.get() + view->LineStart(i + 1));
     std::erase(line, u'\r');

@@ -5,8 +5,8 @@
 #include "app/MainFrame.h"
 #include "dialogs/AppSettingsDlg.h"
 #include "document/SettingsStore.h"
-#include "layout/MakimonoViewBase.h"
 #include "platform/Host.h"
+#include "views/MakimonoViewBase.h"
 
 namespace {
 

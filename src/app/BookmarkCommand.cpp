@@ -8,10 +8,10 @@
 #include "document/Bookmarks.h"
 #include "document/MakimonoDoc.h"
 #include "layout/LaidLine.h"
-#include "layout/MakimonoViewBase.h"
 #include "platform/Host.h"
 #include "platform/Utf.h"
 #include "resources/CommandTable.h"
+#include "views/MakimonoViewBase.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "app/MainFrame.h"
 #include "dialogs/ContentsDlg.h"
-#include "layout/MakimonoViewBase.h"
 #include "platform/Host.h"
+#include "views/MakimonoViewBase.h"
 
 namespace {
 constexpr std::u16string_view kNoHeadingsText = u"この文書には見出しがありません";

@@ -4,7 +4,7 @@
 #include "dialogs/TanzakuPropSheet.h"
 #include "document/EncodingChoice.h"
 #include "document/MakimonoDoc.h"
-#include "layout/MakimonoViewBase.h"
+#include "views/MakimonoViewBase.h"
 
 void RunDocSettingsCommand(CMainFrame& frame) {
   CMakimonoViewBase* view = frame.GetPageView();

@@ -13,11 +13,11 @@
 #include "dialogs/JumpDlg.h"
 #include "document/MakimonoDoc.h"
 #include "document/SettingsStore.h"
-#include "layout/MakimonoViewBase.h"
 #include "platform/Host.h"
 #include "platform/Registry.h"
 #include "platform/WinApp.h"
 #include "resources/CommandTable.h"
+#include "views/MakimonoViewBase.h"
 
 namespace {
 constexpr int kNarrowScreen = 240;  // a screen this wide has no room for toolbar buttons

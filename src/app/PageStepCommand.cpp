@@ -1,8 +1,8 @@
 #include "app/PageStepCommand.h"
 
 #include "app/MainFrame.h"
-#include "layout/MakimonoViewBase.h"
 #include "resources/CommandTable.h"
+#include "views/MakimonoViewBase.h"
 
 BOOL RunPageStepCommand(CMainFrame& frame, UINT nID) {
   CMakimonoViewBase* view = frame.GetPageView();

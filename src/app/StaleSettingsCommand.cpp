@@ -2,7 +2,7 @@
 
 #include "app/MainFrame.h"
 #include "dialogs/StaleSettingsDlg.h"
-#include "layout/MakimonoViewBase.h"
+#include "views/MakimonoViewBase.h"
 
 void RunStaleSettingsCommand(CMainFrame& frame) {
   CStaleSettingsDlg dlg;

@@ -5,8 +5,8 @@
 #include "app/MainFrame.h"
 #include "dialogs/PropFont.h"
 #include "document/DocSettingsStore.h"
-#include "layout/MakimonoViewBase.h"
 #include "resources/CommandTable.h"
+#include "views/MakimonoViewBase.h"
 
 namespace {
 

@@ -6,9 +6,17 @@
 #include "document/DocSettingsStore.h"
 #include "platform/Types.h"
 
-// Its DocSettings are the page's settings for the document shown (m_nTopLine among them).
-class DocumentPage : public DocSettings {
+// The page's settings for the document shown are its own: a page view derived from it reaches
+// the fields, everyone else reads them here and changes them through the page's methods.
+class DocumentPage : protected DocSettings {
  public:
+  const DocSettings& Settings() const { return *this; }
+  // The display line at the top of the page.
+  int TopLine() const { return m_nTopLine; }
+  // The top line the next layout starts from, or the page shows when drawn next; the place
+  // the reader chose is kept until the page moves.
+  void SetTopLine(int line) { m_nTopLine = line; }
+
   // The settings stored under `name` into the page; FALSE when there is no usable record.
   virtual BOOL TakeStoredSettings(const std::u16string& name) = 0;
   // For a book without a record of its own: the settings of "DefaultVal", or the first-run

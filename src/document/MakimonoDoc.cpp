@@ -60,12 +60,12 @@ BOOL CMakimonoDoc::LoadDocument(const std::u16string& path) {
   view->FinishLayout();     // nothing may read the old text once it goes
 
   if (!m_strFilePath.empty()) view->StoreSettings(m_strFilePath);
-  view->m_nTopLine = 0;
+  view->SetTopLine(0);
   m_strFilePath = path;
   const bool ownRecord = view->TakeStoredSettings(m_strFilePath);
   if (!ownRecord) {
     view->TakeDefaultSettings();
-    view->m_nTopLine = 0;
+    view->SetTopLine(0);
   }
 
   const std::uint64_t fileSize = file->Size();
@@ -129,7 +129,10 @@ BOOL CMakimonoDoc::LoadDocument(const std::u16string& path) {
   m_nTextLength = length;
   if (!ownRecord) view->RecogniseNotation(m_pText.get(), m_nTextLength);
 
-  if (view->m_nTopLine > view->LayOutText()) view->m_nTopLine = 0;
+  // The top line the layout gives: the one holding the stored place, which may lie far before
+  // the record's own line when the page was narrower then.
+  const int lineCount = view->LayOutText();
+  if (view->TopLine() > lineCount) view->SetTopLine(0);
   file->Close();
 
   view->ShowText(TitleFromPath(m_strFilePath));

@@ -1,9 +1,9 @@
 #include "views/FontSlots.h"
 
-#include "layout/MakimonoViewBase.h"
 #include "layout/Notation.h"
 #include "layout/SplitNote.h"
 #include "platform/Gdi.h"
+#include "views/MakimonoViewBase.h"
 
 namespace pageview {
 namespace {
@@ -31,23 +31,24 @@ void CreateFontSlots(const CMakimonoViewBase& view, int scale, FontSlots& body, 
   for (auto& font : body) font.DeleteObject();
   for (auto& font : ruby) font.DeleteObject();
   for (auto& font : heading) font.DeleteObject();
-  const bool headings = view.m_nDocType == notation::kAozoraAnnotated;
-  const int weight = view.m_bBold ? platform::FW_BOLD : platform::FW_NORMAL;
+  const DocSettings& settings = view.Settings();
+  const bool headings = settings.m_nDocType == notation::kAozoraAnnotated;
+  const int weight = settings.m_bBold ? platform::FW_BOLD : platform::FW_NORMAL;
   // Horizontal layouts turn every slot by the layout's turn; vertical ones give slot k k turns.
   const layout::LayoutRow& row = view.Geometry().Row();
   for (int k = 0; k < 4; ++k) {
     const int turns = row.vertical ? k : row.fontTurns;
     const int escapement = turns * kQuarterTurn;
     body[k].CreateFontIndirect(
-        Request(scale * view.m_nFontSize, escapement, weight, view.m_strFontFace));
+        Request(scale * settings.m_nFontSize, escapement, weight, settings.m_strFontFace));
     if (headings) {
-      heading[k].CreateFontIndirect(
-          Request(scale * view.m_nFontSize, escapement, platform::FW_BOLD, view.m_strFontFace));
+      heading[k].CreateFontIndirect(Request(scale * settings.m_nFontSize, escapement,
+                                            platform::FW_BOLD, settings.m_strFontFace));
     }
     // Type 3 draws its marks and small text at the ruby size with ruby off too.
-    if (view.m_bShowRuby || headings) {
+    if (settings.m_bShowRuby || headings) {
       ruby[k].CreateFontIndirect(
-          Request(scale * view.m_nRubySize, escapement, platform::FW_DONTCARE, kDefaultFace));
+          Request(scale * settings.m_nRubySize, escapement, platform::FW_DONTCARE, kDefaultFace));
     }
   }
 }
@@ -57,18 +58,19 @@ void CreateAozoraSlots(const CMakimonoViewBase& view, int scale, FontSlots& note
   for (auto& font : note) font.DeleteObject();
   for (auto& slots : largeHeading)
     for (auto& font : slots) font.DeleteObject();
-  if (view.m_nDocType != notation::kAozoraAnnotated) return;
-  const int weight = view.m_bBold ? platform::FW_BOLD : platform::FW_NORMAL;
+  const DocSettings& settings = view.Settings();
+  if (settings.m_nDocType != notation::kAozoraAnnotated) return;
+  const int weight = settings.m_bBold ? platform::FW_BOLD : platform::FW_NORMAL;
   const layout::LayoutRow& row = view.Geometry().Row();
   for (int k = 0; k < 4; ++k) {
     const int escapement = (row.vertical ? k : row.fontTurns) * kQuarterTurn;
-    note[k].CreateFontIndirect(Request(scale * aozora::NoteSize(view.m_nFontSize), escapement,
-                                       weight, view.m_strFontFace));
+    note[k].CreateFontIndirect(Request(scale * aozora::NoteSize(settings.m_nFontSize), escapement,
+                                       weight, settings.m_strFontFace));
     for (int level = 1; level <= 2; ++level) {
       const int size = view.HeadingSize(level);
-      if (size > view.m_nFontSize) {
+      if (size > settings.m_nFontSize) {
         largeHeading[level - 1][k].CreateFontIndirect(
-            Request(scale * size, escapement, platform::FW_BOLD, view.m_strFontFace));
+            Request(scale * size, escapement, platform::FW_BOLD, settings.m_strFontFace));
       }
     }
   }

@@ -1,7 +1,7 @@
 #pragma once
 // The direct page view: draws the page straight onto the window.
-#include "layout/MakimonoViewBase.h"
 #include "views/LineSteps.h"
+#include "views/MakimonoViewBase.h"
 
 class CMakimonoLegacyView : public CMakimonoViewBase {
  public:

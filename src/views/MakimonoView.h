@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "layout/MakimonoViewBase.h"
 #include "render/GreyBitmap.h"
+#include "views/MakimonoViewBase.h"
 
 class CMakimonoView : public CMakimonoViewBase {
  public:
@@ -45,16 +45,20 @@ class CMakimonoView : public CMakimonoViewBase {
   void DownsampleNextPage();
 
   // Back buffer of 2w x 3h: the drawing area (0, 0, 2w, 2h), the page image from row 2h - 1
-  // in columns 0 to w, the next-page image beside it.
-  std::unique_ptr<CGreyBitmap> m_pBackBuffer;
+  // in columns 0 to w, the next-page image beside it; null before the first size.
+  CGreyBitmap* BackBuffer() const { return m_pBackBuffer.get(); }
   // -1: the next-page image follows no top line; k >= 0: it was rendered k line steps forward
   // ago.
-  int m_nNextPageSteps = 0;
+  int NextPageSteps() const { return m_nNextPageSteps; }
 
   // Drawing-area rectangles that may hold ink: outside them and the area's last row every pixel
   // is the background, so a page drawn afresh clears only these, and its reduction reduces only
   // what it inked itself, besides the first and last page rows.
   const std::vector<platform::CRect>& DrawnInk() const { return m_drawnInk; }
+
+ protected:
+  std::unique_ptr<CGreyBitmap> m_pBackBuffer;
+  int m_nNextPageSteps = 0;
 
  private:
   // A back buffer with pixels: without one the steps only move the top line and repaint.

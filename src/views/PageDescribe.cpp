@@ -1,7 +1,7 @@
 #include "views/PageDescribe.h"
 
-#include "layout/MakimonoViewBase.h"
 #include "render/LineRenderer.h"
+#include "views/MakimonoViewBase.h"
 
 namespace pageview {
 
@@ -9,11 +9,11 @@ render::PageStyle StyleOf(const CMakimonoViewBase& view, int scale) {
   render::PageStyle style;
   style.scale = scale;
   style.deviceRatio = view.DeviceRatio();
-  style.fontSize = view.m_nFontSize;
-  style.rubySize = view.m_nRubySize;
-  style.rubyGap = view.m_nRubyGap;
+  style.fontSize = view.Settings().m_nFontSize;
+  style.rubySize = view.Settings().m_nRubySize;
+  style.rubyGap = view.Settings().m_nRubyGap;
   for (int level = 1; level <= 3; ++level) style.headingSizes[level - 1] = view.HeadingSize(level);
-  style.showRuby = view.m_bShowRuby;
+  style.showRuby = view.Settings().m_bShowRuby;
   style.specialCharCount = view.SpecialCharCount();
   const DisplaySettings display = view.GetDisplaySettings();
   style.fore = display.clrFore;

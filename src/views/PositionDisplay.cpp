@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include "layout/MakimonoViewBase.h"
 #include "platform/Host.h"
 #include "platform/Utf.h"
+#include "views/MakimonoViewBase.h"
 
 namespace pageview {
 
@@ -19,8 +19,8 @@ std::u16string PositionText(int nTopLine, int nLineCount) {
 void ShowPosition(const CMakimonoViewBase& view) {
   // Until the rest of the book is laid out its line count is not known.
   const std::u16string position = view.LayoutComplete()
-                                      ? PositionText(view.m_nTopLine, view.LineCount())
-                                      : PositionText(view.m_nTopLine, -1);
+                                      ? PositionText(view.TopLine(), view.LineCount())
+                                      : PositionText(view.TopLine(), -1);
   platform::Host& host = platform::CurrentHost();
   host.SetCommandBarText(position);
   host.SetWindowTitle(view.DisplayTitle() + u" （" + position + u"）");

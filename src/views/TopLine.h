@@ -2,7 +2,7 @@
 // The top lines the movement steps go to, the same in both page views.
 #include <algorithm>
 
-#include "layout/MakimonoViewBase.h"
+#include "views/MakimonoViewBase.h"
 
 namespace topline {
 
@@ -13,12 +13,10 @@ inline int EndPosition(const CMakimonoViewBase& view) { return view.EndPosition(
 // Where a forward step that went beyond the end comes back to.
 inline int BackToEnd(const CMakimonoViewBase& view) { return std::max(EndPosition(view), 0); }
 
-inline int AfterPageBack(const CMakimonoViewBase& view) {
-  return view.PrevPageTop(view.m_nTopLine);
-}
+inline int AfterPageBack(const CMakimonoViewBase& view) { return view.PrevPageTop(view.TopLine()); }
 
 inline int AfterPageForward(const CMakimonoViewBase& view) {
-  return std::max(view.NextPageTop(view.m_nTopLine), 0);
+  return std::max(view.NextPageTop(view.TopLine()), 0);
 }
 
 }  // namespace topline

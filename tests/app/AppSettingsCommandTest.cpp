@@ -1,3 +1,4 @@
+#include "ViewAccess.h"
 #include "app/AppSettingsCommand.h"
 
 #include <gtest/gtest.h>
@@ -15,11 +16,11 @@
 #include "document/DisplaySettings.h"
 #include "document/SettingsStore.h"
 #include "host/headless/HeadlessHost.h"
-#include "layout/MakimonoViewBase.h"
 #include "layout/Notation.h"
 #include "platform/RecordingSurface.h"
 #include "platform/Registry.h"
 #include "resources/DialogTemplates.h"
+#include "views/MakimonoViewBase.h"
 
 namespace {
 
@@ -472,8 +473,8 @@ TEST_F(AppSettingsInTheProgramTest, AutomaticTateChuYokoLaysThePageOutAgain) {
     auto* frame = dynamic_cast<CMainFrame*>(AfxGetApp()->m_pMainWnd);
     ASSERT_TRUE(frame);
     CMakimonoViewBase* view = frame->GetPageView();
-    ASSERT_EQ(view->m_nDocType, notation::kAozoraAnnotated);
-    view->m_nLayout = 3;
+    ASSERT_EQ(view->Settings().m_nDocType, notation::kAozoraAnnotated);
+    Fields(*view).m_nLayout = 3;
     view->Relayout();
     before = uprightRuns(*view);
     std::string error;

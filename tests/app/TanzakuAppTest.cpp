@@ -138,7 +138,7 @@ TEST_F(TanzakuAppTest, LongPathsResumeAndStayInTheRecentFiles) {
     int top = -1;
     onLoopEnd = [&] {
       resumed = View()->GetDocument()->m_strFilePath;
-      top = View()->m_nTopLine;
+      top = View()->TopLine();
     };
     Run("");
     onLoopEnd = nullptr;
@@ -227,7 +227,7 @@ TEST_F(TanzakuAppTest, ABadCommandLineKeepsTheLastRunsPlace) {
     EXPECT_EQ(Setting(settings::kResumeFile.name), platform::Utf8ToUtf16(book));
     EXPECT_FALSE(ReadDocSettings(u""));
     int top = -1;
-    onLoopEnd = [&] { top = View()->m_nTopLine; };
+    onLoopEnd = [&] { top = View()->TopLine(); };
     Run("");
     EXPECT_EQ(top, 7) << "AntiAlias " << platform::Utf16ToUtf8(antiAlias);
     onLoopEnd = nullptr;

@@ -8,8 +8,8 @@
 #include "dialogs/PropFont.h"
 #include "document/DocSettingsStore.h"
 #include "document/SettingsStore.h"
-#include "layout/MakimonoViewBase.h"
 #include "platform/Registry.h"
+#include "views/MakimonoViewBase.h"
 
 namespace {
 
@@ -32,8 +32,8 @@ class ZoomCommandTest : public testsupport::AppFixture {
     onLoopEnd = [&] {
       const auto* view =
           dynamic_cast<const CMakimonoViewBase*>(AfxGetApp()->m_pMainWnd->GetActiveView());
-      sizes.font = view->m_nFontSize;
-      sizes.pitch = view->m_nPitchFontSize;
+      sizes.font = view->Settings().m_nFontSize;
+      sizes.pitch = view->PitchFontSize();
     };
     EXPECT_EQ(Run(script, book), 0) << err.str();
     const auto stored = ReadDocSettings(platform::Utf8ToUtf16(book));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "ViewAccess.h"
 #include "app/DocSettingsCommand.h"
 #include "app/MainFrame.h"
 #include "dialogs/PropFont.h"
@@ -12,12 +13,12 @@
 #include "document/EncodingChoice.h"
 #include "document/MakimonoDoc.h"
 #include "host/headless/DialogAnswer.h"
-#include "layout/MakimonoViewBase.h"
 #include "platform/Font.h"
 #include "platform/FontEngine.h"
 #include "platform/TextDecoder.h"
 #include "platform/Utf.h"
 #include "resources/DialogTemplates.h"
+#include "views/MakimonoViewBase.h"
 
 void MarkCharsPerLine(CMakimonoViewBase& view, int nCharsPerLine) {
   view.m_geometry.charsPerLine = nCharsPerLine;
@@ -36,23 +37,24 @@ struct ViewSettings {
 };
 
 ViewSettings Capture(const CMakimonoViewBase& v) {
-  return {v.m_nFontSize,    v.m_nPitchFontSize, v.m_nLineSpacing, v.m_nRubySize,
-          v.m_nRubyGap,     v.m_bShowRuby,      v.m_nLayout,      v.m_nDocType,
-          v.m_nKinsokuArea, v.m_bBold,          v.m_strFontFace};
+  return {v.Settings().m_nFontSize, v.PitchFontSize(),         v.Settings().m_nLineSpacing,
+          v.Settings().m_nRubySize, v.Settings().m_nRubyGap,   v.Settings().m_bShowRuby,
+          v.Settings().m_nLayout,   v.Settings().m_nDocType,   v.Settings().m_nKinsokuArea,
+          v.Settings().m_bBold,     v.Settings().m_strFontFace};
 }
 
 void Apply(CMakimonoViewBase& v, const ViewSettings& s) {
-  v.m_nFontSize = s.nFontSize;
-  v.m_nPitchFontSize = s.nPitchFontSize;
-  v.m_nLineSpacing = s.nLineSpacing;
-  v.m_nRubySize = s.nRubySize;
-  v.m_nRubyGap = s.nRubyGap;
-  v.m_bShowRuby = s.bShowRuby;
-  v.m_nLayout = s.nLayout;
-  v.m_nDocType = s.nDocType;
-  v.m_nKinsokuArea = s.nKinsokuArea;
-  v.m_bBold = s.bBold;
-  v.m_strFontFace = s.strFontFace;
+  Fields(v).m_nFontSize = s.nFontSize;
+  PitchField(v) = s.nPitchFontSize;
+  Fields(v).m_nLineSpacing = s.nLineSpacing;
+  Fields(v).m_nRubySize = s.nRubySize;
+  Fields(v).m_nRubyGap = s.nRubyGap;
+  Fields(v).m_bShowRuby = s.bShowRuby;
+  Fields(v).m_nLayout = s.nLayout;
+  Fields(v).m_nDocType = s.nDocType;
+  Fields(v).m_nKinsokuArea = s.nKinsokuArea;
+  Fields(v).m_bBold = s.bBold;
+  Fields(v).m_strFontFace = s.strFontFace;
 }
 
 // Settings no page would choose by itself, so a copy that goes astray shows.
@@ -157,7 +159,7 @@ TEST_F(DocSettingsSheetTest, EachDocumentTypeEntryIsItsType) {
       SCOPED_TRACE(type);
       Apply(view, kStart);
       EXPECT_EQ(Command({"ok 1010=" + std::to_string(type)}), "");
-      EXPECT_EQ(view.m_nDocType, type);
+      EXPECT_EQ(view.Settings().m_nDocType, type);
     }
   });
 }
@@ -255,8 +257,8 @@ TEST_F(DocSettingsSheetTest, OutOfRangeValuesAreRefusedAndTheSheetStaysOpen) {
     // The refused page is where the next answer lands: 1000 is on the font page only.
     Apply(view, kStart);
     EXPECT_EQ(Command({"ok page=1 1000=99", "ok 1000=18 page=0 1005=0"}), "");
-    EXPECT_EQ(view.m_nFontSize, 18);
-    EXPECT_EQ(view.m_nKinsokuArea, 0);
+    EXPECT_EQ(view.Settings().m_nFontSize, 18);
+    EXPECT_EQ(view.Settings().m_nKinsokuArea, 0);
     Messages();
   });
 }
@@ -285,12 +287,12 @@ TEST_F(DocSettingsSheetTest, AFaceNotInstalledIsKeptUnlessAnotherIsChosen) {
     missing.strFontFace = u"NoSuchFace Gothic";
     Apply(view, missing);
     EXPECT_EQ(Command({"ok page=1 1000=16"}), "");
-    EXPECT_EQ(view.m_strFontFace, u"NoSuchFace Gothic");
-    EXPECT_EQ(view.m_nFontSize, 16);
+    EXPECT_EQ(view.Settings().m_strFontFace, u"NoSuchFace Gothic");
+    EXPECT_EQ(view.Settings().m_nFontSize, 16);
 
     EXPECT_EQ(Command({"ok page=1 1020=0"}), "");
-    EXPECT_NE(view.m_strFontFace, u"NoSuchFace Gothic");
-    EXPECT_FALSE(view.m_strFontFace.empty());
+    EXPECT_NE(view.Settings().m_strFontFace, u"NoSuchFace Gothic");
+    EXPECT_FALSE(view.Settings().m_strFontFace.empty());
   });
 }
 
@@ -300,10 +302,10 @@ TEST_F(DocSettingsSheetTest, KinsokuAreaThreeIsKeptAcrossARestart) {
   int charsPerLine = 0, cx = 0, fontSize = 0;
   onLoopEnd = [&] {
     EXPECT_EQ(Command({"ok 1014=3"}), "");  // by the arrows, as a user would
-    EXPECT_EQ(View()->m_nKinsokuArea, 3);
+    EXPECT_EQ(View()->Settings().m_nKinsokuArea, 3);
     charsPerLine = View()->Geometry().charsPerLine;
     cx = View()->Geometry().cxClient;
-    fontSize = View()->m_nFontSize;
+    fontSize = View()->Settings().m_nFontSize;
   };
   Run("", book);
   EXPECT_EQ(charsPerLine, (cx - 5) / fontSize - 3);
@@ -312,7 +314,7 @@ TEST_F(DocSettingsSheetTest, KinsokuAreaThreeIsKeptAcrossARestart) {
   EXPECT_EQ(stored->m_nKinsokuArea, 3);
 
   int reloaded = -1;
-  onLoopEnd = [&] { reloaded = View()->m_nKinsokuArea; };
+  onLoopEnd = [&] { reloaded = View()->Settings().m_nKinsokuArea; };
   Run("", book);
   EXPECT_EQ(reloaded, 3);
 }
@@ -330,17 +332,17 @@ TEST_F(DocSettingsSheetTest, AnEncodingChosenReadsTheBookAgainInItWhereItWas) {
   onLoopEnd = [&] {
     CMakimonoViewBase& view = *View();
     ASSERT_EQ(firstChar(), u'日');
-    view.m_nTopLine = 10;
+    view.SetTopLine(10);
     EXPECT_EQ(Command({"ok 1021=1"}), "");  // Shift_JIS
     EXPECT_EQ(ReadEncodingChoice(path), EncodingChoice::kShiftJis);
     EXPECT_EQ(firstChar(), asShiftJis);
-    EXPECT_EQ(view.m_nTopLine, 10);
+    EXPECT_EQ(view.TopLine(), 10);
     EXPECT_EQ(Command({"cancel 1021=0"}), "");
     EXPECT_EQ(ReadEncodingChoice(path), EncodingChoice::kShiftJis);
     EXPECT_EQ(Command({"ok 1021=0"}), "");  // 自動: the value goes, the detection is back
     EXPECT_EQ(ReadEncodingChoice(path), EncodingChoice::kAuto);
     EXPECT_EQ(firstChar(), u'日');
-    EXPECT_EQ(view.m_nTopLine, 10);
+    EXPECT_EQ(view.TopLine(), 10);
     EXPECT_EQ(Command({"ok 1021=1"}), "");
   };
   Run("", book);

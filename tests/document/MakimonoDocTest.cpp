@@ -6,6 +6,7 @@
 
 #include "AppFixture.h"
 #include "ReaderFixture.h"
+#include "ViewAccess.h"
 #include "ZipWriter.h"
 #include "document/DocSettingsStore.h"
 #include "document/EncodingChoice.h"
@@ -37,7 +38,7 @@ TEST_F(MakimonoDocTest, LoadDecodesAppendsLineFeedsAndShowsThePage) {
   EXPECT_EQ(doc.m_pText[9], u'\n');
   EXPECT_EQ(doc.m_pText[10], u'\0');
   EXPECT_EQ(doc.m_strFilePath, path);
-  EXPECT_EQ(view.m_strTitle, u"物語");
+  EXPECT_EQ(view.FileTitle(), u"物語");
   EXPECT_EQ(view.LineCount(), 2);
   EXPECT_EQ(view.LineStart(2), 8);  // the end mark: the first appended line feed
   EXPECT_EQ(view.renderPage, 2);    // once for the size change, once for the load
@@ -101,13 +102,13 @@ TEST_F(MakimonoDocTest, NoMemoryForTheBytesEmptiesTheDocument) {
   const auto first = WriteBook("first.txt", "first\n");
   const auto big = WriteBook("big.txt", std::string(4000, 'x'));
   ASSERT_TRUE(doc.LoadDocument(first));
-  view.m_nTopLine = 1;
+  view.SetTopLine(1);
   platform::SetAllocationLimitForTesting(1000);
   EXPECT_FALSE(doc.LoadDocument(big));
   EXPECT_EQ(Messages(), std::vector<std::u16string>{u"メモリが不足しています"});
   EXPECT_EQ(doc.m_nTextLength, 0);
   EXPECT_TRUE(doc.m_strFilePath.empty());
-  EXPECT_EQ(view.m_nTopLine, 0);
+  EXPECT_EQ(view.TopLine(), 0);
   EXPECT_EQ(view.LineCount(), 0);
   EXPECT_FALSE(view.HasLineTable());
   ASSERT_NE(doc.m_pText, nullptr);             // the old block goes only when the next one is made
@@ -141,22 +142,22 @@ TEST_F(MakimonoDocTest, ReadingPositionComesBackOnlyWhileItFits) {
   ASSERT_TRUE(doc.LoadDocument(book));
   EXPECT_EQ(view.LineCount(), 31);
 
-  view.m_nTopLine = 12;
+  view.SetTopLine(12);
   ASSERT_TRUE(doc.LoadDocument(book));  // reopening stores and reloads the position
-  EXPECT_EQ(view.m_nTopLine, 12);
+  EXPECT_EQ(view.TopLine(), 12);
 
   ASSERT_TRUE(doc.LoadDocument(other));  // no record: DefaultVal settings, first line
-  EXPECT_EQ(view.m_nTopLine, 0);
+  EXPECT_EQ(view.TopLine(), 0);
 
-  view.m_nTopLine = 3;  // other.txt has 2 lines: 3 is past the count
+  view.SetTopLine(3);  // other.txt has 2 lines: 3 is past the count
   ASSERT_TRUE(doc.LoadDocument(book));
   ASSERT_TRUE(doc.LoadDocument(other));
-  EXPECT_EQ(view.m_nTopLine, 0);
+  EXPECT_EQ(view.TopLine(), 0);
 
-  view.m_nTopLine = 2;  // equal to the count: stays
+  view.SetTopLine(2);  // equal to the count: stays
   ASSERT_TRUE(doc.LoadDocument(book));
   ASSERT_TRUE(doc.LoadDocument(other));
-  EXPECT_EQ(view.m_nTopLine, 2);
+  EXPECT_EQ(view.TopLine(), 2);
 }
 
 TEST_F(MakimonoDocTest, FirstLoadStoresNothingForTheEmptyPath) {
@@ -291,11 +292,11 @@ TEST_F(MakimonoDocTest, AZipOpensItsBookUnderTheArchivesName) {
   ASSERT_TRUE(doc.LoadDocument(path));
   EXPECT_EQ(Text(), u"日本\r\n");
   EXPECT_EQ(doc.m_strFilePath, path);
-  EXPECT_EQ(view.m_strTitle, u"物語");
+  EXPECT_EQ(view.FileTitle(), u"物語");
   EXPECT_TRUE(Messages().empty());
-  view.m_nTopLine = 1;
+  view.SetTopLine(1);
   ASSERT_TRUE(doc.LoadDocument(path));  // the record is the archive's
-  EXPECT_EQ(view.m_nTopLine, 1);
+  EXPECT_EQ(view.TopLine(), 1);
   ASSERT_TRUE(ReadDocSettings(path));
 }
 
@@ -335,13 +336,13 @@ class MakimonoDocPagesTest : public testsupport::ReaderFixtureFor<CMakimonoLegac
   // The first pages of the book as the window shows them: vertical, Aozora notation, ruby on.
   std::vector<platform::FrameImage> FirstPages(const std::filesystem::path& file, int pages) {
     EXPECT_TRUE(doc.LoadDocument(platform::Utf8ToUtf16(file.string())));
-    view.m_nLayout = 3;
-    view.m_nDocType = 2;
-    view.m_bShowRuby = TRUE;
+    Fields(view).m_nLayout = 3;
+    Fields(view).m_nDocType = 2;
+    Fields(view).m_bShowRuby = TRUE;
     view.Relayout();
     std::vector<platform::FrameImage> images;
     for (int page = 0; page < pages; ++page) {
-      view.m_nTopLine = page * view.Geometry().linesPerPage;
+      view.SetTopLine(page * view.Geometry().linesPerPage);
       platform::FrameImage image;
       image.Create(240, 320);
       platform::WindowSurface surface(image);
@@ -384,7 +385,7 @@ TEST_F(MakimonoDocPagesTest, AZippedCorpusBookDrawsTheSameFirstPage) {
   const auto expected = FirstPages(*book, 1);
   const auto actual = FirstPages(zipPath, 1);
   EXPECT_TRUE(host.TakeMessages().empty());
-  EXPECT_EQ(view.m_strTitle, u"botchan");
+  EXPECT_EQ(view.FileTitle(), u"botchan");
   const auto begin = expected[0].Pixels();
   EXPECT_NE(std::count(begin, begin + 240 * 320, 0xFFFFFFu), 240 * 320);
   EXPECT_TRUE(std::equal(begin, begin + 240 * 320, actual[0].Pixels()));
@@ -394,12 +395,12 @@ TEST_F(MakimonoDocPagesTest, AZippedCorpusBookDrawsTheSameFirstPage) {
 // one; only its notation can come from its text.
 TEST_F(MakimonoDocTest, ABookWithoutARecordTakesTheFirstRunSettingsWhileThereIsNoDefault) {
   ASSERT_TRUE(doc.LoadDocument(WriteBook("a.txt", "abc\n")));
-  EXPECT_EQ(view.m_nLayout, 3);
-  EXPECT_EQ(view.m_bShowRuby, TRUE);
-  EXPECT_EQ(view.m_nKinsokuArea, 1);
-  EXPECT_EQ(view.m_nFontSize, 18);
-  EXPECT_EQ(view.m_nPitchFontSize, 18);
-  EXPECT_EQ(view.m_nDocType, 0);
+  EXPECT_EQ(view.Settings().m_nLayout, 3);
+  EXPECT_EQ(view.Settings().m_bShowRuby, TRUE);
+  EXPECT_EQ(view.Settings().m_nKinsokuArea, 1);
+  EXPECT_EQ(view.Settings().m_nFontSize, 18);
+  EXPECT_EQ(view.PitchFontSize(), 18);
+  EXPECT_EQ(view.Settings().m_nDocType, 0);
   EXPECT_EQ(view.Geometry().charsPerLine,
             layout::ComputeGeometry(3, 240, 320, 18, 18, 8, 1).charsPerLine);
 
@@ -408,11 +409,11 @@ TEST_F(MakimonoDocTest, ABookWithoutARecordTakesTheFirstRunSettingsWhileThereIsN
   StoreDocSettings(u"elsewhere", stored, u"elsewhere");
   doc.m_strFilePath.clear();  // a.txt is not stored over it
   ASSERT_TRUE(doc.LoadDocument(WriteBook("b.txt", "abc\n")));
-  EXPECT_EQ(view.m_nLayout, 0);
-  EXPECT_EQ(view.m_bShowRuby, FALSE);
-  EXPECT_EQ(view.m_nKinsokuArea, 0);
-  EXPECT_EQ(view.m_nFontSize, 14);
-  EXPECT_EQ(view.m_nLineSpacing, 6);
+  EXPECT_EQ(view.Settings().m_nLayout, 0);
+  EXPECT_EQ(view.Settings().m_bShowRuby, FALSE);
+  EXPECT_EQ(view.Settings().m_nKinsokuArea, 0);
+  EXPECT_EQ(view.Settings().m_nFontSize, 14);
+  EXPECT_EQ(view.Settings().m_nLineSpacing, 6);
 }
 
 TEST_F(MakimonoDocTest, AnAozoraBunkoBookOpensInItsNotationUnlessItHasARecord) {
@@ -448,8 +449,8 @@ TEST_F(MakimonoDocTest, AnAozoraBunkoBookOpensInItsNotationUnlessItHasARecord) {
     doc.m_strFilePath.clear();
     StoreDocSettings(c.stored ? book : u"elsewhere", typeOne, u"");
     ASSERT_TRUE(doc.LoadDocument(book));
-    EXPECT_EQ(view.m_nDocType, c.docType);
-    EXPECT_EQ(view.m_nFontSize, 20);
+    EXPECT_EQ(view.Settings().m_nDocType, c.docType);
+    EXPECT_EQ(view.Settings().m_nFontSize, 20);
   }
 }
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "AppFixture.h"
-#include "document/SettingsStore.h"
 #include "document/MakimonoDoc.h"
-#include "layout/MakimonoViewBase.h"
+#include "document/SettingsStore.h"
 #include "platform/FrameWnd.h"
+#include "views/MakimonoViewBase.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ class DocumentPathTest : public testsupport::AppFixture {
       const auto* doc = dynamic_cast<const CMakimonoDoc*>(view->GetDocument());
       ASSERT_TRUE(doc);
       shown = {doc->GetPathName(), doc->GetTitle(), doc->m_strFilePath,
-               dynamic_cast<const CMakimonoViewBase*>(view)->m_strTitle};
+               dynamic_cast<const CMakimonoViewBase*>(view)->FileTitle()};
     };
     EXPECT_EQ(Run(script, commandLine), 0) << err.str();
     onLoopEnd = nullptr;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ReaderFixture.h"
+#include "ViewAccess.h"
 #include "layout/AozoraLayout.h"
 #include "layout/AozoraNotation.h"
 #include "layout/CharClass.h"
@@ -64,8 +65,8 @@ TEST_F(CorpusLayoutTest, RealBooksLayOutInOrderAndWithinCapacity) {
     for (int docType = 0; docType < 3; ++docType) {
       for (int kinsoku = 0; kinsoku < 2; ++kinsoku) {
         SCOPED_TRACE(testing::Message() << name << " type " << docType << " kinsoku " << kinsoku);
-        view.m_nDocType = docType;
-        view.m_nKinsokuArea = kinsoku;
+        Fields(view).m_nDocType = docType;
+        Fields(view).m_nKinsokuArea = kinsoku;
         view.Relayout();
         ASSERT_TRUE(view.HasLineTable());
         const int count = view.LineCount();

@@ -44,11 +44,11 @@
 #include "host/qt/PageWidget.h"
 #include "host/qt/QtDialog.h"
 #include "host/qt/QtHost.h"
-#include "layout/MakimonoViewBase.h"
 #include "platform/Registry.h"
 #include "platform/Utf.h"
 #include "resources/CommandTable.h"
 #include "resources/DialogTemplates.h"
+#include "views/MakimonoViewBase.h"
 
 namespace {
 
@@ -135,7 +135,7 @@ class QtReaderTest : public testing::Test {
       headlessHost.Idle();
       const auto* view = dynamic_cast<CMakimonoViewBase*>(AfxGetApp()->m_pMainWnd->GetActiveView());
       shown = {view->Framebuffer(), headlessHost.CommandBarText(), headlessHost.WindowTitle(),
-               view->m_nTopLine};
+               view->TopLine()};
     });
     {
       CTanzakuApp headlessApp(platform::Utf8ToUtf16(commandLine));
@@ -206,7 +206,7 @@ TEST_F(QtReaderTest, WindowShowsWhatTheHeadlessHostShowsAfterKeysTapsAndAResize)
     }
     EXPECT_EQ(qttest::Difference(qttest::Grab(Page()), expected.framebuffer), "")
         << "the headless page";
-    EXPECT_EQ(View().m_nTopLine, expected.topLine);
+    EXPECT_EQ(View().TopLine(), expected.topLine);
     EXPECT_EQ(Window().PositionLabel()->text().toStdU16String(), expected.bar);
     EXPECT_EQ(Window().windowTitle().toStdU16String(), expected.title);
     Stop();
@@ -223,9 +223,9 @@ TEST_F(QtReaderTest, ThePageIsDrawnAtTheScreensDevicePixelRatio) {
     Start(book, 240, 320, 800, antiAlias);
     ASSERT_EQ(Page().devicePixelRatioF(), ratio);
     const CMakimonoViewBase::DipSizes dip = View().GetDipSizes();
-    EXPECT_EQ(View().m_nFontSize, std::lround(dip.fontSize * ratio));
-    EXPECT_EQ(View().m_nRubySize, std::lround(dip.rubySize * ratio));
-    EXPECT_EQ(View().m_nLineSpacing, std::lround(dip.lineSpacing * ratio));
+    EXPECT_EQ(View().Settings().m_nFontSize, std::lround(dip.fontSize * ratio));
+    EXPECT_EQ(View().Settings().m_nRubySize, std::lround(dip.rubySize * ratio));
+    EXPECT_EQ(View().Settings().m_nLineSpacing, std::lround(dip.lineSpacing * ratio));
     EXPECT_EQ(View().ClientWidth(), std::lround(Page().width() * ratio));
     EXPECT_EQ(qttest::Difference(qttest::Grab(Page()), expected.framebuffer), "");
     Stop();
@@ -250,12 +250,12 @@ class PaintWatch : public QObject {
 // handled, before the page after it is rendered, not when the event loop next runs.
 TEST_F(QtReaderTest, AForwardPageTurnIsPaintedBeforeTheKeyReturns) {
   Start(book, 240, 320, 800, true);
-  ASSERT_EQ(View().m_nTopLine, 0);
+  ASSERT_EQ(View().TopLine(), 0);
   PaintWatch watch(Page(), View());
   watch.counting = true;
   QTest::keyClick(&Page(), Qt::Key_PageDown);
   watch.counting = false;
-  ASSERT_GT(View().m_nTopLine, 0);
+  ASSERT_GT(View().TopLine(), 0);
   ASSERT_FALSE(watch.painted.empty()) << "nothing painted while the key was handled";
   const platform::FrameImage& first = watch.painted.front();
   const platform::FrameImage& turned = View().Framebuffer();
@@ -344,7 +344,7 @@ TEST_F(QtReaderTest, EveryWayOfClosingKeepsTheWindowAndThePage) {
     Window().resize(Window().width() + 157, Window().height() + 93);
     qttest::Pump();
     View().JumpToLine(View().LineCount() / 2);
-    const int top = View().m_nTopLine;
+    const int top = View().TopLine();
     const QSize left = Window().size();
     const int cx = View().Geometry().cxClient;
     QTimer::singleShot(0, &Window(), [&] { way.close(); });
@@ -354,7 +354,7 @@ TEST_F(QtReaderTest, EveryWayOfClosingKeepsTheWindowAndThePage) {
     EXPECT_EQ(Window().size(), left);
     EXPECT_EQ(View().Geometry().cxClient, cx);
     if (way.keepsPlace) {
-      EXPECT_EQ(View().m_nTopLine, top);
+      EXPECT_EQ(View().TopLine(), top);
     }
     Stop();
   }
@@ -486,7 +486,7 @@ TEST_F(QtReaderTest, CtrlSDoesNothingAndCtrlHomeJumpsToTheFirstLine) {
   const std::string bytes = testsupport::ReadBytes(book);
   View().JumpToLine(10);
   host->Idle();  // called from here, not from an event the host delivered
-  ASSERT_EQ(View().m_nTopLine, 10);
+  ASSERT_EQ(View().TopLine(), 10);
   const std::string titleAt10 = Title();
   {
     qttest::ModalAnswer anyBox([](QWidget& modal) { modal.close(); });
@@ -496,12 +496,12 @@ TEST_F(QtReaderTest, CtrlSDoesNothingAndCtrlHomeJumpsToTheFirstLine) {
     qttest::Pump(20);
     EXPECT_FALSE(anyBox.Answered()) << "no message, no dialog";
   }
-  EXPECT_EQ(View().m_nTopLine, 10);
+  EXPECT_EQ(View().TopLine(), 10);
   EXPECT_EQ(Title(), titleAt10);
   EXPECT_EQ(testsupport::ReadBytes(book), bytes) << "the book is never written";
 
   Key(Qt::Key_Home, Qt::ControlModifier);
-  EXPECT_EQ(View().m_nTopLine, 0);
+  EXPECT_EQ(View().TopLine(), 0);
   EXPECT_EQ(Title().rfind("book （1 / ", 0), 0u) << Title();
   EXPECT_EQ(Window().PositionLabel()->text().left(4), QStringLiteral("1 / "));
   EXPECT_EQ(Difference(), "");
@@ -764,7 +764,7 @@ TEST_F(QtReaderTest, TheWheelStepsPagesOrLinesAndAStormStaysBounded) {
     Page().update();
     for (int delta : c.deltas) Wheel(Page(), delta, c.mods);
     qttest::Pump();
-    EXPECT_EQ(View().m_nTopLine, 40 + c.lines) << c.deltas.front() << " " << c.mods;
+    EXPECT_EQ(View().TopLine(), 40 + c.lines) << c.deltas.front() << " " << c.mods;
     // The part of a notch left over must not add up across cases.
     for (int delta : c.deltas) Wheel(Page(), -delta, c.mods);
     qttest::Pump();
@@ -775,8 +775,8 @@ TEST_F(QtReaderTest, TheWheelStepsPagesOrLinesAndAStormStaysBounded) {
   host->Idle();
   for (int i = 0; i < 5000; ++i) Wheel(Page(), -120);
   qttest::Pump();
-  EXPECT_GT(View().m_nTopLine, 0);
-  EXPECT_LE(View().m_nTopLine, 3 * perPage);
+  EXPECT_GT(View().TopLine(), 0);
+  EXPECT_LE(View().TopLine(), 3 * perPage);
   EXPECT_EQ(Difference(), "");
 }
 
@@ -854,12 +854,12 @@ TEST_F(QtReaderTest, APageThatFollowsThePaletteIsDarkOnADarkDesktop) {
     EXPECT_EQ(settings::ReadColour(settings::kBackColor), platform::RGB(244, 236, 216));
     if (c.follow) {
       // The desktop turns the other way while the reader runs: the page follows.
-      const int top = View().m_nTopLine;
+      const int top = View().TopLine();
       QApplication::setPalette(c.darkDesktop ? before : dark);
       qttest::Pump();
       EXPECT_EQ(frame.Row(View().ClientHeight() - 1)[View().ClientWidth() - 1] & 0xFFFFFFu,
                 c.darkDesktop ? 0xFFFFFFu : 0x1E1E1Eu);
-      EXPECT_EQ(View().m_nTopLine, top);
+      EXPECT_EQ(View().TopLine(), top);
       EXPECT_EQ(Difference(), "");
     }
     Stop();

@@ -8,11 +8,11 @@
 #include "TestSupport.h"
 #include "document/MakimonoDoc.h"
 #include "host/headless/HeadlessHost.h"
-#include "layout/MakimonoViewBase.h"
 #include "platform/Host.h"
 #include "platform/Memory.h"
 #include "platform/Registry.h"
 #include "platform/Utf.h"
+#include "views/MakimonoViewBase.h"
 
 namespace testsupport {
 

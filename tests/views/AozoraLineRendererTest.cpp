@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ReaderFixture.h"
+#include "ViewAccess.h"
 #include "document/SettingsStore.h"
 #include "layout/AozoraNotation.h"
 #include "layout/Notation.h"
@@ -56,12 +57,12 @@ class AozoraRendererTest : public testsupport::ReaderFixtureFor<View> {
     d.m_pText = std::make_unique<char16_t[]>(text.size() + 5);
     std::copy(text.begin(), text.end(), d.m_pText.get());
     d.m_pText[text.size()] = d.m_pText[text.size() + 1] = u'\n';
-    v.m_nLayout = layout;
-    v.m_nDocType = notation::kAozoraAnnotated;
-    v.m_nFontSize = v.m_nPitchFontSize = 16;
-    v.m_nRubySize = 8;
-    v.m_nRubyGap = 1;
-    v.m_bShowRuby = true;
+    Fields(v).m_nLayout = layout;
+    Fields(v).m_nDocType = notation::kAozoraAnnotated;
+    Fields(v).m_nFontSize = PitchField(v) = 16;
+    Fields(v).m_nRubySize = 8;
+    Fields(v).m_nRubyGap = 1;
+    Fields(v).m_bShowRuby = true;
     ASSERT_TRUE(v.LayoutLines());
     v.Relayout();
   }
@@ -119,7 +120,7 @@ TEST_F(AozoraDirectTest, IndentGoesAlongTheLineInEveryLayout) {
   const Case cases[] = {{0, 16, 0}, {1, 0, -16}, {2, 0, 16}, {4, 16, 0}, {5, -16, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.layout);
-    this->view.m_nLayout = c.layout;
+    Fields(this->view).m_nLayout = c.layout;
     this->view.Relayout();
     const auto plain = Draw(0, 0, 1);
     const auto indented = Draw(0, 2, 1);
@@ -314,7 +315,7 @@ TEST_F(AozoraDirectTest, LargerHeadingsGrowIntoTheSpacingBeforeTheirLine) {
     SCOPED_TRACE(testing::Message()
                  << platform::Utf16ToUtf8(c.text) << " " << c.layout << " " << c.spacing);
     Show(c.text, c.layout);
-    this->view.m_nLineSpacing = c.spacing;
+    Fields(this->view).m_nLineSpacing = c.spacing;
     this->view.Relayout();
     std::vector<Glyph> glyphs;
     for (const auto& r : Draw(0, 0, 1)) glyphs.push_back({r.text, {r.x, r.y}, r.font.lfHeight});
@@ -329,7 +330,7 @@ TEST_F(AozoraDirectTest, LongLargerHeadingsStayInsideTheirLines) {
   for (const int layout : {0, 3}) {
     SCOPED_TRACE(layout);
     Show(text + u"［＃「" + text + u"」は大見出し］", layout);
-    this->view.m_nLineSpacing = 20;
+    Fields(this->view).m_nLineSpacing = 20;
     this->view.Relayout();
     ASSERT_EQ(this->view.HeadingSize(1), 24);
     int drawn = 0;
@@ -408,7 +409,7 @@ TEST_F(AozoraDirectTest, EmphasisMarksStandCentredBesideEachCharacter) {
 
 TEST_F(AozoraDirectTest, EmphasisMarksAreDrawnWithRubyOff) {
   Show(u"漢字《かんじ》［＃「漢字」に傍点］", 0);
-  this->view.m_bShowRuby = false;
+  Fields(this->view).m_bShowRuby = false;
   const auto texts = DrawInk(this->view, 0).texts;
   ASSERT_EQ(texts.size(), 3u);
   EXPECT_EQ(texts[0], std::make_pair(std::u16string(u"﹅"), platform::CPoint{9, -1}));
@@ -419,7 +420,7 @@ TEST_F(AozoraDirectTest, MarksAndSmallTextKeepTheRubySizeWithRubyOff) {
   for (const int layout : {0, 3}) {
     SCOPED_TRACE(layout);
     Show(u"あ［＃「あ」に傍点］x［＃「x」は行右小書き］", layout);
-    this->view.m_bShowRuby = false;
+    Fields(this->view).m_bShowRuby = false;
     this->view.Relayout();
     const auto out = Draw(0, 0, 1);
     ASSERT_GE(out.size(), 3u);
@@ -711,9 +712,9 @@ TEST_F(AozoraDirectTest, CorpusBooksDrawNoAnnotation) {
     if (entry.path().extension() != ".txt") continue;
     SCOPED_TRACE(entry.path().filename());
     auto& v = this->view;
-    v.m_nDocType = notation::kAozoraAnnotated;
+    Fields(v).m_nDocType = notation::kAozoraAnnotated;
     ASSERT_TRUE(this->doc.LoadDocument(platform::Utf8ToUtf16(entry.path().string())));
-    v.m_nDocType = notation::kAozoraAnnotated;
+    Fields(v).m_nDocType = notation::kAozoraAnnotated;
     v.Relayout();
     v.FinishLayout();
     ASSERT_GT(v.LineCount(), 0);

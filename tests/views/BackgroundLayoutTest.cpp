@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ReaderFixture.h"
+#include "ViewAccess.h"
 #include "document/DocSettingsStore.h"
 #include "document/SettingsStore.h"
 #include "layout/BackgroundLayout.h"
@@ -21,9 +22,9 @@
 #include "platform/RegValue.h"
 #include "platform/Registry.h"
 #include "platform/TextDecoder.h"
-#include "views/PositionDisplay.h"
 #include "views/MakimonoLegacyView.h"
 #include "views/MakimonoView.h"
+#include "views/PositionDisplay.h"
 
 namespace {
 
@@ -235,19 +236,19 @@ TYPED_TEST(BackgroundLayoutTest, TheFirstPageIsThePageOfTheWholeTable) {
       auto r = this->Open(this->book);
       auto& v = r->view;
       ASSERT_FALSE(v.LayoutComplete());
-      ASSERT_EQ(v.m_nDocType, look.docType);
-      const int top = v.m_nTopLine;
+      ASSERT_EQ(v.Settings().m_nDocType, look.docType);
+      const int top = v.TopLine();
       EXPECT_EQ(top == 0, place < 0);
       const platform::FrameImage first = v.Framebuffer();
       v.FinishLayout();
       ASSERT_TRUE(v.LayoutComplete());
-      EXPECT_EQ(v.m_nTopLine, top);
+      EXPECT_EQ(v.TopLine(), top);
       this->ExpectSameWindow(first, this->Fresh(v));
       // The next page was drawn ahead from the part: a page turn shows it as the whole gives it.
       auto stepped = this->Open(this->book);
       stepped->view.PageForward();
       v.PageForward();
-      EXPECT_EQ(stepped->view.m_nTopLine, v.m_nTopLine);
+      EXPECT_EQ(stepped->view.TopLine(), v.TopLine());
       stepped->view.UpdateWindow();
       this->ExpectSameWindow(stepped->view.Framebuffer(), this->Fresh(v));
     }
@@ -276,7 +277,7 @@ TYPED_TEST(BackgroundLayoutTest, EverythingBeforeTheRestDoesWhatTheWholeTableDoe
       {"narrower", [](TypeParam& v) { v.SetClientSize(200, 320); }},
       {"another type",
        [](TypeParam& v) {
-         v.m_nDocType = 1;
+         Fields(v).m_nDocType = 1;
          v.Relayout();
        }},
   };
@@ -294,7 +295,7 @@ TYPED_TEST(BackgroundLayoutTest, EverythingBeforeTheRestDoesWhatTheWholeTableDoe
       late->view.FinishLayout();
       action.act(late->view);
 
-      EXPECT_EQ(early->view.m_nTopLine, late->view.m_nTopLine);
+      EXPECT_EQ(early->view.TopLine(), late->view.TopLine());
       this->ExpectSameTable(early->view, late->view);
       early->view.UpdateWindow();
       late->view.UpdateWindow();
@@ -346,7 +347,7 @@ TYPED_TEST(BackgroundLayoutTest, ShortBooksAreLaidOutWholeAtOnce) {
   this->StorePlaceAt(0.8);
   auto deep = this->Open(this->book);
   EXPECT_TRUE(deep->view.LayoutComplete());
-  EXPECT_GT(deep->view.m_nTopLine, deep->view.LineCount() / 2);
+  EXPECT_GT(deep->view.TopLine(), deep->view.LineCount() / 2);
 }
 
 // An old-form record (no place, only a display line) opens the book whatever its line says: a
@@ -390,17 +391,17 @@ TYPED_TEST(BackgroundLayoutTest, AnyStoredDisplayLineOpensTheBook) {
       key->SetValue(this->book, platform::REG_BINARY, record.data(), std::uint32_t(record.size()));
       auto r = this->Open(this->book);
       auto& v = r->view;
-      EXPECT_EQ(v.m_nTopLine, c.top);
+      EXPECT_EQ(v.TopLine(), c.top);
       // A line known to be in the first half shows its page before the rest is laid out.
       if (c.line == c.top && c.top < count / 2) {
         EXPECT_FALSE(v.LayoutComplete());
       }
       v.OnKeyDown(VK_NEXT, 1, 0);
-      EXPECT_GT(v.m_nTopLine, c.top);
-      const int stepped = v.m_nTopLine;
+      EXPECT_GT(v.TopLine(), c.top);
+      const int stepped = v.TopLine();
       v.FinishLayout();
       EXPECT_EQ(v.LineCount(), count);
-      EXPECT_EQ(v.m_nTopLine, stepped);
+      EXPECT_EQ(v.TopLine(), stepped);
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ReaderFixture.h"
+#include "ViewAccess.h"
 #include "document/DocSettingsStore.h"
 #include "document/SettingsStore.h"
 #include "platform/FrameImage.h"
@@ -57,7 +58,7 @@ class DeviceRatioTest : public testsupport::ReaderFixtureFor<View> {
       SCOPED_TRACE(testing::Message() << "layout " << layout);
       const platform::FrameImage atTwo = Render(2.0, dip, layout, 2 * kWidth, 2 * kHeight);
       const layout::PageGeometry twoGeometry = this->view.Geometry();
-      EXPECT_EQ(this->view.m_nFontSize, 28);
+      EXPECT_EQ(this->view.Settings().m_nFontSize, 28);
       const platform::FrameImage atOne = Render(1.0, doubled, layout, 2 * kWidth, 2 * kHeight);
       EXPECT_EQ(twoGeometry.charsPerLine, this->view.Geometry().charsPerLine);
       EXPECT_EQ(twoGeometry.linesPerPage, this->view.Geometry().linesPerPage);
@@ -79,11 +80,11 @@ TEST_F(AntiAliasedRatioTest, RatioTwoIsEverySizeDoubled) { ExpectRatioTwoIsEvery
 TEST_F(DirectRatioTest, TheRecordAndTheSheetKeepSizesAtRatioOne) {
   const Sizes dip{15, 7, 9, 3};
   Render(2.0, dip, 0, 2 * kWidth, 2 * kHeight);
-  EXPECT_EQ(view.m_nFontSize, 30);
-  EXPECT_EQ(view.m_nPitchFontSize, 30);
-  EXPECT_EQ(view.m_nRubySize, 14);
-  EXPECT_EQ(view.m_nLineSpacing, 18);
-  EXPECT_EQ(view.m_nRubyGap, 6);
+  EXPECT_EQ(view.Settings().m_nFontSize, 30);
+  EXPECT_EQ(view.PitchFontSize(), 30);
+  EXPECT_EQ(view.Settings().m_nRubySize, 14);
+  EXPECT_EQ(view.Settings().m_nLineSpacing, 18);
+  EXPECT_EQ(view.Settings().m_nRubyGap, 6);
   view.SaveDocSettings(doc.m_strFilePath);
   const auto stored = ReadDocSettings(doc.m_strFilePath);
   ASSERT_TRUE(stored);
@@ -102,14 +103,14 @@ TEST_F(DirectRatioTest, AMoveToAScreenOfAnotherRatioLaysThePageOutAgain) {
   // The same logical window on a denser screen: twice the device pixels.
   host.SetDevicePixelRatio(2.0);
   view.SetClientSize(2 * kWidth, 2 * kHeight);
-  EXPECT_EQ(view.m_nFontSize, 28);
-  EXPECT_EQ(view.m_nLineSpacing, 20);
+  EXPECT_EQ(view.Settings().m_nFontSize, 28);
+  EXPECT_EQ(view.Settings().m_nLineSpacing, 20);
   EXPECT_NEAR(view.Geometry().charsPerLine, charsAtOne, 1);  // the fixed line margin aside
   EXPECT_EQ(view.PlaceIndex(), placeAtOne);
   // And back: nothing is lost to rounding on the way.
   host.SetDevicePixelRatio(1.0);
   view.SetClientSize(kWidth, kHeight);
-  EXPECT_EQ(view.m_nFontSize, 14);
+  EXPECT_EQ(view.Settings().m_nFontSize, 14);
   EXPECT_EQ(view.Geometry().charsPerLine, charsAtOne);
 }
 
@@ -122,10 +123,10 @@ TEST_F(DirectRatioTest, FractionalAndBrokenRatios) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ratio);
     Render(c.ratio, {14, 8, 10, 1}, 0, kWidth, kHeight);
-    EXPECT_EQ(view.m_nFontSize, c.fontSize);
+    EXPECT_EQ(view.Settings().m_nFontSize, c.fontSize);
     EXPECT_EQ(view.GetDipSizes().fontSize, 14);
     // A field set directly is taken as the device size it is.
-    view.m_nRubySize = 12;
+    Fields(view).m_nRubySize = 12;
     EXPECT_EQ(view.GetDipSizes().rubySize, int(std::lround(12 / view.DeviceRatio())));
   }
 }
@@ -148,11 +149,11 @@ class PageMarginTest : public testsupport::ReaderFixtureFor<View> {
     this->CreateView(cx, cy);
     v.SetClientSize(cx, cy);
     EXPECT_TRUE(this->doc.LoadDocument(platform::Utf8ToUtf16(kSample)));
-    v.m_nLayout = layout;
-    v.m_nDocType = 2;
-    v.m_bShowRuby = TRUE;
-    v.m_nLineSpacing = 10;
-    v.m_nTopLine = 0;
+    Fields(v).m_nLayout = layout;
+    Fields(v).m_nDocType = 2;
+    Fields(v).m_bShowRuby = TRUE;
+    Fields(v).m_nLineSpacing = 10;
+    v.SetTopLine(0);
     v.Relayout();
     platform::FrameImage image;
     image.Create(cx, cy, platform::RGB(255, 0, 0));
@@ -196,7 +197,7 @@ TEST_F(DirectMarginTest, TheMarginIsInDeviceIndependentPixels) {
   host.SetDevicePixelRatio(2.0);
   Render(10, 0, 2 * kWidth, 2 * kHeight);
   EXPECT_EQ(view.Geometry().pageMargin, 20);
-  EXPECT_EQ(view.Geometry().SlotOrigin(0).y, 20 + view.m_nLineSpacing);
+  EXPECT_EQ(view.Geometry().SlotOrigin(0).y, 20 + view.Settings().m_nLineSpacing);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ReaderFixture.h"
+#include "ViewAccess.h"
 #include "views/MakimonoLegacyView.h"
 #include "views/MakimonoView.h"
 
@@ -27,9 +28,9 @@ class KeptLineTableTest : public testsupport::ReaderFixtureFor<View> {
     v.SetClientSize(cx, cy);
     v.SetClientSize(cx, cy);  // the anti-aliased view ignores its first
     EXPECT_TRUE(r->doc.LoadDocument(platform::Utf8ToUtf16(kSample)));
-    v.m_nLayout = layout;
-    v.m_nDocType = 3;
-    v.m_bShowRuby = TRUE;
+    Fields(v).m_nLayout = layout;
+    Fields(v).m_nDocType = 3;
+    Fields(v).m_bShowRuby = TRUE;
     v.Relayout();
     v.UpdateWindow();
     return r;
@@ -59,14 +60,14 @@ TYPED_TEST(KeptLineTableTest, AResizeWithinTheCapacityShowsTheFreshPage) {
     CMakimonoViewBase& v = r->view;
     v.JumpToLine(std::min(12, v.LineCount() - 1));
     v.LineForward();
-    const int top = v.m_nTopLine;
+    const int top = v.TopLine();
     const int place = v.PlaceIndex();
     const std::vector<int> before = this->Table(v);
     v.SetClientSize(c.cx, c.cy);
     v.UpdateWindow();
     ASSERT_EQ(v.Geometry().charsPerLine,
               this->Open(c.layout, 240, 320)->view.Geometry().charsPerLine);
-    EXPECT_EQ(v.m_nTopLine, top);
+    EXPECT_EQ(v.TopLine(), top);
     EXPECT_EQ(v.PlaceIndex(), place);
     EXPECT_EQ(this->Table(v), before);
 

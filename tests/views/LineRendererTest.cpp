@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "ReaderFixture.h"
+#include "ViewAccess.h"
 #include "platform/RecordingSurface.h"
 #include "render/LineRenderer.h"
-#include "views/PositionDisplay.h"
 #include "views/MakimonoLegacyView.h"
 #include "views/MakimonoView.h"
+#include "views/PositionDisplay.h"
 
 namespace {
 
@@ -39,13 +40,13 @@ class RendererTest : public testsupport::ReaderFixtureFor<View> {
     d.m_pText = std::make_unique<char16_t[]>(text.size() + 5);
     std::copy(text.begin(), text.end(), d.m_pText.get());
     d.m_pText[text.size()] = d.m_pText[text.size() + 1] = u'\n';
-    v.m_nLayout = s.layout;
-    v.m_nDocType = s.docType;
-    v.m_nFontSize = v.m_nPitchFontSize = s.fontSize;
-    v.m_nRubySize = s.rubySize;
-    v.m_nRubyGap = s.rubyGap;
-    v.m_nLineSpacing = s.lineSpacing;
-    v.m_bShowRuby = s.showRuby;
+    Fields(v).m_nLayout = s.layout;
+    Fields(v).m_nDocType = s.docType;
+    Fields(v).m_nFontSize = PitchField(v) = s.fontSize;
+    Fields(v).m_nRubySize = s.rubySize;
+    Fields(v).m_nRubyGap = s.rubyGap;
+    Fields(v).m_nLineSpacing = s.lineSpacing;
+    Fields(v).m_bShowRuby = s.showRuby;
     ASSERT_TRUE(v.LayoutLines());
     v.Relayout();
   }
@@ -299,8 +300,8 @@ TEST_F(DirectTest, FontSlotsPerLayout) {
       EXPECT_EQ(platform::GetFaceName(ruby), u"ＭＳ ゴシック");
     }
   }
-  view.m_bBold = TRUE;
-  view.m_strFontFace = u"IPA明朝";
+  Fields(view).m_bBold = TRUE;
+  Fields(view).m_strFontFace = u"IPA明朝";
   view.CreateFonts();
   EXPECT_EQ(view.BodyFonts()[0].GetLogFont()->lfWeight, 700);
   EXPECT_EQ(view.RubyFonts()[0].GetLogFont()->lfWeight, 0);
@@ -312,7 +313,7 @@ TEST_F(DirectTest, PositionGoesToTheBarAndTheTitle) {
   for (int i = 0; i < 98; ++i) text += u"行\n";
   Show(text, {});
   ASSERT_EQ(view.LineCount(), 99);
-  view.m_strTitle = u"物語";
+  TitleField(view) = u"物語";
   view.UpdatePositionDisplay();
   EXPECT_EQ(host.CommandBarText(), u"1 / 100");
   EXPECT_EQ(host.WindowTitle(), u"物語 （1 / 100）");
@@ -320,7 +321,7 @@ TEST_F(DirectTest, PositionGoesToTheBarAndTheTitle) {
 
 TEST_F(AntiAliasedTest, FontsAreDoubledAndAnEmptyFaceFallsBack) {
   Show(u"a", {.layout = 4, .fontSize = 14, .rubySize = 6});
-  EXPECT_EQ(view.m_strFontFace, u"ＭＳ ゴシック");
+  EXPECT_EQ(view.Settings().m_strFontFace, u"ＭＳ ゴシック");
   EXPECT_EQ(view.BodyFonts()[1].GetLogFont()->lfHeight, 28);
   EXPECT_EQ(view.BodyFonts()[1].GetLogFont()->lfEscapement, 900);
   EXPECT_EQ(view.RubyFonts()[3].GetLogFont()->lfHeight, 12);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ReaderFixture.h"
+#include "ViewAccess.h"
 #include "layout/Notation.h"
 #include "render/LineRenderer.h"
 #include "views/MakimonoLegacyView.h"
@@ -26,12 +27,12 @@ class PageDescribeTest : public testsupport::ReaderFixtureFor<CMakimonoLegacyVie
     doc.m_pText = std::make_unique<char16_t[]>(text.size() + 5);
     std::copy(text.begin(), text.end(), doc.m_pText.get());
     doc.m_pText[text.size()] = doc.m_pText[text.size() + 1] = u'\n';
-    view.m_nLayout = 0;
-    view.m_nDocType = notation::kAozoraAnnotated;
-    view.m_nFontSize = view.m_nPitchFontSize = 16;
-    view.m_nRubySize = 8;
-    view.m_nRubyGap = 1;
-    view.m_bShowRuby = true;
+    Fields(view).m_nLayout = 0;
+    Fields(view).m_nDocType = notation::kAozoraAnnotated;
+    Fields(view).m_nFontSize = PitchField(view) = 16;
+    Fields(view).m_nRubySize = 8;
+    Fields(view).m_nRubyGap = 1;
+    Fields(view).m_bShowRuby = true;
     ASSERT_TRUE(view.LayoutLines());
     view.Relayout();
   }

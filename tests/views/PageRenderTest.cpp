@@ -5,6 +5,7 @@
 
 #include "ColumnOrderReduction.h"
 #include "ReaderFixture.h"
+#include "ViewAccess.h"
 #include "platform/FrameImage.h"
 #include "platform/PngWriter.h"
 #include "platform/WindowSurface.h"
@@ -86,11 +87,11 @@ class PageRenderTest : public testsupport::ReaderFixtureFor<View> {
     this->CreateView(kWidth, kHeight);
     v.SetClientSize(kWidth, kHeight);
     EXPECT_TRUE(this->doc.LoadDocument(path));
-    v.m_nLayout = layout;
-    v.m_nDocType = docType;
-    v.m_bShowRuby = TRUE;
-    v.m_nLineSpacing = lineSpacing;  // ruby gap 1 + ruby 8 fit inside the slot
-    v.m_nTopLine = 0;
+    Fields(v).m_nLayout = layout;
+    Fields(v).m_nDocType = docType;
+    Fields(v).m_bShowRuby = TRUE;
+    Fields(v).m_nLineSpacing = lineSpacing;  // ruby gap 1 + ruby 8 fit inside the slot
+    v.SetTopLine(0);
     v.Relayout();
     platform::FrameImage image;
     image.Create(kWidth, kHeight, platform::RGB(255, 0, 0));
@@ -122,7 +123,7 @@ class PageRenderTest : public testsupport::ReaderFixtureFor<View> {
   // such slot has ink.
   void ExpectInkInsideSlotBands(const platform::FrameImage& image, int layout) {
     const auto& v = this->view;
-    const int s = v.m_nLineSpacing + v.m_nPitchFontSize;
+    const int s = v.Settings().m_nLineSpacing + v.PitchFontSize();
     const bool alongY = layout == 0 || layout == 4 || layout == 5;
     const int extent = alongY ? kHeight : kWidth;
     // The anti-aliased window shows page row y + 1 at row y.
@@ -149,7 +150,7 @@ class PageRenderTest : public testsupport::ReaderFixtureFor<View> {
       }
     EXPECT_EQ(strays, 0) << "ink outside every slot";
     for (int i = 0; i < v.Geometry().linesPerPage; ++i)
-      EXPECT_EQ(inked.count(i) == 1, HasInk(this->doc, v, v.m_nTopLine + i)) << "slot " << i;
+      EXPECT_EQ(inked.count(i) == 1, HasInk(this->doc, v, v.TopLine() + i)) << "slot " << i;
   }
 
   // A type-3 book in all six layouts, each page's ink inside its slots.
@@ -216,18 +217,18 @@ TEST_F(AntiAliasedPageTest, SplitNotesStayInsideTheirSlotsInEveryLayout) {
 TEST_F(DirectPageTest, LargerHeadingsStayInsideTheirSlotsInEveryLayout) {
   ExpectMarkedBookInsideSlots("headings-direct", kHeadingBook, 20);
   EXPECT_GT(this->view.HeadingSize(1), this->view.HeadingSize(2));
-  EXPECT_GT(this->view.HeadingSize(2), this->view.m_nFontSize);
+  EXPECT_GT(this->view.HeadingSize(2), this->view.Settings().m_nFontSize);
 }
 
 TEST_F(AntiAliasedPageTest, LargerHeadingsStayInsideTheirSlotsInEveryLayout) {
   ExpectMarkedBookInsideSlots("headings-antialiased", kHeadingBook, 20);
-  EXPECT_GT(this->view.HeadingSize(2), this->view.m_nFontSize);
+  EXPECT_GT(this->view.HeadingSize(2), this->view.Settings().m_nFontSize);
 }
 
 TEST_F(AntiAliasedPageTest, ReductionMapsInkedPixelsOfABlockToLevels) {
   this->CreateView(8, 4);
   view.SetClientSize(8, 4);
-  CGreyBitmap& back = *view.m_pBackBuffer;
+  CGreyBitmap& back = *view.BackBuffer();
   ASSERT_EQ(back.m_cx, 16);
   ASSERT_EQ(back.m_cy, 12);
   back.FillAll(4);
@@ -254,7 +255,7 @@ TEST_F(AntiAliasedPageTest, ReductionAgreesWithTheColumnOrderEvenWhereItReadsIts
     SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " rect " << c.x << "," << c.y);
     this->CreateView(c.w, c.h);
     view.SetClientSize(c.w, c.h);
-    platform::Dib4& image = view.m_pBackBuffer->m_pMemDC->Bitmap();
+    platform::Dib4& image = view.BackBuffer()->m_pMemDC->Bitmap();
     for (int yy = 0; yy < image.Height(); ++yy)
       for (int xx = 0; xx < image.Width(); ++xx) image.SetPixel(xx, yy, std::rand() % 5);
     platform::Dib4 expected = image;
@@ -301,12 +302,12 @@ TEST_F(DirectPageTest, HostileSettingsAndTextDrawWithoutHarm) {
       doc.m_pText = std::make_unique<char16_t[]>(text.size() + 5);
       std::copy(text.begin(), text.end(), doc.m_pText.get());
       doc.m_pText[text.size()] = doc.m_pText[text.size() + 1] = u'\n';
-      view.m_nLayout = layout;
-      view.m_nDocType = 2;
-      view.m_bShowRuby = TRUE;
-      view.m_nFontSize = view.m_nPitchFontSize = c.fontSize;
-      view.m_nRubySize = c.rubySize;
-      view.m_strFontFace = c.face;
+      Fields(view).m_nLayout = layout;
+      Fields(view).m_nDocType = 2;
+      Fields(view).m_bShowRuby = TRUE;
+      Fields(view).m_nFontSize = PitchField(view) = c.fontSize;
+      Fields(view).m_nRubySize = c.rubySize;
+      Fields(view).m_strFontFace = c.face;
       ASSERT_TRUE(view.LayoutLines());
       view.Relayout();
       platform::FrameImage image;

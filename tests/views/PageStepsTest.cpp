@@ -9,12 +9,13 @@
 
 #include "ColumnOrderReduction.h"
 #include "ReaderFixture.h"
+#include "ViewAccess.h"
 #include "document/SettingsStore.h"
 #include "platform/FrameImage.h"
 #include "render/GreyBitmap.h"
-#include "views/PositionDisplay.h"
 #include "views/MakimonoLegacyView.h"
 #include "views/MakimonoView.h"
+#include "views/PositionDisplay.h"
 
 namespace {
 
@@ -52,14 +53,14 @@ std::unique_ptr<Reader<View>> OpenReader(const std::u16string* book, int cx, int
     testsupport::StoreBuiltInDefaultVal();  // the sizes these pages were laid out for
     EXPECT_TRUE(r->doc.LoadDocument(*book));
   }
-  v.m_nLayout = look.layout;
-  v.m_nDocType = look.docType;
-  v.m_bShowRuby = look.showRuby;
-  v.m_nLineSpacing = look.lineSpacing;
-  v.m_nRubySize = look.rubySize;
-  v.m_nRubyGap = look.rubyGap;
-  v.m_nKinsokuArea = look.kinsokuArea;
-  v.m_nTopLine = 0;
+  Fields(v).m_nLayout = look.layout;
+  Fields(v).m_nDocType = look.docType;
+  Fields(v).m_bShowRuby = look.showRuby;
+  Fields(v).m_nLineSpacing = look.lineSpacing;
+  Fields(v).m_nRubySize = look.rubySize;
+  Fields(v).m_nRubyGap = look.rubyGap;
+  Fields(v).m_nKinsokuArea = look.kinsokuArea;
+  v.SetTopLine(0);
   v.Relayout();
   v.UpdateWindow();
   return r;
@@ -67,7 +68,7 @@ std::unique_ptr<Reader<View>> OpenReader(const std::u16string* book, int cx, int
 
 // The window of a view that only ever paints whole fresh pages, at top line `top`.
 const platform::FrameImage& FreshWindow(CMakimonoViewBase& ref, int top) {
-  ref.m_nTopLine = top;
+  ref.SetTopLine(top);
   ref.RenderPage();
   ref.Invalidate(TRUE);
   ref.UpdateWindow();
@@ -104,12 +105,12 @@ void ExpectShowsFreshPage(Reader<View>& stepped, Reader<RefView>& ref) {
   View& v = stepped.view;
   const auto skip = [](int) { return false; };
   v.UpdateWindow();
-  const PixelDiff shown = Compare(v.Framebuffer(), FreshWindow(ref.view, v.m_nTopLine), skip);
+  const PixelDiff shown = Compare(v.Framebuffer(), FreshWindow(ref.view, v.TopLine()), skip);
   EXPECT_EQ(shown.count, 0) << "window first differs at " << shown.first;
   if constexpr (kAntiAliased<View>) {
     v.Invalidate(FALSE);
     v.UpdateWindow();
-    const PixelDiff repainted = Compare(v.Framebuffer(), FreshWindow(ref.view, v.m_nTopLine), skip);
+    const PixelDiff repainted = Compare(v.Framebuffer(), FreshWindow(ref.view, v.TopLine()), skip);
     EXPECT_EQ(repainted.count, 0) << "repaint first differs at " << repainted.first;
   }
 }
@@ -306,11 +307,11 @@ void RunScenarios(const StepCase& c, Look look = {}) {
     for (std::size_t i = 0; i < s.moves.size(); ++i) {
       Apply(v, s.moves[i]);
       SCOPED_TRACE(testing::Message() << s.name << ", move " << i << " (" << NameOf(s.moves[i].op)
-                                      << "), top line " << v.m_nTopLine);
+                                      << "), top line " << v.TopLine());
       const bool jumped = s.moves[i].op == Op::Jump || s.moves[i].op == Op::JumpFromEnd;
-      ASSERT_GE(v.m_nTopLine, 0);
+      ASSERT_GE(v.TopLine(), 0);
       if (!jumped) {
-        ASSERT_LE(v.m_nTopLine, std::max(v.LineCount() - v.Geometry().linesPerPage, 0));
+        ASSERT_LE(v.TopLine(), std::max(v.LineCount() - v.Geometry().linesPerPage, 0));
       }
       ExpectShowsFreshPage(*stepped, *ref);
       if (testing::Test::HasFailure()) return;
@@ -461,20 +462,20 @@ void RunBreakScenarios(const std::u16string& book, const StepCase& c, Look look 
   for (const Scenario& s : BreakScenarios()) {
     v.JumpToLine(0);
     for (std::size_t i = 0; i < s.moves.size(); ++i) {
-      const int from = v.m_nTopLine;
+      const int from = v.TopLine();
       const int pageEnd = v.PageEnd(from);
       Apply(v, s.moves[i]);
       SCOPED_TRACE(testing::Message() << s.name << ", move " << i << " (" << NameOf(s.moves[i].op)
-                                      << ") from " << from << " to " << v.m_nTopLine);
-      ASSERT_GE(v.m_nTopLine, 0);
+                                      << ") from " << from << " to " << v.TopLine());
+      ASSERT_GE(v.TopLine(), 0);
       if (s.moves[i].op == Op::PageForward && pageEnd < from + L) {
-        EXPECT_EQ(v.m_nTopLine, pageEnd);
+        EXPECT_EQ(v.TopLine(), pageEnd);
       }
       if (s.moves[i].op == Op::PageBack && v.BreaksBefore(from)) {
-        EXPECT_EQ(v.PageEnd(v.m_nTopLine), from);
+        EXPECT_EQ(v.PageEnd(v.TopLine()), from);
       }
       if (s.moves[i].op == Op::LineForward || s.moves[i].op == Op::LineBack) {
-        EXPECT_LE(std::abs(v.m_nTopLine - from), 1);
+        EXPECT_LE(std::abs(v.TopLine() - from), 1);
       }
       ExpectShowsFreshPage(*stepped, *ref);
       if (testing::Test::HasFailure()) return;
@@ -661,11 +662,11 @@ TYPED_TEST(PageSteps, StepsGoWhereTheyShouldAndNowhereAtTheEnds) {
       // Arrive by line steps as well as by a jump, so the next-page state varies.
       for (const bool byLines : {false, true}) {
         this->Place(v, byLines ? std::max(c.from - 3, 0) : c.from);
-        while (v.m_nTopLine < c.from) v.LineForward();
+        while (v.TopLine() < c.from) v.LineForward();
         Poison(v);
         this->ClearBar();
         Apply(v, {c.op});
-        EXPECT_EQ(v.m_nTopLine, c.to);
+        EXPECT_EQ(v.TopLine(), c.to);
         if (c.moves) {
           EXPECT_EQ(this->Bar(), pageview::PositionText(c.to, 100));
           if (c.op == Op::PageForward || c.op == Op::PageBack) {
@@ -713,7 +714,7 @@ TYPED_TEST(PageSteps, PageTurnsStopAtBreaksBothWays) {
                    << "overlap " << c.overlap << ", " << NameOf(c.op) << " from " << c.from);
       this->Place(v, c.from);
       Apply(v, {c.op});
-      EXPECT_EQ(v.m_nTopLine, c.to);
+      EXPECT_EQ(v.TopLine(), c.to);
     }
   }
 
@@ -745,7 +746,7 @@ TYPED_TEST(PageSteps, ShortAndMissingDocumentsStayOnTheirOnlyPage) {
       SCOPED_TRACE(NameOf(op));
       Poison(v);
       Apply(v, {op});
-      EXPECT_EQ(v.m_nTopLine, 0);
+      EXPECT_EQ(v.TopLine(), 0);
       v.UpdateWindow();
       EXPECT_EQ(PoisonedPixels(v), 0);
       ExpectShowsFreshPage(*r, *ref);
@@ -754,7 +755,7 @@ TYPED_TEST(PageSteps, ShortAndMissingDocumentsStayOnTheirOnlyPage) {
       Poison(v);
       this->ClearBar();
       Apply(v, {op});
-      EXPECT_EQ(v.m_nTopLine, 0);
+      EXPECT_EQ(v.TopLine(), 0);
       EXPECT_FALSE(v.IsInvalid());
       EXPECT_EQ(PoisonedPixels(v), 240 * 230);
       EXPECT_EQ(this->Bar(), u"-");
@@ -772,10 +773,10 @@ TYPED_TEST(PageSteps, AForwardStepAfterAJumpBeyondTheEndShowsTheEndPage) {
     auto ref = OpenReader<TypeParam>(&book, 240, 230, kPlain);
     auto& v = r->view;
     this->Place(v, 99);
-    ASSERT_EQ(v.m_nTopLine, 99);
+    ASSERT_EQ(v.TopLine(), 99);
     this->ClearBar();
     Apply(v, {op});
-    EXPECT_EQ(v.m_nTopLine, 90);
+    EXPECT_EQ(v.TopLine(), 90);
     EXPECT_EQ(this->Bar(), pageview::PositionText(90, 100));
     ExpectShowsFreshPage(*r, *ref);
   }
@@ -942,7 +943,7 @@ TYPED_TEST(PageSteps, OneLinePagesStepLineByLine) {
         SCOPED_TRACE(NameOf(op));
         Apply(v, {op});
         expected += op == LineForward || op == PageForward ? 1 : -1;
-        EXPECT_EQ(v.m_nTopLine, expected);
+        EXPECT_EQ(v.TopLine(), expected);
         ExpectShowsFreshPage(*r, *ref);
       }
     }
@@ -964,7 +965,7 @@ TYPED_TEST(PageSteps, APageWithoutSlotsStaysBlankAndNeverGoesBelowTheFirstLine) 
        {PageForward, LineForward, LineForward, PageForward, LineBack, PageBack, PageForward}) {
     SCOPED_TRACE(NameOf(op));
     Apply(v, {op});
-    EXPECT_GE(v.m_nTopLine, 0);
+    EXPECT_GE(v.TopLine(), 0);
     ExpectShowsFreshPage(*r, *ref);
   }
 }
@@ -994,8 +995,8 @@ TYPED_TEST(PageSteps, AnyStoredOverlapStillShowsTheRightPages) {
                          {LineForward}}) {
       SCOPED_TRACE(NameOf(m.op));
       Apply(v, m);
-      EXPECT_GE(v.m_nTopLine, 0);
-      EXPECT_LE(v.m_nTopLine, 90);
+      EXPECT_GE(v.TopLine(), 0);
+      EXPECT_LE(v.TopLine(), 90);
       ExpectShowsFreshPage(*r, *ref);
     }
   }
@@ -1036,28 +1037,28 @@ TEST_F(BackBuffer, RendersAheadOnlyWhenItMustAndAfterTheNewPageIsShown) {
   const int L = v.Geometry().linesPerPage;
   ASSERT_GE(L, 3);
   v.JumpToLine(0);
-  EXPECT_EQ(v.m_nNextPageSteps, 0);
+  EXPECT_EQ(v.NextPageSteps(), 0);
   v.Reset();
   for (int i = 1; i < L - 1; ++i) {
     v.LineForward();
-    EXPECT_EQ(v.m_nNextPageSteps, i);
+    EXPECT_EQ(v.NextPageSteps(), i);
   }
   EXPECT_EQ(v.nextPages, 0);
   v.LineForward();
   EXPECT_EQ(v.nextPages, 1) << "after L - 1 steps";
-  EXPECT_EQ(v.m_nNextPageSteps, 0);
+  EXPECT_EQ(v.NextPageSteps(), 0);
   v.LineBack();
-  EXPECT_EQ(v.m_nNextPageSteps, -1);
+  EXPECT_EQ(v.NextPageSteps(), -1);
   v.LineForward();
   EXPECT_EQ(v.nextPages, 2) << "the first step forward after a step back";
-  EXPECT_EQ(v.m_nNextPageSteps, 1);
+  EXPECT_EQ(v.NextPageSteps(), 1);
   EXPECT_EQ(v.pages, 0) << "line steps render no page";
 
   v.JumpToLine(20);
   v.UpdateWindow();
   v.Reset();
   v.PageForward();
-  EXPECT_EQ(v.m_nTopLine, 20 + L);
+  EXPECT_EQ(v.TopLine(), 20 + L);
   EXPECT_EQ(v.pages, 0);
   EXPECT_EQ(v.nextPages, 1);
   EXPECT_FALSE(v.IsInvalid()) << "shown by the copy, no repaint needed";
@@ -1070,7 +1071,7 @@ TEST_F(BackBuffer, RendersAheadOnlyWhenItMustAndAfterTheNewPageIsShown) {
   v.PageBack();
   EXPECT_EQ(v.pages, 1);
   EXPECT_EQ(v.nextPages, 0);
-  EXPECT_EQ(v.m_nNextPageSteps, -1);
+  EXPECT_EQ(v.NextPageSteps(), -1);
   v.Reset();
   v.PageForward();
   EXPECT_EQ(v.nextPages, 2) << "once for the page shown, once for the one after";
@@ -1097,9 +1098,9 @@ TEST_F(BackBuffer, RenderingAheadNeverTouchesThePageImage) {
     ASSERT_GT(v.LineCount(), 3 * v.Geometry().linesPerPage);
     for (const int top : {0, 5, 12}) {
       SCOPED_TRACE(testing::Message() << "top line " << top);
-      v.m_nTopLine = top;
+      v.SetTopLine(top);
       v.RenderPage();
-      const platform::Dib4& image = v.m_pBackBuffer->m_pMemDC->Bitmap();
+      const platform::Dib4& image = v.BackBuffer()->m_pMemDC->Bitmap();
       const auto pageImage = [&] {
         std::vector<int> levels;
         for (int y = 2 * 330; y < 3 * 330; ++y)
@@ -1140,7 +1141,7 @@ TEST_P(InkRecord, EveryInkedPixelOfTheDrawingAreaIsInItsInkRectangles) {
       auto r = OpenReader<CMakimonoView>(&book, 250, 330, look);
       auto ref = OpenReader<CMakimonoView>(&book, 250, 330, look);
       CMakimonoView& v = r->view;
-      const platform::Dib4& image = v.m_pBackBuffer->m_pMemDC->Bitmap();
+      const platform::Dib4& image = v.BackBuffer()->m_pMemDC->Bitmap();
       for (const Scenario& sc : Scenarios()) {
         // Line steps both ways, turns and the rendering ahead between them; the other scenarios
         // reach no page in a way these do not.
@@ -1182,10 +1183,10 @@ TEST_F(BackBuffer, StepsWithoutABackBufferMoveAndRepaintBlank) {
   v.SetClientSize(250, 330);              // ignored: no geometry, no back buffer yet
   testsupport::StoreBuiltInDefaultVal();  // the settings the reference reader opens with
   ASSERT_TRUE(r.doc.LoadDocument(book));
-  ASSERT_FALSE(v.m_pBackBuffer);
+  ASSERT_FALSE(v.BackBuffer());
   v.UpdateWindow();
   v.LineForward();
-  EXPECT_EQ(v.m_nTopLine, 1);
+  EXPECT_EQ(v.TopLine(), 1);
   EXPECT_EQ(host.CommandBarText(), pageview::PositionText(1, v.LineCount()));
   EXPECT_TRUE(v.IsInvalid() && v.EraseRequested());
   Poison(v);
@@ -1194,27 +1195,27 @@ TEST_F(BackBuffer, StepsWithoutABackBufferMoveAndRepaintBlank) {
   EXPECT_EQ(PoisonedPixels(v), 0);
   v.LineForward();
   v.LineBack();
-  EXPECT_EQ(v.m_nTopLine, 1);
-  EXPECT_EQ(v.m_nNextPageSteps, -1);
+  EXPECT_EQ(v.TopLine(), 1);
+  EXPECT_EQ(v.NextPageSteps(), -1);
 
   v.SetClientSize(250, 330);
-  ASSERT_TRUE(v.m_pBackBuffer);
+  ASSERT_TRUE(v.BackBuffer());
   auto ref = OpenReader<CMakimonoView>(&book, 250, 330, {});
-  ref->view.m_nLayout = v.m_nLayout;
-  ref->view.m_nDocType = v.m_nDocType;
-  ref->view.m_bShowRuby = v.m_bShowRuby;
-  ref->view.m_nLineSpacing = v.m_nLineSpacing;
+  Fields(ref->view).m_nLayout = v.Settings().m_nLayout;
+  Fields(ref->view).m_nDocType = v.Settings().m_nDocType;
+  Fields(ref->view).m_bShowRuby = v.Settings().m_bShowRuby;
+  Fields(ref->view).m_nLineSpacing = v.Settings().m_nLineSpacing;
   ref->view.Relayout();
   ExpectShowsFreshPage(r, *ref);
-  const int top = v.m_nTopLine;
+  const int top = v.TopLine();
   v.LineForward();
-  EXPECT_EQ(v.m_nTopLine, top + 1);
+  EXPECT_EQ(v.TopLine(), top + 1);
   ExpectShowsFreshPage(r, *ref);
 
   // Twice 20000 columns is more than an image may have.
   auto wide = OpenReader<CMakimonoView>(&book, 20000, 40, kPlain);
-  ASSERT_TRUE(wide->view.m_pBackBuffer);
-  EXPECT_EQ(wide->view.m_pBackBuffer->m_pBits, nullptr);
+  ASSERT_TRUE(wide->view.BackBuffer());
+  EXPECT_EQ(wide->view.BackBuffer()->m_pBits, nullptr);
   EXPECT_EQ(Messages(), (std::vector<std::u16string>{u"Can't Create Bitmap"}));
   CMakimonoView& w = wide->view;
   const int L = w.Geometry().linesPerPage;
@@ -1226,7 +1227,7 @@ TEST_F(BackBuffer, StepsWithoutABackBufferMoveAndRepaintBlank) {
     SCOPED_TRACE(NameOf(op));
     w.UpdateWindow();
     Apply(w, {op});
-    EXPECT_EQ(w.m_nTopLine, top);
+    EXPECT_EQ(w.TopLine(), top);
     EXPECT_TRUE(w.IsInvalid());
   }
 }
@@ -1242,7 +1243,7 @@ TEST_F(BackBuffer, TheNextPageImageIsWhatThePageImageGetsFromTheSameDrawing) {
   for (const auto& [w, h] : sizes) {
     SCOPED_TRACE(testing::Message() << w << " x " << h);
     view.SetClientSize(w, h);
-    platform::Dib4& image = view.m_pBackBuffer->m_pMemDC->Bitmap();
+    platform::Dib4& image = view.BackBuffer()->m_pMemDC->Bitmap();
     ASSERT_EQ(image.Width(), 2 * w);
     for (int y = 0; y < image.Height(); ++y)
       for (int x = 0; x < image.Width(); ++x) image.SetPixel(x, y, std::rand() % 5);
@@ -1271,17 +1272,17 @@ TEST_F(BackBuffer, RecreateAndResizeTakeTheHeldColoursNotTheStoredOnes) {
   view.SetClientSize(30, 20);
   SetColours(storedFore, storedBack);
   view.RecreateBackBuffer();
-  ASSERT_TRUE(view.m_pBackBuffer);
-  EXPECT_EQ(view.m_pBackBuffer->m_cx, 60);
-  EXPECT_EQ(view.m_pBackBuffer->m_cy, 60);
+  ASSERT_TRUE(view.BackBuffer());
+  EXPECT_EQ(view.BackBuffer()->m_cx, 60);
+  EXPECT_EQ(view.BackBuffer()->m_cy, 60);
   for (int k = 0; k < CGreyBitmap::kLevels; ++k)
-    EXPECT_EQ(platform::ToColorRef(view.m_pBackBuffer->m_aColors[k]),
+    EXPECT_EQ(platform::ToColorRef(view.BackBuffer()->m_aColors[k]),
               CGreyBitmap::RampColour(heldFore, heldBack, k));
   view.SetClientSize(32, 24);
-  ASSERT_TRUE(view.m_pBackBuffer);
-  EXPECT_EQ(view.m_pBackBuffer->m_cx, 64);
+  ASSERT_TRUE(view.BackBuffer());
+  EXPECT_EQ(view.BackBuffer()->m_cx, 64);
   for (int k = 0; k < CGreyBitmap::kLevels; ++k)
-    EXPECT_EQ(platform::ToColorRef(view.m_pBackBuffer->m_aColors[k]),
+    EXPECT_EQ(platform::ToColorRef(view.BackBuffer()->m_aColors[k]),
               CGreyBitmap::RampColour(heldFore, heldBack, k));
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ReaderFixture.h"
+#include "ViewAccess.h"
 #include "document/DocSettingsStore.h"
 #include "views/MakimonoLegacyView.h"
 #include "views/MakimonoView.h"
@@ -51,19 +52,19 @@ class ReadingPlaceTest : public testsupport::ReaderFixtureFor<View> {
   // Returns the text index of that top line's first character.
   int ReadAndClose(int layout, int cx = 240, int cy = 320) {
     auto r = Open(cx, cy);
-    r->view.m_nLayout = layout;
+    Fields(r->view).m_nLayout = layout;
     r->view.Relayout();
     r->view.JumpToLine(r->view.LineCount() / 3);
-    const int index = r->view.LineStart(r->view.m_nTopLine);
+    const int index = r->view.LineStart(r->view.TopLine());
     r->view.SaveDocSettings(book);
     return index;
   }
 
   static void ExpectTopHolds(const CMakimonoViewBase& v, int index) {
-    ASSERT_GE(v.m_nTopLine, 0);
-    ASSERT_LT(v.m_nTopLine, v.LineCount());
-    EXPECT_LE(v.LineStart(v.m_nTopLine), index);
-    EXPECT_GT(v.LineStart(v.m_nTopLine + 1), index);
+    ASSERT_GE(v.TopLine(), 0);
+    ASSERT_LT(v.TopLine(), v.LineCount());
+    EXPECT_LE(v.LineStart(v.TopLine()), index);
+    EXPECT_GT(v.LineStart(v.TopLine() + 1), index);
   }
 
   void SetUp() override {
@@ -97,34 +98,50 @@ TYPED_TEST(ReadingPlaceTest, TheNextStartAtAnotherSizeShowsTheSamePlace) {
   }
 }
 
+// The record's top line, from a narrow page, lies past the end of the book on a wide one: the
+// place decides where it opens, not that line.
+TYPED_TEST(ReadingPlaceTest, APlaceNearTheEndOfANarrowPageOpensThereOnAWideOne) {
+  int index = 0, top = 0;
+  {
+    auto r = this->Open(160, 200);
+    r->view.JumpToLine(r->view.LineCount() * 9 / 10);
+    top = r->view.TopLine();
+    index = r->view.LineStart(top);
+    r->view.SaveDocSettings(this->book);
+  }
+  auto r = this->Open(480, 640);
+  ASSERT_LT(r->view.LineCount(), top);
+  this->ExpectTopHolds(r->view, index);
+}
+
 TYPED_TEST(ReadingPlaceTest, ResizesAndFontChangesComeBackToTheSameTopLine) {
   for (int layout = 0; layout < kLayouts; ++layout) {
     SCOPED_TRACE("layout " + std::to_string(layout));
     auto r = this->Open(240, 320);
     CMakimonoViewBase& v = r->view;
-    v.m_nLayout = layout;
+    Fields(v).m_nLayout = layout;
     v.Relayout();
     v.JumpToLine(v.LineCount() / 2);
     v.LineForward();
-    const int top = v.m_nTopLine;
+    const int top = v.TopLine();
     const int index = v.LineStart(top);
     for (int w = 240; w >= 120; w -= 7) v.SetClientSize(w, 320 - (240 - w) / 3);
     for (int w = 120; w <= 400; w += 13) v.SetClientSize(w, 320);
     v.SetClientSize(240, 320);
-    EXPECT_EQ(v.m_nTopLine, top);
-    const int size = v.m_nFontSize;
-    v.m_nFontSize = 22;
+    EXPECT_EQ(v.TopLine(), top);
+    const int size = v.Settings().m_nFontSize;
+    Fields(v).m_nFontSize = 22;
     v.Relayout();
     this->ExpectTopHolds(v, index);
-    v.m_nFontSize = size;
+    Fields(v).m_nFontSize = size;
     v.Relayout();
-    EXPECT_EQ(v.m_nTopLine, top);
+    EXPECT_EQ(v.TopLine(), top);
     // A step after the relayouts is the new place.
     v.LineForward();
-    const int stepped = v.m_nTopLine;
+    const int stepped = v.TopLine();
     v.SetClientSize(300, 300);
     v.SetClientSize(240, 320);
-    EXPECT_EQ(v.m_nTopLine, stepped);
+    EXPECT_EQ(v.TopLine(), stepped);
   }
 }
 
@@ -150,7 +167,7 @@ TYPED_TEST(ReadingPlaceTest, RecordsWithoutAUsablePlaceOpenAtTheirDisplayLine) {
     StoreDocSettings(this->book, stored, this->book);
     for (bool commandLine : {false, true}) {
       auto r = this->Open(240, 320, commandLine);
-      EXPECT_EQ(r->view.m_nTopLine, stored.m_nTopLine) << commandLine;
+      EXPECT_EQ(r->view.TopLine(), stored.m_nTopLine) << commandLine;
     }
   }
 }

@@ -7,12 +7,12 @@
 
 #include "app/BookmarkCommand.h"
 #include "host/headless/DialogAnswer.h"
-#include "layout/MakimonoViewBase.h"
 #include "platform/FrameWnd.h"
 #include "platform/PngWriter.h"
 #include "platform/Utf.h"
 #include "platform/WinApp.h"
 #include "resources/CommandTable.h"
+#include "views/MakimonoViewBase.h"
 
 namespace headless {
 namespace {
@@ -405,7 +405,7 @@ bool ScriptRunner::WithAnswers(const std::vector<Line>& answers,
 
 void ScriptRunner::PrintPageText(const CMakimonoViewBase& view) {
   if (!view.HasLineTable()) return;
-  const int top = std::max(view.m_nTopLine, 0);
+  const int top = std::max(view.TopLine(), 0);
   const int end = std::min(view.PageEnd(top), view.LineCount());
   for (int i = top; i < end; ++i) {
     const int indent = std::max(view.LineIndent(i), 0);  // half-width units

@@ -1,1 +1,1 @@
-#include "layout/MakimonoViewBase.h"
+#include "views/MakimonoViewBase.h"

@@ -1,6 +1,9 @@
 #pragma once
-// The state both page views share: geometry, the display-line table, the reading position,
-// the per-document display settings and the fonts, with the operations on them.
+// The state the page views share: geometry, the display-line table, the reading position,
+// the per-document display settings and the fonts, with the operations on them. The parts with
+// a job of their own are held: the reading place (ReadingPlace) and its record in the store
+// (SettingsRecord), the device ratio and sizes (DeviceSizes), keys and taps as steps
+// (StepInput), and finding in the text (layout/TextFind).
 #include <array>
 #include <memory>
 #include <optional>
@@ -20,13 +23,18 @@
 #include "platform/Font.h"
 #include "platform/Types.h"
 #include "platform/View.h"
+#include "views/DeviceSizes.h"
+#include "views/ReadingPlace.h"
+#include "views/SettingsRecord.h"
+#include "views/StepInput.h"
 
 namespace platform {
 class CDC;
 }
 class CMakimonoDoc;
 
-// The per-document settings (m_nFontSize, m_nLayout, m_nTopLine, ...) are its DocSettings.
+// The per-document settings (m_nFontSize, m_nLayout, m_nTopLine, ...) are its DocSettings: the
+// page views derived from it reach them, everyone else reads Settings().
 class CMakimonoViewBase : public CView, public DocumentPage {
  public:
   CMakimonoViewBase();
@@ -105,20 +113,14 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   // The sizes as the reader sets and stores them, in device-independent pixels. The size fields
   // (m_nFontSize, m_nPitchFontSize, m_nRubySize, m_nLineSpacing, m_nRubyGap) hold them times the
   // device pixel ratio the page is laid out at, so fonts and geometry are made at device size.
-  struct DipSizes {
-    int fontSize = 14;
-    int pitchFontSize = 14;
-    int rubySize = 8;
-    int lineSpacing = 8;
-    int rubyGap = 1;
-  };
+  using DipSizes = views::DipSizes;
   DipSizes GetDipSizes() const;
   // The settings with their sizes in device-independent pixels, as a sheet shows them.
   DocSettings DipSettings() const;
   // Takes settings whose sizes are device-independent, the pitch following the body size; the
   // caller lays the page out again.
   void SetDipSettings(const DocSettings& settings);
-  double DeviceRatio() const { return m_dDeviceRatio; }
+  double DeviceRatio() const { return m_sizes.Ratio(); }
 
   BOOL LoadDocSettings(std::u16string strName);
   void SaveDocSettings(std::u16string strName);
@@ -132,7 +134,7 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   void TakeDefaultSettings() override;
   void RecogniseNotation(const char16_t* text, int length) override;
   // The user picked the notation in the sheet: "DefaultVal" takes it too from now on.
-  void NoteDocTypeChosen() { m_bDocTypeChosen = true; }
+  void NoteDocTypeChosen() { m_record.NoteDocTypeChosen(); }
   void StoreSettings(const std::u16string& name) override { SaveDocSettings(name); }
   int LayOutText() override;
   void FinishLayout() override;
@@ -157,6 +159,8 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   void OnLButtonDown(UINT nFlags, platform::CPoint point) override;
   void OnLButtonUp(UINT nFlags, platform::CPoint point) override;
   void OnTimer(UINT nIDEvent) override;
+  // The step a tap held down repeats, kNoMove while none is held.
+  layout::Move HeldTapStep() const { return m_tap.Held(); }
 
   // What the settings and the client size give: read-only outside the view's own operations.
   const layout::PageGeometry& Geometry() const { return m_geometry; }
@@ -187,12 +191,16 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   // Type 3's 割り注 font, at aozora::NoteSize of the body size.
   const std::array<platform::CFont, 4>& NoteFonts() const { return m_fontNote; }
 
-  BOOL m_bSkipNextSize = FALSE;
-  int m_nPitchFontSize = 14;
-  int m_nTapZone = 0;
-  std::u16string m_strTitle;
+  // The size the line pitch is made from, at the device ratio: the body size unless set apart.
+  int PitchFontSize() const { return m_nPitchFontSize; }
+  // The title of the book's file, as the document last showed it.
+  const std::u16string& FileTitle() const { return m_strTitle; }
 
  protected:
+  BOOL m_bSkipNextSize = FALSE;  // the next size change is passed over
+  int m_nPitchFontSize = 14;
+  std::u16string m_strTitle;
+
   // The page geometry anew from the client size and the settings.
   void RecomputeGeometry();
   // The host's ratio taken, the size fields made again from the device-independent sizes.
@@ -228,10 +236,8 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   void DropForWantOfMemory();
   // The display line that holds text index k.
   int LineHolding(int k) const;
-  // The first display line from the one holding k whose readings hold s, before line `before`;
-  // a line holding k past its start is passed over, as its readings were searched already.
-  // -1 when there is none.
-  int LineWithReading(const std::u16string& s, int k, int before) const;
+  // Display line `line` at the top, the place at `index` (-1: its first character), drawn.
+  void ShowAtTop(int line, int index = -1);
   // Whether the geometry comes from a real client size: before it, lines hold next to nothing.
   bool HasPageSize() const;
   // The place is the top line as now laid out.
@@ -240,18 +246,14 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   DocSettings StoredSettings() const;
   // A move the reader chose: the top line's first character is the place from now on.
   void AnchorAtTopLine();
-  // The step a direction key or tap zone means in the current layout.
-  void Step(int nZone);
+  // Takes the step a key or a tap asks for.
+  void Step(layout::Move step);
 
   // A size field at the device ratio.
-  int DeviceSize(int dip) const;
-  // A field's device-independent size: the one it was made from while it still holds that, else
-  // (a field set directly) the field at ratio 1.
-  int DipOf(int field, int dip) const;
+  int DeviceSize(int dip) const { return m_sizes.Device(dip); }
 
   layout::PageGeometry m_geometry;
-  double m_dDeviceRatio = 1.0;
-  DipSizes m_dip;
+  views::DeviceSizes m_sizes;
   std::unique_ptr<int[]> m_pLineStart;
   std::unique_ptr<BackgroundLayout> m_pBackgroundLayout;  // the whole table, while it is made
   int m_nLineCount = 0;
@@ -268,17 +270,9 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   std::vector<int> m_breakLines;  // the lines a page break comes before, ascending
   int m_nSpecialCharCount = 0;
   bool m_bResumeChecked = false;
-  bool m_bDocTypeChosen = false;  // in the sheet, since the document was opened
-  // The place the reader last chose and the top line it gave. With m_bAnchorLineOnly, only the
-  // line number is known (an old record laid out before the page had a size).
-  int m_nAnchorIndex = -1;
-  int m_nAnchorLine = -1;
-  bool m_bAnchorLineOnly = false;
-  // What the store held when the document was opened, and what this view last wrote there.
-  DocSettingsSnapshot m_opening;
-  std::u16string m_strLastStoredName;
-  std::optional<DocSettingsRecord> m_lastStored;
-  std::u16string m_strLastStoredResume;
+  views::ReadingPlace m_place;
+  views::SettingsRecord m_record;
+  views::HeldTap m_tap;
   const settings::AppSettings* m_pDisplayOwner = nullptr;  // borrowed
   settings::AppSettings m_ownDisplaySettings;
   bool m_bColourWarningShown = false;
@@ -286,4 +280,6 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   // Tests mark the geometry with a count no layout gives, to tell whether a command laid the
   // page out.
   friend void MarkCharsPerLine(CMakimonoViewBase& view, int nCharsPerLine);
+  // Tests set the fields as the page views do: sizes no sheet offers, without a relayout.
+  friend struct TestViewAccess;
 };

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ReaderFixture.h"
+#include "ViewAccess.h"
 #include "platform/Wnd.h"
 
 namespace {
@@ -52,7 +53,7 @@ TEST_F(NavigationTest, KeysAndTapsFollowTheLayout) {
   CreateView(200, 400);
   for (const LayoutMap& m : kMaps) {
     SCOPED_TRACE(m.layout);
-    view.m_nLayout = m.layout;
+    Fields(view).m_nLayout = m.layout;
     const std::pair<std::vector<UINT>, const char*> keys[] = {
         {{VK_UP, 'E', VK_OEM_PLUS}, m.up},
         {{VK_DOWN, 'X', VK_OEM_7}, m.down},
@@ -105,7 +106,7 @@ TEST_F(NavigationTest, PagingKeysAndShift) {
 TEST_F(NavigationTest, AHeldTapRepeatsLineStepsEvery300Ms) {
   CreateView(240, 400);              // layout 0: quarters of 100 rows
   view.OnLButtonDown(0, {10, 150});  // second quarter: line back
-  EXPECT_EQ(view.m_nTapZone, 2);
+  EXPECT_EQ(view.HeldTapStep(), layout::kLineBack);
   EXPECT_EQ(CWnd::GetCapture(), &view);
   host.AdvanceClock(299);
   EXPECT_EQ(Steps(), "LB ");
@@ -113,7 +114,7 @@ TEST_F(NavigationTest, AHeldTapRepeatsLineStepsEvery300Ms) {
   host.AdvanceClock(650);
   EXPECT_EQ(Steps(), "LB LB LB ");  // at 300, 600 and 900 ms
   view.OnLButtonUp(0, {10, 150});
-  EXPECT_EQ(view.m_nTapZone, 0);
+  EXPECT_EQ(view.HeldTapStep(), layout::kNoMove);
   EXPECT_EQ(CWnd::GetCapture(), nullptr);
   host.AdvanceClock(1000);
   EXPECT_EQ(Steps(), "");
@@ -135,39 +136,39 @@ TEST_F(NavigationTest, JumpClampsEveryInteger) {
   for (const auto& [to, top] : jumps) {
     view.Validate();
     EXPECT_EQ(view.JumpToLine(to), 0);
-    EXPECT_EQ(view.m_nTopLine, top) << to;
+    EXPECT_EQ(view.TopLine(), top) << to;
     EXPECT_TRUE(view.IsInvalid() && view.EraseRequested());
   }
   ASSERT_TRUE(doc.LoadDocument(Lines(3)));  // fewer lines than a page
   view.JumpToLine(1000);
-  EXPECT_EQ(view.m_nTopLine, 0);
+  EXPECT_EQ(view.TopLine(), 0);
 }
 
 TEST_F(NavigationTest, FindMovesToTheLineBeforeAMatchAtALineStart) {
   CreateView(240, 320);
   ASSERT_TRUE(doc.LoadDocument(WriteBook("f.txt", "alpha\nbeta\ngamma beta\nend\n")));
   // Display lines: "alpha\n" 0, "beta\n" 6, "gamma beta\n" 11, "end\n" 22.
-  view.m_nTopLine = 3;
+  view.SetTopLine(3);
   EXPECT_EQ(view.Find(u"alpha", 0), 5);  // only at the very start: line 0 at the top
-  EXPECT_EQ(view.m_nTopLine, 0);
+  EXPECT_EQ(view.TopLine(), 0);
   EXPECT_EQ(view.Find(u"beta", 5), 10);  // at the start of line 1: the line before it
-  EXPECT_EQ(view.m_nTopLine, 0);
+  EXPECT_EQ(view.TopLine(), 0);
   EXPECT_EQ(view.Find(u"beta", 10), 21);  // inside line 2: that line
-  EXPECT_EQ(view.m_nTopLine, 2);
+  EXPECT_EQ(view.TopLine(), 2);
   EXPECT_EQ(view.Find(u"nd", 0), 25);  // inside the last display line: it comes to the top
-  EXPECT_EQ(view.m_nTopLine, 3);
+  EXPECT_EQ(view.TopLine(), 3);
   EXPECT_EQ(view.Find(u"", 13), 13);  // an empty text matches where it starts
-  EXPECT_EQ(view.m_nTopLine, 2);
+  EXPECT_EQ(view.TopLine(), 2);
   EXPECT_TRUE(Messages().empty());
 
-  view.m_nTopLine = 1;
+  view.SetTopLine(1);
   const std::pair<std::u16string, int> misses[] = {
       {u"Beta", 0}, {u"beta", 22}, {u"end\n\n\n\n", 0}, {std::u16string(40, u'あ'), 0},
       {u"", 1000},  {u"a", 26}};
   for (const auto& [text, start] : misses) {
     EXPECT_EQ(view.Find(text, start), start);
     EXPECT_EQ(Messages(), std::vector<std::u16string>{u"検索対象が見つかりません"});
-    EXPECT_EQ(view.m_nTopLine, 1);
+    EXPECT_EQ(view.TopLine(), 1);
   }
 }
 
@@ -181,7 +182,7 @@ TEST_F(NavigationTest, TypeThreeFindsTheTextAsDrawn) {
       u"※［＃「口＋愛」、第3水準1-15-23］の字\n傍点の注記\n";
   const std::string bytes = platform::Utf16ToUtf8(text);
   ASSERT_TRUE(doc.LoadDocument(WriteBook("a.txt", bytes)));
-  view.m_nDocType = 3;
+  Fields(view).m_nDocType = 3;
   view.Relayout();
   const auto at = [&](std::u16string_view what) { return static_cast<int>(text.find(what)); };
   struct Case {
@@ -226,16 +227,16 @@ TEST_F(NavigationTest, FindWithReadingsShowsTheBaseOfAReadingThatHoldsTheText) {
   text += u"ひらがなで、かんじと書く。\n";  // display line 82: the body's own match
   text += u"\n底本：「見本」\n入力：誰か\n";
   ASSERT_TRUE(doc.LoadDocument(WriteBook("r.txt", platform::Utf16ToUtf8(text))));
-  ASSERT_EQ(view.m_nDocType, 3);
+  ASSERT_EQ(view.Settings().m_nDocType, 3);
   const int reading = view.LineStart(41), body = static_cast<int>(text.find(u"かんじと"));
 
   // The reading first, its line second from the top as a match at a line's start shows.
   EXPECT_EQ(view.Find(u"かんじ", 0, true), view.LineStart(42));
-  EXPECT_EQ(view.m_nTopLine, 40);
+  EXPECT_EQ(view.TopLine(), 40);
   EXPECT_EQ(view.PlaceIndex(), view.LineStart(40));
   // From there the body's match, then nothing more.
   EXPECT_EQ(view.Find(u"かんじ", view.LineStart(42), true), body + 3);
-  EXPECT_EQ(view.m_nTopLine, 82);
+  EXPECT_EQ(view.TopLine(), 82);
   EXPECT_TRUE(Messages().empty());
   EXPECT_EQ(view.Find(u"かんじ", body + 3, true), body + 3);
   EXPECT_EQ(Messages(), std::vector<std::u16string>{u"検索対象が見つかりません"});

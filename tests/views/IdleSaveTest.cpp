@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ReaderFixture.h"
+#include "ViewAccess.h"
 #include "document/DocSettingsStore.h"
 #include "document/SettingsStore.h"
 #include "platform/RegValue.h"
@@ -47,7 +48,7 @@ TEST_F(IdleSaveTest, AMoveIsStoredOnceTheReaderHasBeenIdleASecond) {
   EXPECT_EQ(StoredTop(), 50);
   EXPECT_EQ(ReadDocSettings(u"DefaultVal")->m_nTopLine, 50);
   // A settings change is stored the same way.
-  view.m_nFontSize = 20;
+  Fields(view).m_nFontSize = 20;
   view.Relayout();
   host.AdvanceClock(1100);
   EXPECT_EQ(ReadDocSettings(book)->m_nFontSize, 20);

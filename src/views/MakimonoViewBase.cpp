@@ -1,7 +1,6 @@
-#include "layout/MakimonoViewBase.h"
+#include "views/MakimonoViewBase.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <new>
 
@@ -12,9 +11,9 @@
 #include "layout/HeadingSize.h"
 #include "layout/LineLayout.h"
 #include "layout/Notation.h"
+#include "layout/TextFind.h"
 #include "platform/Host.h"
 #include "platform/Memory.h"
-#include "platform/RegValue.h"
 #include "platform/Registry.h"
 
 namespace {
@@ -35,16 +34,6 @@ constexpr int kBackgroundFrom = 1 << 14;
 // The last display lines of a part laid out first: the text after the cut might still join or
 // move them, so they are never shown from it.
 constexpr int kUnsettledLines = 2;
-// A ratio outside these comes only from a broken host or screen.
-constexpr double kMinDeviceRatio = 0.5;
-constexpr double kMaxDeviceRatio = 8.0;
-
-// The quarter of an extent a tap at `position` falls in, 1 to 4 from its start.
-int QuarterZone(int position, int extent, bool reversed) {
-  const int quarter = extent / 4;
-  int zone = position < quarter ? 1 : position < 2 * quarter ? 2 : position < 3 * quarter ? 3 : 4;
-  return reversed ? 5 - zone : zone;
-}
 
 // "title　author" from the head of an Aozora book; empty when it has no head.
 std::u16string BookTitle(const char16_t* text, int length) {
@@ -53,34 +42,6 @@ std::u16string BookTitle(const char16_t* text, int length) {
   return head.title + u"　" + head.author;
 }
 
-// Searches the text as type 3 draws it, source line by source line from the one holding
-// text[k]: markup, readings and annotations are not there, and a 外字 is its character. Returns
-// the index of the first matched character (a 外字's ※), or -1; `next` gets the index after the
-// last one's source.
-int FindDrawn(const char16_t* text, int length, const std::u16string& s, int k, int* next) {
-  if (s.empty()) return k < length ? k : -1;  // an empty text matches where it starts
-  const std::optional<aozora::Range> legend = aozora::FindLegend(text, length);
-  int begin = k;
-  while (begin > 0 && !aozora::EndsLine(text, begin - 1)) --begin;
-  while (begin < length) {
-    const int lineEnd = aozora::LineEndFrom(text, begin, length);
-    const int end = lineEnd < 0 ? length : lineEnd + 1;
-    if (legend && begin >= legend->begin && begin < legend->end) {
-      begin = legend->end;
-      continue;
-    }
-    const aozora::DrawnLine line = aozora::DrawLineText(text + begin, end - begin);
-    for (std::size_t at = line.body.find(s); at != std::u16string::npos;
-         at = line.body.find(s, at + 1)) {
-      const int source = begin + line.bodySource[at];
-      if (source < k) continue;
-      *next = begin + line.bodySource[at + s.size() - 1] + 1;
-      return source;
-    }
-    begin = end;
-  }
-  return -1;
-}
 }  // namespace
 
 CMakimonoViewBase::CMakimonoViewBase() = default;
@@ -98,19 +59,8 @@ void CMakimonoViewBase::RecomputeGeometry() {
       m_nLineSpacing, m_nKinsokuArea, DeviceSize(GetDisplaySettings().nPageMargin));
 }
 
-int CMakimonoViewBase::DeviceSize(int dip) const {
-  return static_cast<int>(std::lround(dip * m_dDeviceRatio));
-}
-
-int CMakimonoViewBase::DipOf(int field, int dip) const {
-  if (field == DeviceSize(dip)) return dip;
-  return static_cast<int>(std::lround(field / m_dDeviceRatio));
-}
-
 CMakimonoViewBase::DipSizes CMakimonoViewBase::GetDipSizes() const {
-  return {DipOf(m_nFontSize, m_dip.fontSize), DipOf(m_nPitchFontSize, m_dip.pitchFontSize),
-          DipOf(m_nRubySize, m_dip.rubySize), DipOf(m_nLineSpacing, m_dip.lineSpacing),
-          DipOf(m_nRubyGap, m_dip.rubyGap)};
+  return m_sizes.Of(*this, m_nPitchFontSize);
 }
 
 DocSettings CMakimonoViewBase::DipSettings() const {
@@ -125,23 +75,12 @@ DocSettings CMakimonoViewBase::DipSettings() const {
 
 void CMakimonoViewBase::SetDipSettings(const DocSettings& settings) {
   static_cast<DocSettings&>(*this) = settings;
-  m_dip = {settings.m_nFontSize, settings.m_nFontSize, settings.m_nRubySize,
-           settings.m_nLineSpacing, settings.m_nRubyGap};
-  m_dDeviceRatio = 0;  // makes TakeDeviceRatio set every field
+  m_sizes.Take(settings);
   TakeDeviceRatio();
 }
 
 void CMakimonoViewBase::TakeDeviceRatio() {
-  double ratio = platform::CurrentHost().DevicePixelRatio();
-  if (!(ratio >= kMinDeviceRatio && ratio <= kMaxDeviceRatio)) ratio = 1.0;
-  if (ratio == m_dDeviceRatio) return;
-  if (m_dDeviceRatio > 0) m_dip = GetDipSizes();
-  m_dDeviceRatio = ratio;
-  m_nFontSize = DeviceSize(m_dip.fontSize);
-  m_nPitchFontSize = DeviceSize(m_dip.pitchFontSize);
-  m_nRubySize = DeviceSize(m_dip.rubySize);
-  m_nLineSpacing = DeviceSize(m_dip.lineSpacing);
-  m_nRubyGap = DeviceSize(m_dip.rubyGap);
+  m_sizes.TakeRatio(platform::CurrentHost().DevicePixelRatio(), *this, m_nPitchFontSize);
 }
 
 void CMakimonoViewBase::Relayout() { LayOutAgain(false); }
@@ -164,7 +103,7 @@ void CMakimonoViewBase::LayOutAgain(bool keepSameTable) {
       keepSameTable && m_tableSource && doc &&
       *m_tableSource == TableSource{doc->m_pText.get(), doc->m_nTextLength, LayoutRules()};
   if (m_pLineStart && !keepTable) {
-    const bool lineOnly = m_bAnchorLineOnly && m_nTopLine == m_nAnchorLine;
+    const bool lineOnly = m_place.LineOnlyAt(m_nTopLine);
     const int line = m_nTopLine;
     const int place = PlaceIndex();
     const int index = place >= 0 ? place : m_pLineStart[std::clamp(line, 0, m_nLineCount)];
@@ -172,8 +111,11 @@ void CMakimonoViewBase::LayOutAgain(bool keepSameTable) {
     if (sameTable || LayoutLines()) {
       if (lineOnly) {
         m_nTopLine = std::clamp(line, 0, std::max(m_nLineCount - 1, 0));
-        Anchor(m_pLineStart[m_nTopLine]);
-        m_bAnchorLineOnly = !HasPageSize();
+        if (HasPageSize()) {
+          Anchor(m_pLineStart[m_nTopLine]);
+        } else {
+          m_place.AnchorLineOnly(m_nTopLine);
+        }
       } else {
         m_nTopLine = LineHolding(index);
         Anchor(index);
@@ -187,21 +129,14 @@ void CMakimonoViewBase::LayOutAgain(bool keepSameTable) {
 }
 
 int CMakimonoViewBase::LineHolding(int k) const {
-  const int* begin = m_pLineStart.get();
-  const int* later = std::upper_bound(begin, begin + m_nLineCount, k);
-  if (later == begin + m_nLineCount) return std::max(m_nLineCount - 1, 0);
-  return later == begin ? 0 : static_cast<int>(later - begin) - 1;
+  return layout::LineHolding(m_pLineStart.get(), m_nLineCount, k);
 }
 
 bool CMakimonoViewBase::HasPageSize() const {
   return m_geometry.charsPerLine > 0 && m_geometry.linesPerPage > 0;
 }
 
-void CMakimonoViewBase::Anchor(int index) {
-  m_nAnchorIndex = index;
-  m_nAnchorLine = m_nTopLine;
-  m_bAnchorLineOnly = false;
-}
+void CMakimonoViewBase::Anchor(int index) { m_place.Anchor(index, m_nTopLine); }
 
 void CMakimonoViewBase::AnchorAtTopLine() {
   if (m_pLineStart && m_nTopLine >= 0 && m_nTopLine < m_nLineCount)
@@ -211,11 +146,7 @@ void CMakimonoViewBase::AnchorAtTopLine() {
 int CMakimonoViewBase::PlaceIndex() const {
   // A top line past the last one holds no character: only its number can be kept.
   if (!m_pLineStart || m_nTopLine < 0 || m_nTopLine >= m_nLineCount) return -1;
-  if (m_nTopLine == m_nAnchorLine) {
-    if (m_bAnchorLineOnly) return -1;
-    if (m_nAnchorIndex >= 0) return m_nAnchorIndex;
-  }
-  return m_pLineStart[m_nTopLine];
+  return m_place.IndexAt(m_nTopLine, m_pLineStart[m_nTopLine]);
 }
 
 linelayout::Rules CMakimonoViewBase::LayoutRules() const {
@@ -383,9 +314,7 @@ void CMakimonoViewBase::ReleaseLineTable() {
   m_breakLines.clear();
   m_nLineCount = 0;
   m_nTopLine = 0;
-  m_nAnchorIndex = -1;
-  m_nAnchorLine = -1;
-  m_bAnchorLineOnly = false;
+  m_place.Forget();
 }
 
 int CMakimonoViewBase::GetTopTextLine() const {
@@ -420,8 +349,7 @@ void CMakimonoViewBase::RecogniseNotation(const char16_t* text, int length) {
 }
 
 BOOL CMakimonoViewBase::TakeStoredSettings(const std::u16string& name) {
-  m_bDocTypeChosen = false;
-  if (name != settings::kDefaultValName) m_opening = TakeDocSettingsSnapshot(name);
+  m_record.Opening(name);
   if (!LoadDocSettings(name)) return FALSE;
   // "DefaultVal" lends its settings to another document: its place is not that document's.
   if (name == settings::kDefaultValName) m_nPlaceIndex = m_nPlaceCheck = -1;
@@ -439,11 +367,10 @@ int CMakimonoViewBase::LayOutText() {
   if (placeHolds) {
     m_nTopLine = LineHolding(m_nPlaceIndex);
     Anchor(m_nPlaceIndex);
+  } else if (HasPageSize()) {
+    Anchor(m_pLineStart[std::clamp(m_nTopLine, 0, m_nLineCount)]);
   } else {
-    m_nAnchorLine = m_nTopLine;
-    m_nAnchorIndex = -1;
-    m_bAnchorLineOnly = !HasPageSize();
-    if (!m_bAnchorLineOnly) Anchor(m_pLineStart[std::clamp(m_nTopLine, 0, m_nLineCount)]);
+    m_place.AnchorLineOnly(m_nTopLine);
   }
   m_nPlaceIndex = m_nPlaceCheck = -1;
   return m_nLineCount;
@@ -470,28 +397,14 @@ DocSettings CMakimonoViewBase::StoredSettings() const {
 void CMakimonoViewBase::SaveDocSettings(std::u16string strName) {
   const CMakimonoDoc* doc = GetDocument();
   const DocSettings stored = StoredSettings();
-  const std::u16string resume = doc ? doc->m_strFilePath : std::u16string();
-  // The annotated notation is found in the book (or its record, which took it from there): it is
-  // that book's alone unless the user chose it, and "DefaultVal" keeps the notation it has.
-  std::optional<int> defaultDocType;
-  if (stored.m_nDocType == notation::kAozoraAnnotated && !m_bDocTypeChosen) {
-    const auto defaults = ReadDocSettings(std::u16string(settings::kDefaultValName));
-    defaultDocType = (defaults ? *defaults : FirstRunDocSettings()).m_nDocType;
-  }
-  if (StoreDocSettings(strName, stored, resume, defaultDocType)) {
-    m_strLastStoredName = strName;
-    m_lastStored = EncodeDocSettings(stored);
-    m_strLastStoredResume = resume;
-  }
+  m_record.Store(strName, stored, doc ? doc->m_strFilePath : std::u16string());
 }
 
 void CMakimonoViewBase::SaveChangedSettings() {
   KillTimer(kIdleSaveTimer);
   const CMakimonoDoc* doc = GetDocument();
   const bool changed = doc && !doc->m_strFilePath.empty() &&
-                       !(m_lastStored && m_strLastStoredName == doc->m_strFilePath &&
-                         m_strLastStoredResume == doc->m_strFilePath &&
-                         *m_lastStored == EncodeDocSettings(StoredSettings()));
+                       m_record.WouldChange(doc->m_strFilePath, StoredSettings());
   // A store that fails says so once on standard error; the reading goes on.
   if (changed) SaveDocSettings(doc->m_strFilePath);
   // While another program locks the store the changes wait in memory: each idle second tries
@@ -535,14 +448,7 @@ void CMakimonoViewBase::ReopenResumeFile() {
   m_bResumeChecked = true;
   // A document opened before the first processed size (the command line's) wins.
   if (const CMakimonoDoc* open = GetDocument(); open && !open->m_strFilePath.empty()) return;
-  std::optional<std::u16string> path;
-  {
-    const auto key = platform::RegKey::OpenForRead(settings::kAppKey);
-    if (!key || !settings::ReadOnOff(*key, settings::kBootResume)) return;
-    // Read whole: a path may be longer than the settings' read buffer.
-    if (const auto value = platform::QueryWholeValue(*key, settings::kResumeFile.name))
-      path = platform::DecodeRegString(value->data.data(), value->data.size());
-  }
+  const std::optional<std::u16string> path = views::ResumeFileToOpen();
   CMakimonoDoc* doc = GetDocument();
   if (path && !path->empty() && doc) doc->LoadDocument(*path);
 }
@@ -636,37 +542,29 @@ int CMakimonoViewBase::PrevPageTop(int t) const {
   return std::max({t - PageStep(), before, 0});
 }
 
-int CMakimonoViewBase::JumpToLine(int n) {
-  FinishLayout();
-  if (n < 0) {
-    m_nTopLine = 0;
-  } else if (n > m_nLineCount) {
-    m_nTopLine = std::max(m_nLineCount - m_geometry.linesPerPage, 0);
+void CMakimonoViewBase::ShowAtTop(int line, int index) {
+  m_nTopLine = line;
+  if (index >= 0) {
+    Anchor(index);
   } else {
-    m_nTopLine = n;
+    AnchorAtTopLine();
   }
-  AnchorAtTopLine();
   RenderPage();
   Invalidate(TRUE);
   RenderNextPage();
   NoteChange();
-  return 0;
 }
 
-int CMakimonoViewBase::LineWithReading(const std::u16string& s, int k, int before) const {
-  if (s.empty() || !m_pLineStart || m_nDocType == notation::kPlainText) return -1;
-  int line = LineHolding(k);
-  if (m_pLineStart[line] < k) ++line;
-  const layout::BookLines book = Book();
-  for (; line < std::min(before, m_nLineCount); ++line) {
-    const std::optional<layout::LaidLine> laid = layout::LayOutLine(book, line);
-    if (!laid) continue;
-    for (const auto& reading : laid->plainReadings)
-      if (reading.text.find(s) != std::u16string::npos) return line;
-    for (const auto& reading : laid->readings)
-      if (reading.text.find(s) != std::u16string::npos) return line;
+int CMakimonoViewBase::JumpToLine(int n) {
+  FinishLayout();
+  if (n < 0) {
+    ShowAtTop(0);
+  } else if (n > m_nLineCount) {
+    ShowAtTop(std::max(m_nLineCount - m_geometry.linesPerPage, 0));
+  } else {
+    ShowAtTop(n);
   }
-  return -1;
+  return 0;
 }
 
 int CMakimonoViewBase::Find(const std::u16string& s, int k, bool readings) {
@@ -674,23 +572,12 @@ int CMakimonoViewBase::Find(const std::u16string& s, int k, bool readings) {
   const CMakimonoDoc* doc = GetDocument();
   const char16_t* text = doc && doc->m_pText ? doc->m_pText.get() : nullptr;
   const int length = text ? doc->m_nTextLength : 0;
-  int found = -1;
   int next = k;
-  if (m_nDocType == notation::kAozoraAnnotated && text) {
-    found = FindDrawn(text, length, s, std::max(k, 0), &next);
-  } else {
-    for (int i = std::max(k, 0); i < length && found < 0; ++i) {
-      std::size_t j = 0;
-      // The buffer ends in a NUL, which no search text holds: the comparison stops there.
-      while (j < s.size() && text[i + j] != u'\0' && text[i + j] == s[j]) ++j;
-      if (j == s.size()) found = i;
-    }
-    next = found + static_cast<int>(s.size());
-  }
+  int found = layout::FindInText(text, length, m_nDocType, s, k, &next);
   // A reading on a line before the text's match is the nearer one; its base is shown.
   if (readings && text) {
     const int before = found < 0 ? m_nLineCount : LineHolding(found);
-    if (const int line = LineWithReading(s, std::max(k, 0), before); line >= 0) {
+    if (const int line = layout::LineWithReading(Book(), s, std::max(k, 0), before); line >= 0) {
       found = m_pLineStart[line];
       next = m_pLineStart[line + 1];
     }
@@ -702,16 +589,11 @@ int CMakimonoViewBase::Find(const std::u16string& s, int k, bool readings) {
   const int* begin = m_pLineStart.get();
   const int* at = begin ? std::lower_bound(begin, begin + m_nLineCount, found) : nullptr;
   if (!begin || at == begin + m_nLineCount) {
-    m_nTopLine = std::max(m_nLineCount - 1, 0);
+    ShowAtTop(std::max(m_nLineCount - 1, 0));
   } else {
     const int j = static_cast<int>(at - begin);
-    m_nTopLine = j > 0 ? j - 1 : 0;
+    ShowAtTop(j > 0 ? j - 1 : 0);
   }
-  AnchorAtTopLine();
-  RenderPage();
-  Invalidate(TRUE);
-  RenderNextPage();
-  NoteChange();
   return next;
 }
 
@@ -729,12 +611,7 @@ void CMakimonoViewBase::ShowIndex(int index) {
   if (!m_pLineStart || m_nLineCount <= 0) return;
   const int last = m_pLineStart[m_nLineCount - 1];
   index = std::clamp(index, 0, std::max(last, m_pLineStart[m_nLineCount] - 1));
-  m_nTopLine = LineHolding(index);
-  Anchor(index);
-  RenderPage();
-  Invalidate(TRUE);
-  RenderNextPage();
-  NoteChange();
+  ShowAtTop(LineHolding(index), index);
 }
 
 int CMakimonoViewBase::DisplayLineOf(int index) {
@@ -742,51 +619,33 @@ int CMakimonoViewBase::DisplayLineOf(int index) {
   return m_pLineStart && m_nLineCount > 0 ? LineHolding(index) : 0;
 }
 
-void CMakimonoViewBase::Step(int nZone) {
-  switch (nZone) {
+void CMakimonoViewBase::Step(layout::Move step) {
+  switch (step) {
     case layout::kPageBack: PageBack(); break;
     case layout::kLineBack: LineBack(); break;
     case layout::kLineForward: LineForward(); break;
     case layout::kPageForward: PageForward(); break;
-    default: break;
+    case layout::kNoMove: break;
   }
 }
 
 void CMakimonoViewBase::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
   FinishLayout();  // a step may meet the end of the book
   const bool shift = GetKeyState(VK_SHIFT) < 0;
-  // Keys and taps follow the setting at once, before any relayout.
-  const layout::KeyMoves zones = layout::LayoutOf(m_nLayout).keys;
-  switch (nChar) {
-    case VK_RETURN:
-    case VK_SPACE: shift ? PageBack() : PageForward(); break;
-    case VK_PRIOR: PageBack(); break;
-    case VK_NEXT: PageForward(); break;
-    case VK_ESCAPE:
-      // Shift: this run's reading is not kept.
-      if (!shift) {
-        OnDestroy();
-      } else {
-        KillTimer(kIdleSaveTimer);
-        RestoreDocSettingsSnapshot(m_opening);
-      }
-      platform::CurrentHost().PostQuit(0);
-      break;
-    case VK_UP:
-    case 'E':
-    case VK_OEM_PLUS: Step(zones.up); break;
-    case VK_DOWN:
-    case 'X':
-    case VK_OEM_7: Step(zones.down); break;
-    case VK_LEFT:
-    case 'S':
-    case VK_OEM_4: Step(zones.left); break;
-    case VK_RIGHT:
-    case 'D':
-    case VK_OEM_6: Step(zones.right); break;
-    default: break;
+  if (nChar == VK_ESCAPE) {
+    // Shift: this run's reading is not kept.
+    if (!shift) {
+      OnDestroy();
+    } else {
+      KillTimer(kIdleSaveTimer);
+      m_record.PutBack();
+    }
+    platform::CurrentHost().PostQuit(0);
+  } else {
+    // Keys follow the layout setting at once, before any relayout.
+    Step(views::KeyStep(nChar, shift, m_nLayout));
+    NoteChange();
   }
-  if (nChar != VK_ESCAPE) NoteChange();
   CView::OnKeyDown(nChar, nRepCnt, nFlags);
 }
 
@@ -794,26 +653,24 @@ void CMakimonoViewBase::OnLButtonDown(UINT nFlags, platform::CPoint point) {
   FinishLayout();
   SetCapture();
   SetTimer(kRepeatTimer, kRepeatPeriodMs);
-  const layout::LayoutRow& row = layout::LayoutOf(m_nLayout);
-  const int zone = row.tapAlongX ? QuarterZone(point.x, m_geometry.cxClient, row.tapReversed)
-                                 : QuarterZone(point.y, m_geometry.cyClient, row.tapReversed);
-  Step(zone);
+  const layout::Move step =
+      views::TapStep(point.x, point.y, m_geometry.cxClient, m_geometry.cyClient, m_nLayout);
+  Step(step);
   NoteChange();
-  m_nTapZone = zone;
+  m_tap.Press(step);
   CView::OnLButtonDown(nFlags, point);
 }
 
 void CMakimonoViewBase::OnLButtonUp(UINT nFlags, platform::CPoint point) {
-  m_nTapZone = layout::kNoMove;
+  m_tap.Release();
   KillTimer(kRepeatTimer);
   ReleaseCapture();
   CView::OnLButtonUp(nFlags, point);
 }
 
 void CMakimonoViewBase::OnTimer(UINT nIDEvent) {
-  if (nIDEvent == kRepeatTimer &&
-      (m_nTapZone == layout::kLineBack || m_nTapZone == layout::kLineForward)) {
-    Step(m_nTapZone);
+  if (nIDEvent == kRepeatTimer && m_tap.Repeated() != layout::kNoMove) {
+    Step(m_tap.Repeated());
     NoteChange();
   }
   if (nIDEvent == kIdleSaveTimer) SaveChangedSettings();

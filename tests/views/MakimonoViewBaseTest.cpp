@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ReaderFixture.h"
+#include "ViewAccess.h"
 #include "document/DocSettingsStore.h"
 #include "document/SettingsStore.h"
 
@@ -25,17 +26,17 @@ class MakimonoViewBaseTest : public ReaderFixture {
 
 TEST_F(MakimonoViewBaseTest, WithoutDefaultRecordTheBuiltInSettingsStay) {
   CreateView();
-  EXPECT_EQ(view.m_nFontSize, 14);
-  EXPECT_EQ(view.m_nPitchFontSize, 14);
-  EXPECT_EQ(view.m_nLineSpacing, 8);
-  EXPECT_EQ(view.m_nRubySize, 8);
-  EXPECT_EQ(view.m_nRubyGap, 1);
-  EXPECT_EQ(view.m_bShowRuby, FALSE);
-  EXPECT_EQ(view.m_nLayout, 0);
-  EXPECT_EQ(view.m_nDocType, 0);
-  EXPECT_EQ(view.m_nKinsokuArea, 0);
-  EXPECT_EQ(view.m_bBold, FALSE);
-  EXPECT_EQ(view.m_strFontFace, u"");
+  EXPECT_EQ(view.Settings().m_nFontSize, 14);
+  EXPECT_EQ(view.PitchFontSize(), 14);
+  EXPECT_EQ(view.Settings().m_nLineSpacing, 8);
+  EXPECT_EQ(view.Settings().m_nRubySize, 8);
+  EXPECT_EQ(view.Settings().m_nRubyGap, 1);
+  EXPECT_EQ(view.Settings().m_bShowRuby, FALSE);
+  EXPECT_EQ(view.Settings().m_nLayout, 0);
+  EXPECT_EQ(view.Settings().m_nDocType, 0);
+  EXPECT_EQ(view.Settings().m_nKinsokuArea, 0);
+  EXPECT_EQ(view.Settings().m_bBold, FALSE);
+  EXPECT_EQ(view.Settings().m_strFontFace, u"");
   EXPECT_EQ(view.SpecialCharCount(), 54);
   EXPECT_EQ(view.createFonts, 1);  // from the size change's layout; no record was loaded
 }
@@ -47,10 +48,10 @@ TEST_F(MakimonoViewBaseTest, CreationTakesTheDefaultRecord) {
   s.m_strFontFace = u"IPA明朝";
   StoreDocSettings(u"x", s, u"x");
   CreateView();
-  EXPECT_EQ(view.m_nFontSize, 20);
-  EXPECT_EQ(view.m_nPitchFontSize, 20);
-  EXPECT_EQ(view.m_nLayout, 3);
-  EXPECT_EQ(view.m_strFontFace, u"IPA明朝");
+  EXPECT_EQ(view.Settings().m_nFontSize, 20);
+  EXPECT_EQ(view.PitchFontSize(), 20);
+  EXPECT_EQ(view.Settings().m_nLayout, 3);
+  EXPECT_EQ(view.Settings().m_strFontFace, u"IPA明朝");
 }
 
 TEST_F(MakimonoViewBaseTest, GeometryFollowsTheLayout) {
@@ -65,8 +66,8 @@ TEST_F(MakimonoViewBaseTest, GeometryFollowsTheLayout) {
   };
   CreateView();
   for (const Case& c : cases) {
-    view.m_nLayout = c.layout;
-    view.m_nKinsokuArea = c.kinsoku;
+    Fields(view).m_nLayout = c.layout;
+    Fields(view).m_nKinsokuArea = c.kinsoku;
     view.SetClientSize(c.cx, c.cy);
     EXPECT_EQ(view.Geometry().charsPerLine, c.chars)
         << "layout " << c.layout << " " << c.cx << "x" << c.cy;
@@ -84,32 +85,32 @@ TEST_F(MakimonoViewBaseTest, RelayoutKeepsTheLineHoldingTheOldTopCharacter) {
   testsupport::StoreBuiltInDefaultVal();  // horizontal, 14 pixels
   ASSERT_TRUE(doc.LoadDocument(book));
   ASSERT_EQ(view.LineCount(), 5);
-  view.m_nTopLine = 3;                            // starts at character 30
-  view.m_nFontSize = view.m_nPitchFontSize = 28;  // five a line: character 30 begins line 6
+  view.SetTopLine(3);                                // starts at character 30
+  Fields(view).m_nFontSize = PitchField(view) = 28;  // five a line: character 30 begins line 6
   view.Validate();
   view.Relayout();
   EXPECT_TRUE(view.IsInvalid());
   EXPECT_FALSE(view.EraseRequested());
-  EXPECT_EQ(view.m_nTopLine, 6);
-  EXPECT_EQ(view.LineStart(view.m_nTopLine), 30);
+  EXPECT_EQ(view.TopLine(), 6);
+  EXPECT_EQ(view.LineStart(view.TopLine()), 30);
 
-  view.m_nFontSize = view.m_nPitchFontSize = 14;
-  view.m_nTopLine = 7;  // character 35 now lies inside line 3
+  Fields(view).m_nFontSize = PitchField(view) = 14;
+  view.SetTopLine(7);  // character 35 now lies inside line 3
   view.Relayout();
-  EXPECT_EQ(view.m_nTopLine, 3);
+  EXPECT_EQ(view.TopLine(), 3);
 
-  view.m_nTopLine = 4;  // the last line: stays the last line when nothing starts after it
+  view.SetTopLine(4);  // the last line: stays the last line when nothing starts after it
   view.Relayout();
-  EXPECT_EQ(view.m_nTopLine, 4);
+  EXPECT_EQ(view.TopLine(), 4);
 }
 
 TEST_F(MakimonoViewBaseTest, TopTextLineCountsLineFeedsBeforeTheTopLine) {
   CreateView();
   ASSERT_TRUE(doc.LoadDocument(Lines(10)));
   EXPECT_EQ(view.GetTopTextLine(), 0);
-  view.m_nTopLine = 4;
+  view.SetTopLine(4);
   EXPECT_EQ(view.GetTopTextLine(), 4);
-  view.m_nTopLine = view.LineCount();
+  view.SetTopLine(view.LineCount());
   EXPECT_EQ(view.GetTopTextLine(), 10);
   view.ReleaseLineTable();
   EXPECT_EQ(view.GetTopTextLine(), 0);
@@ -118,9 +119,9 @@ TEST_F(MakimonoViewBaseTest, TopTextLineCountsLineFeedsBeforeTheTopLine) {
 TEST_F(MakimonoViewBaseTest, AnIgnoredSizeChangeChangesNothing) {
   SetResume(u"1", Lines(3));
   ASSERT_EQ(view.OnCreate(), 0);
-  view.m_bSkipNextSize = TRUE;
+  SkipNextSizeField(view) = TRUE;
   view.SetClientSize(240, 320);
-  EXPECT_FALSE(view.m_bSkipNextSize);
+  EXPECT_FALSE(SkipNextSizeField(view));
   EXPECT_EQ(view.Geometry().cxClient, 0);
   EXPECT_EQ(view.createBackBuffer, 0);
   EXPECT_TRUE(doc.m_strFilePath.empty());  // no resume check either
@@ -160,14 +161,14 @@ TEST_F(MakimonoViewBaseTest, BootResumeCountsAsOnOnlyWithALeadingOne) {
 
 TEST_F(MakimonoViewBaseTest, DestructionStoresTheDocumentOrTheEmptyName) {
   CreateView();
-  view.m_nFontSize = 18;
+  Fields(view).m_nFontSize = 18;
   view.OnDestroy();
   EXPECT_EQ(ReadDocSettings(u"")->m_nFontSize, 18);
   EXPECT_EQ(settings::ReadString(settings::kResumeFile), u"");
 
   const auto book = Lines(50);
   ASSERT_TRUE(doc.LoadDocument(book));
-  view.m_nTopLine = 7;
+  view.SetTopLine(7);
   view.OnDestroy();
   EXPECT_EQ(ReadDocSettings(book)->m_nTopLine, 7);
   EXPECT_EQ(ReadDocSettings(u"DefaultVal")->m_nTopLine, 7);
@@ -183,7 +184,7 @@ TEST_F(MakimonoViewBaseTest, NoMemoryForTheLineTableEmptiesTheDocument) {
   EXPECT_EQ(doc.m_nTextLength, 0);
   EXPECT_TRUE(doc.m_strFilePath.empty());
   EXPECT_EQ(view.LineCount(), 0);
-  EXPECT_EQ(view.m_nTopLine, 0);
+  EXPECT_EQ(view.TopLine(), 0);
   EXPECT_FALSE(view.HasLineTable());
 }
 
@@ -228,9 +229,9 @@ TEST_F(MakimonoViewBaseTest, OnlySizesThatChangeTheCapacityLayTheTableOutAgain) 
     SCOPED_TRACE(c.name);
     CreateView();
     ASSERT_TRUE(doc.LoadDocument(book));
-    view.m_nLayout = c.layout;
-    view.m_nFontSize = view.m_nPitchFontSize = 14;  // 16 characters on 240 pixels, and on 236
-    view.m_nKinsokuArea = 0;
+    Fields(view).m_nLayout = c.layout;
+    Fields(view).m_nFontSize = PitchField(view) = 14;  // 16 characters on 240 pixels, and on 236
+    Fields(view).m_nKinsokuArea = 0;
     view.Relayout();
     view.JumpToLine(40);
     const int count = view.LineCount();
@@ -242,7 +243,7 @@ TEST_F(MakimonoViewBaseTest, OnlySizesThatChangeTheCapacityLayTheTableOutAgain) 
     if (c.kept) {
       EXPECT_TRUE(Messages().empty());
       EXPECT_EQ(view.LineCount(), count);
-      EXPECT_EQ(view.m_nTopLine, 40);
+      EXPECT_EQ(view.TopLine(), 40);
       EXPECT_EQ(view.PlaceIndex(), place);
     } else {
       EXPECT_EQ(Messages(), std::vector<std::u16string>{u"メモリが不足しています"});

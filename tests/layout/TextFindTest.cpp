@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "layout/LaidLine.h"
+#include "layout/LineLayout.h"
+#include "layout/LineStarts.h"
+#include "layout/Notation.h"
+#include "layout/TextFind.h"
+
+// Readings found by the line they sit on, for the notations whose readings are not type 3's.
+namespace {
+
+// `text` laid out as a load leaves it, in `docType`, 20 cells a line.
+struct Book {
+  std::u16string buffer;
+  std::vector<int> starts;
+  aozora::LineData data;
+  int docType;
+
+  Book(const std::u16string& text, int type) : buffer(text + u"\n\n"), docType(type) {
+    const int length = static_cast<int>(text.size()) + 1;
+    const linelayout::Rules rules{docType, 20, 0};
+    linelayout::LineStarts table;
+    const int count = linelayout::RunPass(buffer.c_str(), length, rules, table, &data);
+    starts.assign(table.Data(), table.Data() + count);
+    starts.push_back(length - 1);
+  }
+
+  layout::BookLines Lines() const {
+    return {buffer.c_str(), static_cast<int>(buffer.size()) - 1,
+            starts.data(),  static_cast<int>(starts.size()) - 1,
+            &data,          docType,
+            false};
+  }
+};
+
+// Lines 0 to 2: the reading sits on line 1, line 2 holds the same text as body only.
+TEST(TextFind, PlainTypesFindAReadingOnItsBasesLine) {
+  struct Case {
+    const char16_t* text;
+    int docType;
+  };
+  const Case books[] = {
+      {u"一行目\nab《漢字》【かんじ】\n三行目かんじ", notation::kTanzakuFormat},
+      {u"一行目\nab｜漢字《かんじ》\n三行目かんじ", notation::kAozoraBunko},
+  };
+  for (const Case& c : books) {
+    SCOPED_TRACE(c.docType);
+    const Book book(c.text, c.docType);
+    const layout::BookLines lines = book.Lines();
+    ASSERT_EQ(lines.lineCount, 3);
+    const int line1 = lines.lineStart[1];
+    EXPECT_EQ(layout::LineWithReading(lines, u"かんじ", 0, 3), 1);
+    EXPECT_EQ(layout::LineWithReading(lines, u"んじ", line1, 3), 1);  // a line from its start
+    // Inside line 1 its reading was searched already; line 2's text is body, not a reading.
+    EXPECT_EQ(layout::LineWithReading(lines, u"かんじ", line1 + 1, 3), -1);
+    EXPECT_EQ(layout::LineWithReading(lines, u"かんじ", 0, 1), -1);  // before line 1 only
+    EXPECT_EQ(layout::LineWithReading(lines, u"", 0, 3), -1);
+  }
+  // Plain text has no readings: the marks are text, which the search of the text finds.
+  const Book plain(u"一行目\nab《漢字》【かんじ】", notation::kPlainText);
+  EXPECT_EQ(layout::LineWithReading(plain.Lines(), u"かんじ", 0, 2), -1);
+}
+
+}  // namespace
