@@ -53,7 +53,7 @@ EXPECTED
 diff -u "$dir/expected" "$dir/out"
 
 [ "$(query "group_concat(name, ' ')" "AND type != 3 AND name != 'ResumeFile'")" = \
-  "EditorCommand BootResume AntiAlias Overlap ForeColor BackColor FollowPalette PageMargin AutoTateChuYoko" ] || { echo "values or order:"; query name ""; exit 1; }
+  "MaxLineChars TwoPageSpread PositionDisplay ProgressLine EditorCommand BootResume AntiAlias Overlap ForeColor BackColor FollowPalette PageMargin AutoTateChuYoko" ] || { echo "values or order:"; query name ""; exit 1; }
 [ "$(query "hex(data)" "AND name IN ('ForeColor', 'BackColor') ORDER BY name DESC")" = $'FF000000\nFFFF0000' ] ||
   { echo "colours not stored"; exit 1; }
 [ -z "$(query name "AND name = '$dir/gone.txt'")" ] || { echo "the stale record stayed"; exit 1; }
