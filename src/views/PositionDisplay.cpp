@@ -68,7 +68,7 @@ void ShowPosition(const CMakimonoViewBase& view) {
   platform::Host& host = platform::CurrentHost();
   host.SetCommandBarText(shown);
   host.SetWindowTitle(view.DisplayTitle() + u" （" + shown + u"）");
-  host.SetLinePosition(lines, view.DisplayTitle() + u" （" + lines + u"）");
+  host.SetLinePosition(lines);
 }
 
 }  // namespace pageview

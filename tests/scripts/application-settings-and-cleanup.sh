@@ -45,9 +45,9 @@ SCRIPT
 run "$sample" < "$dir/script" > "$dir/out"
 cat > "$dir/expected" <<EXPECTED
 position: 15 / 104
-title: tsuki-no-michi （15 / 104）
+title: tsuki-no-michi （2 / 8 頁）
 position: 14 / 104
-title: tsuki-no-michi （14 / 104）
+title: tsuki-no-michi （2 / 8 頁）
 Tanzaku	$dir/gone.txt
 EXPECTED
 diff -u "$dir/expected" "$dir/out"

@@ -332,7 +332,7 @@ bool ScriptRunner::Bar(const std::string&, const std::vector<Line>&, std::string
   // rest of the book was laid out.
   if (CMakimonoViewBase* page = View()) page->FinishLayout();
   m_out << "position: " << platform::Utf16ToUtf8(m_host.LinePosition()) << "\n"
-        << "title: " << platform::Utf16ToUtf8(m_host.LineTitle()) << "\n";
+        << "title: " << platform::Utf16ToUtf8(m_host.WindowTitle()) << "\n";
   return true;
 }
 
