@@ -76,6 +76,7 @@ BOOL CTanzakuApp::StartApplication() {
   // A damaged or locked settings store is told once, in a message box.
   platform::Registry::SetWarningHandler(
       [](std::u16string_view text) { platform::AfxMessageBox(text, platform::MB_ICONWARNING); });
+  settings::StoreFreshValues();  // before the first write makes the key
   LoadStdProfileSettings(kRecentFiles);
 
   const bool antiAlias = settings::ReadOnOff(settings::kAntiAlias);

@@ -7,6 +7,15 @@ namespace res = resources;
 
 CAppSettingsDlg::CAppSettingsDlg() : CDialog(res::IDD_APP_SETTINGS) {}
 
+BOOL CAppSettingsDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  m_comboPositionDisplay.AddString(u"行数");
+  m_comboPositionDisplay.AddString(u"ページ数");
+  m_comboPositionDisplay.AddString(u"パーセント");
+  m_comboPositionDisplay.SetCurSel(m_nPositionDisplay);
+  return TRUE;
+}
+
 void CAppSettingsDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Text(pDX, res::IDC_EDITOR_COMMAND, m_strEditorCommand);
   DDV_MaxChars(pDX, m_strEditorCommand, kMaxEditorCommandChars);
@@ -18,6 +27,13 @@ void CAppSettingsDlg::DoDataExchange(CDataExchange* pDX) {
   DDV_MinMaxInt(pDX, m_nPageMargin, settings::kPageMargin.range.low,
                 settings::kPageMargin.range.high);
   DDX_Check(pDX, res::IDC_AUTO_TATE_CHU_YOKO, m_bAutoTateChuYoko);
+  DDX_Text(pDX, res::IDC_MAX_LINE_CHARS, m_nMaxLineChars);
+  DDV_MinMaxInt(pDX, m_nMaxLineChars, settings::kMaxLineChars.range.low,
+                settings::kMaxLineChars.range.high);
+  DDX_Check(pDX, res::IDC_TWO_PAGE_SPREAD, m_bTwoPageSpread);
+  DDX_Control(pDX, res::IDC_POSITION_DISPLAY, m_comboPositionDisplay);
+  DDX_CBIndex(pDX, res::IDC_POSITION_DISPLAY, m_nPositionDisplay);
+  DDX_Check(pDX, res::IDC_PROGRESS_LINE, m_bProgressLine);
 }
 
 BOOL CAppSettingsDlg::OnCommand(UINT nID, UINT nCode) {

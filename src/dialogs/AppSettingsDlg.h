@@ -2,11 +2,13 @@
 // The application settings dialog: the editor's command-line template, reopening at start,
 // anti-aliasing, the page overlap, (through the colour dialog) the two colours, whether the
 // page follows the desktop's palette instead of them, the page margin, and whether two-digit
-// numbers stand upright in vertical writing.
+// numbers stand upright in vertical writing; the measure, two-page spreads, the position
+// display's form and the progress line.
 #include <string>
 
 #include "document/SettingsStore.h"
 #include "platform/Dialog.h"
+#include "platform/DialogControls.h"
 
 // The values it edits are its settings::AppSettings, copied in and out by the command.
 class CAppSettingsDlg : public CDialog, public settings::AppSettings {
@@ -15,8 +17,12 @@ class CAppSettingsDlg : public CDialog, public settings::AppSettings {
 
   CAppSettingsDlg();
 
+  BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnCommand(UINT nID, UINT nCode) override;
   // The colour button: the colour dialog on the two colours; they change only on its OK.
   void OnColorButton();
+
+ private:
+  CComboBox m_comboPositionDisplay;  // its entry's index is the stored value
 };

@@ -34,7 +34,9 @@ bool HasUnreadableColours(const settings::AppSettings& owner) {
 
 DisplaySettings DisplaySettingsOf(const settings::AppSettings& owner) {
   DisplaySettings display{owner.m_nOverlap, owner.m_clrFore, owner.m_clrBack, owner.m_nPageMargin,
-                          owner.m_bAutoTateChuYoko != 0};
+                          owner.m_bAutoTateChuYoko != 0,   owner.m_nMaxLineChars,
+                          owner.m_bTwoPageSpread != 0,     owner.m_nPositionDisplay,
+                          owner.m_bProgressLine != 0};
   if (owner.m_bFollowPalette) {
     const ColorPreset& preset =
         platform::CurrentHost().IsDarkPalette() ? kDarkPreset : kWhitePreset;

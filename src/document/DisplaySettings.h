@@ -10,7 +10,14 @@ struct DisplaySettings {
   int nPageMargin = 0;  // device-independent pixels of background around the text
   // Type 3 sets every run of exactly two half-width digits upright in vertical writing.
   bool bAutoTateChuYoko = false;
+  int nMaxLineChars = 0;  // 0: a line runs the page's length
+  bool bTwoPageSpread = false;
+  int nPositionDisplay = settings::kPositionLines;
+  bool bProgressLine = false;
 };
+
+// The progress line's thickness, in device-independent pixels.
+inline constexpr int kProgressLineThickness = 2;
 
 // Below this luminance contrast text cannot be told from its background.
 inline constexpr double kMinReadableContrast = 1.5;

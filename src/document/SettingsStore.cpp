@@ -89,6 +89,22 @@ void ReadAppSettingsAtStart(AppSettings& values) {
   }
 }
 
+bool StoreFreshValues() {
+  if (platform::RegKey::OpenForRead(kAppKey)) return false;
+  auto key = platform::RegKey::CreateOrOpen(kAppKey);
+  if (!key) return false;
+  platform::RegBatch batch;
+  for (const AppSetting* row : kAppSettings) {
+    if (!row->freshValue) continue;
+    if (row->kind == Kind::OnOff) {
+      AddOnOff(batch, *row, *row->freshValue != 0);
+    } else {
+      batch.SetString(row->name, platform::Utf8ToUtf16(std::to_string(*row->freshValue)));
+    }
+  }
+  return key->Apply(batch);
+}
+
 void AddAppSettings(platform::RegBatch& batch, const AppSettings& values) {
   for (const AppSetting* row : kAppSettings) {
     if (row->text) batch.SetString(row->name, values.*row->text);

@@ -35,7 +35,14 @@ struct AppSettings {
   int m_nPageMargin;      // device-independent pixels of background around the text
   // Type 3 sets every run of exactly two half-width digits upright in vertical writing.
   BOOL m_bAutoTateChuYoko;
+  int m_nMaxLineChars;     // the measure: characters a line holds at most; 0 for no limit
+  BOOL m_bTwoPageSpread;   // vertical writing on a wide page shows two pages side by side
+  int m_nPositionDisplay;  // PositionForm: the position as lines, pages or percent
+  BOOL m_bProgressLine;    // a thin line along the page's foot shows how far the book is read
 };
+
+// How the position display counts; the number is the stored value.
+enum PositionForm { kPositionLines = 0, kPositionPages = 1, kPositionPercent = 2 };
 
 // A number is stored as its decimal text and read back held inside the row's range.
 enum class Kind { OnOff, String, Colour, Number };
@@ -56,6 +63,8 @@ struct AppSetting {
   std::u16string_view name;
   Kind kind;
   std::uint32_t defaultValue = 0;  // on/off and colours; strings default to absent
+  // What a store made fresh is given; a store made before the row, lacking it, reads 0.
+  std::optional<int> freshValue = std::nullopt;
   // A string the dialog shows when none is stored (or the store cannot be read).
   std::u16string_view defaultText = {};
   // When set, what the default text is now (it may depend on the machine), in its place.
@@ -116,6 +125,30 @@ inline constexpr AppSetting kAutoTateChuYoko{.name = u"AutoTateChuYoko",
                                              .range = {0, 1},
                                              .atStart = AtStart::ByKind,
                                              .number = &AppSettings::m_bAutoTateChuYoko};
+inline constexpr AppSetting kMaxLineChars{.name = u"MaxLineChars",
+                                         .kind = Kind::Number,
+                                         .freshValue = 40,
+                                         .range = {0, 500},
+                                         .atStart = AtStart::ByKind,
+                                         .number = &AppSettings::m_nMaxLineChars};
+inline constexpr AppSetting kTwoPageSpread{.name = u"TwoPageSpread",
+                                           .kind = Kind::OnOff,
+                                           .freshValue = 1,
+                                           .range = {0, 1},
+                                           .atStart = AtStart::ByKind,
+                                           .number = &AppSettings::m_bTwoPageSpread};
+inline constexpr AppSetting kPositionDisplay{.name = u"PositionDisplay",
+                                             .kind = Kind::Number,
+                                             .freshValue = kPositionPages,
+                                             .range = {kPositionLines, kPositionPercent},
+                                             .atStart = AtStart::ByKind,
+                                             .number = &AppSettings::m_nPositionDisplay};
+inline constexpr AppSetting kProgressLine{.name = u"ProgressLine",
+                                          .kind = Kind::OnOff,
+                                          .freshValue = 1,
+                                          .range = {0, 1},
+                                          .atStart = AtStart::ByKind,
+                                          .number = &AppSettings::m_bProgressLine};
 inline constexpr AppSetting kResumeFile{.name = u"ResumeFile", .kind = Kind::String};
 // The main window's size, place and state as the window system gives them, written by the
 // host when the window closes and used at the next start.
@@ -125,7 +158,8 @@ inline constexpr AppSetting kWindowGeometry{.name = u"WindowGeometry", .kind = K
 // so).
 inline constexpr const AppSetting* kAppSettings[] = {
     &kEditorCommand, &kBootResume, &kAntiAlias,       &kOverlap,    &kForeColor,      &kBackColor,
-    &kFollowPalette, &kPageMargin, &kAutoTateChuYoko, &kResumeFile, &kWindowGeometry,
+    &kFollowPalette, &kPageMargin, &kAutoTateChuYoko, &kMaxLineChars, &kTwoPageSpread,
+    &kPositionDisplay, &kProgressLine, &kResumeFile, &kWindowGeometry,
 };
 
 // Per-document companions, written with every settings record.
@@ -143,6 +177,9 @@ void ReadAppSettings(const platform::RegKey* key, AppSettings& values);
 // The values the frame reads when it is made (rows not marked Skip); the defaults when the key
 // cannot be opened.
 void ReadAppSettingsAtStart(AppSettings& values);
+// A store with no application key yet is made fresh: the rows with a fresh value get it, in
+// one write. False when the key was there already or could not be made.
+bool StoreFreshValues();
 // Every value AppSettings keeps, in table order, added to `batch`.
 void AddAppSettings(platform::RegBatch& batch, const AppSettings& values);
 // Writes every value AppSettings keeps in one batch: all of them or none.

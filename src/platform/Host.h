@@ -36,6 +36,8 @@ class Host {
   // The text at the right of the command bar (the reading position) and the window title.
   virtual void SetCommandBarText(std::u16string_view) {}
   virtual void SetWindowTitle(std::u16string_view) {}
+  // The position counted in display lines, whatever form the command bar shows: for a script.
+  virtual void SetLinePosition(std::u16string_view) {}
 
   // Whether the desktop's palette is dark (light text on a dark window); a host without a
   // desktop answers light.

@@ -12,6 +12,7 @@
 #include "layout/VerticalGlyphTable.h"
 #include "platform/Dc.h"
 #include "render/BandSurface.h"
+#include "render/ProgressLine.h"
 
 namespace render {
 namespace {
@@ -57,8 +58,8 @@ platform::CPoint RubyOrigin(const Page& page, int x, int y, int d, int acrossLin
   int xr = x - row.stack.dx * across + row.run.dx * along;
   int yr = y - row.stack.dy * across + row.run.dy * along;
   int& alongLine = row.run.AlongX() ? xr : yr;
-  alongLine = row.run.Backwards() ? std::min(alongLine, scale * (g.pageMargin + g.LineExtent()))
-                                  : std::max(alongLine, scale * g.pageMargin);
+  alongLine = row.run.Backwards() ? std::min(alongLine, scale * g.runHigh)
+                                  : std::max(alongLine, scale * g.runLow);
   return {xr, yr};
 }
 
@@ -561,6 +562,7 @@ void DrawPageBand(const PageDescription& page, BandSurface& surface, const platf
     surface.StartInkRect();  // each slot's ink extent apart
     DrawLine(page.style, page.geometry, *page.lines[i], &surface.Surface(), at.x, at.y);
   }
+  DrawProgressLine(page, surface, band);
 }
 
 }  // namespace render

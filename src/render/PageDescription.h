@@ -50,6 +50,9 @@ struct PageDescription {
   // The page's lines, one a slot from the first: a page break ends them. A slot with nothing
   // to draw (past the book's end, or outside the band a description was made for) holds none.
   std::vector<std::optional<layout::LaidLine>> lines;
+  // How much of the book lies before the page's end, 0 to 1, while the geometry has a progress
+  // line to show it with.
+  std::optional<double> readFraction;
 };
 
 }  // namespace render

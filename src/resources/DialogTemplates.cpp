@@ -88,7 +88,7 @@ std::vector<DialogTemplate> MakeTemplates() {
 
   // The check boxes toggle on a click: no handler of the dialog sets them.
   all.push_back(Dialog(
-      IDD_APP_SETTINGS, u"Tanzaku設定...", kGothicP, 141, 167, kModal,
+      IDD_APP_SETTINGS, u"Tanzaku設定...", kGothicP, 141, 227, kModal,
       {
           Label(u"エディタ起動文字列（詳細: man tanzaku）", {3, 3, 117, 12}),
           Control(IDC_EDITOR_COMMAND, ControlKind::Edit, u"", {3, 18, 114, 24},
@@ -108,7 +108,17 @@ std::vector<DialogTemplate> MakeTemplates() {
                   platform::EditAutoHScroll),
           Control(IDC_AUTO_TATE_CHU_YOKO, ControlKind::CheckBox, u"2桁の数字を縦中横にする",
                   {3, 132, 117, 12}, platform::CheckAuto),
-          Control(IDC_CANCEL, ControlKind::PushButton, u"キャンセル", {73, 147, 44, 13}),
+          Label(u"1行の最大文字数（0で制限なし）", {3, 149, 90, 12}),
+          Control(IDC_MAX_LINE_CHARS, ControlKind::Edit, u"", {95, 147, 22, 12},
+                  platform::EditAutoHScroll),
+          Control(IDC_TWO_PAGE_SPREAD, ControlKind::CheckBox, u"縦書きの横長画面は見開きで表示",
+                  {3, 164, 135, 12}, platform::CheckAuto),
+          Label(u"現在位置の表示", {3, 181, 50, 12}),
+          Control(IDC_POSITION_DISPLAY, ControlKind::ComboBox, u"", {55, 179, 62, 50},
+                  platform::ComboDropDownList),
+          Control(IDC_PROGRESS_LINE, ControlKind::CheckBox, u"ページ下端に読み進み具合の線",
+                  {3, 196, 135, 12}, platform::CheckAuto),
+          Control(IDC_CANCEL, ControlKind::PushButton, u"キャンセル", {73, 211, 44, 13}),
       }));
 
   all.push_back(

@@ -32,6 +32,10 @@ inline constexpr UINT IDC_COLOR_BUTTON = 1031;
 inline constexpr UINT IDC_FOLLOW_PALETTE = 1063;
 inline constexpr UINT IDC_PAGE_MARGIN = 1064;
 inline constexpr UINT IDC_AUTO_TATE_CHU_YOKO = 1065;
+inline constexpr UINT IDC_MAX_LINE_CHARS = 1080;
+inline constexpr UINT IDC_TWO_PAGE_SPREAD = 1081;
+inline constexpr UINT IDC_POSITION_DISPLAY = 1082;
+inline constexpr UINT IDC_PROGRESS_LINE = 1083;
 
 inline constexpr UINT IDC_FORE_RED = 1035;
 inline constexpr UINT IDC_FORE_GREEN = 1043;

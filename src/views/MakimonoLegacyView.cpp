@@ -3,6 +3,7 @@
 #include "platform/Dc.h"
 #include "render/BandSurface.h"
 #include "render/LineRenderer.h"
+#include "render/ProgressLine.h"
 #include "views/FontSlots.h"
 #include "views/PageDescribe.h"
 #include "views/PositionDisplay.h"
@@ -20,6 +21,7 @@ void CMakimonoLegacyView::OnDraw(platform::CDC* pDC) {
     const platform::CPoint origin = page.geometry.SlotOrigin(i);
     render::DrawLine(page.style, page.geometry, *page.lines[i], pDC, origin.x, origin.y);
   }
+  render::DrawProgressLine(page, *pDC);
   UpdatePositionDisplay();
 }
 

@@ -54,9 +54,12 @@ CMakimonoDoc* CMakimonoViewBase::GetDocument() const {
 int CMakimonoViewBase::DrawLine(platform::CDC*, int, int, int) { return 0; }
 
 void CMakimonoViewBase::RecomputeGeometry() {
+  const DisplaySettings display = GetDisplaySettings();
   m_geometry = layout::ComputeGeometry(
       m_nLayout, m_geometry.cxClient, m_geometry.cyClient, m_nFontSize, m_nPitchFontSize,
-      m_nLineSpacing, m_nKinsokuArea, DeviceSize(GetDisplaySettings().nPageMargin));
+      m_nLineSpacing, m_nKinsokuArea,
+      {DeviceSize(display.nPageMargin), display.nMaxLineChars, display.bTwoPageSpread,
+       display.bProgressLine ? DeviceSize(kProgressLineThickness) : 0});
 }
 
 CMakimonoViewBase::DipSizes CMakimonoViewBase::GetDipSizes() const {
@@ -517,7 +520,7 @@ int CMakimonoViewBase::PageEnd(int top) const {
 }
 
 bool CMakimonoViewBase::StepDrawsWholePage(int top) const {
-  return m_geometry.pageMargin > 0 || StepMeetsBreak(top);
+  return !m_geometry.StepsScroll() || StepMeetsBreak(top);
 }
 
 bool CMakimonoViewBase::StepMeetsBreak(int top) const {

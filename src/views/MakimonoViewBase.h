@@ -84,8 +84,8 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   // A break lies on the page at top or at top + 1: a line step between them changes which lines
   // the page cuts off, so the views draw that step's page afresh.
   bool StepMeetsBreak(int top) const;
-  // A line step from top line `top` draws the whole page afresh: at a break, or with page
-  // margins, whose bands a scrolled page would carry text into.
+  // A line step from top line `top` draws the whole page afresh: at a break, or on a page that
+  // a scroll cannot carry (margins, a spread's gutter, the progress line).
   bool StepDrawsWholePage(int top) const;
   // Shows display line n at the top, clamped to the document.
   int JumpToLine(int n);

@@ -2,6 +2,7 @@
 
 #include "render/LineRenderer.h"
 #include "views/MakimonoViewBase.h"
+#include "views/PositionDisplay.h"
 
 namespace pageview {
 
@@ -32,6 +33,7 @@ render::PageDescription DescribePage(const CMakimonoViewBase& view, int firstLin
   page.geometry = view.Geometry();
   page.style = StyleOf(view, scale);
   if (!view.HasLineTable()) return page;
+  if (page.geometry.progressLine > 0) page.readFraction = ReadFraction(view, firstLine);
   const layout::BookLines book = view.Book();
   const int lines = view.PageEnd(firstLine) - firstLine;
   for (int i = 0; i < lines; ++i) {

@@ -1,8 +1,11 @@
 #include "views/PositionDisplay.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
+#include "document/SettingsStore.h"
 #include "platform/Host.h"
 #include "platform/Utf.h"
 #include "views/MakimonoViewBase.h"
@@ -16,14 +19,56 @@ std::u16string PositionText(int nTopLine, int nLineCount) {
   return platform::Utf8ToUtf16(text);
 }
 
+PageCount PagesAt(const CMakimonoViewBase& view, int nTopLine) {
+  PageCount count;
+  // Each turn moves on by at least one line, and the turns stop at the end position.
+  for (int top = 0;;) {
+    const int next = view.NextPageTop(top);
+    if (next <= top) break;
+    ++count.pages;
+    if (next <= nTopLine) ++count.page;
+    top = next;
+  }
+  if (!view.LayoutComplete()) count.pages = -1;
+  return count;
+}
+
+double ReadFraction(const CMakimonoViewBase& view, int nTopLine) {
+  const layout::BookLines book = view.Book();
+  if (!view.HasLineTable() || view.LineCount() <= 0 || book.textLength <= 0) return 0.0;
+  const int end = std::clamp(view.PageEnd(std::max(nTopLine, 0)), 0, view.LineCount());
+  if (end == view.LineCount() && view.LayoutComplete()) return 1.0;
+  return std::clamp(double(view.LineStart(end)) / book.textLength, 0.0, 1.0);
+}
+
+std::u16string PositionText(const CMakimonoViewBase& view, int nTopLine, int form) {
+  char text[48];
+  if (form == settings::kPositionPages) {
+    const PageCount count = PagesAt(view, nTopLine);
+    if (count.pages < 0) {
+      std::snprintf(text, sizeof text, "%d / … 頁", count.page);
+    } else {
+      std::snprintf(text, sizeof text, "%d / %d 頁", count.page, count.pages);
+    }
+  } else if (form == settings::kPositionPercent) {
+    std::snprintf(text, sizeof text, "%d %%",
+                  int(std::lround(100 * ReadFraction(view, nTopLine))));
+  } else {
+    return PositionText(nTopLine, view.LayoutComplete() ? view.LineCount() : -1);
+  }
+  return platform::Utf8ToUtf16(text);
+}
+
 void ShowPosition(const CMakimonoViewBase& view) {
   // Until the rest of the book is laid out its line count is not known.
-  const std::u16string position = view.LayoutComplete()
-                                      ? PositionText(view.TopLine(), view.LineCount())
-                                      : PositionText(view.TopLine(), -1);
+  const int top = view.TopLine();
+  const std::u16string lines = PositionText(view, top, settings::kPositionLines);
+  const int form = view.GetDisplaySettings().nPositionDisplay;
+  const std::u16string shown = form == settings::kPositionLines ? lines : PositionText(view, top, form);
   platform::Host& host = platform::CurrentHost();
-  host.SetCommandBarText(position);
-  host.SetWindowTitle(view.DisplayTitle() + u" （" + position + u"）");
+  host.SetCommandBarText(shown);
+  host.SetWindowTitle(view.DisplayTitle() + u" （" + shown + u"）");
+  host.SetLinePosition(lines);
 }
 
 }  // namespace pageview

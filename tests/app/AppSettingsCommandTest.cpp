@@ -142,6 +142,10 @@ TEST_F(AppSettingsCommandTest, OkWritesEveryValueInOrderWithTheirTypes) {
       {u"FollowPalette", platform::REG_SZ, {'0', 0, 0, 0}},
       {u"PageMargin", platform::REG_SZ, {'1', 0, '2', 0, 0, 0}},
       {u"AutoTateChuYoko", platform::REG_SZ, {'1', 0, 0, 0}},
+      {u"MaxLineChars", platform::REG_SZ, {'0', 0, 0, 0}},
+      {u"TwoPageSpread", platform::REG_SZ, {'0', 0, 0, 0}},
+      {u"PositionDisplay", platform::REG_SZ, {'0', 0, 0, 0}},
+      {u"ProgressLine", platform::REG_SZ, {'0', 0, 0, 0}},
   };
   EXPECT_EQ(StoredValues(), expected);
   EXPECT_EQ(frame.m_strEditorCommand, u"ed %f -n%l");
@@ -158,7 +162,7 @@ TEST_F(AppSettingsCommandTest, OkWritesEveryValueInOrderWithTheirTypes) {
   // Unchecking and a cancelled colour dialog: the colours stay, the flags go off.
   Run({"ok 1016=0 1038=0 1031=press", "cancel 1035=7 1048=7"});
   const auto values = StoredValues();
-  ASSERT_EQ(values.size(), 9u);
+  ASSERT_EQ(values.size(), 13u);
   EXPECT_EQ(values[1].bytes, (std::vector<std::uint8_t>{'0', 0, 0, 0}));
   EXPECT_EQ(values[3].bytes, (std::vector<std::uint8_t>{'0', 0, 0, 0}));
   EXPECT_EQ(values[4], expected[4]);
@@ -203,7 +207,7 @@ TEST_F(AppSettingsCommandTest, PresetsSetTheSixSlidersAndOkStoresThemAsColours) 
     EXPECT_EQ(frame.m_clrFore, c.fore);
     EXPECT_EQ(frame.m_clrBack, c.back);
     const auto values = StoredValues();
-    ASSERT_EQ(values.size(), 9u);
+    ASSERT_EQ(values.size(), 13u);
     EXPECT_EQ(values[4], (StoredValue{u"ForeColor", platform::REG_DWORD, colourBytes(c.fore)}));
     EXPECT_EQ(values[5], (StoredValue{u"BackColor", platform::REG_DWORD, colourBytes(c.back)}));
   }
@@ -496,7 +500,7 @@ namespace {
 TEST_F(AppSettingsCommandTest, AWriteThatFailsMidwayKeepsEveryOldValue) {
   Run({"ok 1013=\"old %f\" 1016=1 1038=1 1031=press", "ok 1035=10 1043=20 1049=30"});
   const std::vector<StoredValue> before = StoredValues();
-  ASSERT_EQ(before.size(), 9u);
+  ASSERT_EQ(before.size(), 13u);
 
   platform::Registry::FailWriteForTesting(3);
   testing::internal::CaptureStderr();

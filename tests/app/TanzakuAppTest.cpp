@@ -285,7 +285,7 @@ TEST_F(TanzakuAppTest, NewDocumentKeepsThePageAndTheDocument) {
   std::u16string shownPath;
   onLoopEnd = [&] { shownPath = View()->GetDocument()->m_strFilePath; };
   Run("command new\nbar\ncommand 57603\ncommand 57634\nopen " + second + "\n", first);
-  EXPECT_EQ(out.str(), "position: 1 / 3\ntitle: first （1 / 3）\n");
+  EXPECT_EQ(out.str(), "position: 1 / 3\ntitle: first （1 / 1 頁）\n");
   EXPECT_EQ(shownPath, platform::Utf8ToUtf16(second));
   EXPECT_TRUE(ReadDocSettings(platform::Utf8ToUtf16(first)));  // stored when it was left
   EXPECT_EQ(testsupport::ReadBytes(first), "one\n");           // never written

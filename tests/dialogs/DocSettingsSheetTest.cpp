@@ -145,7 +145,10 @@ TEST_F(DocSettingsSheetTest, DirectionAndOrientationMakeTheLayoutAndTakeEffectAt
       expected.nLayout = c.layout;
       expected.nDocType = 2;
       EXPECT_EQ(Capture(view), expected);
-      const int lineExtent = c.alongWidth ? view.Geometry().cxClient : view.Geometry().cyClient;
+      // A fresh store's progress line keeps its band at the columns' foot.
+      const int foot = c.layout >= 3 ? view.Geometry().FootBand() : 0;
+      const int lineExtent =
+          (c.alongWidth ? view.Geometry().cxClient : view.Geometry().cyClient) - foot;
       EXPECT_EQ(view.Geometry().charsPerLine,
                 (lineExtent - 5) / kStart.nFontSize - kStart.nKinsokuArea);
     }

@@ -186,3 +186,44 @@ TEST_F(SettingsStoreTest, AFailedThirdWriteKeepsEveryOldValue) {
 }
 
 }  // namespace
+
+namespace {
+
+// A store made fresh gets the book-like values; one that has its key already (a store from
+// before them) keeps reading what it lacks as 0, the plain page; out-of-range text is held in.
+TEST_F(SettingsStoreTest, AFreshStoreTakesTheBookValuesAndAnOlderOneKeepsThePlainPage) {
+  struct Case {
+    const settings::AppSetting& row;
+    int fresh;
+  };
+  const Case cases[] = {{settings::kMaxLineChars, 40},
+                        {settings::kTwoPageSpread, 1},
+                        {settings::kPositionDisplay, settings::kPositionPages},
+                        {settings::kProgressLine, 1}};
+  ASSERT_TRUE(settings::StoreFreshValues());
+  EXPECT_FALSE(settings::StoreFreshValues()) << "a store is fresh once";
+  settings::AppSettings fresh;
+  settings::ReadAppSettingsAtStart(fresh);
+  for (const Case& c : cases) EXPECT_EQ(fresh.*c.row.number, c.fresh) << "fresh, row " << &c - cases;
+
+  platform::Registry::Close();
+  ASSERT_TRUE(platform::Registry::Open(dir.File("older.sqlite3").string()));
+  {
+    auto made = AppKey();
+    ASSERT_TRUE(settings::WriteOnOff(made, settings::kOverlap, true));
+  }
+  EXPECT_FALSE(settings::StoreFreshValues());
+  settings::AppSettings older;
+  settings::ReadAppSettingsAtStart(older);
+  for (const Case& c : cases) EXPECT_EQ(older.*c.row.number, 0) << "older, row " << &c - cases;
+
+  auto key = AppKey();
+  settings::WriteString(key, settings::kPositionDisplay.name, u"7");
+  settings::WriteString(key, settings::kMaxLineChars.name, u"-3");
+  settings::AppSettings odd;
+  settings::ReadAppSettingsAtStart(odd);
+  EXPECT_EQ(odd.m_nPositionDisplay, settings::kPositionPercent);
+  EXPECT_EQ(odd.m_nMaxLineChars, 0);
+}
+
+}  // namespace

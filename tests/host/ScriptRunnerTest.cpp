@@ -23,7 +23,7 @@ TEST_F(ScriptRunnerTest, OpensSizesAndReportsWhatTheUserSees) {
                 dir.File("missing.txt").string() + "\nmessages\nshot " + shot + "\nquit\nbar\n"),
             0);
   EXPECT_EQ(out.str(),
-            "position: 1 / 5\ntitle: 本 （1 / 5）\n"
+            "position: 1 / 5\ntitle: 本 （1 / 1 頁）\n"
             "Tanzaku\tFailed to open document.\n");
   const std::string png = testsupport::ReadBytes(shot);
   ASSERT_GT(png.size(), 24u);

@@ -45,15 +45,15 @@ SCRIPT
 run "$sample" < "$dir/script" > "$dir/out"
 cat > "$dir/expected" <<EXPECTED
 position: 15 / 104
-title: tsuki-no-michi （15 / 104）
+title: tsuki-no-michi （2 / 8 頁）
 position: 14 / 104
-title: tsuki-no-michi （14 / 104）
+title: tsuki-no-michi （2 / 8 頁）
 Tanzaku	$dir/gone.txt
 EXPECTED
 diff -u "$dir/expected" "$dir/out"
 
 [ "$(query "group_concat(name, ' ')" "AND type != 3 AND name != 'ResumeFile'")" = \
-  "EditorCommand BootResume AntiAlias Overlap ForeColor BackColor FollowPalette PageMargin AutoTateChuYoko" ] || { echo "values or order:"; query name ""; exit 1; }
+  "MaxLineChars TwoPageSpread PositionDisplay ProgressLine EditorCommand BootResume AntiAlias Overlap ForeColor BackColor FollowPalette PageMargin AutoTateChuYoko" ] || { echo "values or order:"; query name ""; exit 1; }
 [ "$(query "hex(data)" "AND name IN ('ForeColor', 'BackColor') ORDER BY name DESC")" = $'FF000000\nFFFF0000' ] ||
   { echo "colours not stored"; exit 1; }
 [ -z "$(query name "AND name = '$dir/gone.txt'")" ] || { echo "the stale record stayed"; exit 1; }

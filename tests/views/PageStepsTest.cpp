@@ -341,6 +341,59 @@ TEST_P(DirectStepInvariant, StepsWithPageMarginsShowWhatAFreshRenderShows) {
   RunScenarios<CMakimonoLegacyView>(GetParam());
 }
 
+// Pages shaped like a book's: a measure narrower than the page, the progress line, and in
+// vertical writing on a page wider than tall a spread; stacks along x on a wide window.
+std::vector<StepCase> BookPageCases() {
+  std::vector<StepCase> cases;
+  for (int layout = 0; layout < 6; ++layout) {
+    const bool acrossX = layout::LayoutOf(layout).stack.AlongX();
+    for (int overlap = 0; overlap < 2; ++overlap)
+      cases.push_back({layout, overlap, acrossX ? 570 : 330, acrossX ? 330 : 570});
+  }
+  return cases;
+}
+
+using AntiAliasedBookPageInvariant = StepInvariant<CMakimonoView>;
+using DirectBookPageInvariant = StepInvariant<CMakimonoLegacyView>;
+
+void ShapeBookPage(bool progressLine) {
+  SetAppString(settings::kMaxLineChars.name, u"9");
+  SetAppString(settings::kTwoPageSpread.name, u"1");
+  SetAppString(settings::kProgressLine.name, progressLine ? u"1" : u"0");
+}
+
+// The page the step shows is the spread or measured page a fresh render shows: every slot,
+// the gutter and the progress line as the new top line has them.
+TEST_P(AntiAliasedBookPageInvariant, StepsOnAMeasuredPageOrASpreadShowWhatAFreshRenderShows) {
+  {
+    ShapeBookPage(false);
+    const std::u16string book = platform::Utf8ToUtf16(kSample);
+    Look look;
+    look.layout = GetParam().layout;
+    auto r = OpenReader<CMakimonoView>(&book, GetParam().cx, GetParam().cy, look);
+    const layout::PageGeometry& g = r->view.Geometry();
+    ASSERT_EQ(g.charsPerLine, 9);
+    ASSERT_EQ(g.IsSpread(), g.Row().vertical) << "the case must show a spread in vertical writing";
+  }
+  for (bool progressLine : {false, true}) {
+    SCOPED_TRACE(progressLine ? "with the progress line" : "without the progress line");
+    ShapeBookPage(progressLine);
+    RunScenarios<CMakimonoView>(GetParam());
+  }
+}
+TEST_P(DirectBookPageInvariant, StepsOnAMeasuredPageOrASpreadShowWhatAFullRepaintShows) {
+  for (bool progressLine : {false, true}) {
+    SCOPED_TRACE(progressLine ? "with the progress line" : "without the progress line");
+    ShapeBookPage(progressLine);
+    RunScenarios<CMakimonoLegacyView>(GetParam());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllLayouts, AntiAliasedBookPageInvariant,
+                         testing::ValuesIn(BookPageCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(AllLayouts, DirectBookPageInvariant, testing::ValuesIn(BookPageCases()),
+                         CaseName);
+
 INSTANTIATE_TEST_SUITE_P(AllLayouts, AntiAliasedStepInvariant, testing::ValuesIn(AllCases()),
                          CaseName);
 INSTANTIATE_TEST_SUITE_P(AllLayouts, DirectStepInvariant, testing::ValuesIn(AllCases()), CaseName);

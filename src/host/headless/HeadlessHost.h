@@ -25,6 +25,7 @@ class HeadlessHost final : public platform::Host {
   int MessageBox(std::u16string_view text, std::u16string_view caption, unsigned type) override;
   void SetCommandBarText(std::u16string_view text) override { m_barText = text; }
   void SetWindowTitle(std::u16string_view title) override { m_title = title; }
+  void SetLinePosition(std::u16string_view position) override { m_linePosition = position; }
   int DoModal(CDialog& dialog) override { return m_dialogAnswers.RunModal(dialog); }
 
   int ScreenWidth() const override { return m_nScreenWidth; }
@@ -79,6 +80,8 @@ class HeadlessHost final : public platform::Host {
   std::vector<RecordedMessage> TakeMessages();
   const std::u16string& CommandBarText() const { return m_barText; }
   const std::u16string& WindowTitle() const { return m_title; }
+  // What a script's `bar` reads: the position in display lines.
+  const std::u16string& LinePosition() const { return m_linePosition; }
   // The scripted answers for modal dialogs.
   DialogAnswers& Dialogs() { return m_dialogAnswers; }
 
@@ -103,6 +106,7 @@ class HeadlessHost final : public platform::Host {
   std::vector<RecordedMessage> m_messages;
   std::u16string m_barText;
   std::u16string m_title;
+  std::u16string m_linePosition;
   int m_nScreenWidth = 480;
   double m_dDevicePixelRatio = 1.0;
   int m_nViewWidth = 240;

@@ -331,7 +331,7 @@ bool ScriptRunner::Bar(const std::string&, const std::vector<Line>&, std::string
   // The line count is the whole book's: a script reads the same position however fast the
   // rest of the book was laid out.
   if (CMakimonoViewBase* page = View()) page->FinishLayout();
-  m_out << "position: " << platform::Utf16ToUtf8(m_host.CommandBarText()) << "\n"
+  m_out << "position: " << platform::Utf16ToUtf8(m_host.LinePosition()) << "\n"
         << "title: " << platform::Utf16ToUtf8(m_host.WindowTitle()) << "\n";
   return true;
 }
