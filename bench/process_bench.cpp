@@ -627,9 +627,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   Workspace ws;
-  // TANZAKU_BENCH_ONLY=window measures the window's figures alone.
+  // TANZAKU_BENCH_ONLY=window measures the window's figures alone, =turns its page turns alone.
   const char* only = std::getenv("TANZAKU_BENCH_ONLY");
-  const bool windowOnly = only && std::string(only) == "window";
+  const bool turnsOnly = only && std::string(only) == "turns";
+  const bool windowOnly = turnsOnly || (only && std::string(only) == "window");
   std::optional<double> largestFirstPage;
   if (!windowOnly) {
     FirstPages(program, ws, largest, largestFirstPage, goals);
@@ -637,7 +638,7 @@ int main(int argc, char** argv) {
     WindowFirstPaint(program, ws, largest, largestFirstPage, goals);
   }
 #if TANZAKU_BENCH_X11
-  FirstPagesOnScreen(program, ws, goals);
+  if (!turnsOnly) FirstPagesOnScreen(program, ws, goals);
   const fs::path botchan = bench::CorpusDir() / "natsume-botchan.sjis.txt";
   PageTurnsOnScreen(program, ws, fs::exists(botchan) ? botchan : largest, goals);
 #else
