@@ -1,5 +1,9 @@
 #include "platform/FontEngine.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -8,6 +12,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <map>
 #include <new>
@@ -139,6 +144,41 @@ Glyph Rotate(const Glyph& upright, int quarterTurns) {
   return out;
 }
 
+// A font file read through pread as FreeType asks for its parts, not mapped: a mapped CJK font
+// faults in megabytes of its glyph table around the few glyphs a page needs, and all of that
+// counts as the process's memory.
+FT_Stream OpenFileStream(const std::string& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || info.st_size <= 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  auto* stream = new FT_StreamRec{};
+  stream->size = static_cast<unsigned long>(info.st_size);
+  stream->descriptor.value = fd;
+  stream->read = [](FT_Stream s, unsigned long offset, unsigned char* buffer,
+                    unsigned long count) -> unsigned long {
+    // A seek (count 0) answers 0 when it lands inside the file, anything else when not.
+    if (offset > s->size) return count == 0 ? 1 : 0;
+    unsigned long done = 0;
+    while (done < count) {
+      const ssize_t n = ::pread(static_cast<int>(s->descriptor.value), buffer + done,
+                                count - done, static_cast<off_t>(offset + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<unsigned long>(n);
+    }
+    return done;
+  };
+  stream->close = [](FT_Stream s) {
+    ::close(static_cast<int>(s->descriptor.value));
+    delete s;
+  };
+  return stream;
+}
+
 struct LoadedFace {
   FT_Face ftFace = nullptr;
   int winAscent = 0;
@@ -220,7 +260,11 @@ struct FontEngine::Impl {
     auto it = faces.find(key);
     if (it != faces.end()) return it->second.get();
     FT_Face ftFace = nullptr;
-    if (FT_New_Face(library, file.c_str(), index, &ftFace) != 0) {
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = OpenFileStream(file);
+    // FreeType closes the stream itself once it has it, even when the face fails.
+    if (args.stream == nullptr || FT_Open_Face(library, &args, index, &ftFace) != 0) {
       faces.emplace(key, nullptr);
       return nullptr;
     }
