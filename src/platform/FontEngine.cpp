@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <new>
 #include <system_error>
@@ -146,7 +147,68 @@ Glyph Rotate(const Glyph& upright, int quarterTurns) {
 
 // A font file read through pread as FreeType asks for its parts, not mapped: a mapped CJK font
 // faults in megabytes of its glyph table around the few glyphs a page needs, and all of that
-// counts as the process's memory.
+// counts as the process's memory. FreeType asks a few bytes at a time, so reads go through a
+// few small blocks of the file.
+struct FileStream {
+  static constexpr std::size_t kBlockSize = 4 * 1024;
+  static constexpr int kBlocks = 16;
+  struct Block {
+    unsigned long start = 0;
+    unsigned long length = 0;  // 0 while empty
+    unsigned char bytes[kBlockSize];
+  };
+
+  FT_StreamRec rec{};  // first, so that FreeType's stream is this object
+  int fd = -1;
+  Block blocks[kBlocks];
+  int nextVictim = 0;
+
+  // The bytes at `offset` to the end of their block, read in when no block holds them.
+  const Block* BlockAt(unsigned long offset) {
+    for (const Block& b : blocks)
+      if (b.length != 0 && offset >= b.start && offset < b.start + b.length) return &b;
+    Block& b = blocks[nextVictim];
+    nextVictim = (nextVictim + 1) % kBlocks;
+    b.start = offset - offset % kBlockSize;
+    b.length = 0;
+    const std::size_t want = std::min<unsigned long>(kBlockSize, rec.size - b.start);
+    while (b.length < want) {
+      const ssize_t n = ::pread(fd, b.bytes + b.length, want - b.length,
+                                static_cast<off_t>(b.start + b.length));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      b.length += static_cast<unsigned long>(n);
+    }
+    return offset < b.start + b.length ? &b : nullptr;
+  }
+
+  unsigned long Read(unsigned long offset, unsigned char* buffer, unsigned long count) {
+    // A seek (count 0) answers 0 when it lands inside the file, anything else when not.
+    if (offset > rec.size) return count == 0 ? 1 : 0;
+    unsigned long done = 0;
+    // A large read goes straight to the file; small ones come from the blocks.
+    if (count >= kBlockSize) {
+      while (done < count) {
+        const ssize_t n = ::pread(fd, buffer + done, count - done,
+                                  static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<unsigned long>(n);
+      }
+      return done;
+    }
+    while (done < count) {
+      const Block* b = BlockAt(offset + done);
+      if (b == nullptr) break;
+      const unsigned long from = offset + done - b->start;
+      const unsigned long n = std::min(count - done, b->length - from);
+      std::memcpy(buffer + done, b->bytes + from, n);
+      done += n;
+    }
+    return done;
+  }
+};
+
 FT_Stream OpenFileStream(const std::string& file) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return nullptr;
@@ -155,28 +217,20 @@ FT_Stream OpenFileStream(const std::string& file) {
     ::close(fd);
     return nullptr;
   }
-  auto* stream = new FT_StreamRec{};
-  stream->size = static_cast<unsigned long>(info.st_size);
-  stream->descriptor.value = fd;
-  stream->read = [](FT_Stream s, unsigned long offset, unsigned char* buffer,
-                    unsigned long count) -> unsigned long {
-    // A seek (count 0) answers 0 when it lands inside the file, anything else when not.
-    if (offset > s->size) return count == 0 ? 1 : 0;
-    unsigned long done = 0;
-    while (done < count) {
-      const ssize_t n = ::pread(static_cast<int>(s->descriptor.value), buffer + done,
-                                count - done, static_cast<off_t>(offset + done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += static_cast<unsigned long>(n);
-    }
-    return done;
+  auto* stream = new FileStream;
+  stream->fd = fd;
+  stream->rec.size = static_cast<unsigned long>(info.st_size);
+  stream->rec.descriptor.pointer = stream;
+  stream->rec.read = [](FT_Stream s, unsigned long offset, unsigned char* buffer,
+                        unsigned long count) {
+    return static_cast<FileStream*>(s->descriptor.pointer)->Read(offset, buffer, count);
   };
-  stream->close = [](FT_Stream s) {
-    ::close(static_cast<int>(s->descriptor.value));
-    delete s;
+  stream->rec.close = [](FT_Stream s) {
+    auto* self = static_cast<FileStream*>(s->descriptor.pointer);
+    ::close(self->fd);
+    delete self;
   };
-  return stream;
+  return &stream->rec;
 }
 
 struct LoadedFace {
