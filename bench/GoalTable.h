@@ -20,6 +20,9 @@ inline std::string Figure(double value, const char* unit) {
   return text;
 }
 
+// Seconds as milliseconds, for the figures' details.
+inline std::string Ms(double seconds) { return Figure(seconds * 1e3, "ms"); }
+
 class GoalTable {
  public:
   // Rows for a figure that cannot be measured here (no corpus, no display): the goal, not met.

@@ -107,8 +107,6 @@ std::string BookHtml(const fs::path& path) {
          platform::Utf16ToUtf8(body) + "</main></body></html>\n";
 }
 
-std::string Ms(double seconds) { return bench::Figure(seconds * 1e3, "ms"); }
-
 }  // namespace
 
 int main() {
@@ -160,7 +158,7 @@ int main() {
     const double us = bench::Median(ours), them = bench::Median(chromium);
     std::printf("first page %-40s ours %8.1f ms  Chromium %8.1f ms\n", b.file, us * 1e3,
                 them * 1e3);
-    goals.Add(figure + " (" + Ms(them) + " / " + Ms(us) + ")", them / us, b.goal, "x", false);
+    goals.Add(figure + " (" + bench::Ms(them) + " / " + bench::Ms(us) + ")", them / us, b.goal, "x", false);
   }
   std::error_code ec;
   fs::remove_all(dir, ec);

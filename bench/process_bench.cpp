@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include "BenchSupport.h"
 #include "GoalTable.h"
+#include "ProcessRun.h"
 #if TANZAKU_BENCH_X11
 #include "XScreen.h"
 #endif
@@ -47,56 +48,11 @@ constexpr double kMemoryExtraMb = 30;  // ...plus this
 constexpr std::size_t kLargeSize = 50u << 20;
 constexpr double kMb = 1 << 20;
 
-struct Outcome {
-  double seconds = 0;
-  double maxRssMb = 0;
-  bool ok = false;  // ended by itself with status 0
-};
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
-}
-
-std::string Ms(double seconds) { return bench::Figure(seconds * 1e3, "ms"); }
-
-// Starts argv with standard output on `outFd` (or /dev/null when -1) and standard error on
-// `errPath`, and optionally one more descriptor as `extraTo`. Pipes are made close-on-exec, so
-// only what is handed over here reaches the child and a pipe ends when the child does.
-pid_t Spawn(const std::vector<std::string>& args, int outFd, int extraFd = -1, int extraTo = -1,
-            const char* errPath = "/dev/null") {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (outFd >= 0)
-    posix_spawn_file_actions_adddup2(&actions, outFd, STDOUT_FILENO);
-  else
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath, O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  if (extraFd >= 0) posix_spawn_file_actions_adddup2(&actions, extraFd, extraTo);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
-// Runs argv to its end: the whole process's time and its peak resident memory.
-Outcome RunToEnd(const std::vector<std::string>& args) {
-  Outcome outcome;
-  const auto t0 = Clock::now();
-  const pid_t pid = Spawn(args, -1);
-  if (pid < 0) return outcome;
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid) return outcome;
-  outcome.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-  outcome.maxRssMb = double(usage.ru_maxrss) * 1024 / kMb;
-  outcome.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return outcome;
-}
+using bench::Median;
+using bench::Ms;
+using bench::Outcome;
+using bench::RunToEnd;
+using bench::Spawn;
 
 // Waits up to `ms` for a line holding `text` on `fd`; false on timeout or end of file.
 bool AwaitLine(int fd, const std::string& text, int ms) {
@@ -627,9 +583,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   Workspace ws;
-  // TANZAKU_BENCH_ONLY=window measures the window's figures alone.
+  // TANZAKU_BENCH_ONLY=window measures the window's figures alone, =turns its page turns alone.
   const char* only = std::getenv("TANZAKU_BENCH_ONLY");
-  const bool windowOnly = only && std::string(only) == "window";
+  const bool turnsOnly = only && std::string(only) == "turns";
+  const bool windowOnly = turnsOnly || (only && std::string(only) == "window");
   std::optional<double> largestFirstPage;
   if (!windowOnly) {
     FirstPages(program, ws, largest, largestFirstPage, goals);
@@ -637,7 +594,7 @@ int main(int argc, char** argv) {
     WindowFirstPaint(program, ws, largest, largestFirstPage, goals);
   }
 #if TANZAKU_BENCH_X11
-  FirstPagesOnScreen(program, ws, goals);
+  if (!turnsOnly) FirstPagesOnScreen(program, ws, goals);
   const fs::path botchan = bench::CorpusDir() / "natsume-botchan.sjis.txt";
   PageTurnsOnScreen(program, ws, fs::exists(botchan) ? botchan : largest, goals);
 #else

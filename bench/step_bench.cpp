@@ -1,8 +1,8 @@
-// The four movement steps of both page views, each until its page is on the window, at two
-// sizes and in a horizontal and a vertical layout on the common-case corpus book; the time a
-// forward page turn of the anti-aliased view takes until the new page is on the screen; and a
-// Relayout after a font-size change on the largest corpus book and on its first megabyte. Each
-// figure is then held against its goal.
+// The four movement steps of every page view, each until its page is on the window, at two
+// sizes, in a horizontal and a vertical layout and in Aozora types 2 and 3 on the common-case
+// corpus book; the time a forward page turn of a view that renders ahead takes until the new
+// page is on the screen; and a Relayout after a font-size change on the largest corpus book and
+// on its first megabyte. Each figure is then held against its goal.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -41,7 +41,6 @@ using bench::PageSize;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kBookName = "natsume-botchan.sjis.txt";
-constexpr int kAozoraDocType = 2;
 constexpr std::uintmax_t kMegabyte = 1u << 20;
 
 constexpr double kStepGoal = 2e-3;
@@ -70,6 +69,27 @@ class ScreenClock final : public platform::Host {
 
 ScreenClock g_screen;
 
+// The page views measured, one row each.
+struct ViewKind {
+  const char* name;
+  std::unique_ptr<CMakimonoViewBase> (*make)();
+  bool rendersAhead;  // a forward turn shows a page made before it
+};
+template <class View>
+std::unique_ptr<CMakimonoViewBase> Make() {
+  return std::make_unique<View>();
+}
+constexpr ViewKind kViews[] = {
+    {"Direct", &Make<CMakimonoLegacyView>, false},
+    {"AntiAliased", &Make<CMakimonoView>, true},
+};
+
+struct DocType {
+  const char* name;
+  int type;
+};
+constexpr DocType kDocTypes[] = {{"type2", 2}, {"type3", 3}};
+
 enum class Step { LineForward, LineBack, PageForward, PageBack };
 
 struct StepKind {
@@ -87,7 +107,7 @@ class StepReader {
  public:
   explicit StepReader(std::unique_ptr<CMakimonoViewBase> pView) : m_pView(std::move(pView)) {}
 
-  bool Open(const std::filesystem::path& book, const PageSize& size, int layout) {
+  bool Open(const std::filesystem::path& book, const PageSize& size, int layout, int docType) {
     CMakimonoViewBase& v = *m_pView;
     m_doc.AddView(&v);
     if (v.OnCreate() != 0) return false;
@@ -96,7 +116,7 @@ class StepReader {
     if (!m_doc.LoadDocument(platform::Utf8ToUtf16(book.string()))) return false;
     DocSettings settings = v.DipSettings();  // the headless host's ratio is 1
     settings.m_nLayout = layout;
-    settings.m_nDocType = kAozoraDocType;
+    settings.m_nDocType = docType;
     settings.m_bShowRuby = TRUE;
     settings.m_nFontSize = size.fontSize;
     settings.m_nRubySize = size.rubySize;
@@ -209,48 +229,46 @@ void RelayoutAfterFontSize(benchmark::State& state, StepReader* reader) {
   state.counters["lines"] = v.LineCount();
 }
 
-std::unique_ptr<CMakimonoViewBase> MakeView(bool antiAliased) {
-  if (antiAliased) return std::make_unique<CMakimonoView>();
-  return std::make_unique<CMakimonoLegacyView>();
-}
-
 bool RegisterBenchmarks(const std::filesystem::path& book,
                         const std::vector<std::filesystem::path>& relayoutBooks,
                         std::vector<std::unique_ptr<StepReader>>& readers) {
-  for (const bool antiAliased : {false, true}) {
-    const std::string viewName = antiAliased ? "AntiAliased/" : "Direct/";
+  for (const ViewKind& view : kViews) {
+    const std::string viewName = std::string(view.name) + "/";
     for (const PageSize& size : kSizes) {
       for (const Layout& layout : kLayouts) {
-        auto reader = std::make_unique<StepReader>(MakeView(antiAliased));
-        if (!reader->Open(book, size, layout.layout)) {
-          std::fprintf(stderr, "step_bench: %s gives no pages at %s %s\n", kBookName, size.name,
-                       layout.name);
-          return false;
+        for (const DocType& docType : kDocTypes) {
+          auto reader = std::make_unique<StepReader>(view.make());
+          if (!reader->Open(book, size, layout.layout, docType.type)) {
+            std::fprintf(stderr, "step_bench: %s gives no pages at %s %s %s\n", kBookName,
+                         size.name, layout.name, docType.name);
+            return false;
+          }
+          const std::string name =
+              viewName + size.name + "/" + layout.name + "/" + docType.name + "/";
+          for (const StepKind& s : kSteps) {
+            benchmark::RegisterBenchmark((name + s.name).c_str(), StepUntilPainted,
+                                         reader.get(), s.step)
+                ->Unit(benchmark::kMicrosecond)
+                ->UseManualTime();
+          }
+          if (view.rendersAhead) {
+            // A fixed count: the time until shown is a small part of each turn, and a run held
+            // to a least total of it would take thousands of whole turns.
+            benchmark::RegisterBenchmark((name + "page-forward-until-shown").c_str(),
+                                         PageForwardUntilShown, reader.get())
+                ->Unit(benchmark::kMicrosecond)
+                ->Iterations(400)
+                ->UseManualTime();
+          }
+          readers.push_back(std::move(reader));
         }
-        const std::string name = viewName + size.name + "/" + layout.name + "/";
-        for (const StepKind& s : kSteps) {
-          benchmark::RegisterBenchmark((name + s.name).c_str(), StepUntilPainted, reader.get(),
-                                       s.step)
-              ->Unit(benchmark::kMicrosecond)
-              ->UseManualTime();
-        }
-        if (antiAliased) {
-          // A fixed count: the time until shown is a small part of each turn, and a run held
-          // to a least total of it would take thousands of whole turns.
-          benchmark::RegisterBenchmark((name + "page-forward-until-shown").c_str(),
-                                       PageForwardUntilShown, reader.get())
-              ->Unit(benchmark::kMicrosecond)
-              ->Iterations(400)
-              ->UseManualTime();
-        }
-        readers.push_back(std::move(reader));
       }
     }
     for (const std::filesystem::path& relaid : relayoutBooks) {
       for (const PageSize& size : kSizes) {
-        auto reader = std::make_unique<StepReader>(MakeView(antiAliased));
+        auto reader = std::make_unique<StepReader>(view.make());
         const PageSize fourteen{size.name, size.cx, size.cy, 14, size.rubySize};
-        if (!reader->Open(relaid, fourteen, 0)) {
+        if (!reader->Open(relaid, fourteen, 0, kDocTypes[0].type)) {
           std::fprintf(stderr, "step_bench: %s gives no pages at %s\n", relaid.filename().c_str(),
                        size.name);
           return false;

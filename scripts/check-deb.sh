@@ -43,6 +43,9 @@ for file in /usr/bin/tanzaku /usr/share/applications/tanzaku.desktop /usr/share/
 done
 if [ -x /usr/bin/tanzaku-window ]; then
   ! ldd /usr/bin/tanzaku-window | grep 'not found' || fail "tanzaku-window misses libraries"
+  # The launcher runs the program without a window from beside it.
+  [ -x /usr/bin/tanzaku-headless ] || fail "the package holds tanzaku-window but not tanzaku-headless"
+  ! ldd /usr/bin/tanzaku-headless | grep 'not found' || fail "tanzaku-headless misses libraries"
 fi
 
 # No display, and a home and a runtime folder of its own outside the tree.

@@ -1,13 +1,9 @@
 // Picks a host and runs the application object on it: the Qt window when a display can be
 // reached, else the headless host, whose message loop is a script, or without one a summary of
-// the first page.
-#include <unistd.h>
-
-#include <cerrno>
+// the first page. Built with the window, the `tanzaku` launcher has made that choice already
+// and runs this as the window program or as the one without.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -17,6 +13,7 @@
 
 #include "app/TanzakuApp.h"
 #include "document/MakimonoDoc.h"
+#include "host/CommandLine.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/headless/ScriptFile.h"
 #include "host/headless/ScriptRunner.h"
@@ -83,15 +80,6 @@ struct Options {
   std::string commandLine;  // the FILE words joined by one blank
 };
 
-bool ParseSize(const char* text, int* cx, int* cy) {
-  int w = 0, h = 0;
-  char tail = 0;
-  if (std::sscanf(text, "%dx%d%c", &w, &h, &tail) != 2 || w <= 0 || h <= 0) return false;
-  *cx = w;
-  *cy = h;
-  return true;
-}
-
 std::optional<Options> ParseOptions(int argc, char** argv) {
   Options o;
   std::vector<std::string> files;
@@ -105,7 +93,7 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
       filesOnly = true;
     } else if (arg == "--headless") {
       o.headless = true;
-    } else if (arg == "--size" && hasValue && ParseSize(argv[i + 1], &o.cx, &o.cy)) {
+    } else if (arg == "--size" && hasValue && host::ParseSize(argv[i + 1], &o.cx, &o.cy)) {
       o.sizeGiven = true;
       ++i;
     } else if (arg == "--screen-width" && hasValue && std::atoi(argv[i + 1]) > 0) {
@@ -206,19 +194,6 @@ int RunHeadless(const Options& options) {
   return scriptResult != 0 ? scriptResult : exitCode;
 }
 
-#ifdef TANZAKU_WINDOW_PROGRAM
-// Replaces this process with the window program beside this one, with the same arguments;
-// returns only on failure, with what went wrong.
-std::string ExecWindowProgram(char** argv) {
-  std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return "/proc/self/exe: " + error.message();
-  const std::string program = (self.parent_path() / TANZAKU_WINDOW_PROGRAM).string();
-  ::execv(program.c_str(), argv);
-  return program + ": " + std::strerror(errno);
-}
-#endif
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -227,26 +202,17 @@ int main(int argc, char** argv) {
   platform::ChooseFrameworkTextLanguage();
   // A script drives the headless host; without one the window is the default.
   bool headless = options->headless || !options->script.empty();
-#if TANZAKU_WITH_QT || defined(TANZAKU_WINDOW_PROGRAM)
+#if TANZAKU_WITH_QT
   if (!headless && !platform::DisplayReachable(platform::DisplayEnvironment::FromProcess())) {
     std::fputs("tanzaku: no display; running headless\n", stderr);
     headless = true;
   }
-#endif
-#if !TANZAKU_WITH_QT
-  if (!headless) {
-#ifdef TANZAKU_WINDOW_PROGRAM
-    // The window is a program of its own, so that a headless run never loads the toolkit.
-    // It is told the server the probe found, so that Qt goes straight to it.
-    const std::string platform =
-        platform::PlatformToStart(platform::DisplayEnvironment::FromProcess());
-    if (!platform.empty()) ::setenv("QT_QPA_PLATFORM", platform.c_str(), 0);
-    const std::string error = ExecWindowProgram(argv);
-    std::fprintf(stderr, "tanzaku: the window cannot start (%s); running headless\n",
-                 error.c_str());
+#elif TANZAKU_WITHOUT_WINDOW_CHOSEN
+  // The launcher chose this program: it runs headless whatever it is given.
+  headless = true;
 #else
+  if (!headless) {
     std::fputs("tanzaku: built without the window; running headless\n", stderr);
-#endif
     headless = true;
   }
 #endif

@@ -1,5 +1,9 @@
 #include "platform/FontEngine.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -8,7 +12,9 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <new>
 #include <system_error>
@@ -139,6 +145,94 @@ Glyph Rotate(const Glyph& upright, int quarterTurns) {
   return out;
 }
 
+// A font file read through pread as FreeType asks for its parts, not mapped: a mapped CJK font
+// faults in megabytes of its glyph table around the few glyphs a page needs, and all of that
+// counts as the process's memory. FreeType asks a few bytes at a time, so reads go through a
+// few small blocks of the file.
+struct FileStream {
+  static constexpr std::size_t kBlockSize = 4 * 1024;
+  static constexpr int kBlocks = 16;
+  struct Block {
+    unsigned long start = 0;
+    unsigned long length = 0;  // 0 while empty
+    unsigned char bytes[kBlockSize];
+  };
+
+  FT_StreamRec rec{};  // first, so that FreeType's stream is this object
+  int fd = -1;
+  Block blocks[kBlocks];
+  int nextVictim = 0;
+
+  // The bytes at `offset` to the end of their block, read in when no block holds them.
+  const Block* BlockAt(unsigned long offset) {
+    for (const Block& b : blocks)
+      if (b.length != 0 && offset >= b.start && offset < b.start + b.length) return &b;
+    Block& b = blocks[nextVictim];
+    nextVictim = (nextVictim + 1) % kBlocks;
+    b.start = offset - offset % kBlockSize;
+    b.length = 0;
+    const std::size_t want = std::min<unsigned long>(kBlockSize, rec.size - b.start);
+    while (b.length < want) {
+      const ssize_t n = ::pread(fd, b.bytes + b.length, want - b.length,
+                                static_cast<off_t>(b.start + b.length));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      b.length += static_cast<unsigned long>(n);
+    }
+    return offset < b.start + b.length ? &b : nullptr;
+  }
+
+  unsigned long Read(unsigned long offset, unsigned char* buffer, unsigned long count) {
+    // A seek (count 0) answers 0 when it lands inside the file, anything else when not.
+    if (offset > rec.size) return count == 0 ? 1 : 0;
+    unsigned long done = 0;
+    // A large read goes straight to the file; small ones come from the blocks.
+    if (count >= kBlockSize) {
+      while (done < count) {
+        const ssize_t n = ::pread(fd, buffer + done, count - done,
+                                  static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<unsigned long>(n);
+      }
+      return done;
+    }
+    while (done < count) {
+      const Block* b = BlockAt(offset + done);
+      if (b == nullptr) break;
+      const unsigned long from = offset + done - b->start;
+      const unsigned long n = std::min(count - done, b->length - from);
+      std::memcpy(buffer + done, b->bytes + from, n);
+      done += n;
+    }
+    return done;
+  }
+};
+
+FT_Stream OpenFileStream(const std::string& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || info.st_size <= 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  auto* stream = new FileStream;
+  stream->fd = fd;
+  stream->rec.size = static_cast<unsigned long>(info.st_size);
+  stream->rec.descriptor.pointer = stream;
+  stream->rec.read = [](FT_Stream s, unsigned long offset, unsigned char* buffer,
+                        unsigned long count) {
+    return static_cast<FileStream*>(s->descriptor.pointer)->Read(offset, buffer, count);
+  };
+  stream->rec.close = [](FT_Stream s) {
+    auto* self = static_cast<FileStream*>(s->descriptor.pointer);
+    ::close(self->fd);
+    delete self;
+  };
+  return &stream->rec;
+}
+
 struct LoadedFace {
   FT_Face ftFace = nullptr;
   int winAscent = 0;
@@ -220,7 +314,11 @@ struct FontEngine::Impl {
     auto it = faces.find(key);
     if (it != faces.end()) return it->second.get();
     FT_Face ftFace = nullptr;
-    if (FT_New_Face(library, file.c_str(), index, &ftFace) != 0) {
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = OpenFileStream(file);
+    // FreeType closes the stream itself once it has it, even when the face fails.
+    if (args.stream == nullptr || FT_Open_Face(library, &args, index, &ftFace) != 0) {
       faces.emplace(key, nullptr);
       return nullptr;
     }

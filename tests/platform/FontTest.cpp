@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -228,6 +230,20 @@ TEST(GlyphCache, EachDistinctGlyphIsRasterisedOnceOverRepeatedDrawingAndTurns) {
   dc.SelectObject(MakeFont(kHeight, 0, FW_BOLD));
   dc.TextOut(0, 0, line);
   EXPECT_EQ(engine.RasterisedGlyphCount() - afterFirstPage, distinct.size());
+}
+
+// A page's few glyphs of a CJK font must not bring megabytes of its file into the process: the
+// engine reads the parts it needs rather than mapping the file.
+TEST(GlyphCache, DrawingLeavesTheFontFileUnmapped) {
+  const CFont font = MakeFont(23);
+  ASSERT_GT(InkCount(font, u"吾輩は猫である。"), 0u);
+  // The map names the file a link leads to.
+  const std::string file = std::filesystem::canonical(font.Instance()->FilePath()).string();
+  ASSERT_FALSE(file.empty());
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line))
+    EXPECT_EQ(line.find(file), std::string::npos) << "mapped: " << line;
 }
 
 TEST(GlyphCache, ClearingTheCacheKeepsFontsUsable) {

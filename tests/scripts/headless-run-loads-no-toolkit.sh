@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The program itself never loads Qt: a headless run maps no Qt library, and without a display
-# it says so and prints the first page; the window lives in the program beside it.
+# it says so and prints the first page; the window lives in the program beside it, and the
+# launcher that chooses between them loads neither's libraries.
 set -euo pipefail
 tanzaku=$1 sample=$2
 dir=$(mktemp -d)
@@ -8,6 +9,10 @@ trap 'rm -rf "$dir"' EXIT
 export XDG_RUNTIME_DIR=$dir
 command -v ldd > /dev/null || { echo "skipped: no ldd"; exit 77; }
 if ldd "$tanzaku" | grep -i 'libQt'; then echo "the program links Qt"; exit 1; fi
+# Built with the window, `tanzaku` is a launcher that loads none of the reader's libraries either.
+if [ -x "$(dirname "$tanzaku")/tanzaku-window" ] && ldd "$tanzaku" | grep -E 'libsqlite3|libfreetype'; then
+  echo "the launcher links the reader's libraries"; exit 1
+fi
 
 # The libraries a run maps, read from inside it while its script waits.
 mkfifo "$dir/script"

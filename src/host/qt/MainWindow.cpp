@@ -5,6 +5,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -186,6 +187,7 @@ void MainWindow::BuildCorner(const platform::CCommandBar& bar) {
 }
 
 void MainWindow::SetPositionText(const QString& text) {
+  if (text == m_position->text()) return;
   m_position->setText(text);
   // The menu bar places its corner only when the corner is shown; a text that needs more room
   // than it has is placed anew that way.
@@ -193,6 +195,11 @@ void MainWindow::SetPositionText(const QString& text) {
   if (corner && corner->isVisible() && m_position->sizeHint().width() > m_position->width()) {
     corner->hide();
     corner->show();
+  }
+  // A page turn's position is on screen with its page, not after the work the view does next.
+  if (m_position->isVisible()) {
+    m_position->repaint();
+    QGuiApplication::sync();
   }
 }
 

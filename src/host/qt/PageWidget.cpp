@@ -123,6 +123,12 @@ void PageWidget::paintEvent(QPaintEvent* event) {
   if (w > 0 && h > 0) MarkFirstPaint();
 }
 
+void PageWidget::ShowFramebuffer() {
+  repaint();
+  // Qt sends what it painted when its event loop next waits; the view goes on working first.
+  QGuiApplication::sync();
+}
+
 void PageWidget::keyPressEvent(QKeyEvent* event) {
   const UINT vk = VirtualKeyOf(event->key());
   CFrameWnd* frame = m_host.Frame();

@@ -23,9 +23,9 @@ class PageWidget final : public QWidget {
   void LayOutView();
   // A logical size in device pixels, never below 1 x 1: a view is never sized to nothing.
   QSize DeviceSize(QSize logical) const;
-  // Paints the framebuffer now, not when the event loop next runs: a forward page turn shows
-  // its page before it goes on to render the page after it.
-  void ShowFramebuffer() { repaint(); }
+  // Paints the framebuffer now and hands it to the display server, not when the event loop
+  // next runs: a forward page turn shows its page before it goes on to render the page after it.
+  void ShowFramebuffer();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
