@@ -99,7 +99,8 @@ class Pass {
   int m_sourceFirstLine = 0;        // display line of the current source line's start
   std::vector<int> m_sourceStarts;  // starts of its display lines so far
   std::optional<Heading> m_openHeading;
-  int m_styleFrom[kStyleCount] = {};  // where each open style's text starts, or -1
+  // Where each open style's text starts, or -1: right side, then left.
+  int m_styleFrom[2 * kStyleCount] = {};
   std::optional<Range> m_legend;
   Scanner m_scanner;
 
@@ -214,9 +215,10 @@ int Pass::Run() {
   }
   if (m_openHeading) CloseHeading(m_length - 1);
   if (m_note) CloseNote(m_note->lineEnd);
-  for (int s = 0; s < kStyleCount; ++s)
+  for (int s = 0; s < 2 * kStyleCount; ++s)
     if (m_styleFrom[s] >= 0 && m_data && s != kUpright)
-      m_data->styled.push_back({m_styleFrom[s], m_length - 1, Style(s)});
+      m_data->styled.push_back({m_styleFrom[s], m_length - 1, Style(s % kStyleCount),
+                                s < kStyleCount ? Side::kRight : Side::kLeft});
   return m_count;
 }
 
@@ -356,7 +358,10 @@ bool Pass::OnlyAnnotationsFrom(int k) {
 
 bool Pass::Apply(const Annotation& a, const bool leading) {
   switch (a.kind) {
-    case Kind::kHidden: return false;
+    case Kind::kHidden:
+    case Kind::kSideText:
+    case Kind::kSideTextStart:
+    case Kind::kSideTextEnd: return false;
     case Kind::kIndent:
       if (leading) {
         m_line.first = a.cells;
@@ -430,7 +435,7 @@ void Pass::AddBackwardHeading(const Annotation& a) {
 }
 
 void Pass::ApplyStyle(const Annotation& a) {
-  int& from = m_styleFrom[a.style];
+  int& from = m_styleFrom[a.style + (a.side == Side::kLeft ? kStyleCount : 0)];
   int begin = -1;
   if (a.kind == Kind::kStyle) {
     const int limit = m_sourceStarts.empty() ? m_lineBegin : m_sourceStarts.front();
@@ -445,7 +450,7 @@ void Pass::ApplyStyle(const Annotation& a) {
   }
   if (begin < 0) return;
   if (a.style == kUpright && !SetUpright(begin, a.begin)) return;
-  if (m_data) m_data->styled.push_back({begin, a.begin, a.style});
+  if (m_data) m_data->styled.push_back({begin, a.begin, a.style, a.side});
 }
 
 // A 割り注 runs from its start to its end, or to the end of its source line when it is not

@@ -117,7 +117,7 @@ void DescribeUnits(const aozora::DrawnLine& drawn, int begin,
       if (s.style == aozora::kBold) unit.bold = true;
       if (aozora::IsSmall(s.style)) unit.small = true;
       if (s.style != aozora::kBold && s.style != aozora::kUpright)
-        line.marks.push_back({static_cast<int>(k), s.style});
+        line.marks.push_back({static_cast<int>(k), s.style, s.side});
     }
   }
 }
@@ -165,6 +165,28 @@ std::optional<LaidLine> LayOutLine(const BookLines& book, int nLine) {
     LayOutPlainLine(book, begin, end, line);
   }
   return line;
+}
+
+std::vector<SideText> SideTexts(const LaidLine& line) {
+  std::vector<SideText> sides;
+  const auto units = [&](int from, int to) {
+    from = std::clamp(from, 0, static_cast<int>(line.body.size()));
+    to = std::clamp(to, from, static_cast<int>(line.body.size()));
+    return line.body.substr(from, to - from);
+  };
+  for (const aozora::DrawnLine::Reading& r : line.readings)
+    sides.push_back({r.side, units(r.baseFirstUnit, r.baseEndUnit), r.text});
+  for (const LaidLine::PlainReading& r : line.plainReadings) {
+    // The base by half-width units of the body.
+    std::u16string base;
+    int at = 0;
+    for (const char16_t ch : line.body) {
+      if (r.centred && at >= r.baseLow && at < r.baseHigh) base += ch;
+      at += charclass::Width(ch);
+    }
+    sides.push_back({aozora::Side::kRight, std::move(base), r.text});
+  }
+  return sides;
 }
 
 std::u16string LineBody(const BookLines& book, int nLine) {

@@ -261,13 +261,19 @@ std::vector<Span> PlaceReadings(const Page& page, const layout::LaidLine& line,
   const int lineEnd = std::max(page.geometry.charsPerLine * page.style.fontSize,
                                at(static_cast<int>(widths.size())));
   std::vector<Span> spans;
-  int clear = 0;  // the line's start, then the end of the reading before
+  int clear[2] = {0, 0};  // by side: the line's start, then the end of the reading before
   for (const aozora::DrawnLine::Reading& reading : line.readings) {
     const int length = ReadingLength(reading.text, page.style.rubySize);
     const int middle2 = at(reading.baseFirstUnit) + at(reading.baseEndUnit);  // twice the middle
-    const int d = std::max(std::min((middle2 - length) / 2, lineEnd - length), clear);
+    if (reading.kanbun) {
+      // Beside the lower half of its character, reaching into the next one's side: no room taken.
+      spans.push_back({middle2 / 2, middle2 / 2 + length});
+      continue;
+    }
+    int& sideClear = clear[reading.side == aozora::Side::kLeft ? 1 : 0];
+    const int d = std::max(std::min((middle2 - length) / 2, lineEnd - length), sideClear);
     spans.push_back({d, d + length});
-    clear = d + length;
+    sideClear = d + length;
   }
   return spans;
 }
@@ -307,7 +313,8 @@ void DrawStyleMarks(const Page& page, platform::CDC* pDC, int x, int y,
       const bool underRuby = std::any_of(ruby.begin(), ruby.end(), [&](const Span& r) {
         return r.low < cell.high && r.high > cell.low;
       });
-      const int across = underRuby ? OppositeAcross(page) : RubyAcross(page) + grown;
+      const int across = m->side == aozora::Side::kLeft || underRuby ? OppositeAcross(page)
+                                                                     : RubyAcross(page) + grown;
       if (aozora::IsSideLine(style)) {
         DrawSideLine(page, pDC, x, y, cell, {-across, -across + rubySize}, style, scale);
         continue;
@@ -415,6 +422,12 @@ void DrawNotes(const Page& page, platform::CDC* pDC, int x, int y,
   }
 }
 
+// The side a side text is drawn on: its own, but across a line every kanbun mark is lowered
+// after its character, below the line.
+aozora::Side SideOf(const Page& page, const aozora::DrawnLine::Reading& reading) {
+  return reading.kanbun && !page.geometry.Row().vertical ? aozora::Side::kLeft : reading.side;
+}
+
 // A type 3 line: readings, marks and 割り注 beside and in it, its body at its indent.
 void DrawAnnotatedLine(const Page& page, const layout::LaidLine& line, platform::CDC* pDC, int x,
                        int y) {
@@ -429,11 +442,18 @@ void DrawAnnotatedLine(const Page& page, const layout::LaidLine& line, platform:
     rubySpans = PlaceReadings(page, line, widths, sizes, shift);
     for (std::size_t r = 0; r < rubySpans.size(); ++r) {
       const aozora::DrawnLine::Reading& reading = line.readings[r];
-      DrawRuby(page, pDC, x, y, rubySpans[r].low,
-               RubyAcross(page) + BaseGrowth(reading, sizes, fontSize), reading.text, scale);
+      // A larger heading keeps the line's far side: only the near side moves out with it.
+      const int across = SideOf(page, reading) == aozora::Side::kLeft
+                             ? OppositeAcross(page)
+                             : RubyAcross(page) + BaseGrowth(reading, sizes, fontSize);
+      DrawRuby(page, pDC, x, y, rubySpans[r].low, across, reading.text, scale);
     }
   }
-  DrawStyleMarks(page, pDC, x, y, line, shift, rubySpans, widths, sizes, scale);
+  // Marks give way only to the readings on their own side.
+  std::vector<Span> rightSpans;
+  for (std::size_t r = 0; r < rubySpans.size(); ++r)
+    if (SideOf(page, line.readings[r]) == aozora::Side::kRight) rightSpans.push_back(rubySpans[r]);
+  DrawStyleMarks(page, pDC, x, y, line, shift, rightSpans, widths, sizes, scale);
   DrawNotes(page, pDC, x, y, line.notes, line, sizes, shift, scale);
   // Small text is drawn in its cells above; the body keeps the room blank.
   std::u16string body = line.body;

@@ -406,6 +406,43 @@ TEST_F(AozoraDirectTest, EmphasisMarksStandCentredBesideEachCharacter) {
   }
 }
 
+// The left side is the side opposite the readings: a left reading, a left note and a left mark
+// stand where a mark under a reading is moved to, in every layout; 返り点 start halfway down
+// their character there, and 送り仮名 on the reading side in vertical writing, below the line
+// across one.
+TEST_F(AozoraDirectTest, LeftSideTextsStandOppositeTheReadingsInEveryLayout) {
+  const auto where = [&](const std::u16string& text, const std::u16string& glyph) {
+    std::vector<platform::CPoint> at;
+    for (const auto& [t, p] : DrawInk(this->view, 0).texts)
+      if (t == glyph) at.push_back(p);
+    EXPECT_EQ(at.size(), 1u) << platform::Utf16ToUtf8(text);
+    return at.empty() ? platform::CPoint{} : at[0];
+  };
+  const auto shown = [&](const std::u16string& text, int layout, const std::u16string& glyph) {
+    Show(text, layout);
+    return where(text, glyph);
+  };
+  for (int layout = 0; layout < 6; ++layout) {
+    SCOPED_TRACE(testing::Message() << "layout " << layout);
+    const platform::CPoint opposite = shown(u"字《か》［＃「字」に傍点］", layout, u"﹅");
+    const platform::CPoint right = shown(u"字［＃「字」に傍点］", layout, u"﹅");
+    EXPECT_NE(opposite, right);
+    EXPECT_EQ(shown(u"字［＃「字」の左に傍点］", layout, u"﹅"), opposite);
+    EXPECT_EQ(shown(u"［＃左に傍点］字［＃左に傍点終わり］", layout, u"﹅"), opposite);
+    EXPECT_EQ(shown(u"字［＃「字」の左に「ぢ」のルビ］", layout, u"ぢ"), opposite);
+    EXPECT_EQ(shown(u"字《か》［＃「字」の左に「ぢ」のルビ］", layout, u"ぢ"), opposite);
+    EXPECT_EQ(shown(u"字［＃「字」の左に「ぢ」の注記］", layout, u"ぢ"), opposite);
+    EXPECT_EQ(shown(u"字［＃「字」に「ぢ」の注記］", layout, u"ぢ"), right);
+    EXPECT_EQ(shown(u"字［＃「字」に「×」の傍記］", layout, u"×"), right);
+    // Kanbun marks take no cell and stand from the middle of their character, 4 further on.
+    const layout::LayoutRow& row = this->view.Geometry().Row();
+    const platform::CPoint lower{opposite.x + 4 * row.run.dx, opposite.y + 4 * row.run.dy};
+    EXPECT_EQ(shown(u"字［＃レ］", layout, u"レ"), lower);
+    const platform::CPoint rightLower{right.x + 4 * row.run.dx, right.y + 4 * row.run.dy};
+    EXPECT_EQ(shown(u"字［＃（ノ）］", layout, u"ノ"), row.vertical ? rightLower : lower);
+  }
+}
+
 TEST_F(AozoraDirectTest, EmphasisMarksAreDrawnWithRubyOff) {
   Show(u"漢字《かんじ》［＃「漢字」に傍点］", 0);
   this->view.m_bShowRuby = false;
