@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "layout/AccentDecomposition.h"
 #include "layout/AozoraNotation.h"
 #include "layout/CharClass.h"
 #include "layout/Notation.h"
@@ -70,6 +71,7 @@ class Pass {
   int HeadingWidth(int k, int width);
   int HeadingLevelOf(int k) const;
   int HeadingOverhang(int i) const;
+  int AccentWidth(int k);
 
   const char16_t* const m_text;
   const int m_length;
@@ -103,6 +105,8 @@ class Pass {
   int m_styleFrom[2 * kStyleCount] = {};
   std::optional<Range> m_legend;
   Scanner m_scanner;
+  int m_accentClose = -1;  // the 〕 of the accent block being read, or -1
+  int m_accentNext = 0;    // where its next composed letter starts
 
   // The open 割り注: where its text starts, the line end that closes it at the latest, and how
   // many notes inside it have opened (their markers are ignored).
@@ -185,8 +189,8 @@ int Pass::Run() {
       if (m_hidden) continue;
       const bool voicing = m_vertical && IsRepeatMarkVoicing(m_text, i - 1);
       // A digit pair set upright is one cell; a note's digits stay as written.
-      const bool pair = !voicing && !m_note && TakeDigitPair(i - 1);
-      const int own = pair ? 2 : charclass::Width(ch);
+      const bool pair = !voicing && !m_note && m_accentClose < 0 && TakeDigitPair(i - 1);
+      const int own = pair ? 2 : AccentWidth(i - 1);
       const int width = voicing                 ? 0
                         : m_note && ch != u'\r' ? NoteWidth(own)
                                                 : HeadingWidth(i - 1, own);
@@ -209,6 +213,8 @@ int Pass::Run() {
       if (m_vertical && IsRepeatMarkVoicing(m_text, i)) continue;
       if (StartsAnnotation(m_text, i) && m_scanner.At(m_text, i, m_length)) continue;
       if (NoteHolds(i)) continue;
+      // An accent's mark stays with its letter, and a block's 〕, which takes no room, with it.
+      if (m_accentClose >= 0 && (i < m_accentNext || i == m_accentClose)) continue;
       if (m_hanging.Joins(next)) continue;
     }
     sourceStart = EndLine(i);
@@ -226,7 +232,29 @@ int Pass::Run() {
 bool NeedsAttention(const char16_t c) {
   using namespace notation;
   return c == u'\n' || c == u'\r' || c == kAozoraReadingOpen || c == kAozoraReadingClose ||
-         c == kAozoraBar || c == kOpen || c == u'″';
+         c == kAozoraBar || c == kOpen || c == u'″' || c == kAccentOpen;
+}
+
+// The room text[k] takes as the pass meets it: inside an accent block a letter and its mark take
+// the composed letter's, the brackets none.
+int Pass::AccentWidth(const int k) {
+  const char16_t ch = m_text[k];
+  if (m_accentClose < 0) {
+    if (ch != kAccentOpen) return charclass::Width(ch);
+    const int end = AccentBlockEnd(m_text, k, m_length);
+    if (end < 0) return charclass::Width(ch);
+    m_accentClose = end - 1;
+    m_accentNext = k + 1;
+    return 0;
+  }
+  if (k == m_accentClose) {
+    m_accentClose = -1;
+    return 0;
+  }
+  if (k < m_accentNext) return 0;
+  const Composed c = ComposeAt(m_text, k, m_accentClose);
+  m_accentNext = k + c.length;
+  return charclass::Width(c.ch);
 }
 
 // Takes the plain characters from text[i] on at once while the line has room for them (inside
@@ -238,8 +266,8 @@ int Pass::TakePlainRun(int i) {
     while (!NeedsAttention(m_text[i])) ++i;
     return i;
   }
-  // Notes and larger heading text take a room of their own: the loop counts it.
-  if (m_note || m_openHeading || !m_lineHeadings.empty()) return i;
+  // Notes, larger heading text and accent blocks take a room of their own: the loop counts it.
+  if (m_note || m_openHeading || !m_lineHeadings.empty() || m_accentClose >= 0) return i;
   const int from = m_w;
   for (;;) {
     const char16_t c = m_text[i];

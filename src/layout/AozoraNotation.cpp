@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "layout/AccentDecomposition.h"
 #include "layout/CharClass.h"
 #include "platform/JisX0213.h"
 
@@ -535,7 +536,8 @@ int RunStart(const DrawnLine& line, const char16_t* text, const int from) {
 // The line without its markup; readings are dropped unless `withReadings`. Inside a reading an
 // annotation must close before the reading does, as the layout closes the reading at its 》.
 DrawnLine Drawn(const char16_t* text, const int length, const bool resolveGaiji,
-                const bool withReadings, const bool vertical) {
+                const bool withReadings, const bool vertical, const int accentUntil = 0,
+                const int readable = 0) {
   DrawnLine line;
   std::u16string* out = &line.body;
   int width = 0;
@@ -584,8 +586,28 @@ DrawnLine Drawn(const char16_t* text, const int length, const bool resolveGaiji,
     line.bodySource.push_back(source);
     unitAt.push_back(at);
   };
+  int accentClose = accentUntil - 1;  // the 〕 of the accent block the text is in, or -1
   for (int k = 0; k < length;) {
     const char16_t ch = text[k];
+    if (accentClose >= 0 && !inReading) {
+      if (k == accentClose) {
+        accentClose = -1;
+        ++k;
+        continue;
+      }
+      const Composed c = ComposeAt(text, k, accentClose);
+      put(c.ch, k, width);
+      width += charclass::Width(c.ch);
+      k += c.length;
+      continue;
+    }
+    if (ch == kAccentOpen && !inReading) {
+      if (const int end = AccentBlockEnd(text, k, std::max(length, readable)); end > 0) {
+        accentClose = end - 1;
+        ++k;
+        continue;
+      }
+    }
     if (ch == u'｜' || ch == u'\r' || ch == u'\n') {
       if (ch == u'｜' && !inReading) barUnit = static_cast<int>(line.body.size());
       ++k;
@@ -658,8 +680,9 @@ std::u16string DrawnText(const char16_t* text, const int length, const bool reso
   return Drawn(text, length, resolveGaiji, false, false).body;
 }
 
-DrawnLine DrawLineText(const char16_t* text, const int length, const bool vertical) {
-  return Drawn(text, length, true, true, vertical);
+DrawnLine DrawLineText(const char16_t* text, const int length, const bool vertical,
+                       const int accentUntil, const int readable) {
+  return Drawn(text, length, true, true, vertical, accentUntil, readable);
 }
 
 std::optional<Range> FindLegend(const char16_t* text, const int length) {

@@ -178,7 +178,11 @@ struct DrawnLine {
   std::vector<int> bodySource;  // per unit of body: its character's index (a 外字's ※)
   std::vector<Reading> readings;
 };
-DrawnLine DrawLineText(const char16_t* text, int length, bool vertical = false);
+// An accent block 〔…〕 is read as its composed letters (AccentDecomposition.h): one that starts
+// on the line may close as far as text[readable - 1], and a line that starts inside one is read
+// so up to its 〕 at text[accentUntil - 1], when accentUntil > 0.
+DrawnLine DrawLineText(const char16_t* text, int length, bool vertical = false,
+                       int accentUntil = 0, int readable = 0);
 
 // The legend: from the line of hyphens before 【テキスト中に現れる記号について】 to the end of the
 // line feed of the closing line of hyphens, or nullopt when the book has none (or no end).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "layout/AccentDecomposition.h"
 #include "layout/CharClass.h"
 #include "layout/Notation.h"
 
@@ -122,13 +123,23 @@ void DescribeUnits(const aozora::DrawnLine& drawn, int begin,
   }
 }
 
+// Type 3's drawn part of text[begin .. end-1], which may start inside an accent block.
+aozora::DrawnLine DrawnPart(const BookLines& book, int begin, int end) {
+  const int drawnEnd = aozora::DrawnEnd(book.text, begin, end);
+  const int blockEnd = aozora::AccentBlockAround(book.text, 0, begin, book.textLength);
+  // A block that starts on the line may close on the next display lines of its source line.
+  const int readable = std::min(drawnEnd + aozora::kMaxAccentBlock, book.textLength);
+  const int lineEnd = aozora::LineEndFrom(book.text, drawnEnd - 1, readable);
+  return aozora::DrawLineText(book.text + begin, drawnEnd - begin, book.vertical,
+                              blockEnd > 0 ? blockEnd - begin : 0,
+                              (lineEnd < 0 ? readable : lineEnd) - begin);
+}
+
 // Type 3: up to the line's first line end, the annotations after that hidden.
 void LayOutAnnotatedLine(const BookLines& book, int nLine, int begin, int end, LaidLine& line) {
   static const aozora::LineData kNoData;
   const aozora::LineData& data = book.aozora ? *book.aozora : kNoData;
-  const int drawnEnd = aozora::DrawnEnd(book.text, begin, end);
-  aozora::DrawnLine drawn =
-      aozora::DrawLineText(book.text + begin, drawnEnd - begin, book.vertical);
+  aozora::DrawnLine drawn = DrawnPart(book, begin, end);
   const int last = begin + (drawn.bodySource.empty() ? 0 : drawn.bodySource.back());
   const std::vector<aozora::Styled> styled = StyledOn(data, begin, last);
   line.notes = aozora::TakeNotes(drawn, begin, styled);
@@ -194,8 +205,7 @@ std::u16string LineBody(const BookLines& book, int nLine) {
   const int begin = book.lineStart[nLine];
   const int end = std::min(book.lineStart[nLine + 1], book.textLength);
   if (book.docType == notation::kAozoraAnnotated) {
-    const int drawnEnd = aozora::DrawnEnd(book.text, begin, end);
-    return aozora::DrawLineText(book.text + begin, drawnEnd - begin, book.vertical).body;
+    return DrawnPart(book, begin, end).body;
   }
   LaidLine line;
   LayOutPlainLine(book, begin, end, line);
