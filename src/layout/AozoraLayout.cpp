@@ -7,6 +7,7 @@
 #include "layout/AozoraNotation.h"
 #include "layout/CharClass.h"
 #include "layout/Notation.h"
+#include "layout/RubyBase.h"
 #include "layout/SplitNote.h"
 
 namespace aozora {
@@ -72,6 +73,7 @@ class Pass {
   int HeadingLevelOf(int k) const;
   int HeadingOverhang(int i) const;
   int AccentWidth(int k);
+  int KeptBaseStart(int i);
 
   const char16_t* const m_text;
   const int m_length;
@@ -87,6 +89,7 @@ class Pass {
   int m_lineBegin = 0;
   int m_w = 0;    // room taken on the display line, line feeds included, in half-width units
   int m_ink = 0;  // room taken by drawn characters only
+  int m_inkBegin = -1;  // the first character that took room on the display line, or -1
   int m_capacity = 0;
   bool m_hidden = false;
   linelayout::HangingRule m_hanging;  // what a full line takes after it
@@ -197,6 +200,7 @@ int Pass::Run() {
       if (pair) ++i;
       m_w += width;
       if (ch != u'\n' && ch != u'\r') {
+        if (width > 0 && m_inkBegin < 0) m_inkBegin = i - 1;
         m_ink += width;
         if (m_openHeading) m_info.heading = static_cast<unsigned char>(m_openHeading->level);
       }
@@ -217,7 +221,10 @@ int Pass::Run() {
       if (m_accentClose >= 0 && (i < m_accentNext || i == m_accentClose)) continue;
       if (m_hanging.Joins(next)) continue;
     }
-    sourceStart = EndLine(i);
+    // A ruby base shorter than a line goes to the next line whole, with its reading.
+    const int kept = lineEnd ? i : KeptBaseStart(i);
+    sourceStart = EndLine(kept);
+    i = kept;
   }
   if (m_openHeading) CloseHeading(m_length - 1);
   if (m_note) CloseNote(m_note->lineEnd);
@@ -269,6 +276,7 @@ int Pass::TakePlainRun(int i) {
   // Notes, larger heading text and accent blocks take a room of their own: the loop counts it.
   if (m_note || m_openHeading || !m_lineHeadings.empty() || m_accentClose >= 0) return i;
   const int from = m_w;
+  const int start = i;
   for (;;) {
     const char16_t c = m_text[i];
     if (NeedsAttention(c) || (m_autoUpright && IsHalfWidthDigit(c))) break;
@@ -278,6 +286,7 @@ int Pass::TakePlainRun(int i) {
     ++i;
   }
   m_ink += m_w - from;
+  if (m_w != from && m_inkBegin < 0) m_inkBegin = start;
   if (m_w != from && m_openHeading)
     m_info.heading = static_cast<unsigned char>(m_openHeading->level);
   return i;
@@ -364,6 +373,7 @@ bool Pass::EndLine(const int next) {
   m_lineBegin = next;
   m_w = 0;
   m_ink = 0;
+  m_inkBegin = -1;
   m_hanging.NewLine();
   const bool sourceStart = EndsLine(m_text, next - 1);
   if (!sourceStart) {
@@ -617,8 +627,31 @@ bool Pass::SetUpright(const int begin, const int end) {
 // reading's) from text[k] is upright: taken at once, as one cell, so that no line splits it.
 bool Pass::TakeDigitPair(const int k) {
   if (!m_autoUpright || !StartsDigitPair(m_text, k)) return false;
-  if (m_data) m_data->uprightDigits.push_back(k);
+  // A pair in a ruby base moved to the next line is taken again there.
+  if (m_data && (m_data->uprightDigits.empty() || m_data->uprightDigits.back() < k))
+    m_data->uprightDigits.push_back(k);
   return true;
+}
+
+// Where the full display line that would end before text[i] ends instead: before the ruby base
+// that text[i] is in, when that base starts on the line; else at i. The characters of the base
+// are counted again on the next line, so a base that holds markup with effects (anything but
+// notes with nothing to lay out), a 割り注 or an accent block stays where it is, as does an end-aligned line, whose
+// indent comes from what it holds.
+int Pass::KeptBaseStart(const int i) {
+  if (m_note || m_accentClose >= 0 || m_n < 2 || (m_info.flags & LineInfo::kEndAligned)) return i;
+  // A base with nothing drawn before it on the line is longer than the line: it is divided.
+  if (m_inkBegin < 0) return i;
+  const int start = RubyBaseStartHolding(m_text, m_inkBegin, i, 2 * m_n + 8);
+  if (start < 0) return i;
+  for (int k = start; k < i; ++k) {
+    if (m_text[k] == kAccentOpen) return i;
+    if (!StartsAnnotation(m_text, k)) continue;
+    const std::optional<Annotation> a = Scan(m_text, k, m_length);
+    if (a && a->kind != Kind::kHidden && a->kind != Kind::kSideText) return i;
+    if (a) k = a->end - 1;
+  }
+  return start;
 }
 
 // Where the quoted text of a backward reference starts, text[limit ..] searched back from the

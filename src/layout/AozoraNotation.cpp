@@ -492,8 +492,7 @@ char16_t RepeatMarkPart(const char16_t* text, int k, int length) {
   return ch;
 }
 
-// The kinds of character a ruby base without ｜ is a run of.
-enum class BaseKind { kNone, kKanji, kHiragana, kKatakana, kLatin };
+}  // namespace
 
 BaseKind BaseKindOf(const char32_t c) {
   if (c == U'々' || c == U'〆' || c == U'ヶ' || c == U'〇' || (c >= 0x3400 && c <= 0x4DBF) ||
@@ -508,6 +507,8 @@ BaseKind BaseKindOf(const char32_t c) {
     return BaseKind::kLatin;
   return BaseKind::kNone;
 }
+
+namespace {
 
 // The kind of body unit k; a 外字 stands for a kanji, and both halves of a pair are its
 // character's.

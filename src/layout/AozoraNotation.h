@@ -149,6 +149,11 @@ inline bool IsRepeatMarkVoicing(const char16_t* text, int k) {
   return k > 0 && text[k] == u'″' && text[k - 1] == u'／' && text[k + 1] == u'＼';
 }
 
+// The kinds of character a ruby base without ｜ is a run of: kanji (々〆ヶ〇 too), hiragana,
+// katakana, or Latin letters and digits.
+enum class BaseKind { kNone, kKanji, kHiragana, kKatakana, kLatin };
+BaseKind BaseKindOf(char32_t c);
+
 // text[0 .. length-1] as drawn: ｜, readings 《…》 and annotations left out, line ends too. With
 // `resolveGaiji` a ※ followed by its note becomes the character the note names.
 std::u16string DrawnText(const char16_t* text, int length, bool resolveGaiji);

@@ -83,6 +83,9 @@ TEST_F(PageText, ReadingsListEachSideTextWithItsLineSideAndBase) {
        3, "0\tright\t本\tほん\n0\tleft\t同\tママ\n0\tright\t伏\t×\n"},
       {"kanbun", "自［＃二］女［＃（ノ）］王［＃一］", 3,
        "0\tleft\t自\t二\n0\tright\t女\tノ\n0\tleft\t王\t一\n"},
+      // 21 cells a line: the base that would cross the line end starts the next one whole.
+      {"a base kept whole", "ああああああああああああああああああああ漢字《かんじ》", 3,
+       "1\tright\t漢字\tかんじ\n"},
       {"a page's lines only", "甲［＃「甲」の左に「こう」のルビ］\n［＃改ページ］\n乙《おつ》", 3,
        "0\tleft\t甲\tこう\n"},
       {"type 1", "《漢字》【かんじ】です", 1, "0\tright\t漢字\tかんじ\n"},
