@@ -74,6 +74,7 @@ class Pass {
   int HeadingOverhang(int i) const;
   int AccentWidth(int k);
   int KeptBaseStart(int i);
+  bool ReadingCloses(int i);
 
   const char16_t* const m_text;
   const int m_length;
@@ -108,6 +109,8 @@ class Pass {
   int m_styleFrom[2 * kStyleCount] = {};
   std::optional<Range> m_legend;
   Scanner m_scanner;
+  int m_closeFrom = -1;  // ReadingCloses looked on from text[m_closeFrom] to text[m_closeAt]
+  int m_closeAt = -1;
   int m_accentClose = -1;  // the 〕 of the accent block being read, or -1
   int m_accentNext = 0;    // where its next composed letter starts
 
@@ -158,7 +161,8 @@ int Pass::Run() {
     if (lineEnd) m_hidden = false;
 
     // A display line never begins with a reading or its marks: its start moves over them.
-    if (m_w == 0 && (m_hidden || ch == kAozoraReadingClose || ch == kAozoraReadingOpen)) {
+    if (m_w == 0 && (m_hidden || ch == kAozoraReadingClose ||
+                     (ch == kAozoraReadingOpen && ReadingCloses(i)))) {
       ++i;
       MoveStart(i);
       if (ch == kAozoraReadingClose) m_hidden = false;
@@ -172,7 +176,7 @@ int Pass::Run() {
     } else if (ch == kAozoraBar) {
       ++i;
       continue;
-    } else if (ch == kAozoraReadingOpen) {
+    } else if (ch == kAozoraReadingOpen && ReadingCloses(i)) {
       m_hidden = true;
       ++i;
       continue;
@@ -212,7 +216,7 @@ int Pass::Run() {
       // A line end always ends its display line: the next source line's CR never hangs here.
       const char16_t next = m_text[i];
       // Readings and annotations take no room: those right after a full line stay on it.
-      if (next == kAozoraReadingOpen) continue;
+      if (next == kAozoraReadingOpen && ReadingCloses(i)) continue;
       // The ″ of a repeat mark stays with its ／.
       if (m_vertical && IsRepeatMarkVoicing(m_text, i)) continue;
       if (StartsAnnotation(m_text, i) && m_scanner.At(m_text, i, m_length)) continue;
@@ -240,6 +244,18 @@ bool NeedsAttention(const char16_t c) {
   using namespace notation;
   return c == u'\n' || c == u'\r' || c == kAozoraReadingOpen || c == kAozoraReadingClose ||
          c == kAozoraBar || c == kOpen || c == u'″' || c == kAccentOpen;
+}
+
+// Whether the 《 at text[i] opens a reading: a 》 closes it on its source line. Else it is text.
+// The 》 found is kept, so that a line of many 《 is walked once.
+bool Pass::ReadingCloses(const int i) {
+  if (i < m_closeFrom || i > m_closeAt) {
+    m_closeFrom = i;
+    int k = i + 1;
+    while (k < m_length && m_text[k] != notation::kAozoraReadingClose && !EndsLine(m_text, k)) ++k;
+    m_closeAt = k;
+  }
+  return m_closeAt < m_length && m_text[m_closeAt] == notation::kAozoraReadingClose;
 }
 
 // The room text[k] takes as the pass meets it: inside an accent block a letter and its mark take

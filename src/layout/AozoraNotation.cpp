@@ -548,6 +548,19 @@ DrawnLine Drawn(const char16_t* text, const int length, const bool resolveGaiji,
   int afterReading = 0;     // the body units before the last reading's end
   int sideFrom[2] = {-1, -1};  // by side, the body units before an open ルビ付き or 注記付き
   Scanner scanner;             // a line of many unclosed ［＃ is walked once
+  // Whether the 《 at text[k] opens a reading: a 》 closes it on its line, else it is text. The
+  // 》 found is kept, so that a line of many 《 is walked once.
+  int closeFrom = -1, closeAt = -1;
+  const auto readingCloses = [&](int k) {
+    if (k < closeFrom || k > closeAt) {
+      closeFrom = k;
+      closeAt = k + 1;
+      while (closeAt < length && text[closeAt] != u'》' && text[closeAt] != u'\n' &&
+             text[closeAt] != u'\r')
+        ++closeAt;
+    }
+    return closeAt < length && text[closeAt] == u'》';
+  };
   const auto widthBefore = [&](std::size_t unit) {
     return unit < unitAt.size() ? unitAt[unit] : width;
   };
@@ -612,7 +625,7 @@ DrawnLine Drawn(const char16_t* text, const int length, const bool resolveGaiji,
     if (ch == u'｜' || ch == u'\r' || ch == u'\n') {
       if (ch == u'｜' && !inReading) barUnit = static_cast<int>(line.body.size());
       ++k;
-    } else if (ch == u'《' && !inReading) {
+    } else if (ch == u'《' && !inReading && readingCloses(k)) {
       inReading = true;
       const int units = static_cast<int>(line.body.size());
       const int first = barUnit >= 0 ? barUnit : RunStart(line, text, afterReading);

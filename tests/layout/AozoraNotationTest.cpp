@@ -151,6 +151,19 @@ TEST(AozoraScanner, LineOfUnclosedAnnotationsIsWalkedOnce) {
   EXPECT_EQ(found, 0);
 }
 
+// What find searches: a line of millions of unclosed ［＃ and 《 is drawn in one walk, all of it
+// text (walked again for each, it would take hours).
+TEST(AozoraDrawnLine, ALineOfUnclosedMarkupIsDrawnInOneWalk) {
+  for (const std::u16string& unit : {std::u16string(u"［＃"), std::u16string(u"《")}) {
+    std::u16string text;
+    for (int k = 0; k < 4000000 / int(unit.size()); ++k) text += unit;
+    text += u"x\n";
+    const aozora::DrawnLine line = aozora::DrawLineText(text.c_str(), int(text.size()));
+    EXPECT_EQ(line.body.size(), text.size() - 1);
+    EXPECT_TRUE(line.readings.empty());
+  }
+}
+
 TEST(AozoraScan, QuoteOfABackwardHeadingIsInTheBuffer) {
   const std::u16string text = u"序［＃「序」は中見出し］\n\n";
   const auto a = aozora::Scan(text.c_str(), 1, int(text.size()) - 1);
@@ -313,7 +326,8 @@ TEST(AozoraDrawnLine, ReadingsStandWhereTheirBaseEnds) {
       {u"噯《※［＃「口＋愛」、第3水準1-15-23］》", u"噯", {{2, u"\u566F"}}},
       {u"漢《かん［＃注》字", u"漢字", {{2, u"かん［＃注"}}},  // the reading closes first
       {u"強調［＃「強調」に傍点］《きょうちょう》", u"強調", {{4, u"きょうちょう"}}},
-      {u"閉じない《よみ", u"閉じない", {{8, u"よみ"}}},
+      {u"閉じない《よみ", u"閉じない《よみ", {}},  // a 《 that nothing closes is text
+      {u"閉じない《よ\nみ》", u"閉じない《よみ》", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(platform::Utf16ToUtf8(c.text));
