@@ -289,14 +289,60 @@ int BaseGrowth(const aozora::DrawnLine::Reading& reading, const std::vector<int>
   return grown;
 }
 
+// Which marks of a line go to the side opposite the readings: a run of one style on
+// neighbouring characters goes there whole when a drawn reading stands over any of it, so that
+// its marks stay on one side.
+std::vector<bool> MarksMovedOpposite(const layout::LaidLine& line, const std::vector<Span>& ruby,
+                                     const std::vector<Span>& cells) {
+  const std::size_t count = line.marks.size();
+  std::vector<bool> moved(count, false);
+  std::vector<bool> taken(count, false);
+  for (std::size_t m = 0; m < count; ++m) {
+    if (taken[m] || line.marks[m].side != aozora::Side::kRight) continue;
+    // The run of marks m belongs to, found by unit, in order.
+    std::vector<std::size_t> run{m};
+    taken[m] = true;
+    for (std::size_t n = m + 1; n < count; ++n) {
+      const layout::LaidLine::Mark& last = line.marks[run.back()];
+      const layout::LaidLine::Mark& next = line.marks[n];
+      if (next.unit > last.unit + 1) break;
+      if (taken[n] || next.style != last.style || next.side != last.side || next.unit == last.unit)
+        continue;
+      run.push_back(n);
+      taken[n] = true;
+    }
+    bool under = false;
+    for (const std::size_t r : run) {
+      const Span& cell = cells[line.marks[r].unit];
+      under = under || std::any_of(ruby.begin(), ruby.end(), [&](const Span& s) {
+                return cell.high > cell.low && s.low < cell.high && s.high > cell.low;
+              });
+    }
+    for (const std::size_t r : run) moved[r] = under;
+  }
+  return moved;
+}
+
 // The emphasis marks and side lines of a line: one per body character, centred on it, in the
-// ruby position, or on the other side where a drawn reading stands over it. They take no room.
+// ruby position, or on the other side where a drawn reading stands over their run. A mark that
+// shares its side with a line stands out past it. They take no room.
 void DrawStyleMarks(const Page& page, platform::CDC* pDC, int x, int y,
                     const layout::LaidLine& line, int shift, const std::vector<Span>& ruby,
                     const std::vector<int>& widths, const std::vector<int>& sizes, int scale) {
   if (line.marks.empty()) return;
   const int fontSize = page.style.fontSize;
   const int rubySize = page.style.rubySize;
+  std::vector<Span> cells;
+  for (int k = 0, doubled = 0; k < static_cast<int>(line.body.size()); ++k) {
+    cells.push_back({shift + doubled / 2, shift + (doubled + sizes[k] * widths[k]) / 2});
+    doubled += sizes[k] * widths[k];
+  }
+  const std::vector<bool> moved = MarksMovedOpposite(line, ruby, cells);
+  const auto acrossOf = [&](std::size_t m, int grown) {
+    const layout::LaidLine::Mark& mark = line.marks[m];
+    return mark.side == aozora::Side::kLeft || moved[m] ? OppositeAcross(page)
+                                                         : RubyAcross(page) + grown;
+  };
   auto mark = line.marks.begin();
   int doubled = 0;  // twice the pixels before the character
   for (std::size_t k = 0; k < line.body.size() && mark != line.marks.end(); ++k) {
@@ -310,11 +356,17 @@ void DrawStyleMarks(const Page& page, platform::CDC* pDC, int x, int y,
     const int grown = sizes[k] - fontSize;
     for (auto m = first; m != mark; ++m) {
       const aozora::Style style = m->style;
-      const bool underRuby = std::any_of(ruby.begin(), ruby.end(), [&](const Span& r) {
-        return r.low < cell.high && r.high > cell.low;
+      const std::size_t index = static_cast<std::size_t>(m - line.marks.begin());
+      int across = acrossOf(index, grown);
+      const bool lineBeside = std::any_of(first, mark, [&](const layout::LaidLine::Mark& o) {
+        return aozora::IsSideLine(o.style) &&
+               acrossOf(static_cast<std::size_t>(&o - line.marks.data()), grown) == across;
       });
-      const int across = m->side == aozora::Side::kLeft || underRuby ? OppositeAcross(page)
-                                                                     : RubyAcross(page) + grown;
+      if (aozora::EmphasisMark(style) != 0 && lineBeside) {
+        // Out past the line, which runs through the middle of the ruby band; the band's far
+        // side is the way away from the body.
+        across += (across > 0 ? 1 : -1) * (rubySize / 2 + 1);
+      }
       if (aozora::IsSideLine(style)) {
         DrawSideLine(page, pDC, x, y, cell, {-across, -across + rubySize}, style, scale);
         continue;

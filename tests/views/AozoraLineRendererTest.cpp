@@ -388,6 +388,12 @@ TEST_F(AozoraDirectTest, EmphasisMarksStandCentredBesideEachCharacter) {
       {0,
        u"漢字《かんじ》［＃「漢字」に白ゴマ傍点］",
        {{u"かんじ", {9, -1}}, {u"﹆", {9, 25}}, {u"﹆", {25, 25}}, {u"漢字", {5, 8}}}},
+      // A run with a reading over part of it goes to the other side whole.
+      {0,
+       u"［＃白丸傍点］来《き》た［＃白丸傍点終わり］",
+       {{u"き", {9, -1}}, {u"○", {9, 25}}, {u"○", {25, 25}}, {u"来た", {5, 8}}}},
+      // With a side line on its character, a mark stands out past the line (at y 3).
+      {0, u"あ［＃「あ」に傍点］［＃「あ」に傍線］", {{u"﹅", {9, -6}}, {u"あ", {5, 8}}}},
       {3,
        u"あれ［＃「あれ」に傍点］が",
        {{u"﹅", {6, 12}},
