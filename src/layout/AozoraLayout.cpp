@@ -413,6 +413,13 @@ bool Pass::OnlyAnnotationsFrom(int k) {
 bool Pass::Apply(const Annotation& a, const bool leading) {
   switch (a.kind) {
     case Kind::kHidden:
+      // ［＃改行］ in a 割り注 ends the first of its two lines.
+      if (m_note && m_notePartLine == m_count && HoldsLineBreak(m_text, a.begin, a.end)) {
+        const int grown = m_notePart.Break();
+        m_w += grown;
+        m_ink += grown;
+      }
+      return false;
     case Kind::kSideText:
     case Kind::kSideTextStart:
     case Kind::kSideTextEnd: return false;

@@ -142,7 +142,7 @@ void LayOutAnnotatedLine(const BookLines& book, int nLine, int begin, int end, L
   aozora::DrawnLine drawn = DrawnPart(book, begin, end);
   const int last = begin + (drawn.bodySource.empty() ? 0 : drawn.bodySource.back());
   const std::vector<aozora::Styled> styled = StyledOn(data, begin, last);
-  line.notes = aozora::TakeNotes(drawn, begin, styled);
+  line.notes = aozora::TakeNotes(drawn, book.text, begin, styled);
   if (nLine < static_cast<int>(data.lines.size())) {
     const aozora::LineInfo& info = data.lines[nLine];
     line.indent = info.indent;

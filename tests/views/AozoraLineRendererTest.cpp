@@ -640,6 +640,10 @@ TEST_F(AozoraDirectTest, SplitNoteStandsInTwoHalvesInItsRoom) {
       {0,
        u"甲［＃割り注］あいう［＃割り注終わり］乙",
        {{u"あい", {21, 8}}, {u"う", {21, 16}}, {u"甲　乙", {5, 8}}}},
+      // ［＃改行］ ends the first line of the note there, and the room is the longer half's.
+      {0,
+       u"甲［＃割り注］あ［＃改行］いうえ［＃割り注終わり］乙",
+       {{u"あ", {21, 8}}, {u"いうえ", {21, 16}}, {u"甲　 乙", {5, 8}}}},
       // Turned left: the line runs up, the first half on the left (the ruby side).
       {1,
        u"甲［＃割り注］あいう［＃割り注終わり］乙",
