@@ -74,6 +74,7 @@ class Pass {
   int HeadingOverhang(int i) const;
   int AccentWidth(int k);
   int KeptBaseStart(int i);
+  int KeptWordStart(int i);
   bool ReadingCloses(int i);
 
   const char16_t* const m_text;
@@ -226,7 +227,7 @@ int Pass::Run() {
       if (m_hanging.Joins(next)) continue;
     }
     // A ruby base shorter than a line goes to the next line whole, with its reading.
-    const int kept = lineEnd ? i : KeptBaseStart(i);
+    const int kept = lineEnd ? i : KeptWordStart(KeptBaseStart(i));
     sourceStart = EndLine(kept);
     i = kept;
   }
@@ -244,6 +245,24 @@ bool NeedsAttention(const char16_t c) {
   using namespace notation;
   return c == u'\n' || c == u'\r' || c == kAozoraReadingOpen || c == kAozoraReadingClose ||
          c == kAozoraBar || c == kOpen || c == u'″' || c == kAccentOpen;
+}
+
+bool IsLatinWordCharacter(char16_t c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'\'';
+}
+
+// In vertical writing a Latin word (letters; digits are set as Japanese text sets them) never
+// breaks inside: the full display line that would end
+// before text[i], inside a word that starts on the line after something drawn, ends before the
+// word. A word longer than the line breaks where the line ends; a hyphen ends a word.
+int Pass::KeptWordStart(const int i) {
+  if (!m_vertical || m_note || m_accentClose >= 0 || m_inkBegin < 0 ||
+      (m_info.flags & LineInfo::kEndAligned) || i <= m_inkBegin + 1)
+    return i;
+  if (!IsLatinWordCharacter(m_text[i - 1]) || !IsLatinWordCharacter(m_text[i])) return i;
+  int start = i - 1;
+  while (start > m_inkBegin && IsLatinWordCharacter(m_text[start - 1])) --start;
+  return start > m_inkBegin ? start : i;
 }
 
 // Whether the 《 at text[i] opens a reading: a 》 closes it on its source line. Else it is text.
