@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <optional>
 
+#include "layout/AccentDecomposition.h"
 #include "layout/AozoraNotation.h"
 #include "layout/CharClass.h"
 #include "layout/Notation.h"
+#include "layout/RubyBase.h"
 #include "layout/SplitNote.h"
 
 namespace aozora {
@@ -70,6 +72,10 @@ class Pass {
   int HeadingWidth(int k, int width);
   int HeadingLevelOf(int k) const;
   int HeadingOverhang(int i) const;
+  int AccentWidth(int k);
+  int KeptBaseStart(int i);
+  int KeptWordStart(int i);
+  bool ReadingCloses(int i);
 
   const char16_t* const m_text;
   const int m_length;
@@ -85,6 +91,7 @@ class Pass {
   int m_lineBegin = 0;
   int m_w = 0;    // room taken on the display line, line feeds included, in half-width units
   int m_ink = 0;  // room taken by drawn characters only
+  int m_inkBegin = -1;  // the first character that took room on the display line, or -1
   int m_capacity = 0;
   bool m_hidden = false;
   linelayout::HangingRule m_hanging;  // what a full line takes after it
@@ -99,9 +106,14 @@ class Pass {
   int m_sourceFirstLine = 0;        // display line of the current source line's start
   std::vector<int> m_sourceStarts;  // starts of its display lines so far
   std::optional<Heading> m_openHeading;
-  int m_styleFrom[kStyleCount] = {};  // where each open style's text starts, or -1
+  // Where each open style's text starts, or -1: right side, then left.
+  int m_styleFrom[2 * kStyleCount] = {};
   std::optional<Range> m_legend;
   Scanner m_scanner;
+  int m_closeFrom = -1;  // ReadingCloses looked on from text[m_closeFrom] to text[m_closeAt]
+  int m_closeAt = -1;
+  int m_accentClose = -1;  // the 〕 of the accent block being read, or -1
+  int m_accentNext = 0;    // where its next composed letter starts
 
   // The open 割り注: where its text starts, the line end that closes it at the latest, and how
   // many notes inside it have opened (their markers are ignored).
@@ -150,7 +162,8 @@ int Pass::Run() {
     if (lineEnd) m_hidden = false;
 
     // A display line never begins with a reading or its marks: its start moves over them.
-    if (m_w == 0 && (m_hidden || ch == kAozoraReadingClose || ch == kAozoraReadingOpen)) {
+    if (m_w == 0 && (m_hidden || ch == kAozoraReadingClose ||
+                     (ch == kAozoraReadingOpen && ReadingCloses(i)))) {
       ++i;
       MoveStart(i);
       if (ch == kAozoraReadingClose) m_hidden = false;
@@ -164,7 +177,7 @@ int Pass::Run() {
     } else if (ch == kAozoraBar) {
       ++i;
       continue;
-    } else if (ch == kAozoraReadingOpen) {
+    } else if (ch == kAozoraReadingOpen && ReadingCloses(i)) {
       m_hidden = true;
       ++i;
       continue;
@@ -184,14 +197,15 @@ int Pass::Run() {
       if (m_hidden) continue;
       const bool voicing = m_vertical && IsRepeatMarkVoicing(m_text, i - 1);
       // A digit pair set upright is one cell; a note's digits stay as written.
-      const bool pair = !voicing && !m_note && TakeDigitPair(i - 1);
-      const int own = pair ? 2 : charclass::Width(ch);
+      const bool pair = !voicing && !m_note && m_accentClose < 0 && TakeDigitPair(i - 1);
+      const int own = pair ? 2 : AccentWidth(i - 1);
       const int width = voicing                 ? 0
                         : m_note && ch != u'\r' ? NoteWidth(own)
                                                 : HeadingWidth(i - 1, own);
       if (pair) ++i;
       m_w += width;
       if (ch != u'\n' && ch != u'\r') {
+        if (width > 0 && m_inkBegin < 0) m_inkBegin = i - 1;
         m_ink += width;
         if (m_openHeading) m_info.heading = static_cast<unsigned char>(m_openHeading->level);
       }
@@ -203,20 +217,26 @@ int Pass::Run() {
       // A line end always ends its display line: the next source line's CR never hangs here.
       const char16_t next = m_text[i];
       // Readings and annotations take no room: those right after a full line stay on it.
-      if (next == kAozoraReadingOpen) continue;
+      if (next == kAozoraReadingOpen && ReadingCloses(i)) continue;
       // The ″ of a repeat mark stays with its ／.
       if (m_vertical && IsRepeatMarkVoicing(m_text, i)) continue;
       if (StartsAnnotation(m_text, i) && m_scanner.At(m_text, i, m_length)) continue;
       if (NoteHolds(i)) continue;
+      // An accent's mark stays with its letter, and a block's 〕, which takes no room, with it.
+      if (m_accentClose >= 0 && (i < m_accentNext || i == m_accentClose)) continue;
       if (m_hanging.Joins(next)) continue;
     }
-    sourceStart = EndLine(i);
+    // A ruby base shorter than a line goes to the next line whole, with its reading.
+    const int kept = lineEnd ? i : KeptWordStart(KeptBaseStart(i));
+    sourceStart = EndLine(kept);
+    i = kept;
   }
   if (m_openHeading) CloseHeading(m_length - 1);
   if (m_note) CloseNote(m_note->lineEnd);
-  for (int s = 0; s < kStyleCount; ++s)
+  for (int s = 0; s < 2 * kStyleCount; ++s)
     if (m_styleFrom[s] >= 0 && m_data && s != kUpright)
-      m_data->styled.push_back({m_styleFrom[s], m_length - 1, Style(s)});
+      m_data->styled.push_back({m_styleFrom[s], m_length - 1, Style(s % kStyleCount),
+                                s < kStyleCount ? Side::kRight : Side::kLeft});
   return m_count;
 }
 
@@ -224,7 +244,59 @@ int Pass::Run() {
 bool NeedsAttention(const char16_t c) {
   using namespace notation;
   return c == u'\n' || c == u'\r' || c == kAozoraReadingOpen || c == kAozoraReadingClose ||
-         c == kAozoraBar || c == kOpen || c == u'″';
+         c == kAozoraBar || c == kOpen || c == u'″' || c == kAccentOpen;
+}
+
+bool IsLatinWordCharacter(char16_t c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'\'';
+}
+
+// In vertical writing a Latin word (letters; digits are set as Japanese text sets them) never
+// breaks inside: the full display line that would end
+// before text[i], inside a word that starts on the line after something drawn, ends before the
+// word. A word longer than the line breaks where the line ends; a hyphen ends a word.
+int Pass::KeptWordStart(const int i) {
+  if (!m_vertical || m_note || m_accentClose >= 0 || m_inkBegin < 0 ||
+      (m_info.flags & LineInfo::kEndAligned) || i <= m_inkBegin + 1)
+    return i;
+  if (!IsLatinWordCharacter(m_text[i - 1]) || !IsLatinWordCharacter(m_text[i])) return i;
+  int start = i - 1;
+  while (start > m_inkBegin && IsLatinWordCharacter(m_text[start - 1])) --start;
+  return start > m_inkBegin ? start : i;
+}
+
+// Whether the 《 at text[i] opens a reading: a 》 closes it on its source line. Else it is text.
+// The 》 found is kept, so that a line of many 《 is walked once.
+bool Pass::ReadingCloses(const int i) {
+  if (i < m_closeFrom || i > m_closeAt) {
+    m_closeFrom = i;
+    int k = i + 1;
+    while (k < m_length && m_text[k] != notation::kAozoraReadingClose && !EndsLine(m_text, k)) ++k;
+    m_closeAt = k;
+  }
+  return m_closeAt < m_length && m_text[m_closeAt] == notation::kAozoraReadingClose;
+}
+
+// The room text[k] takes as the pass meets it: inside an accent block a letter and its mark take
+// the composed letter's, the brackets none.
+int Pass::AccentWidth(const int k) {
+  const char16_t ch = m_text[k];
+  if (m_accentClose < 0) {
+    if (ch != kAccentOpen) return charclass::Width(ch);
+    const int end = AccentBlockEnd(m_text, k, m_length);
+    if (end < 0) return charclass::Width(ch);
+    m_accentClose = end - 1;
+    m_accentNext = k + 1;
+    return 0;
+  }
+  if (k == m_accentClose) {
+    m_accentClose = -1;
+    return 0;
+  }
+  if (k < m_accentNext) return 0;
+  const Composed c = ComposeAt(m_text, k, m_accentClose);
+  m_accentNext = k + c.length;
+  return charclass::Width(c.ch);
 }
 
 // Takes the plain characters from text[i] on at once while the line has room for them (inside
@@ -236,9 +308,10 @@ int Pass::TakePlainRun(int i) {
     while (!NeedsAttention(m_text[i])) ++i;
     return i;
   }
-  // Notes and larger heading text take a room of their own: the loop counts it.
-  if (m_note || m_openHeading || !m_lineHeadings.empty()) return i;
+  // Notes, larger heading text and accent blocks take a room of their own: the loop counts it.
+  if (m_note || m_openHeading || !m_lineHeadings.empty() || m_accentClose >= 0) return i;
   const int from = m_w;
+  const int start = i;
   for (;;) {
     const char16_t c = m_text[i];
     if (NeedsAttention(c) || (m_autoUpright && IsHalfWidthDigit(c))) break;
@@ -248,6 +321,7 @@ int Pass::TakePlainRun(int i) {
     ++i;
   }
   m_ink += m_w - from;
+  if (m_w != from && m_inkBegin < 0) m_inkBegin = start;
   if (m_w != from && m_openHeading)
     m_info.heading = static_cast<unsigned char>(m_openHeading->level);
   return i;
@@ -334,6 +408,7 @@ bool Pass::EndLine(const int next) {
   m_lineBegin = next;
   m_w = 0;
   m_ink = 0;
+  m_inkBegin = -1;
   m_hanging.NewLine();
   const bool sourceStart = EndsLine(m_text, next - 1);
   if (!sourceStart) {
@@ -356,7 +431,17 @@ bool Pass::OnlyAnnotationsFrom(int k) {
 
 bool Pass::Apply(const Annotation& a, const bool leading) {
   switch (a.kind) {
-    case Kind::kHidden: return false;
+    case Kind::kHidden:
+      // ［＃改行］ in a 割り注 ends the first of its two lines.
+      if (m_note && m_notePartLine == m_count && HoldsLineBreak(m_text, a.begin, a.end)) {
+        const int grown = m_notePart.Break();
+        m_w += grown;
+        m_ink += grown;
+      }
+      return false;
+    case Kind::kSideText:
+    case Kind::kSideTextStart:
+    case Kind::kSideTextEnd: return false;
     case Kind::kIndent:
       if (leading) {
         m_line.first = a.cells;
@@ -430,7 +515,7 @@ void Pass::AddBackwardHeading(const Annotation& a) {
 }
 
 void Pass::ApplyStyle(const Annotation& a) {
-  int& from = m_styleFrom[a.style];
+  int& from = m_styleFrom[a.style + (a.side == Side::kLeft ? kStyleCount : 0)];
   int begin = -1;
   if (a.kind == Kind::kStyle) {
     const int limit = m_sourceStarts.empty() ? m_lineBegin : m_sourceStarts.front();
@@ -445,7 +530,7 @@ void Pass::ApplyStyle(const Annotation& a) {
   }
   if (begin < 0) return;
   if (a.style == kUpright && !SetUpright(begin, a.begin)) return;
-  if (m_data) m_data->styled.push_back({begin, a.begin, a.style});
+  if (m_data) m_data->styled.push_back({begin, a.begin, a.style, a.side});
 }
 
 // A 割り注 runs from its start to its end, or to the end of its source line when it is not
@@ -584,8 +669,31 @@ bool Pass::SetUpright(const int begin, const int end) {
 // reading's) from text[k] is upright: taken at once, as one cell, so that no line splits it.
 bool Pass::TakeDigitPair(const int k) {
   if (!m_autoUpright || !StartsDigitPair(m_text, k)) return false;
-  if (m_data) m_data->uprightDigits.push_back(k);
+  // A pair in a ruby base moved to the next line is taken again there.
+  if (m_data && (m_data->uprightDigits.empty() || m_data->uprightDigits.back() < k))
+    m_data->uprightDigits.push_back(k);
   return true;
+}
+
+// Where the full display line that would end before text[i] ends instead: before the ruby base
+// that text[i] is in, when that base starts on the line; else at i. The characters of the base
+// are counted again on the next line, so a base that holds markup with effects (anything but
+// notes with nothing to lay out), a 割り注 or an accent block stays where it is, as does an end-aligned line, whose
+// indent comes from what it holds.
+int Pass::KeptBaseStart(const int i) {
+  if (m_note || m_accentClose >= 0 || m_n < 2 || (m_info.flags & LineInfo::kEndAligned)) return i;
+  // A base with nothing drawn before it on the line is longer than the line: it is divided.
+  if (m_inkBegin < 0) return i;
+  const int start = RubyBaseStartHolding(m_text, m_inkBegin, i, 2 * m_n + 8);
+  if (start < 0) return i;
+  for (int k = start; k < i; ++k) {
+    if (m_text[k] == kAccentOpen) return i;
+    if (!StartsAnnotation(m_text, k)) continue;
+    const std::optional<Annotation> a = Scan(m_text, k, m_length);
+    if (a && a->kind != Kind::kHidden && a->kind != Kind::kSideText) return i;
+    if (a) k = a->end - 1;
+  }
+  return start;
 }
 
 // Where the quoted text of a backward reference starts, text[limit ..] searched back from the

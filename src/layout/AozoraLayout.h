@@ -50,6 +50,7 @@ struct Styled {
   int begin = 0;
   int end = 0;
   Style style = kNoStyle;
+  Side side = Side::kRight;  // of marks and lines
   bool operator==(const Styled&) const = default;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "layout/AccentDecomposition.h"
 #include "layout/CharClass.h"
 #include "platform/JisX0213.h"
 
@@ -170,6 +171,39 @@ bool FindPlaneRowCell(View s, int& plane, int& row, int& cell) {
   return false;
 }
 
+// A style drawn beside its text, which the left side can take.
+bool IsBeside(Style style) { return EmphasisMark(style) != 0 || IsSideLine(style); }
+
+constexpr View kReturnMarks = u"レ一二三四上中下甲乙丙丁天地人";
+
+// 返り点 (レ, 二, 一レ, 上レ...) or 訓点送り仮名 in parentheses, (ノ): a kanbun side text. The
+// text it draws is the mark, or what the parentheses hold.
+bool ClassifyKanbun(View s, Annotation& a) {
+  if (!s.empty() && s.size() <= 3 &&
+      std::all_of(s.begin(), s.end(), [](char16_t c) { return kReturnMarks.find(c) != View::npos; })) {
+    a.side = Side::kLeft;
+    a.textBegin = 0;
+    a.textEnd = int(s.size());
+  } else if (s.size() >= 3 && s.size() <= 8 && s.front() == u'（' && s.back() == u'）' &&
+             s.substr(1, s.size() - 2).find_first_of(u"（）「」、") == View::npos) {
+    a.side = Side::kRight;
+    a.textBegin = 1;
+    a.textEnd = int(s.size()) - 1;
+  } else {
+    return false;
+  }
+  a.kind = Kind::kSideText;
+  a.kanbun = true;
+  return true;
+}
+
+// What a side text's kind word names: のルビ, の注記, の傍記 after its 「Y」.
+bool IsSideTextWord(View s) { return s == u"のルビ" || s == u"の注記" || s == u"の傍記"; }
+bool IsSideTextEndWord(View s) { return s == u"のルビ付き終わり" || s == u"の注記付き終わり"; }
+
+// The offset of `part`, a view into `whole`, from its start.
+int OffsetIn(View whole, View part) { return int(part.data() - whole.data()); }
+
 }  // namespace
 
 char16_t EmphasisMark(const Style style) {
@@ -184,6 +218,37 @@ Annotation Classify(View s) {
     const std::size_t close = QuoteEnd(s);
     if (close == View::npos) return a;
     View rest = s.substr(close + 1);
+    if (IsSideTextEndWord(rest)) {
+      a.kind = Kind::kSideTextEnd;
+      a.textBegin = 1;
+      a.textEnd = int(close);
+      return a;
+    }
+    {
+      // の左に puts a mark, a line or a side text on the left; に a side text on the right.
+      View side = rest;
+      const bool left = Eat(side, u"の左に");
+      if (left || Eat(side, u"に")) {
+        a.quoteBegin = 1;
+        a.quoteEnd = int(close);
+        a.side = left ? Side::kLeft : Side::kRight;
+        if (const Style style = StyleNamed(side); left && IsBeside(style)) {
+          a.kind = Kind::kStyle;
+          a.style = style;
+          return a;
+        }
+        if (side.starts_with(u"「")) {
+          const std::size_t textClose = QuoteEnd(side);
+          if (textClose != View::npos && IsSideTextWord(side.substr(textClose + 1))) {
+            a.kind = Kind::kSideText;
+            a.textBegin = OffsetIn(s, side) + 1;
+            a.textEnd = OffsetIn(s, side) + int(textClose);
+            return a;
+          }
+        }
+        a = Annotation{};
+      }
+    }
     // Marks and lines go on their text (に); bold is what the text is (は).
     View styled = rest;
     const bool on = Eat(styled, u"に");
@@ -210,6 +275,36 @@ Annotation Classify(View s) {
     return a;
   }
   View r = s;
+  if (ClassifyKanbun(s, a)) return a;
+  {
+    View left = s;
+    if (Eat(left, u"左に")) {
+      a.side = Side::kLeft;
+      if (left == u"ルビ付き" || left == u"注記付き") {
+        a.kind = Kind::kSideTextStart;
+      } else if (left.starts_with(u"「")) {
+        const std::size_t close = QuoteEnd(left);
+        if (close != View::npos && IsSideTextEndWord(left.substr(close + 1))) {
+          a.kind = Kind::kSideTextEnd;
+          a.textBegin = OffsetIn(s, left) + 1;
+          a.textEnd = OffsetIn(s, left) + int(close);
+        }
+      } else {
+        const bool ending = left.ends_with(u"終わり");
+        if (ending) left.remove_suffix(3);
+        if (const Style style = StyleNamed(left); IsBeside(style)) {
+          a.kind = ending ? Kind::kStyleEnd : Kind::kStyleStart;
+          a.style = style;
+        }
+      }
+      if (a.kind == Kind::kHidden) a = Annotation{};
+      return a;
+    }
+    if (s == u"ルビ付き" || s == u"注記付き") {
+      a.kind = Kind::kSideTextStart;
+      return a;
+    }
+  }
   {
     View styled = s;
     const bool block = Eat(styled, u"ここから") || Eat(styled, u"ここで");
@@ -306,10 +401,12 @@ std::optional<Annotation> Scan(const char16_t* text, const int pos, const int li
       Annotation a = Classify(View(text + pos + 2, k - pos - 2));
       a.begin = pos;
       a.end = k + 1;
-      if (a.kind == Kind::kHeading || a.kind == Kind::kStyle) {
+      if (a.kind == Kind::kHeading || a.kind == Kind::kStyle || a.kind == Kind::kSideText) {
         a.quoteBegin += pos + 2;
         a.quoteEnd += pos + 2;
       }
+      a.textBegin += pos + 2;
+      a.textEnd += pos + 2;
       return a;
     }
   }
@@ -395,8 +492,7 @@ char16_t RepeatMarkPart(const char16_t* text, int k, int length) {
   return ch;
 }
 
-// The kinds of character a ruby base without ｜ is a run of.
-enum class BaseKind { kNone, kKanji, kHiragana, kKatakana, kLatin };
+}  // namespace
 
 BaseKind BaseKindOf(const char32_t c) {
   if (c == U'々' || c == U'〆' || c == U'ヶ' || c == U'〇' || (c >= 0x3400 && c <= 0x4DBF) ||
@@ -411,6 +507,8 @@ BaseKind BaseKindOf(const char32_t c) {
     return BaseKind::kLatin;
   return BaseKind::kNone;
 }
+
+namespace {
 
 // The kind of body unit k; a 外字 stands for a kanji, and both halves of a pair are its
 // character's.
@@ -439,7 +537,8 @@ int RunStart(const DrawnLine& line, const char16_t* text, const int from) {
 // The line without its markup; readings are dropped unless `withReadings`. Inside a reading an
 // annotation must close before the reading does, as the layout closes the reading at its 》.
 DrawnLine Drawn(const char16_t* text, const int length, const bool resolveGaiji,
-                const bool withReadings, const bool vertical) {
+                const bool withReadings, const bool vertical, const int accentUntil = 0,
+                const int readable = 0) {
   DrawnLine line;
   std::u16string* out = &line.body;
   int width = 0;
@@ -447,6 +546,53 @@ DrawnLine Drawn(const char16_t* text, const int length, const bool resolveGaiji,
   std::vector<int> unitAt;  // the width before each body unit
   int barUnit = -1;         // the body units before a ｜ that waits for its reading
   int afterReading = 0;     // the body units before the last reading's end
+  int sideFrom[2] = {-1, -1};  // by side, the body units before an open ルビ付き or 注記付き
+  Scanner scanner;             // a line of many unclosed ［＃ is walked once
+  // Whether the 《 at text[k] opens a reading: a 》 closes it on its line, else it is text. The
+  // 》 found is kept, so that a line of many 《 is walked once.
+  int closeFrom = -1, closeAt = -1;
+  const auto readingCloses = [&](int k) {
+    if (k < closeFrom || k > closeAt) {
+      closeFrom = k;
+      closeAt = k + 1;
+      while (closeAt < length && text[closeAt] != u'》' && text[closeAt] != u'\n' &&
+             text[closeAt] != u'\r')
+        ++closeAt;
+    }
+    return closeAt < length && text[closeAt] == u'》';
+  };
+  const auto widthBefore = [&](std::size_t unit) {
+    return unit < unitAt.size() ? unitAt[unit] : width;
+  };
+  const auto addSideText = [&](const Annotation& a) {
+    const int units = static_cast<int>(line.body.size());
+    const std::u16string words = DrawnText(text + a.textBegin, a.textEnd - a.textBegin, true);
+    DrawnLine::Reading r{0, width, 0, units, words, a.side, a.kanbun};
+    int& from = sideFrom[a.side == Side::kLeft ? 1 : 0];
+    if (a.kind == Kind::kSideTextStart) {
+      if (from < 0) from = units;
+      return;
+    }
+    if (a.kind == Kind::kSideTextEnd) {
+      if (from < 0) return;
+      r.baseFirstUnit = from;
+      from = -1;
+    } else if (a.kanbun) {
+      if (units == 0) return;
+      r.baseFirstUnit = units - 1;
+      if (units > 1 && charclass::IsLowSurrogate(line.body[units - 1])) --r.baseFirstUnit;
+    } else {
+      const std::u16string base =
+          DrawnText(text + a.quoteBegin, a.quoteEnd - a.quoteBegin, true);
+      const std::size_t at = base.empty() ? std::u16string::npos : line.body.rfind(base);
+      if (at == std::u16string::npos) return;
+      r.baseFirstUnit = static_cast<int>(at);
+      r.baseEndUnit = static_cast<int>(at + base.size());
+      r.baseEnd = widthBefore(r.baseEndUnit);
+    }
+    r.baseBegin = widthBefore(r.baseFirstUnit);
+    line.readings.push_back(std::move(r));
+  };
   const auto put = [&](char16_t c, int source, int at) {
     if (!out) return;
     out->push_back(c);
@@ -454,12 +600,32 @@ DrawnLine Drawn(const char16_t* text, const int length, const bool resolveGaiji,
     line.bodySource.push_back(source);
     unitAt.push_back(at);
   };
+  int accentClose = accentUntil - 1;  // the 〕 of the accent block the text is in, or -1
   for (int k = 0; k < length;) {
     const char16_t ch = text[k];
+    if (accentClose >= 0 && !inReading) {
+      if (k == accentClose) {
+        accentClose = -1;
+        ++k;
+        continue;
+      }
+      const Composed c = ComposeAt(text, k, accentClose);
+      put(c.ch, k, width);
+      width += charclass::Width(c.ch);
+      k += c.length;
+      continue;
+    }
+    if (ch == kAccentOpen && !inReading) {
+      if (const int end = AccentBlockEnd(text, k, std::max(length, readable)); end > 0) {
+        accentClose = end - 1;
+        ++k;
+        continue;
+      }
+    }
     if (ch == u'｜' || ch == u'\r' || ch == u'\n') {
       if (ch == u'｜' && !inReading) barUnit = static_cast<int>(line.body.size());
       ++k;
-    } else if (ch == u'《' && !inReading) {
+    } else if (ch == u'《' && !inReading && readingCloses(k)) {
       inReading = true;
       const int units = static_cast<int>(line.body.size());
       const int first = barUnit >= 0 ? barUnit : RunStart(line, text, afterReading);
@@ -479,7 +645,8 @@ DrawnLine Drawn(const char16_t* text, const int length, const bool resolveGaiji,
         limit = k;
         while (limit < length && text[limit] != u'》') ++limit;
       }
-      const std::optional<Annotation> a = Scan(text, k, limit);
+      const std::optional<Annotation> a =
+          inReading ? Scan(text, k, limit) : scanner.At(text, k, limit);
       if (!a) {
         put(ch, k, width);
         if (!inReading) width += charclass::Width(ch);
@@ -500,6 +667,9 @@ DrawnLine Drawn(const char16_t* text, const int length, const bool resolveGaiji,
           AppendCodePoint(units, c);
         for (const char16_t unit : units) put(unit, k - 1, at);
       }
+      const bool side = a->kind == Kind::kSideText || a->kind == Kind::kSideTextStart ||
+                        a->kind == Kind::kSideTextEnd;
+      if (side && withReadings && !inReading) addSideText(*a);
       k = a->end;
     } else if (vertical && k + 1 < length && IsRepeatMarkVoicing(text, k)) {
       ++k;
@@ -510,6 +680,11 @@ DrawnLine Drawn(const char16_t* text, const int length, const bool resolveGaiji,
     }
   }
   if (inReading && !withReadings) line.readings.pop_back();
+  // Side texts found by their annotations stand among the readings in the order of their bases.
+  std::stable_sort(line.readings.begin(), line.readings.end(),
+                   [](const DrawnLine::Reading& a, const DrawnLine::Reading& b) {
+                     return a.baseFirstUnit < b.baseFirstUnit;
+                   });
   return line;
 }
 
@@ -519,8 +694,9 @@ std::u16string DrawnText(const char16_t* text, const int length, const bool reso
   return Drawn(text, length, resolveGaiji, false, false).body;
 }
 
-DrawnLine DrawLineText(const char16_t* text, const int length, const bool vertical) {
-  return Drawn(text, length, true, true, vertical);
+DrawnLine DrawLineText(const char16_t* text, const int length, const bool vertical,
+                       const int accentUntil, const int readable) {
+  return Drawn(text, length, true, true, vertical, accentUntil, readable);
 }
 
 std::optional<Range> FindLegend(const char16_t* text, const int length) {

@@ -30,6 +30,11 @@ enum class Kind : unsigned char {
   kStyle,  // 「X」に傍点 (and the other marks and lines), 「X」は太字: X, just before
   kStyleStart,  // 傍点, ここから傍点 (and the others)
   kStyleEnd,    // 傍点終わり, ここで傍点終わり (and the others)
+  // 「X」に「Y」のルビ, 「X」の左に「Y」のルビ (and の注記, の傍記): Y beside X, just before; and
+  // 返り点 (レ, 一, 上レ, ...) and 訓点送り仮名 (（ノ）) beside the character just before.
+  kSideText,
+  kSideTextStart,  // ルビ付き, 左にルビ付き, 注記付き, 左に注記付き
+  kSideTextEnd,    // 「Y」のルビ付き終わり, 左に「Y」のルビ付き終わり (and の注記付き終わり)
 };
 
 // What a kStyle annotation gives its text: a mark beside each character, a line beside them, or
@@ -70,6 +75,10 @@ inline bool IsSideLine(Style style) { return style >= kSideLine && style <= kWav
 // Indents and raises are capped here so that no arithmetic on them can overflow.
 inline constexpr int kMaxCells = 10000;
 
+// The side of the line a side text or mark stands on: right (above a horizontal line) or left
+// (below).
+enum class Side : unsigned char { kRight, kLeft };
+
 struct Annotation {
   int begin = 0;  // the ［
   int end = 0;    // one past the matching ］
@@ -80,6 +89,11 @@ struct Annotation {
   Style style = kNoStyle;
   int quoteBegin = 0;  // 「X」 of a backward reference: X is text[quoteBegin .. quoteEnd-1]
   int quoteEnd = 0;
+  Side side = Side::kRight;  // of a style's marks or lines, or of a side text
+  // A side text's words: text[textBegin .. textEnd-1]; a kanbun mark's own.
+  int textBegin = 0;
+  int textEnd = 0;
+  bool kanbun = false;  // a kSideText of 返り点 or 送り仮名, on the character before it
 };
 
 // True when text[k] ends a source line: a line feed, or a CR that no line feed follows.
@@ -135,6 +149,11 @@ inline bool IsRepeatMarkVoicing(const char16_t* text, int k) {
   return k > 0 && text[k] == u'″' && text[k - 1] == u'／' && text[k + 1] == u'＼';
 }
 
+// The kinds of character a ruby base without ｜ is a run of: kanji (々〆ヶ〇 too), hiragana,
+// katakana, or Latin letters and digits.
+enum class BaseKind { kNone, kKanji, kHiragana, kKatakana, kLatin };
+BaseKind BaseKindOf(char32_t c);
+
 // text[0 .. length-1] as drawn: ｜, readings 《…》 and annotations left out, line ends too. With
 // `resolveGaiji` a ※ followed by its note becomes the character the note names.
 std::u16string DrawnText(const char16_t* text, int length, bool resolveGaiji);
@@ -149,18 +168,26 @@ std::u16string DrawnText(const char16_t* text, int length, bool resolveGaiji);
 // `vertical` the repeat marks ／＼ and ／″＼ are drawn as the marks they stand for
 // (IsRepeatMarkVoicing).
 struct DrawnLine {
+  // A side text: a reading, a left reading, a note or a kanbun mark beside its base.
   struct Reading {
     int baseBegin = 0;
     int baseEnd = 0;
     int baseFirstUnit = 0;  // body[baseFirstUnit .. baseEndUnit-1] is the base
     int baseEndUnit = 0;
     std::u16string text;  // 外字 notes resolved too
+    Side side = Side::kRight;
+    // A kanbun mark stands from the middle of its base on, into the next cell's side.
+    bool kanbun = false;
   };
   std::u16string body;
   std::vector<int> bodySource;  // per unit of body: its character's index (a 外字's ※)
   std::vector<Reading> readings;
 };
-DrawnLine DrawLineText(const char16_t* text, int length, bool vertical = false);
+// An accent block 〔…〕 is read as its composed letters (AccentDecomposition.h): one that starts
+// on the line may close as far as text[readable - 1], and a line that starts inside one is read
+// so up to its 〕 at text[accentUntil - 1], when accentUntil > 0.
+DrawnLine DrawLineText(const char16_t* text, int length, bool vertical = false,
+                       int accentUntil = 0, int readable = 0);
 
 // The legend: from the line of hyphens before 【テキスト中に現れる記号について】 to the end of the
 // line feed of the closing line of hyphens, or nullopt when the book has none (or no end).

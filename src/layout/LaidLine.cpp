@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "layout/AccentDecomposition.h"
 #include "layout/CharClass.h"
 #include "layout/Notation.h"
 
@@ -117,21 +118,31 @@ void DescribeUnits(const aozora::DrawnLine& drawn, int begin,
       if (s.style == aozora::kBold) unit.bold = true;
       if (aozora::IsSmall(s.style)) unit.small = true;
       if (s.style != aozora::kBold && s.style != aozora::kUpright)
-        line.marks.push_back({static_cast<int>(k), s.style});
+        line.marks.push_back({static_cast<int>(k), s.style, s.side});
     }
   }
+}
+
+// Type 3's drawn part of text[begin .. end-1], which may start inside an accent block.
+aozora::DrawnLine DrawnPart(const BookLines& book, int begin, int end) {
+  const int drawnEnd = aozora::DrawnEnd(book.text, begin, end);
+  const int blockEnd = aozora::AccentBlockAround(book.text, 0, begin, book.textLength);
+  // A block that starts on the line may close on the next display lines of its source line.
+  const int readable = std::min(drawnEnd + aozora::kMaxAccentBlock, book.textLength);
+  const int lineEnd = aozora::LineEndFrom(book.text, drawnEnd - 1, readable);
+  return aozora::DrawLineText(book.text + begin, drawnEnd - begin, book.vertical,
+                              blockEnd > 0 ? blockEnd - begin : 0,
+                              (lineEnd < 0 ? readable : lineEnd) - begin);
 }
 
 // Type 3: up to the line's first line end, the annotations after that hidden.
 void LayOutAnnotatedLine(const BookLines& book, int nLine, int begin, int end, LaidLine& line) {
   static const aozora::LineData kNoData;
   const aozora::LineData& data = book.aozora ? *book.aozora : kNoData;
-  const int drawnEnd = aozora::DrawnEnd(book.text, begin, end);
-  aozora::DrawnLine drawn =
-      aozora::DrawLineText(book.text + begin, drawnEnd - begin, book.vertical);
+  aozora::DrawnLine drawn = DrawnPart(book, begin, end);
   const int last = begin + (drawn.bodySource.empty() ? 0 : drawn.bodySource.back());
   const std::vector<aozora::Styled> styled = StyledOn(data, begin, last);
-  line.notes = aozora::TakeNotes(drawn, begin, styled);
+  line.notes = aozora::TakeNotes(drawn, book.text, begin, styled);
   if (nLine < static_cast<int>(data.lines.size())) {
     const aozora::LineInfo& info = data.lines[nLine];
     line.indent = info.indent;
@@ -167,13 +178,34 @@ std::optional<LaidLine> LayOutLine(const BookLines& book, int nLine) {
   return line;
 }
 
+std::vector<SideText> SideTexts(const LaidLine& line) {
+  std::vector<SideText> sides;
+  const auto units = [&](int from, int to) {
+    from = std::clamp(from, 0, static_cast<int>(line.body.size()));
+    to = std::clamp(to, from, static_cast<int>(line.body.size()));
+    return line.body.substr(from, to - from);
+  };
+  for (const aozora::DrawnLine::Reading& r : line.readings)
+    sides.push_back({r.side, units(r.baseFirstUnit, r.baseEndUnit), r.text});
+  for (const LaidLine::PlainReading& r : line.plainReadings) {
+    // The base by half-width units of the body.
+    std::u16string base;
+    int at = 0;
+    for (const char16_t ch : line.body) {
+      if (r.centred && at >= r.baseLow && at < r.baseHigh) base += ch;
+      at += charclass::Width(ch);
+    }
+    sides.push_back({aozora::Side::kRight, std::move(base), r.text});
+  }
+  return sides;
+}
+
 std::u16string LineBody(const BookLines& book, int nLine) {
   if (!book.lineStart || !book.text || nLine < 0 || nLine >= book.lineCount) return {};
   const int begin = book.lineStart[nLine];
   const int end = std::min(book.lineStart[nLine + 1], book.textLength);
   if (book.docType == notation::kAozoraAnnotated) {
-    const int drawnEnd = aozora::DrawnEnd(book.text, begin, end);
-    return aozora::DrawLineText(book.text + begin, drawnEnd - begin, book.vertical).body;
+    return DrawnPart(book, begin, end).body;
   }
   LaidLine line;
   LayOutPlainLine(book, begin, end, line);

@@ -48,6 +48,7 @@ struct LaidLine {
   struct Mark {
     int unit = 0;
     aozora::Style style = aozora::kNoStyle;
+    aozora::Side side = aozora::Side::kRight;
     bool operator==(const Mark&) const = default;
   };
   int docType = 0;
@@ -71,6 +72,16 @@ struct LaidLine {
     return k < units.size() && units[k].heading > 0 ? units[k].heading : 0;
   }
 };
+
+// A text beside a laid-out line, and the body characters it stands by.
+struct SideText {
+  aozora::Side side = aozora::Side::kRight;
+  std::u16string base;
+  std::u16string text;
+};
+// The line's readings, left readings, notes and kanbun marks in their order on the line. A type 2
+// reading's base is not known apart from the text before it: its base is empty.
+std::vector<SideText> SideTexts(const LaidLine& line);
 
 // Display line `nLine` as drawn, or nullopt when there is no such line (or no text).
 std::optional<LaidLine> LayOutLine(const BookLines& book, int nLine);

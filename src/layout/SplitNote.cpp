@@ -1,6 +1,7 @@
 #include "layout/SplitNote.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "layout/CharClass.h"
 
@@ -24,7 +25,14 @@ int RoomOf(const std::vector<int>& sums, std::size_t half, int more) {
 }  // namespace
 
 int SplitNote::Peek(const int width) const {
-  return RoomOf(m_sums, static_cast<std::size_t>(Count() + 2) / 2, width) - Room();
+  const std::size_t half = m_break >= 0 ? std::size_t(m_break) : std::size_t(Count() + 2) / 2;
+  return RoomOf(m_sums, half, width) - Room();
+}
+
+bool HoldsLineBreak(const char16_t* text, const int from, const int to) {
+  constexpr std::u16string_view kBreak = u"［＃改行］";
+  return to - from >= int(kBreak.size()) &&
+         std::u16string_view(text + from, to - from).find(kBreak) != std::u16string_view::npos;
 }
 
 int SplitNote::Room() const { return RoomOf(m_sums, static_cast<std::size_t>(FirstHalf()), 0); }
@@ -46,7 +54,7 @@ struct Taken {
 
 }  // namespace
 
-std::vector<NotePart> TakeNotes(DrawnLine& line, const int begin,
+std::vector<NotePart> TakeNotes(DrawnLine& line, const char16_t* text, const int begin,
                                 const std::vector<Styled>& styled) {
   std::vector<NotePart> parts;
   if (std::none_of(styled.begin(), styled.end(),
@@ -73,6 +81,9 @@ std::vector<NotePart> TakeNotes(DrawnLine& line, const int begin,
     for (; k < line.body.size() && NoteHolding(styled, begin + line.bodySource[k]) == note; ++k) {
       unitNow[k] = static_cast<int>(out.body.size());
       const int w = charclass::Width(line.body[k]);
+      if (k > 0 && HoldsLineBreak(text, begin + line.bodySource[k - 1] + 1,
+                                  begin + line.bodySource[k]))
+        split.Break();
       if (w > 0 || characters.empty()) {
         split.Add(w);
         characters.emplace_back();

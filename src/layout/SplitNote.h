@@ -22,16 +22,27 @@ class SplitNote {
   int Add(int width);
   // What adding a character `width` wide would change the room by.
   int Peek(int width) const;
-  void Clear() { m_sums.assign(1, 0); }
+  void Clear() {
+    m_sums.assign(1, 0);
+    m_break = -1;
+  }
+  // ［＃改行］ in the note: the first half ends with the characters added so far (the first such
+  // break only, and none before a character). Returns how much the part's room changed.
+  int Break() {
+    const int before = Room();
+    if (m_break < 0 && Count() > 0) m_break = Count();
+    return Room() - before;
+  }
   int Count() const { return static_cast<int>(m_sums.size()) - 1; }
   // How many characters the first half holds.
-  int FirstHalf() const { return (Count() + 1) / 2; }
+  int FirstHalf() const { return m_break >= 0 ? m_break : (Count() + 1) / 2; }
   // The room the part takes along the line in the body's half-width units: the longer half,
   // whose characters are half as wide as the body's, rounded up.
   int Room() const;
 
  private:
   std::vector<int> m_sums{0};  // widths summed: m_sums[k] is the first k characters'
+  int m_break = -1;            // the first half's count where a ［＃改行］ ends it, or -1
 };
 
 // A note's part on a display line as drawn: where its room starts, in half-width units of the
@@ -44,9 +55,13 @@ struct NotePart {
 };
 
 // Takes the 割り注 text (the kSplitNote spans of `styled`) out of display line `line`, which
-// starts at text index `begin`: each part becomes blanks as wide as its room, with no source
+// starts at text[begin] (a ［＃改行］ in a part ends its first half there): each part becomes blanks as wide as its room, with no source
 // (begin + source is -1); a reading whose base ends inside a part is dropped, one after it moves
 // with the room.
-std::vector<NotePart> TakeNotes(DrawnLine& line, int begin, const std::vector<Styled>& styled);
+std::vector<NotePart> TakeNotes(DrawnLine& line, const char16_t* text, int begin,
+                                const std::vector<Styled>& styled);
+
+// Whether text[from .. to-1] holds ［＃改行］.
+bool HoldsLineBreak(const char16_t* text, int from, int to);
 
 }  // namespace aozora

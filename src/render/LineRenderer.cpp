@@ -262,13 +262,19 @@ std::vector<Span> PlaceReadings(const Page& page, const layout::LaidLine& line,
   const int lineEnd = std::max(page.geometry.charsPerLine * page.style.fontSize,
                                at(static_cast<int>(widths.size())));
   std::vector<Span> spans;
-  int clear = 0;  // the line's start, then the end of the reading before
+  int clear[2] = {0, 0};  // by side: the line's start, then the end of the reading before
   for (const aozora::DrawnLine::Reading& reading : line.readings) {
     const int length = ReadingLength(reading.text, page.style.rubySize);
     const int middle2 = at(reading.baseFirstUnit) + at(reading.baseEndUnit);  // twice the middle
-    const int d = std::max(std::min((middle2 - length) / 2, lineEnd - length), clear);
+    if (reading.kanbun) {
+      // Beside the lower half of its character, reaching into the next one's side: no room taken.
+      spans.push_back({middle2 / 2, middle2 / 2 + length});
+      continue;
+    }
+    int& sideClear = clear[reading.side == aozora::Side::kLeft ? 1 : 0];
+    const int d = std::max(std::min((middle2 - length) / 2, lineEnd - length), sideClear);
     spans.push_back({d, d + length});
-    clear = d + length;
+    sideClear = d + length;
   }
   return spans;
 }
@@ -284,14 +290,60 @@ int BaseGrowth(const aozora::DrawnLine::Reading& reading, const std::vector<int>
   return grown;
 }
 
+// Which marks of a line go to the side opposite the readings: a run of one style on
+// neighbouring characters goes there whole when a drawn reading stands over any of it, so that
+// its marks stay on one side.
+std::vector<bool> MarksMovedOpposite(const layout::LaidLine& line, const std::vector<Span>& ruby,
+                                     const std::vector<Span>& cells) {
+  const std::size_t count = line.marks.size();
+  std::vector<bool> moved(count, false);
+  std::vector<bool> taken(count, false);
+  for (std::size_t m = 0; m < count; ++m) {
+    if (taken[m] || line.marks[m].side != aozora::Side::kRight) continue;
+    // The run of marks m belongs to, found by unit, in order.
+    std::vector<std::size_t> run{m};
+    taken[m] = true;
+    for (std::size_t n = m + 1; n < count; ++n) {
+      const layout::LaidLine::Mark& last = line.marks[run.back()];
+      const layout::LaidLine::Mark& next = line.marks[n];
+      if (next.unit > last.unit + 1) break;
+      if (taken[n] || next.style != last.style || next.side != last.side || next.unit == last.unit)
+        continue;
+      run.push_back(n);
+      taken[n] = true;
+    }
+    bool under = false;
+    for (const std::size_t r : run) {
+      const Span& cell = cells[line.marks[r].unit];
+      under = under || std::any_of(ruby.begin(), ruby.end(), [&](const Span& s) {
+                return cell.high > cell.low && s.low < cell.high && s.high > cell.low;
+              });
+    }
+    for (const std::size_t r : run) moved[r] = under;
+  }
+  return moved;
+}
+
 // The emphasis marks and side lines of a line: one per body character, centred on it, in the
-// ruby position, or on the other side where a drawn reading stands over it. They take no room.
+// ruby position, or on the other side where a drawn reading stands over their run. A mark that
+// shares its side with a line stands out past it. They take no room.
 void DrawStyleMarks(const Page& page, platform::CDC* pDC, int x, int y,
                     const layout::LaidLine& line, int shift, const std::vector<Span>& ruby,
                     const std::vector<int>& widths, const std::vector<int>& sizes, int scale) {
   if (line.marks.empty()) return;
   const int fontSize = page.style.fontSize;
   const int rubySize = page.style.rubySize;
+  std::vector<Span> cells;
+  for (int k = 0, doubled = 0; k < static_cast<int>(line.body.size()); ++k) {
+    cells.push_back({shift + doubled / 2, shift + (doubled + sizes[k] * widths[k]) / 2});
+    doubled += sizes[k] * widths[k];
+  }
+  const std::vector<bool> moved = MarksMovedOpposite(line, ruby, cells);
+  const auto acrossOf = [&](std::size_t m, int grown) {
+    const layout::LaidLine::Mark& mark = line.marks[m];
+    return mark.side == aozora::Side::kLeft || moved[m] ? OppositeAcross(page)
+                                                         : RubyAcross(page) + grown;
+  };
   auto mark = line.marks.begin();
   int doubled = 0;  // twice the pixels before the character
   for (std::size_t k = 0; k < line.body.size() && mark != line.marks.end(); ++k) {
@@ -305,10 +357,17 @@ void DrawStyleMarks(const Page& page, platform::CDC* pDC, int x, int y,
     const int grown = sizes[k] - fontSize;
     for (auto m = first; m != mark; ++m) {
       const aozora::Style style = m->style;
-      const bool underRuby = std::any_of(ruby.begin(), ruby.end(), [&](const Span& r) {
-        return r.low < cell.high && r.high > cell.low;
+      const std::size_t index = static_cast<std::size_t>(m - line.marks.begin());
+      int across = acrossOf(index, grown);
+      const bool lineBeside = std::any_of(first, mark, [&](const layout::LaidLine::Mark& o) {
+        return aozora::IsSideLine(o.style) &&
+               acrossOf(static_cast<std::size_t>(&o - line.marks.data()), grown) == across;
       });
-      const int across = underRuby ? OppositeAcross(page) : RubyAcross(page) + grown;
+      if (aozora::EmphasisMark(style) != 0 && lineBeside) {
+        // Out past the line, which runs through the middle of the ruby band; the band's far
+        // side is the way away from the body.
+        across += (across > 0 ? 1 : -1) * (rubySize / 2 + 1);
+      }
       if (aozora::IsSideLine(style)) {
         DrawSideLine(page, pDC, x, y, cell, {-across, -across + rubySize}, style, scale);
         continue;
@@ -416,6 +475,12 @@ void DrawNotes(const Page& page, platform::CDC* pDC, int x, int y,
   }
 }
 
+// The side a side text is drawn on: its own, but across a line every kanbun mark is lowered
+// after its character, below the line.
+aozora::Side SideOf(const Page& page, const aozora::DrawnLine::Reading& reading) {
+  return reading.kanbun && !page.geometry.Row().vertical ? aozora::Side::kLeft : reading.side;
+}
+
 // A type 3 line: readings, marks and 割り注 beside and in it, its body at its indent.
 void DrawAnnotatedLine(const Page& page, const layout::LaidLine& line, platform::CDC* pDC, int x,
                        int y) {
@@ -430,11 +495,18 @@ void DrawAnnotatedLine(const Page& page, const layout::LaidLine& line, platform:
     rubySpans = PlaceReadings(page, line, widths, sizes, shift);
     for (std::size_t r = 0; r < rubySpans.size(); ++r) {
       const aozora::DrawnLine::Reading& reading = line.readings[r];
-      DrawRuby(page, pDC, x, y, rubySpans[r].low,
-               RubyAcross(page) + BaseGrowth(reading, sizes, fontSize), reading.text, scale);
+      // A larger heading keeps the line's far side: only the near side moves out with it.
+      const int across = SideOf(page, reading) == aozora::Side::kLeft
+                             ? OppositeAcross(page)
+                             : RubyAcross(page) + BaseGrowth(reading, sizes, fontSize);
+      DrawRuby(page, pDC, x, y, rubySpans[r].low, across, reading.text, scale);
     }
   }
-  DrawStyleMarks(page, pDC, x, y, line, shift, rubySpans, widths, sizes, scale);
+  // Marks give way only to the readings on their own side.
+  std::vector<Span> rightSpans;
+  for (std::size_t r = 0; r < rubySpans.size(); ++r)
+    if (SideOf(page, line.readings[r]) == aozora::Side::kRight) rightSpans.push_back(rubySpans[r]);
+  DrawStyleMarks(page, pDC, x, y, line, shift, rightSpans, widths, sizes, scale);
   DrawNotes(page, pDC, x, y, line.notes, line, sizes, shift, scale);
   // Small text is drawn in its cells above; the body keeps the room blank.
   std::u16string body = line.body;

@@ -65,6 +65,45 @@ TEST_F(PageText, EachAnnotationFormGivesItsLines) {
   }
 }
 
+// `readings` prints each side text with the display line of its base, its side, base and text;
+// types 1 and 2 have readings on the right only, type 2's base unknown.
+TEST_F(PageText, ReadingsListEachSideTextWithItsLineSideAndBase) {
+  struct Case {
+    const char* form;
+    std::string book;
+    int type;
+    std::string readings;
+  };
+  const Case cases[] = {
+      {"ruby and left ruby",
+       "甲\n紅《くれない》［＃「紅」の左に「べに」のルビ］と未［＃「未」の左に「いまダ」のルビ］",
+       3, "1\tright\t紅\tくれない\n1\tleft\t紅\tべに\n1\tleft\t未\tいまダ\n"},
+      {"notes and 傍記", "本［＃「本」に「ほん」の注記］［＃左に注記付き］同［＃左に「ママ」の注記付き終わり］伏"
+       "［＃「伏」に「×」の傍記］",
+       3, "0\tright\t本\tほん\n0\tleft\t同\tママ\n0\tright\t伏\t×\n"},
+      {"kanbun", "自［＃二］女［＃（ノ）］王［＃一］", 3,
+       "0\tleft\t自\t二\n0\tright\t女\tノ\n0\tleft\t王\t一\n"},
+      // 21 cells a line: the base that would cross the line end starts the next one whole.
+      {"a base kept whole", "ああああああああああああああああああああ漢字《かんじ》", 3,
+       "1\tright\t漢字\tかんじ\n"},
+      {"a page's lines only", "甲［＃「甲」の左に「こう」のルビ］\n［＃改ページ］\n乙《おつ》", 3,
+       "0\tleft\t甲\tこう\n"},
+      {"type 1", "《漢字》【かんじ】です", 1, "0\tright\t漢字\tかんじ\n"},
+      {"type 2", "｜漢字《かんじ》です", 2, "0\tright\t\tかんじ\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form);
+    out.str("");
+    testsupport::StoreBuiltInDefaultVal();
+    const std::string book = Book("book.txt", c.book);
+    EXPECT_EQ(Run("open " + book + "\nsize 300 400\ncommand docsettings\ndialog ok 1010=" +
+                  std::to_string(c.type) + "\ncommand firstline\nreadings\n"),
+              0)
+        << err.str();
+    EXPECT_EQ(out.str(), c.readings);
+  }
+}
+
 // After a page break the next page starts with the line after it.
 TEST_F(PageText, APageTurnAtABreakShowsTheLinesAfterIt) {
   EXPECT_EQ(Text("甲\n［＃改丁］\n乙\n丙", 3, "key PageDown\n"), "1\t0\t乙\n2\t0\t丙\n");

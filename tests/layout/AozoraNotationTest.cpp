@@ -151,6 +151,19 @@ TEST(AozoraScanner, LineOfUnclosedAnnotationsIsWalkedOnce) {
   EXPECT_EQ(found, 0);
 }
 
+// What find searches: a line of millions of unclosed ［＃ and 《 is drawn in one walk, all of it
+// text (walked again for each, it would take hours).
+TEST(AozoraDrawnLine, ALineOfUnclosedMarkupIsDrawnInOneWalk) {
+  for (const std::u16string& unit : {std::u16string(u"［＃"), std::u16string(u"《")}) {
+    std::u16string text;
+    for (int k = 0; k < 4000000 / int(unit.size()); ++k) text += unit;
+    text += u"x\n";
+    const aozora::DrawnLine line = aozora::DrawLineText(text.c_str(), int(text.size()));
+    EXPECT_EQ(line.body.size(), text.size() - 1);
+    EXPECT_TRUE(line.readings.empty());
+  }
+}
+
 TEST(AozoraScan, QuoteOfABackwardHeadingIsInTheBuffer) {
   const std::u16string text = u"序［＃「序」は中見出し］\n\n";
   const auto a = aozora::Scan(text.c_str(), 1, int(text.size()) - 1);
@@ -202,6 +215,19 @@ TEST(AozoraClassify, ReadsEveryStyleInEachForm) {
       const aozora::Annotation a = aozora::Classify(body);
       EXPECT_EQ(a.kind, kind) << platform::Utf16ToUtf8(body);
       EXPECT_EQ(a.style, n.style) << platform::Utf16ToUtf8(body);
+      EXPECT_EQ(a.side, aozora::Side::kRight) << platform::Utf16ToUtf8(body);
+    }
+    // The left side: の左に, and 左に before the start and end forms.
+    const std::pair<std::u16string, Kind> leftForms[] = {
+        {u"「字」の左に" + n.name, Kind::kStyle},
+        {u"左に" + n.name, Kind::kStyleStart},
+        {u"左に" + n.name + u"終わり", Kind::kStyleEnd},
+    };
+    for (const auto& [body, kind] : leftForms) {
+      const aozora::Annotation a = aozora::Classify(body);
+      EXPECT_EQ(a.kind, kind) << platform::Utf16ToUtf8(body);
+      EXPECT_EQ(a.style, n.style) << platform::Utf16ToUtf8(body);
+      EXPECT_EQ(a.side, aozora::Side::kLeft) << platform::Utf16ToUtf8(body);
     }
     EXPECT_EQ(aozora::Classify(u"「字」は" + n.name).kind, Kind::kHidden);  // marks go on (に)
     EXPECT_EQ(aozora::Classify(u"ここから" + n.name + u"終わり").kind, Kind::kHidden);
@@ -226,6 +252,8 @@ TEST(AozoraClassify, ReadsEveryStyleInEachForm) {
   EXPECT_EQ(aozora::Classify(u"割り注終わり").kind, Kind::kStyleEnd);
   EXPECT_EQ(aozora::Classify(u"「注」は割り注").kind, Kind::kHidden);  // no backward form
   EXPECT_EQ(aozora::Classify(u"「注」に割り注").kind, Kind::kHidden);
+  EXPECT_EQ(aozora::Classify(u"「字」の左に太字").kind, Kind::kHidden);  // bold has no side
+  EXPECT_EQ(aozora::Classify(u"左に縦中横").kind, Kind::kHidden);
   EXPECT_NE(aozora::EmphasisMark(aozora::kSesame), 0);
   EXPECT_EQ(aozora::EmphasisMark(aozora::kSideLine), 0);
 }
@@ -298,7 +326,8 @@ TEST(AozoraDrawnLine, ReadingsStandWhereTheirBaseEnds) {
       {u"噯《※［＃「口＋愛」、第3水準1-15-23］》", u"噯", {{2, u"\u566F"}}},
       {u"漢《かん［＃注》字", u"漢字", {{2, u"かん［＃注"}}},  // the reading closes first
       {u"強調［＃「強調」に傍点］《きょうちょう》", u"強調", {{4, u"きょうちょう"}}},
-      {u"閉じない《よみ", u"閉じない", {{8, u"よみ"}}},
+      {u"閉じない《よみ", u"閉じない《よみ", {}},  // a 《 that nothing closes is text
+      {u"閉じない《よ\nみ》", u"閉じない《よみ》", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(platform::Utf16ToUtf8(c.text));
@@ -349,6 +378,62 @@ TEST(AozoraDrawnLine, ReadingBasesAsAozoraBunkoMarksThem) {
     }
     EXPECT_EQ(bases, c.bases);
   }
+}
+
+// Left readings, notes, 傍記 and kanbun marks are side texts among the readings, each on its base
+// and side, in the order of their bases; forms that name no base draw nothing.
+TEST(AozoraDrawnLine, SideTextsStandOnTheirBases) {
+  using aozora::Side;
+  struct Side_ {
+    std::u16string base;
+    Side side;
+    std::u16string text;
+    bool kanbun;
+    bool operator==(const Side_&) const = default;
+  };
+  struct Case {
+    std::u16string text;
+    std::u16string body;
+    std::vector<Side_> sides;
+  };
+  const Side L = Side::kLeft, R = Side::kRight;
+  const Case cases[] = {
+      {u"未［＃「未」の左に「ざル」のルビ］だ", u"未だ", {{u"未", L, u"ざル", false}}},
+      {u"其《そ》の猫［＃「猫」の左に「ねこ」のルビ］", u"其の猫",
+       {{u"其", R, u"そ", false}, {u"猫", L, u"ねこ", false}}},
+      {u"紅《くれない》［＃「紅」の左に「べに」のルビ］", u"紅",
+       {{u"紅", R, u"くれない", false}, {u"紅", L, u"べに", false}}},
+      {u"ある［＃左にルビ付き］言葉［＃左に「ことば」のルビ付き終わり］", u"ある言葉",
+       {{u"言葉", L, u"ことば", false}}},
+      {u"本［＃「本」に「ほん」の注記］", u"本", {{u"本", R, u"ほん", false}}},
+      {u"本［＃「本」の左に「ほん」の注記］", u"本", {{u"本", L, u"ほん", false}}},
+      {u"［＃注記付き］同［＃「ママ」の注記付き終わり］", u"同", {{u"同", R, u"ママ", false}}},
+      {u"［＃左に注記付き］同［＃左に「ママ」の注記付き終わり］", u"同",
+       {{u"同", L, u"ママ", false}}},
+      {u"伏字［＃「伏字」に「×」の傍記］", u"伏字", {{u"伏字", R, u"×", false}}},
+      {u"自［＃二］女［＃（ノ）］王［＃一］", u"自女王",
+       {{u"自", L, u"二", true}, {u"女", R, u"ノ", true}, {u"王", L, u"一", true}}},
+      {u"過［＃上レ］", u"過", {{u"過", L, u"上レ", true}}},
+      {u"𠮟［＃レ］", u"𠮟", {{u"𠮟", L, u"レ", true}}},
+      // Nothing to stand beside: a mark at the line's start, a base not there, an end alone.
+      {u"［＃レ］始", u"始", {}},
+      {u"本［＃「末」に「すえ」の注記］", u"本", {}},
+      {u"本［＃「ママ」の注記付き終わり］", u"本", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.text));
+    const aozora::DrawnLine line = aozora::DrawLineText(c.text.c_str(), int(c.text.size()));
+    EXPECT_EQ(line.body, c.body);
+    std::vector<Side_> sides;
+    for (const aozora::DrawnLine::Reading& r : line.readings) {
+      ASSERT_LE(r.baseEndUnit, int(line.body.size()));
+      sides.push_back({line.body.substr(r.baseFirstUnit, r.baseEndUnit - r.baseFirstUnit), r.side,
+                       r.text, r.kanbun});
+    }
+    EXPECT_EQ(sides, c.sides);
+  }
+  // Side texts are drawn only: the text as found and read has none of them.
+  EXPECT_EQ(aozora::DrawnText(u"自［＃二］女［＃（ノ）］", 12, true), u"自女");
 }
 
 TEST(AozoraDrawnLine, EveryBodyUnitKnowsItsSourceCharacter) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "layout/AozoraLayout.h"
 #include "layout/AozoraNotation.h"
 #include "layout/CharClass.h"
+#include "layout/LaidLine.h"
 #include "layout/LineLayout.h"
 #include "layout/Notation.h"
 
@@ -249,6 +251,62 @@ TEST_F(CorpusLayoutTest, TypeThreeHeadingsAreTheBooksHeadingAnnotations) {
     headings += int(data.headings.size());
   }
   EXPECT_GT(headings, 300);
+}
+
+// No line break falls inside a short ruby base in a real book: laid out narrow, horizontally and
+// vertically, with and without hanging, every reading has the whole base it has on a line with
+// no breaks at all (where the lines have room for a base).
+TEST_F(CorpusLayoutTest, TypeThreeKeepsEveryShortBaseWholeWithItsReading) {
+  CreateView(240, 320);
+  using Pairs = std::map<std::pair<std::u16string, std::u16string>, int>;
+  // (base, reading) by count, for bases short enough for any line of the narrow layouts.
+  const auto readings = [&](const linelayout::Rules& rules) {
+    aozora::LineData data;
+    const std::vector<int> starts = Starts(rules, &data);
+    const layout::BookLines book{doc.m_pText.get(), doc.m_nTextLength, starts.data(),
+                                 static_cast<int>(starts.size()) - 1, &data,
+                                 notation::kAozoraAnnotated, rules.bVertical};
+    Pairs pairs;
+    for (int n = 0; n < book.lineCount; ++n) {
+      // Lines set against the end or indented far may have too little room for any base.
+      const aozora::LineInfo& info = data.lines[n];
+      if ((info.flags & aozora::LineInfo::kEndAligned) || info.indent > 2 * 12) continue;
+      const std::optional<layout::LaidLine> line = layout::LayOutLine(book, n);
+      for (const layout::SideText& side : layout::SideTexts(*line))
+        if (side.base.size() <= 4) ++pairs[{side.base, side.text}];
+    }
+    return pairs;
+  };
+  // The first pair the two hold a different number of times.
+  const auto firstDifference = [](const Pairs& got, const Pairs& want) {
+    for (const auto& [pair, count] : want) {
+      const auto it = got.find(pair);
+      if (it == got.end() || it->second != count)
+        return platform::Utf16ToUtf8(pair.first + u" " + pair.second) + " " +
+               std::to_string(it == got.end() ? 0 : it->second) + " for " + std::to_string(count);
+    }
+    for (const auto& [pair, count] : got)
+      if (!want.count(pair)) return platform::Utf16ToUtf8(pair.first + u" " + pair.second);
+    return std::string();
+  };
+  int books = 0;
+  for (const auto& path : CorpusBooks()) {
+    ASSERT_TRUE(doc.LoadDocument(platform::Utf8ToUtf16(path.string())));
+    ++books;
+    for (const bool vertical : {false, true}) {
+      linelayout::Rules whole{notation::kAozoraAnnotated, 100000, 0};
+      whole.bVertical = vertical;
+      const Pairs want = readings(whole);
+      for (const int kinsoku : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << path.filename() << (vertical ? " vertical" : "")
+                                        << " kinsoku " << kinsoku);
+        linelayout::Rules narrow{notation::kAozoraAnnotated, 23, kinsoku};
+        narrow.bVertical = vertical;
+        EXPECT_EQ(firstDifference(readings(narrow), want), "");
+      }
+    }
+  }
+  EXPECT_GT(books, 0) << "corpus missing";
 }
 
 }  // namespace

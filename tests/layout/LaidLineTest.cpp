@@ -48,6 +48,60 @@ std::vector<int> Widths(const layout::LaidLine& line) {
   return widths;
 }
 
+// Composed letters take their own room, never the spelling's: a line of them is as full as the
+// letters make it; a letter never leaves its mark for the next line, and a line that starts
+// inside a block still composes it.
+TEST(LaidLine, AccentBlocksAreLaidOutAsTheirComposedLetters) {
+  struct Case {
+    std::u16string text;
+    std::vector<std::u16string> bodies;
+  };
+  const std::u16string a13(13, u'あ'), a19(19, u'あ');
+  const Case cases[] = {
+      {a13 + u"〔e'tiquette〕x", {a13 + u"étiquettex"}},
+      {a19 + u"〔e'y〕", {a19 + u"é", u"y"}},
+      {a19 + u"〔xe'y〕", {a19 + u"x", u"éy"}},
+      {a19 + u"〔ae&〕x", {a19 + u"æ", u"x"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bodies.back().size());
+    for (const bool vertical : {false, true}) {
+      const Book book(c.text, 3, vertical);
+      ASSERT_EQ(book.starts.size() - 1, c.bodies.size());
+      for (std::size_t n = 0; n < c.bodies.size(); ++n)
+        EXPECT_EQ(book.Line(int(n)).body, c.bodies[n]);
+    }
+  }
+}
+
+// In columns a Latin word goes to the next line whole, unless it fills the line from its start;
+// a hyphen ends a word. Across a page a word breaks where the line ends.
+TEST(LaidLine, LatinWordsBreakOnlyBetweenWordsInColumns) {
+  struct Case {
+    std::u16string text;
+    std::vector<std::u16string> columns;
+    std::vector<std::u16string> across;
+  };
+  const std::u16string a18(18, u'あ');
+  const Case cases[] = {
+      {a18 + u" word", {a18 + u" ", u"word"}, {a18 + u" wo", u"rd"}},
+      {a18 + u"-word", {a18 + u"-", u"word"}, {a18 + u"-wo", u"rd"}},
+      {a18 + u"“it's”", {a18 + u"“", u"it's”"}, {a18 + u"“i", u"t's”"}},
+      {u"abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz",
+       {u"abcdefghijklmnopqrstuvwxyzabcdefghijklm", u"nopqrstuvwxyz"},
+       {u"abcdefghijklmnopqrstuvwxyzabcdefghijklm", u"nopqrstuvwxyz"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.columns.back().size());
+    for (const bool vertical : {true, false}) {
+      const std::vector<std::u16string>& want = vertical ? c.columns : c.across;
+      const Book book(c.text, 3, vertical);
+      ASSERT_EQ(book.starts.size() - 1, want.size());
+      for (std::size_t n = 0; n < want.size(); ++n) EXPECT_EQ(book.Line(int(n)).body, want[n]);
+    }
+  }
+}
+
 // The body leaves the markup out; readings sit over their base's units, marks on their units.
 TEST(LaidLine, Type3GivesTheBodyItsReadingsAndItsMarksByUnit) {
   const Book book(u"｜漢字《かんじ》は［＃「は」に傍点］", 3);

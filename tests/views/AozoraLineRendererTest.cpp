@@ -389,6 +389,12 @@ TEST_F(AozoraDirectTest, EmphasisMarksStandCentredBesideEachCharacter) {
       {0,
        u"漢字《かんじ》［＃「漢字」に白ゴマ傍点］",
        {{u"かんじ", {9, -1}}, {u"﹆", {9, 25}}, {u"﹆", {25, 25}}, {u"漢字", {5, 8}}}},
+      // A run with a reading over part of it goes to the other side whole.
+      {0,
+       u"［＃白丸傍点］来《き》た［＃白丸傍点終わり］",
+       {{u"き", {9, -1}}, {u"○", {9, 25}}, {u"○", {25, 25}}, {u"来た", {5, 8}}}},
+      // With a side line on its character, a mark stands out past the line (at y 3).
+      {0, u"あ［＃「あ」に傍点］［＃「あ」に傍線］", {{u"﹅", {9, -6}}, {u"あ", {5, 8}}}},
       {3,
        u"あれ［＃「あれ」に傍点］が",
        {{u"﹅", {6, 12}},
@@ -404,6 +410,43 @@ TEST_F(AozoraDirectTest, EmphasisMarksStandCentredBesideEachCharacter) {
     SCOPED_TRACE(platform::Utf16ToUtf8(c.text));
     Show(c.text, c.layout);
     EXPECT_EQ(DrawInk(this->view, 0).texts, c.texts);
+  }
+}
+
+// The left side is the side opposite the readings: a left reading, a left note and a left mark
+// stand where a mark under a reading is moved to, in every layout; 返り点 start halfway down
+// their character there, and 送り仮名 on the reading side in vertical writing, below the line
+// across one.
+TEST_F(AozoraDirectTest, LeftSideTextsStandOppositeTheReadingsInEveryLayout) {
+  const auto where = [&](const std::u16string& text, const std::u16string& glyph) {
+    std::vector<platform::CPoint> at;
+    for (const auto& [t, p] : DrawInk(this->view, 0).texts)
+      if (t == glyph) at.push_back(p);
+    EXPECT_EQ(at.size(), 1u) << platform::Utf16ToUtf8(text);
+    return at.empty() ? platform::CPoint{} : at[0];
+  };
+  const auto shown = [&](const std::u16string& text, int layout, const std::u16string& glyph) {
+    Show(text, layout);
+    return where(text, glyph);
+  };
+  for (int layout = 0; layout < 6; ++layout) {
+    SCOPED_TRACE(testing::Message() << "layout " << layout);
+    const platform::CPoint opposite = shown(u"字《か》［＃「字」に傍点］", layout, u"﹅");
+    const platform::CPoint right = shown(u"字［＃「字」に傍点］", layout, u"﹅");
+    EXPECT_NE(opposite, right);
+    EXPECT_EQ(shown(u"字［＃「字」の左に傍点］", layout, u"﹅"), opposite);
+    EXPECT_EQ(shown(u"［＃左に傍点］字［＃左に傍点終わり］", layout, u"﹅"), opposite);
+    EXPECT_EQ(shown(u"字［＃「字」の左に「ぢ」のルビ］", layout, u"ぢ"), opposite);
+    EXPECT_EQ(shown(u"字《か》［＃「字」の左に「ぢ」のルビ］", layout, u"ぢ"), opposite);
+    EXPECT_EQ(shown(u"字［＃「字」の左に「ぢ」の注記］", layout, u"ぢ"), opposite);
+    EXPECT_EQ(shown(u"字［＃「字」に「ぢ」の注記］", layout, u"ぢ"), right);
+    EXPECT_EQ(shown(u"字［＃「字」に「×」の傍記］", layout, u"×"), right);
+    // Kanbun marks take no cell and stand from the middle of their character, 4 further on.
+    const layout::LayoutRow& row = this->view.Geometry().Row();
+    const platform::CPoint lower{opposite.x + 4 * row.run.dx, opposite.y + 4 * row.run.dy};
+    EXPECT_EQ(shown(u"字［＃レ］", layout, u"レ"), lower);
+    const platform::CPoint rightLower{right.x + 4 * row.run.dx, right.y + 4 * row.run.dy};
+    EXPECT_EQ(shown(u"字［＃（ノ）］", layout, u"ノ"), row.vertical ? rightLower : lower);
   }
 }
 
@@ -598,6 +641,10 @@ TEST_F(AozoraDirectTest, SplitNoteStandsInTwoHalvesInItsRoom) {
       {0,
        u"甲［＃割り注］あいう［＃割り注終わり］乙",
        {{u"あい", {21, 8}}, {u"う", {21, 16}}, {u"甲　乙", {5, 8}}}},
+      // ［＃改行］ ends the first line of the note there, and the room is the longer half's.
+      {0,
+       u"甲［＃割り注］あ［＃改行］いうえ［＃割り注終わり］乙",
+       {{u"あ", {21, 8}}, {u"いうえ", {21, 16}}, {u"甲　 乙", {5, 8}}}},
       // Turned left: the line runs up, the first half on the left (the ruby side).
       {1,
        u"甲［＃割り注］あいう［＃割り注終わり］乙",

@@ -179,7 +179,7 @@ TEST_F(NavigationTest, TypeThreeFindsTheTextAsDrawn) {
   const std::u16string text =
       u"題\n------------\n【テキスト中に現れる記号について】\n《》：ルビ\n------------\n"
       u"あれ［＃「あれ」に傍点］が｜山《やま》だ\n"
-      u"※［＃「口＋愛」、第3水準1-15-23］の字\n傍点の注記\n";
+      u"※［＃「口＋愛」、第3水準1-15-23］の字\n傍点の注記\n〔E'tude〕と自［＃二］女\n閉じない《よみの行\n";
   const std::string bytes = platform::Utf16ToUtf8(text);
   ASSERT_TRUE(doc.LoadDocument(WriteBook("a.txt", bytes)));
   Fields(view).m_nDocType = 3;
@@ -202,6 +202,10 @@ TEST_F(NavigationTest, TypeThreeFindsTheTextAsDrawn) {
       {u"ルビ", 0, -1, 0},
       {u"口＋愛", 0, -1, 0},
       {u"あれが", at(u"あれ") + 1, -1, 0},
+      {u"Étudeと", 0, at(u"E'"), at(u"と自") + 1},
+      {u"E'tude", 0, -1, 0},
+      {u"自女", 0, at(u"自"), at(u"女") + 1},
+      {u"《よみの", 0, at(u"《よみ"), at(u"の行") + 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(platform::Utf16ToUtf8(c.find));

@@ -48,6 +48,18 @@ const char kMarkedBook[] =
     "H2［＃「2」は行左小書き］O x［＃行右小書き］2［＃行右小書き終わり］ "
     "甲乙［＃「乙」は小書き］\r\n";
 
+// Every left-side form, notes, 傍記 and kanbun marks, beside readings on the right. The left side
+// takes the spacing after its line, so a line follows the last.
+const char kSideBook[] =
+    "あれ［＃「あれ」の左に傍点］が［＃左に白丸傍点］左［＃左に白丸傍点終わり］\r\n"
+    "傍線［＃「傍線」の左に傍線］波線［＃「波線」の左に波線］二重［＃左に二重傍線］線"
+    "［＃左に二重傍線終わり］\r\n"
+    "紅《くれない》［＃「紅」の左に「べに」のルビ］未［＃「未」の左に「いまダ」のルビ］\r\n"
+    "［＃左にルビ付き］言葉［＃左に「ことば」のルビ付き終わり］本［＃「本」に「ほん」の注記］\r\n"
+    "同［＃「同」の左に「ママ」の注記］伏字［＃「伏字」に「×」の傍記］\r\n"
+    "自［＃二］女［＃（ノ）］王［＃一レ］國東度海千餘里［＃レ］\r\n"
+    "左側は次の行の行間に入る\r\n";
+
 // Headings of each level and form, with readings, brackets, a blank line and one longer than a
 // line.
 const char kHeadingBook[] =
@@ -211,6 +223,14 @@ TEST_F(DirectPageTest, SplitNotesStayInsideTheirSlotsInEveryLayout) {
 
 TEST_F(AntiAliasedPageTest, SplitNotesStayInsideTheirSlotsInEveryLayout) {
   ExpectMarkedBookInsideSlots("notes-antialiased", kNoteBook);
+}
+
+TEST_F(DirectPageTest, SideTextsStayInsideTheirSlotsInEveryLayout) {
+  ExpectMarkedBookInsideSlots("sides-direct", kSideBook);
+}
+
+TEST_F(AntiAliasedPageTest, SideTextsStayInsideTheirSlotsInEveryLayout) {
+  ExpectMarkedBookInsideSlots("sides-antialiased", kSideBook);
 }
 
 // A wide spacing, so that 大見出し and 中見出し are drawn larger.

@@ -176,6 +176,8 @@ std::span<const ScriptRunner::Command> ScriptRunner::Commands() {
       {"messages", "", "prints each message box shown since the last call", false,
        &ScriptRunner::Messages},
       {"text", "", "prints the display lines of the page as drawn", false, &ScriptRunner::Text},
+      {"readings", "", "prints each side text of the page with its line, side and base", false,
+       &ScriptRunner::Readings},
       {"bookmark", "add|list|go N|delete N",
        "marks the place shown, lists the book's bookmarks, shows bookmark N or takes it out",
        false, &ScriptRunner::BookmarkCommand},
@@ -348,6 +350,20 @@ bool ScriptRunner::Text(const std::string&, const std::vector<Line>&, std::strin
   return true;
 }
 
+bool ScriptRunner::Readings(const std::string&, const std::vector<Line>&, std::string*) {
+  const CMakimonoViewBase& view = *View();
+  const auto [top, end] = PageLines(view);
+  for (int i = top; i < end; ++i) {
+    const std::optional<layout::LaidLine> line = view.LaidOutLine(i);
+    if (!line) continue;
+    for (const layout::SideText& side : layout::SideTexts(*line))
+      m_out << i << "\t" << (side.side == aozora::Side::kLeft ? "left" : "right") << "\t"
+            << platform::Utf16ToUtf8(side.base) << "\t" << platform::Utf16ToUtf8(side.text)
+            << "\n";
+  }
+  return true;
+}
+
 bool ScriptRunner::BookmarkCommand(const std::string& rest, const std::vector<Line>&,
                                    std::string* error) {
   const auto words = Words(rest);
@@ -403,10 +419,14 @@ bool ScriptRunner::WithAnswers(const std::vector<Line>& answers,
   return true;
 }
 
-void ScriptRunner::PrintPageText(const CMakimonoViewBase& view) {
-  if (!view.HasLineTable()) return;
+std::pair<int, int> ScriptRunner::PageLines(const CMakimonoViewBase& view) {
+  if (!view.HasLineTable()) return {0, 0};
   const int top = std::max(view.TopLine(), 0);
-  const int end = std::min(view.PageEnd(top), view.LineCount());
+  return {top, std::min(view.PageEnd(top), view.LineCount())};
+}
+
+void ScriptRunner::PrintPageText(const CMakimonoViewBase& view) {
+  const auto [top, end] = PageLines(view);
   for (int i = top; i < end; ++i) {
     const int indent = std::max(view.LineIndent(i), 0);  // half-width units
     m_out << i << "\t" << indent / 2 << (indent % 2 ? ".5" : "") << "\t"

@@ -61,12 +61,14 @@ class ScriptRunner {
   bool Execute(const Command* command, const Line& line, const std::vector<Line>& answers,
                std::string* error);
   // The commands of the table; each runs only while the main window and its view are there.
-  Handler Size, Open, RunCommand, StrayDialog, Key, Tap, Wait, Bar, Messages, Text,
+  Handler Size, Open, RunCommand, StrayDialog, Key, Tap, Wait, Bar, Messages, Text, Readings,
       BookmarkCommand, Shot, Quit;
   // Runs `action` with `answers` waiting for the modal dialogs it opens; false with `error` when
   // one is malformed, refused or left over.
   bool WithAnswers(const std::vector<Line>& answers, const std::function<void()>& action,
                    std::string* error);
+  // The display lines of the current page: the first and one past the last.
+  static std::pair<int, int> PageLines(const CMakimonoViewBase& view);
   // Prints the display lines of the current page as drawn: index, indent in cells, body.
   void PrintPageText(const CMakimonoViewBase& view);
   CFrameWnd* Frame() const;
