@@ -90,6 +90,7 @@ class Pass {
   linelayout::HangingRule m_hanging;  // what a full line takes after it
 
   Indents m_block;  // ここから… up to its end
+  int m_measure = 0;  // ここからN字詰め: N, else 0
   Indents m_line;   // the current source line's own
   bool m_firstOfSource = true;
   int m_raiseCells = 0;
@@ -307,6 +308,7 @@ void Pass::PlaceLine() {
     indent = std::min(indent, m_n - 1);
     shortEnd = std::min(shortEnd, m_n - 1 - indent);
     m_capacity = 2 * (m_n - indent - shortEnd);
+    if (m_measure > 0) m_capacity = std::min(m_capacity, 2 * m_measure);
   }
   m_raiseCells = shortEnd;
   m_info.indent = 2 * indent;
@@ -373,6 +375,8 @@ bool Pass::Apply(const Annotation& a, const bool leading) {
     case Kind::kBlockIndentEnd: m_block.first = m_block.wrap = -1; return false;
     case Kind::kBlockAlignEnd: m_block.raise = a.cells; return false;
     case Kind::kBlockAlignEndEnd: m_block.raise = -1; return false;
+    case Kind::kBlockMeasure: m_measure = a.cells; return false;
+    case Kind::kBlockMeasureEnd: m_measure = 0; return false;
     case Kind::kAlignEnd:
       m_line.raise = a.cells;
       if (leading) return false;

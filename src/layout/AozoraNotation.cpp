@@ -104,6 +104,8 @@ constexpr StyleName kStyleNames[] = {
     {u"小書き", kSmall, 0},
     {u"行右小書き", kSmallRight, 0},
     {u"行左小書き", kSmallLeft, 0},
+    {u"上付き小文字", kSmallRight, 0},  // raised in horizontal writing, on the right in vertical
+    {u"下付き小文字", kSmallLeft, 0},
     {u"割り注", kSplitNote, 0},
 };
 
@@ -237,6 +239,8 @@ Annotation Classify(View s) {
       a.cells = 0;
     } else if (EatIndent(r, a)) {
       a.kind = Kind::kBlockIndent;
+    } else if (EatNumber(r, a.cells) && r == u"字詰め" && a.cells > 0) {
+      a.kind = Kind::kBlockMeasure;
     } else {
       a = Annotation{};
     }
@@ -248,6 +252,8 @@ Annotation Classify(View s) {
       a.kind = Kind::kBlockIndentEnd;
     } else if (r == u"地付き終わり" || r == u"字上げ終わり") {
       a.kind = Kind::kBlockAlignEndEnd;
+    } else if (r == u"字詰め終わり") {
+      a.kind = Kind::kBlockMeasureEnd;
     } else if (const int level = EatHeadingLevel(h); level != 0 && h == u"終わり") {
       a.kind = Kind::kHeadingEnd;
       a.level = level;

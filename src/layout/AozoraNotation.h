@@ -30,6 +30,8 @@ enum class Kind : unsigned char {
   kStyle,  // 「X」に傍点 (and the other marks and lines), 「X」は太字: X, just before
   kStyleStart,  // 傍点, ここから傍点 (and the others)
   kStyleEnd,    // 傍点終わり, ここで傍点終わり (and the others)
+  kBlockMeasure,     // ここからN字詰め: lines of the block hold at most N characters
+  kBlockMeasureEnd,  // ここで字詰め終わり
 };
 
 // What a kStyle annotation gives its text: a mark beside each character, a line beside them, or

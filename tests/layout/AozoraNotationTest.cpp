@@ -64,6 +64,10 @@ INSTANTIATE_TEST_SUITE_P(
         ClassifyCase{u"ここから地から２字上げ", Kind::kBlockAlignEnd, 2, -1, 0},
         ClassifyCase{u"ここで地付き終わり", Kind::kBlockAlignEndEnd, 0, -1, 0},
         ClassifyCase{u"ここで字上げ終わり", Kind::kBlockAlignEndEnd, 0, -1, 0},
+        ClassifyCase{u"ここから１５字詰め", Kind::kBlockMeasure, 15, -1, 0},
+        ClassifyCase{u"ここから二十字詰め", Kind::kBlockMeasure, 20, -1, 0},
+        ClassifyCase{u"ここから０字詰め", Kind::kHidden, 0, -1, 0},
+        ClassifyCase{u"ここで字詰め終わり", Kind::kBlockMeasureEnd, 0, -1, 0},
         ClassifyCase{u"「第一」は大見出し", Kind::kHeading, 0, -1, 1},
         ClassifyCase{u"「一」は中見出し", Kind::kHeading, 0, -1, 2},
         ClassifyCase{u"「一」は小見出し", Kind::kHeading, 0, -1, 3},
@@ -222,6 +226,10 @@ TEST(AozoraClassify, ReadsEveryStyleInEachForm) {
   EXPECT_EQ(aozora::Classify(u"行左小書き").style, aozora::kSmallLeft);
   EXPECT_EQ(aozora::Classify(u"行左小書き終わり").kind, Kind::kStyleEnd);
   EXPECT_EQ(aozora::Classify(u"「2」に小書き").kind, Kind::kHidden);
+  EXPECT_EQ(aozora::Classify(u"「2」は上付き小文字").style, aozora::kSmallRight);
+  EXPECT_EQ(aozora::Classify(u"「2」は上付き小文字").kind, Kind::kStyle);
+  EXPECT_EQ(aozora::Classify(u"下付き小文字").style, aozora::kSmallLeft);
+  EXPECT_EQ(aozora::Classify(u"下付き小文字終わり").kind, Kind::kStyleEnd);
   EXPECT_EQ(aozora::Classify(u"割り注").style, aozora::kSplitNote);
   EXPECT_EQ(aozora::Classify(u"割り注終わり").kind, Kind::kStyleEnd);
   EXPECT_EQ(aozora::Classify(u"「注」は割り注").kind, Kind::kHidden);  // no backward form
