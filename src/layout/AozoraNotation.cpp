@@ -107,6 +107,7 @@ constexpr StyleName kStyleNames[] = {
     {u"上付き小文字", kSmallRight, 0},  // raised in horizontal writing, on the right in vertical
     {u"下付き小文字", kSmallLeft, 0},
     {u"割り注", kSplitNote, 0},
+    {u"罫囲み", kBox, 0},
 };
 
 // The style the whole of `s` names, or kNoStyle.
@@ -193,7 +194,7 @@ Annotation Classify(View s) {
     // A 割り注 has only its start and end form.
     if (const Style style = StyleNamed(styled);
         style != kNoStyle && style != kSplitNote &&
-        (style == kBold || style == kUpright || IsSmall(style) ? is : on)) {
+        (style == kBold || style == kUpright || style == kBox || IsSmall(style) ? is : on)) {
       a.kind = Kind::kStyle;
       a.style = style;
       a.quoteBegin = 1;
@@ -221,7 +222,7 @@ Annotation Classify(View s) {
     const bool fits = !block || (s.starts_with(u"ここから") ? !ending : ending);
     if (const Style style = StyleNamed(styled); style != kNoStyle && fits) {
       a.kind = ending ? Kind::kStyleEnd : Kind::kStyleStart;
-      a.style = style;
+      a.style = block && style == kBox ? kBlockBox : style;
       return a;
     }
   }

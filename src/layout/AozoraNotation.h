@@ -58,6 +58,8 @@ enum Style : unsigned char {
   kSmallRight,      // 行右小書き: at the ruby size on the right (upper) side of the line
   kSmallLeft,       // 行左小書き: on the left (lower) side
   kSplitNote,       // 割り注: a note set in two half-size lines within the line
+  kBox,             // 罫囲み: a ruled box around the text
+  kBlockBox,        // ここから罫囲み: a ruled box around the block's lines
   kStyleCount
 };
 

@@ -116,10 +116,29 @@ void DescribeUnits(const aozora::DrawnLine& drawn, int begin,
       if (i < s.begin || i >= s.end) continue;
       if (s.style == aozora::kBold) unit.bold = true;
       if (aozora::IsSmall(s.style)) unit.small = true;
-      if (s.style != aozora::kBold && s.style != aozora::kUpright)
+      if (s.style == aozora::kBox) unit.boxed = true;
+      if (s.style != aozora::kBold && s.style != aozora::kUpright && s.style != aozora::kBox &&
+          s.style != aozora::kBlockBox)
         line.marks.push_back({static_cast<int>(k), s.style});
     }
   }
+}
+
+// Where display line `nLine` stands in a ここから罫囲み block among `styled`, the styles on it.
+// The block's start and end annotations stand on lines of their own, hidden after the line end
+// of the display line before them.
+unsigned char BlockBoxSides(const BookLines& book, int nLine, const std::vector<aozora::Styled>& styled) {
+  const int begin = book.lineStart[nLine];
+  const int next = book.lineStart[nLine + 1];
+  for (const aozora::Styled& s : styled) {
+    if (s.style != aozora::kBlockBox || s.end <= begin) continue;
+    unsigned char sides = LaidLine::kInBox;
+    const int before = nLine > 0 ? aozora::DrawnEnd(book.text, book.lineStart[nLine - 1], begin) : 0;
+    if (nLine == 0 || s.begin >= before) sides |= LaidLine::kBoxOpens;
+    if (s.end < next || nLine + 1 >= book.lineCount) sides |= LaidLine::kBoxCloses;
+    return sides;
+  }
+  return 0;
 }
 
 // Type 3: up to the line's first line end, the annotations after that hidden.
@@ -147,6 +166,7 @@ void LayOutAnnotatedLine(const BookLines& book, int nLine, int begin, int end, L
   for (const aozora::Heading& h : data.headings)
     if (h.begin <= last && h.end > begin) headings.push_back(&h);
   DescribeUnits(drawn, begin, styled, headings, book.vertical, line);
+  line.box = BlockBoxSides(book, nLine, styled);
   line.body = std::move(drawn.body);
   line.readings = std::move(drawn.readings);
 }

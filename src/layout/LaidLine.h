@@ -41,6 +41,7 @@ struct LaidLine {
     signed char heading = -1;  // the level of the first heading it belongs to; -1 for none
     bool bold = false;         // heading text or 太字
     bool small = false;        // 小書き: drawn beside, its room left blank
+    bool boxed = false;        // inside a 罫囲み on the line
     int upright = -1;    // in vertical writing, which 縦中横 it is set upright in; -1 for none
     int uprightEnd = 0;  // one past that 縦中横's last unit
   };
@@ -63,6 +64,10 @@ struct LaidLine {
   std::vector<Unit> units;   // one per body unit
   std::vector<Mark> marks;   // by unit, and on one unit in the order their styles closed
   std::vector<aozora::NotePart> notes;
+  // A ここから罫囲み block: the line is inside one, and the box's side before or after the line
+  // is drawn with it (its first and last lines; a page's first and last close it there too).
+  enum BoxSides : unsigned char { kInBox = 1, kBoxOpens = 2, kBoxCloses = 4 };
+  unsigned char box = 0;
   // The body is drawn in runs (bold, 縦中横 or heading text on it), not in one piece.
   bool drawnInRuns = false;
 

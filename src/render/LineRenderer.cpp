@@ -12,6 +12,7 @@
 #include "layout/VerticalGlyphTable.h"
 #include "platform/Dc.h"
 #include "render/BandSurface.h"
+#include "render/BoxDrawer.h"
 
 namespace render {
 namespace {
@@ -181,27 +182,10 @@ void DrawSmallUpright(const Page& page, platform::CDC* pDC, platform::CPoint at,
   DrawUprightInCell(row, pDC, at, scale * page.style.rubySize, scale * page.style.rubySize, run);
 }
 
-// A stretch along the line, window scale.
-struct Span {
-  int low;
-  int high;
-};
-
 int RubyAcross(const Page& page) { return page.style.rubyGap + page.style.rubySize; }
 
 // The side opposite the ruby, at the ruby gap from the body.
 int OppositeAcross(const Page& page) { return -(page.style.fontSize + page.style.rubyGap); }
-
-// A rectangle `along` (window scale, from the line's origin) and `across` (pixels the way lines
-// stack from the origin), in the surface's pixels.
-platform::CRect RectBeside(const layout::LayoutRow& row, int x, int y, Span along, Span across,
-                           int scale) {
-  const int x0 = x + scale * (row.run.dx * along.low + row.stack.dx * across.low);
-  const int y0 = y + scale * (row.run.dy * along.low + row.stack.dy * across.low);
-  const int x1 = x + scale * (row.run.dx * along.high + row.stack.dx * across.high);
-  const int y1 = y + scale * (row.run.dy * along.high + row.stack.dy * across.high);
-  return {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
-}
 
 // One character's side line, in its style, in the band `band` across (window scale).
 void DrawSideLine(const Page& page, platform::CDC* pDC, int x, int y, Span along, Span band,
@@ -415,6 +399,57 @@ void DrawNotes(const Page& page, platform::CDC* pDC, int x, int y,
   }
 }
 
+// Each body unit's cell along the line (window scale, from the line's origin).
+std::vector<Span> UnitCells(const std::vector<int>& widths, const std::vector<int>& sizes,
+                            int shift) {
+  std::vector<Span> cells;
+  int doubled = 0;  // twice the pixels before the unit
+  for (std::size_t k = 0; k < widths.size(); ++k) {
+    const int next = doubled + sizes[k] * widths[k];
+    cells.push_back({shift + doubled / 2, shift + next / 2});
+    doubled = next;
+  }
+  return cells;
+}
+
+// A box around each run of boxed units, tight about their cells.
+void DrawTextBoxes(const Page& page, platform::CDC* pDC, int x, int y,
+                   const layout::LaidLine& line, const std::vector<Span>& cells, int scale) {
+  const int fontSize = page.style.fontSize;
+  for (std::size_t k = 0; k < line.units.size();) {
+    if (!line.units[k].boxed) {
+      ++k;
+      continue;
+    }
+    std::size_t e = k;
+    int grown = 0;
+    while (e < line.units.size() && line.units[e].boxed) {
+      grown = std::max(grown, cells[e].high - cells[e].low - fontSize);
+      ++e;
+    }
+    DrawBox(pDC, page.geometry.Row(), x, y, {cells[k].low, cells[e - 1].high},
+            {-1 - grown, fontSize}, kAllSides, scale);
+    k = e;
+  }
+}
+
+// A ここから罫囲み block's box, a line at a time: its ends along every line, from the page's
+// line start to its far edge, each line's band across the spacing before it joining the next;
+// its sides before the first line and after the last.
+void DrawBlockBox(const Page& page, platform::CDC* pDC, int x, int y, unsigned char box,
+                  int scale) {
+  if (!(box & layout::LaidLine::kInBox)) return;
+  const layout::PageGeometry& g = page.geometry;
+  const int lineStart = g.Row().startsAtLineGap ? g.lineSpacing : g.margin;
+  const int low = -std::min(3, std::max(lineStart - 1, 0));
+  const int high = std::min(g.charsPerLine * page.style.fontSize + 3,
+                            std::max(g.LineExtent() - lineStart - 1, 0));
+  unsigned sides = kAlongLow | kAlongHigh;
+  if (box & layout::LaidLine::kBoxOpens) sides |= kAcrossLow;
+  if (box & layout::LaidLine::kBoxCloses) sides |= kAcrossHigh;
+  DrawBox(pDC, g.Row(), x, y, {low, high}, {-g.lineSpacing, page.style.fontSize}, sides, scale);
+}
+
 // A type 3 line: readings, marks and 割り注 beside and in it, its body at its indent.
 void DrawAnnotatedLine(const Page& page, const layout::LaidLine& line, platform::CDC* pDC, int x,
                        int y) {
@@ -435,6 +470,8 @@ void DrawAnnotatedLine(const Page& page, const layout::LaidLine& line, platform:
   }
   DrawStyleMarks(page, pDC, x, y, line, shift, rubySpans, widths, sizes, scale);
   DrawNotes(page, pDC, x, y, line.notes, line, sizes, shift, scale);
+  DrawTextBoxes(page, pDC, x, y, line, UnitCells(widths, sizes, shift), scale);
+  DrawBlockBox(page, pDC, x, y, line.box, scale);
   // Small text is drawn in its cells above; the body keeps the room blank.
   std::u16string body = line.body;
   for (std::size_t k = 0; k < body.size(); ++k) {
@@ -551,6 +588,20 @@ bool SlotMeetsBand(const layout::PageGeometry& g, const PageStyle& style, int sl
   return across + reach > bandLow && across - reach < bandHigh;
 }
 
+void DrawSlot(const PageDescription& page, int slot, platform::CDC* pDC, int x, int y) {
+  if (slot < 0 || slot >= static_cast<int>(page.lines.size()) || !page.lines[slot]) return;
+  const layout::LaidLine& line = *page.lines[slot];
+  if (!(line.box & layout::LaidLine::kInBox)) {
+    DrawLine(page.style, page.geometry, line, pDC, x, y);
+    return;
+  }
+  // A box that goes on over the page's edge is closed there.
+  layout::LaidLine closed = line;
+  if (slot == 0) closed.box |= layout::LaidLine::kBoxOpens;
+  if (slot + 1 == static_cast<int>(page.lines.size())) closed.box |= layout::LaidLine::kBoxCloses;
+  DrawLine(page.style, page.geometry, closed, pDC, x, y);
+}
+
 void DrawPageBand(const PageDescription& page, BandSurface& surface, const platform::CRect& band) {
   const int scale = page.style.scale;
   surface.Surface().SetTextColor(page.style.fore);
@@ -559,7 +610,7 @@ void DrawPageBand(const PageDescription& page, BandSurface& surface, const platf
     const platform::CPoint origin = page.geometry.SlotOrigin(i);
     const platform::CPoint at = surface.Local(scale * origin.x, scale * origin.y);
     surface.StartInkRect();  // each slot's ink extent apart
-    DrawLine(page.style, page.geometry, *page.lines[i], &surface.Surface(), at.x, at.y);
+    DrawSlot(page, i, &surface.Surface(), at.x, at.y);
   }
 }
 

@@ -231,6 +231,15 @@ TEST(AozoraClassify, ReadsEveryStyleInEachForm) {
   EXPECT_EQ(aozora::Classify(u"下付き小文字").style, aozora::kSmallLeft);
   EXPECT_EQ(aozora::Classify(u"下付き小文字終わり").kind, Kind::kStyleEnd);
   EXPECT_EQ(aozora::Classify(u"割り注").style, aozora::kSplitNote);
+  EXPECT_EQ(aozora::Classify(u"「枠」は罫囲み").style, aozora::kBox);
+  EXPECT_EQ(aozora::Classify(u"「枠」は罫囲み").kind, Kind::kStyle);
+  EXPECT_EQ(aozora::Classify(u"「枠」に罫囲み").kind, Kind::kHidden);
+  EXPECT_EQ(aozora::Classify(u"罫囲み").style, aozora::kBox);
+  EXPECT_EQ(aozora::Classify(u"罫囲み終わり").style, aozora::kBox);
+  EXPECT_EQ(aozora::Classify(u"ここから罫囲み").style, aozora::kBlockBox);
+  EXPECT_EQ(aozora::Classify(u"ここから罫囲み").kind, Kind::kStyleStart);
+  EXPECT_EQ(aozora::Classify(u"ここで罫囲み終わり").style, aozora::kBlockBox);
+  EXPECT_EQ(aozora::Classify(u"ここで罫囲み終わり").kind, Kind::kStyleEnd);
   EXPECT_EQ(aozora::Classify(u"割り注終わり").kind, Kind::kStyleEnd);
   EXPECT_EQ(aozora::Classify(u"「注」は割り注").kind, Kind::kHidden);  // no backward form
   EXPECT_EQ(aozora::Classify(u"「注」に割り注").kind, Kind::kHidden);

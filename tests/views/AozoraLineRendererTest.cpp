@@ -452,6 +452,34 @@ TEST_F(AozoraDirectTest, SideLinesAreFilledBesideTheirCharacters) {
   }
 }
 
+// A 罫囲み is a one-pixel box tight about its characters' cells, from just before the body's
+// edge on the ruby side to its far edge; a block's box runs along the whole line's measure and
+// closes its sides on its first and last lines.
+TEST_F(AozoraDirectTest, BoxesAreRuledAroundTheirText) {
+  const std::u16string kBlock = u"［＃ここから罫囲み］\n一\n二\n［＃ここで罫囲み終わり］\n外";
+  struct Case {
+    int layout;
+    std::u16string text;
+    int line;
+    std::vector<platform::CRect> rects;
+  };
+  const Case cases[] = {
+      {0, u"前枠［＃「枠」は罫囲み］", 0, {{21, 7, 22, 24}, {36, 7, 37, 24}, {21, 7, 37, 8}, {21, 23, 37, 24}}},
+      {0, u"［＃罫囲み］枠内［＃罫囲み終わり］", 0, {{5, 7, 6, 24}, {36, 7, 37, 24}, {5, 7, 37, 8}, {5, 23, 37, 24}}},
+      {3, u"前枠［＃「枠」は罫囲み］", 0, {{-11, 24, 6, 25}, {-11, 39, 6, 40}, {5, 24, 6, 40}, {-11, 24, -10, 40}}},
+      // 14 cells from 5, 3 pixels out either end; the spacing of 10 before the line is clipped
+      // by the surface's top.
+      {0, kBlock, 0, {{2, 0, 3, 24}, {231, 0, 232, 24}, {2, 0, 232, 1}}},
+      {0, kBlock, 1, {{2, 0, 3, 24}, {231, 0, 232, 24}, {2, 23, 232, 24}}},
+      {0, kBlock, 2, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.text) + " line " + std::to_string(c.line));
+    Show(c.text, c.layout);
+    EXPECT_EQ(DrawInk(this->view, c.line).rects, c.rects);
+  }
+}
+
 TEST_F(AozoraDirectTest, BoldTextIsDrawnInTheBoldFont) {
   Show(u"前［＃太字］濃く［＃太字終わり］後［＃「後」は太字］", 0);
   platform::RecordingSurface surface(480, 640);

@@ -73,6 +73,15 @@ const char kNoteBook[] =
     "次の行\r\n"
     "空［＃割り注］［＃割り注終わり］の注\r\n";
 
+// Boxes on text and around a block that goes on over the page's end.
+const char kBoxBook[] =
+    "前［＃罫囲み］枠の中［＃罫囲み終わり］後、字［＃「字」は罫囲み］\r\n"
+    "［＃ここから罫囲み］\r\n"
+    "一行目《いちぎょうめ》\r\n二\r\n三\r\n四\r\n五\r\n六\r\n七\r\n八\r\n九\r\n十\r\n"
+    "十一\r\n十二\r\n十三\r\n十四\r\n"
+    "［＃ここで罫囲み終わり］\r\n"
+    "外\r\n";
+
 template <class View>
 class PageRenderTest : public testsupport::ReaderFixtureFor<View> {
  protected:
@@ -222,6 +231,14 @@ TEST_F(DirectPageTest, LargerHeadingsStayInsideTheirSlotsInEveryLayout) {
 TEST_F(AntiAliasedPageTest, LargerHeadingsStayInsideTheirSlotsInEveryLayout) {
   ExpectMarkedBookInsideSlots("headings-antialiased", kHeadingBook, 20);
   EXPECT_GT(this->view.HeadingSize(2), this->view.m_nFontSize);
+}
+
+TEST_F(DirectPageTest, BoxesStayInsideTheirSlotsInEveryLayout) {
+  ExpectMarkedBookInsideSlots("boxes-direct", kBoxBook);
+}
+
+TEST_F(AntiAliasedPageTest, BoxesStayInsideTheirSlotsInEveryLayout) {
+  ExpectMarkedBookInsideSlots("boxes-antialiased", kBoxBook);
 }
 
 TEST_F(AntiAliasedPageTest, ReductionMapsInkedPixelsOfABlockToLevels) {
