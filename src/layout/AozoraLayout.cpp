@@ -91,6 +91,8 @@ class Pass {
 
   Indents m_block;  // ここから… up to its end
   int m_measure = 0;  // ここからN字詰め: N, else 0
+  int m_centredFrom = -1;  // the first display line of an open ページの左右中央, or -1
+  void CloseCentred(int end);
   Indents m_line;   // the current source line's own
   bool m_firstOfSource = true;
   int m_raiseCells = 0;
@@ -215,6 +217,7 @@ int Pass::Run() {
   }
   if (m_openHeading) CloseHeading(m_length - 1);
   if (m_note) CloseNote(m_note->lineEnd);
+  CloseCentred(m_count);
   for (int s = 0; s < kStyleCount; ++s)
     if (m_styleFrom[s] >= 0 && m_data && s != kUpright)
       m_data->styled.push_back({m_styleFrom[s], m_length - 1, Style(s)});
@@ -386,7 +389,13 @@ bool Pass::Apply(const Annotation& a, const bool leading) {
         return false;
       }
       return !OnlyAnnotationsFrom(a.end);
-    case Kind::kPageBreak: m_pendingBreak = true; return !leading && !OnlyAnnotationsFrom(a.end);
+    case Kind::kPageBreak:
+      m_pendingBreak = true;
+      CloseCentred(leading ? m_count : m_count + 1);
+      return !leading && !OnlyAnnotationsFrom(a.end);
+    case Kind::kCentrePage:
+      if (m_centredFrom < 0) m_centredFrom = m_count;
+      return false;
     case Kind::kHeading:
       if (m_data) AddBackwardHeading(a);
       return false;
@@ -407,6 +416,12 @@ bool Pass::Apply(const Annotation& a, const bool leading) {
       return false;
   }
   return false;
+}
+
+void Pass::CloseCentred(const int end) {
+  if (m_centredFrom >= 0 && end > m_centredFrom && m_data)
+    m_data->centred.push_back({m_centredFrom, end});
+  m_centredFrom = -1;
 }
 
 void Pass::CloseHeading(const int end) {
@@ -629,6 +644,14 @@ int Pass::FindBackward(const Annotation& a, const int limit) const {
 }
 
 }  // namespace
+
+int CentredLinesFrom(const LineData& data, const int line, const int limit) {
+  const auto after = std::upper_bound(data.centred.begin(), data.centred.end(), line,
+                                      [](int n, const Range& r) { return n < r.begin; });
+  if (after == data.centred.begin()) return 0;
+  const Range& r = *std::prev(after);
+  return line < r.end ? std::min(r.end - line, std::max(limit, 0)) : 0;
+}
 
 int RunPass(const char16_t* text, const int length, const linelayout::Rules& rules,
             linelayout::LineStarts* lineStart, LineData* data) {

@@ -60,7 +60,13 @@ struct LineData {
   // With the automatic 縦中横 in vertical writing: where each run of exactly two half-width
   // digits starts, ascending. Each is upright as a kUpright Styled of its two digits would be.
   std::vector<int> uprightDigits;
+  // ページの左右中央: each run of display lines [begin, end) that stands in the middle of its
+  // page across, from the annotation to the next page break, ascending.
+  std::vector<Range> centred;
 };
+
+// How many display lines from `line` on, at most `limit`, stand in the middle of their page.
+int CentredLinesFrom(const LineData& data, int line, int limit);
 
 // The end of the drawn part of the display line text[begin .. end-1]: one past its first line
 // end (a line feed or a lone CR), or `end`.

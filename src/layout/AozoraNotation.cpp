@@ -265,6 +265,10 @@ Annotation Classify(View s) {
     a.kind = Kind::kPageBreak;
     return a;
   }
+  if (s == u"ページの左右中央") {
+    a.kind = Kind::kCentrePage;
+    return a;
+  }
   if (s == u"地付き") {
     a.kind = Kind::kAlignEnd;
     return a;

@@ -32,6 +32,7 @@ enum class Kind : unsigned char {
   kStyleEnd,    // 傍点終わり, ここで傍点終わり (and the others)
   kBlockMeasure,     // ここからN字詰め: lines of the block hold at most N characters
   kBlockMeasureEnd,  // ここで字詰め終わり
+  kCentrePage,       // ページの左右中央: the lines up to the next page break stand mid-page
 };
 
 // What a kStyle annotation gives its text: a mark beside each character, a line beside them, or

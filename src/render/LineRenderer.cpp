@@ -591,6 +591,9 @@ bool SlotMeetsBand(const layout::PageGeometry& g, const PageStyle& style, int sl
 void DrawSlot(const PageDescription& page, int slot, platform::CDC* pDC, int x, int y) {
   if (slot < 0 || slot >= static_cast<int>(page.lines.size()) || !page.lines[slot]) return;
   const layout::LaidLine& line = *page.lines[slot];
+  const layout::LayoutRow& row = page.geometry.Row();
+  x += row.stack.dx * page.style.scale * page.centreShift;
+  y += row.stack.dy * page.style.scale * page.centreShift;
   if (!(line.box & layout::LaidLine::kInBox)) {
     DrawLine(page.style, page.geometry, line, pDC, x, y);
     return;
@@ -606,7 +609,8 @@ void DrawPageBand(const PageDescription& page, BandSurface& surface, const platf
   const int scale = page.style.scale;
   surface.Surface().SetTextColor(page.style.fore);
   for (int i = 0; i < static_cast<int>(page.lines.size()); ++i) {
-    if (!page.lines[i] || !SlotMeetsBand(page.geometry, page.style, i, band)) continue;
+    if (!page.lines[i]) continue;
+    if (page.centreShift == 0 && !SlotMeetsBand(page.geometry, page.style, i, band)) continue;
     const platform::CPoint origin = page.geometry.SlotOrigin(i);
     const platform::CPoint at = surface.Local(scale * origin.x, scale * origin.y);
     surface.StartInkRect();  // each slot's ink extent apart

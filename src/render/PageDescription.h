@@ -50,6 +50,9 @@ struct PageDescription {
   // The page's lines, one a slot from the first: a page break ends them. A slot with nothing
   // to draw (past the book's end, or outside the band a description was made for) holds none.
   std::vector<std::optional<layout::LaidLine>> lines;
+  // Pixels (window scale) every line moves the way lines stack: a page of ページの左右中央 lines
+  // stands in the middle across.
+  int centreShift = 0;
 };
 
 }  // namespace render

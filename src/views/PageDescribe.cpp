@@ -1,5 +1,8 @@
 #include "views/PageDescribe.h"
 
+#include <algorithm>
+
+#include "layout/AozoraLayout.h"
 #include "layout/MakimonoViewBase.h"
 #include "render/LineRenderer.h"
 
@@ -34,9 +37,14 @@ render::PageDescription DescribePage(const CMakimonoViewBase& view, int firstLin
   if (!view.HasLineTable()) return page;
   const layout::BookLines book = view.Book();
   const int lines = view.PageEnd(firstLine) - firstLine;
+  const int centred = book.aozora ? aozora::CentredLinesFrom(*book.aozora, firstLine, lines) : 0;
+  if (centred > 0)
+    page.centreShift = std::max(page.geometry.linesPerPage - centred, 0) * page.geometry.pitch / 2;
   for (int i = 0; i < lines; ++i) {
     std::optional<layout::LaidLine> line;
-    if (!band || render::SlotMeetsBand(page.geometry, page.style, i, *band))
+    // Moved lines stand in other slots' bands: all are laid out.
+    if (!band || page.centreShift != 0 ||
+        render::SlotMeetsBand(page.geometry, page.style, i, *band))
       line = layout::LayOutLine(book, firstLine + i);
     page.lines.push_back(std::move(line));
   }

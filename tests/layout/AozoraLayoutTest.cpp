@@ -352,6 +352,29 @@ INSTANTIATE_TEST_SUITE_P(
         Case{
             "ZeroCapacityIgnoresIndents", u"［＃２字下げ］甲乙", 0, 0, {{u"甲"}, {u"乙"}, {u""}}}));
 
+// ページの左右中央 holds from its annotation to the next page break (or the book's end); the
+// lines keep their table.
+TEST(AozoraLayout, CentredPagesRunToTheNextPageBreak) {
+  const std::u16string text =
+      u"甲\n［＃改ページ］\n［＃ページの左右中央］\n題\n副題\n［＃改ページ］\n本文\n"
+      u"［＃ページの左右中央］終わり［＃改ページ］後\n［＃ページの左右中央］\n奥付";
+  const std::u16string buffer = text + u"\n\n";
+  const linelayout::Rules rules{notation::kAozoraAnnotated, 10, 0};
+  aozora::LineData data;
+  const int count = linelayout::RunPass(buffer.c_str(), int(text.size()) + 1, rules, nullptr, &data);
+  ASSERT_EQ(count, 7);  // 甲 題 副題 本文 終わり 後 奥付
+  const std::vector<std::pair<int, int>> want = {{1, 3}, {4, 5}, {6, 7}};
+  std::vector<std::pair<int, int>> got;
+  for (const aozora::Range& r : data.centred) got.push_back({r.begin, r.end});
+  EXPECT_EQ(got, want);
+  struct Case {
+    int line, limit, centred;
+  };
+  for (const Case c : {Case{0, 10, 0}, Case{1, 10, 2}, Case{2, 10, 1}, Case{1, 1, 1}, Case{3, 10, 0},
+                       Case{6, 10, 1}, Case{7, 10, 0}, Case{1, -1, 0}})
+    EXPECT_EQ(aozora::CentredLinesFrom(data, c.line, c.limit), c.centred) << c.line << " " << c.limit;
+}
+
 TEST(AozoraLayout, HeadingsListedWithLevelLineAndText) {
   const Laid laid = Layout(
       u"題\n［＃５字下げ］第一［＃「第一」は大見出し］\n本文\n［＃改ページ］\n"

@@ -173,6 +173,27 @@ class PageRenderTest : public testsupport::ReaderFixtureFor<View> {
     }
     ExportStrip(pages, name);
   }
+
+  // A page of ページの左右中央 lines has its ink in the middle across the page, in every layout.
+  void ExpectCentredPage() {
+    const std::u16string path = this->WriteBook(
+        "centred.txt", "［＃ページの左右中央］\r\n題《だい》\r\n副題\r\n［＃改ページ］\r\n本文\r\n");
+    for (int layout = 0; layout < 6; ++layout) {
+      SCOPED_TRACE(layout);
+      const platform::FrameImage image = Render(layout, path, 3);
+      const bool alongY = layout == 0 || layout == 4 || layout == 5;  // lines stack down
+      int low = 1 << 20, high = -1;
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+          if (image.GetPixel(x, y) == platform::RGB(255, 255, 255)) continue;
+          low = std::min(low, alongY ? y : x);
+          high = std::max(high, alongY ? y : x);
+        }
+      ASSERT_GE(high, 0);
+      const int extent = alongY ? kHeight : kWidth;
+      EXPECT_NEAR((low + high) / 2, extent / 2, 14) << low << ".." << high;
+    }
+  }
 };
 
 using DirectPageTest = PageRenderTest<CMakimonoLegacyView>;
@@ -240,6 +261,10 @@ TEST_F(DirectPageTest, BoxesStayInsideTheirSlotsInEveryLayout) {
 TEST_F(AntiAliasedPageTest, BoxesStayInsideTheirSlotsInEveryLayout) {
   ExpectMarkedBookInsideSlots("boxes-antialiased", kBoxBook);
 }
+
+TEST_F(DirectPageTest, CentredPageStandsInTheMiddleInEveryLayout) { ExpectCentredPage(); }
+
+TEST_F(AntiAliasedPageTest, CentredPageStandsInTheMiddleInEveryLayout) { ExpectCentredPage(); }
 
 TEST_F(AntiAliasedPageTest, ReductionMapsInkedPixelsOfABlockToLevels) {
   this->CreateView(8, 4);
