@@ -401,7 +401,7 @@ bool Pass::Apply(const Annotation& a, const bool leading) {
       return false;
     case Kind::kHeadingStart:
       if (m_openHeading) CloseHeading(a.begin);
-      m_openHeading = Heading{a.level, m_count, a.end, a.end, {}};
+      m_openHeading = Heading{a.level, m_count, a.end, a.end, {}, a.window};
       return false;
     case Kind::kHeadingEnd:
       if (m_openHeading) CloseHeading(a.begin);
@@ -445,7 +445,8 @@ void Pass::AddBackwardHeading(const Annotation& a) {
   for (int k = line; k < m_count; ++k) m_data->lines[k].heading = level;
   m_info.heading = level;
   m_data->headings.push_back(
-      Heading{a.level, line, begin, a.begin, DrawnText(m_text + begin, a.begin - begin, true)});
+      Heading{a.level, line, begin, a.begin, DrawnText(m_text + begin, a.begin - begin, true),
+              a.window});
 }
 
 void Pass::ApplyStyle(const Annotation& a) {

@@ -42,6 +42,7 @@ struct Heading {
   int begin = 0;  // its text in the buffer, markup included: text[begin .. end-1]
   int end = 0;
   std::u16string text;  // as drawn: readings and annotations left out
+  bool window = false;  // 窓見出し: drawn in a box
 };
 
 // Text that an emphasis mark, a side line or bold is on: text[begin .. end-1], markup included.

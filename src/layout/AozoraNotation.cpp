@@ -66,9 +66,12 @@ bool EatIndent(View s, Annotation& a) {
   return true;
 }
 
-// 大見出し, 中見出し or 小見出し after an optional 窓 or 同行; the level, or 0.
-int EatHeadingLevel(View& s) {
-  if (!Eat(s, u"窓")) Eat(s, u"同行");
+// 大見出し, 中見出し or 小見出し after an optional 窓 or 同行; the level, or 0. `window` says
+// whether it was a 窓 heading.
+int EatHeadingLevel(View& s, bool* window = nullptr) {
+  const bool inWindow = Eat(s, u"窓");
+  if (window) *window = inWindow;
+  if (!inWindow) Eat(s, u"同行");
   int level = 0;
   if (Eat(s, u"大"))
     level = 1;
@@ -202,7 +205,7 @@ Annotation Classify(View s) {
       return a;
     }
     if (Eat(rest, u"は")) {
-      const int level = EatHeadingLevel(rest);
+      const int level = EatHeadingLevel(rest, &a.window);
       if (level != 0 && rest.empty()) {
         a.kind = Kind::kHeading;
         a.level = level;
@@ -228,7 +231,7 @@ Annotation Classify(View s) {
   }
   if (Eat(r, u"ここから")) {
     View h = r;
-    if (const int level = EatHeadingLevel(h); level != 0 && h.empty()) {
+    if (const int level = EatHeadingLevel(h, &a.window); level != 0 && h.empty()) {
       a.kind = Kind::kHeadingStart;
       a.level = level;
     } else if (r == u"地付き") {
@@ -296,7 +299,7 @@ Annotation Classify(View s) {
   }
   a = Annotation{};
   r = s;
-  if (const int level = EatHeadingLevel(r); level != 0) {
+  if (const int level = EatHeadingLevel(r, &a.window); level != 0) {
     if (r.empty())
       a.kind = Kind::kHeadingStart;
     else if (r == u"終わり")

@@ -82,6 +82,7 @@ struct Annotation {
   int cells = 0;       // indent or raise in full-width cells
   int wrapCells = -1;  // continuation indent when given, else -1
   int level = 0;       // heading level: 1 大, 2 中, 3 小
+  bool window = false;  // a 窓 heading: it stands in a box at its line's start
   Style style = kNoStyle;
   int quoteBegin = 0;  // 「X」 of a backward reference: X is text[quoteBegin .. quoteEnd-1]
   int quoteEnd = 0;

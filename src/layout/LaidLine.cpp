@@ -108,6 +108,7 @@ void DescribeUnits(const aozora::DrawnLine& drawn, int begin,
     for (const aozora::Heading* h : headings) {
       if (i >= h->begin && i < h->end) {
         unit.heading = static_cast<signed char>(h->level);
+        unit.boxed = h->window;
         break;
       }
     }

@@ -98,6 +98,16 @@ INSTANTIATE_TEST_SUITE_P(
         ClassifyCase{u"「閉じない は中見出し", Kind::kHidden, 0, -1, 0},
         ClassifyCase{u"", Kind::kHidden, 0, -1, 0}));
 
+TEST(AozoraClassify, WindowHeadingsAreKnownInEachForm) {
+  for (const std::u16string body : {u"「一」は窓中見出し", u"窓大見出し", u"ここから窓小見出し"}) {
+    const aozora::Annotation a = aozora::Classify(body);
+    EXPECT_TRUE(a.window) << platform::Utf16ToUtf8(body);
+    EXPECT_NE(a.level, 0);
+  }
+  EXPECT_FALSE(aozora::Classify(u"「一」は同行中見出し").window);
+  EXPECT_FALSE(aozora::Classify(u"中見出し").window);
+}
+
 TEST(AozoraScan, FindsTheMatchingBracketOnItsLine) {
   struct Case {
     std::u16string text;

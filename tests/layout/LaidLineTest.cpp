@@ -162,4 +162,20 @@ TEST(LaidLine, Type3BoxesMarkTheirUnitsAndTheirBlockLines) {
   EXPECT_EQ(open.Line(1).box, L::kInBox | L::kBoxCloses);
 }
 
+// A 窓 heading stands boxed at its line's start; a 同行 heading runs in, the text after it on
+// its line.
+TEST(LaidLine, Type3WindowHeadingsAreBoxedAndRunInHeadingsShareTheirLine) {
+  const Book window(u"一［＃「一」は窓中見出し］本文\n［＃窓小見出し］二［＃窓小見出し終わり］次", 3);
+  EXPECT_EQ(Boxed(window.Line(0)), (std::vector<bool>{true, false, false}));
+  EXPECT_EQ(window.Line(0).HeadingLevel(0), 2);
+  EXPECT_EQ(Boxed(window.Line(1)), (std::vector<bool>{true, false}));
+  const Book runIn(u"［＃同行中見出し］三［＃同行中見出し終わり］本文が続く\n四［＃「四」は中見出し］", 3);
+  const layout::LaidLine line = runIn.Line(0);
+  EXPECT_EQ(line.body, u"三本文が続く");
+  EXPECT_EQ(line.HeadingLevel(0), 2);
+  EXPECT_EQ(line.HeadingLevel(1), 0);
+  EXPECT_EQ(Boxed(line), std::vector<bool>(6, false));
+  EXPECT_EQ(Boxed(runIn.Line(1)), (std::vector<bool>{false}));
+}
+
 }  // namespace

@@ -60,6 +60,7 @@ const char kHeadingBook[] =
     "長い長い大きな見出しが行の終わりを越えて次の行まで続くところ"
     "［＃「長い長い大きな見出しが行の終わりを越えて次の行まで続くところ」は大見出し］\r\n"
     "見出し（かっこ）と、句点。［＃「見出し（かっこ）と、句点。」は大見出し］\r\n"
+    "窓［＃「窓」は窓中見出し］［＃同行大見出し］同行［＃同行大見出し終わり］本文\r\n"
     "終わり\r\n";
 
 // 割り注 as the corpus writes them: in brackets, holding ruby and an editor's note, nested,
