@@ -111,6 +111,7 @@ constexpr StyleName kStyleNames[] = {
     {u"下付き小文字", kSmallLeft, 0},
     {u"割り注", kSplitNote, 0},
     {u"罫囲み", kBox, 0},
+    {u"斜体", kItalic, 0},
 };
 
 // The style the whole of `s` names, or kNoStyle.
@@ -197,7 +198,10 @@ Annotation Classify(View s) {
     // A 割り注 has only its start and end form.
     if (const Style style = StyleNamed(styled);
         style != kNoStyle && style != kSplitNote &&
-        (style == kBold || style == kUpright || style == kBox || IsSmall(style) ? is : on)) {
+        (style == kBold || style == kItalic || style == kUpright || style == kBox ||
+                 IsSmall(style)
+             ? is
+             : on)) {
       a.kind = Kind::kStyle;
       a.style = style;
       a.quoteBegin = 1;

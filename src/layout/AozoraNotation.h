@@ -61,6 +61,7 @@ enum Style : unsigned char {
   kSplitNote,       // 割り注: a note set in two half-size lines within the line
   kBox,             // 罫囲み: a ruled box around the text
   kBlockBox,        // ここから罫囲み: a ruled box around the block's lines
+  kItalic,          // 斜体: slanted
   kStyleCount
 };
 

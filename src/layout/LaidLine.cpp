@@ -118,8 +118,9 @@ void DescribeUnits(const aozora::DrawnLine& drawn, int begin,
       if (s.style == aozora::kBold) unit.bold = true;
       if (aozora::IsSmall(s.style)) unit.small = true;
       if (s.style == aozora::kBox) unit.boxed = true;
+      if (s.style == aozora::kItalic) unit.italic = true;
       if (s.style != aozora::kBold && s.style != aozora::kUpright && s.style != aozora::kBox &&
-          s.style != aozora::kBlockBox)
+          s.style != aozora::kBlockBox && s.style != aozora::kItalic)
         line.marks.push_back({static_cast<int>(k), s.style});
     }
   }
@@ -160,7 +161,8 @@ void LayOutAnnotatedLine(const BookLines& book, int nLine, int begin, int end, L
   }
   line.drawnInRuns =
       line.headingLine || std::any_of(styled.begin(), styled.end(), [&](const aozora::Styled& s) {
-        return s.style == aozora::kBold || (book.vertical && s.style == aozora::kUpright);
+        return s.style == aozora::kBold || s.style == aozora::kItalic ||
+               (book.vertical && s.style == aozora::kUpright);
       });
   // The headings that reach the line, in their order: a unit belongs to the first that holds it.
   std::vector<const aozora::Heading*> headings;

@@ -42,6 +42,7 @@ struct LaidLine {
     bool bold = false;         // heading text or 太字
     bool small = false;        // 小書き: drawn beside, its room left blank
     bool boxed = false;        // inside a 罫囲み on the line
+    bool italic = false;       // 斜体
     int upright = -1;    // in vertical writing, which 縦中横 it is set upright in; -1 for none
     int uprightEnd = 0;  // one past that 縦中横's last unit
   };

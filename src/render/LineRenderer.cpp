@@ -318,12 +318,26 @@ void DrawStyleMarks(const Page& page, platform::CDC* pDC, int x, int y,
   }
 }
 
+// The fonts of `fonts` slanted, for 斜体; a slot that cannot be made stays empty.
+FontSlots Slanted(const FontSlots& fonts) {
+  FontSlots slanted;
+  for (std::size_t k = 0; k < fonts.size(); ++k) {
+    const platform::LOGFONT* request = fonts[k].GetLogFont();
+    if (!request) continue;
+    platform::LOGFONT italic = *request;
+    italic.lfItalic = 1;
+    slanted[k].CreateFontIndirect(italic);
+  }
+  return slanted;
+}
+
 // A body that holds heading or bold text: runs of those and other text, the first in bold,
 // each from where the characters before it end. `body` is the line's, small text blanked.
 void DrawHeadingBody(const Page& page, platform::CDC* pDC, platform::CPoint origin,
                      const layout::LaidLine& line, const std::u16string& body,
                      const std::vector<int>& sizes, int scale) {
   const auto isBold = [&](std::size_t k) { return line.units[k].bold; };
+  const auto isItalic = [&](std::size_t k) { return line.units[k].italic; };
   const auto isUpright = [&](std::size_t k) { return line.units[k].upright >= 0; };
   const layout::PageGeometry& g = page.geometry;
   const int fontSize = page.style.fontSize;
@@ -340,10 +354,15 @@ void DrawHeadingBody(const Page& page, platform::CDC* pDC, platform::CPoint orig
     if (upright) {
       e = line.units[k].uprightEnd;
     } else {
-      while (e < body.size() && isBold(e) == bold && sizes[e] == sizes[k] && !isUpright(e)) ++e;
+      while (e < body.size() && isBold(e) == bold && isItalic(e) == isItalic(k) &&
+             sizes[e] == sizes[k] && !isUpright(e))
+        ++e;
     }
     const std::u16string run = body.substr(k, e - k);
-    const auto& fonts = bold ? page.style.HeadingFonts(line.HeadingLevel(k)) : page.style.body;
+    const FontSlots& uprightFonts =
+        bold ? page.style.HeadingFonts(line.HeadingLevel(k)) : page.style.body;
+    const FontSlots slanted = isItalic(k) && !upright ? Slanted(uprightFonts) : FontSlots{};
+    const FontSlots& fonts = isItalic(k) && !upright ? slanted : uprightFonts;
     // A larger heading keeps the line's far side and grows into the spacing before it.
     const int grown = scale * (sizes[k] - fontSize);
     const platform::CPoint back{-g.Row().stack.dx * grown, -g.Row().stack.dy * grown};

@@ -241,6 +241,10 @@ TEST(AozoraClassify, ReadsEveryStyleInEachForm) {
   EXPECT_EQ(aozora::Classify(u"下付き小文字").style, aozora::kSmallLeft);
   EXPECT_EQ(aozora::Classify(u"下付き小文字終わり").kind, Kind::kStyleEnd);
   EXPECT_EQ(aozora::Classify(u"割り注").style, aozora::kSplitNote);
+  EXPECT_EQ(aozora::Classify(u"「字」は斜体").style, aozora::kItalic);
+  EXPECT_EQ(aozora::Classify(u"「字」は斜体").kind, Kind::kStyle);
+  EXPECT_EQ(aozora::Classify(u"斜体").kind, Kind::kStyleStart);
+  EXPECT_EQ(aozora::Classify(u"斜体終わり").style, aozora::kItalic);
   EXPECT_EQ(aozora::Classify(u"「枠」は罫囲み").style, aozora::kBox);
   EXPECT_EQ(aozora::Classify(u"「枠」は罫囲み").kind, Kind::kStyle);
   EXPECT_EQ(aozora::Classify(u"「枠」に罫囲み").kind, Kind::kHidden);

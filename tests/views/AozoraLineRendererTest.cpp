@@ -491,6 +491,19 @@ TEST_F(AozoraDirectTest, BoldTextIsDrawnInTheBoldFont) {
   EXPECT_EQ(runs, expected);
 }
 
+TEST_F(AozoraDirectTest, ItalicTextIsDrawnInASlantedFont) {
+  for (const int layout : {0, 3}) {
+    SCOPED_TRACE(layout);
+    Show(u"前［＃斜体］傾き［＃斜体終わり］後［＃「後」は斜体］", layout);
+    platform::RecordingSurface surface(480, 640);
+    ASSERT_EQ(this->view.DrawLine(&surface, 5, 8, 0), 0);
+    std::u16string slanted, upright;
+    for (const auto& r : surface.RecordsOf(Kind::TextOut)) (r.font.lfItalic ? slanted : upright) += r.text;
+    EXPECT_EQ(slanted, u"傾き後");
+    EXPECT_EQ(upright, u"前");
+  }
+}
+
 // Bad input: nothing found, nothing marked; a reading's character is not the body's.
 TEST_F(AozoraDirectTest, MarksOnTextNotThereDrawNothing) {
   const std::u16string texts[] = {

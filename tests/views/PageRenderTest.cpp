@@ -45,7 +45,7 @@ const char kMarkedBook[] =
     "［＃縦中横終わり］［＃縦中横］１２３［＃縦中横終わり］\r\n"
     "［＃縦中横］12345678901234567890［＃縦中横終わり］\r\n"
     "H2［＃「2」は行左小書き］O x［＃行右小書き］2［＃行右小書き終わり］ "
-    "甲乙［＃「乙」は小書き］ 2［＃「2」は上付き小文字］H［＃下付き小文字］2［＃下付き小文字終わり］O\r\n";
+    "甲乙［＃「乙」は小書き］［＃斜体］斜め［＃斜体終わり］ 2［＃「2」は上付き小文字］H［＃下付き小文字］2［＃下付き小文字終わり］O\r\n";
 
 // Headings of each level and form, with readings, brackets, a blank line and one longer than a
 // line.
