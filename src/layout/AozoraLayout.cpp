@@ -7,6 +7,7 @@
 #include "layout/CharClass.h"
 #include "layout/Notation.h"
 #include "layout/SplitNote.h"
+#include "layout/TextSize.h"
 
 namespace aozora {
 namespace {
@@ -69,6 +70,9 @@ class Pass {
   void FindLineHeadings(int from);
   int HeadingWidth(int k, int width);
   int HeadingLevelOf(int k) const;
+  int SizeAt(int k) const;
+  int SizeBase() const { return m_fontSize > 0 ? m_fontSize : kNominalSize; }
+  bool SizesOnLine() const;
   int HeadingOverhang(int i) const;
 
   const char16_t* const m_text;
@@ -125,6 +129,16 @@ class Pass {
     int level = 0;
   };
   std::vector<LineHeading> m_lineHeadings;
+  // Backward sizes (「X」は1段階大きな文字) of the source line, found before it is laid out.
+  struct LineSize {
+    int begin = 0;
+    int end = 0;
+    int steps = 0;
+  };
+  std::vector<LineSize> m_lineSizes;
+  int m_openSteps[2] = {};  // the steps of the open kLarger and kSmaller
+  // Without a body size, sizes are reckoned against this one.
+  static constexpr int kNominalSize = 100;
   Scanner m_headingScanner;
   int m_headingDoubled = 0;  // twice the pixels heading text takes on display line m_headingLine
   int m_headingLine = -1;
@@ -220,7 +234,8 @@ int Pass::Run() {
   CloseCentred(m_count);
   for (int s = 0; s < kStyleCount; ++s)
     if (m_styleFrom[s] >= 0 && m_data && s != kUpright)
-      m_data->styled.push_back({m_styleFrom[s], m_length - 1, Style(s)});
+      m_data->styled.push_back({m_styleFrom[s], m_length - 1, Style(s),
+                                static_cast<signed char>(IsSize(Style(s)) ? m_openSteps[s - kLarger] : 0)});
   return m_count;
 }
 
@@ -241,7 +256,7 @@ int Pass::TakePlainRun(int i) {
     return i;
   }
   // Notes and larger heading text take a room of their own: the loop counts it.
-  if (m_note || m_openHeading || !m_lineHeadings.empty()) return i;
+  if (m_note || m_openHeading || !m_lineHeadings.empty() || SizesOnLine()) return i;
   const int from = m_w;
   for (;;) {
     const char16_t c = m_text[i];
@@ -457,7 +472,10 @@ void Pass::ApplyStyle(const Annotation& a) {
     begin = FindBackward(a, limit);  // a reference not found marks nothing
   } else if (a.kind == Kind::kStyleStart) {
     // A second start goes on from the first; an end without a start ends nothing.
-    if (from < 0) from = a.end;
+    if (from < 0) {
+      from = a.end;
+      if (IsSize(a.style)) m_openSteps[a.style - kLarger] = a.steps;
+    }
     return;
   } else {
     begin = from;
@@ -465,7 +483,8 @@ void Pass::ApplyStyle(const Annotation& a) {
   }
   if (begin < 0) return;
   if (a.style == kUpright && !SetUpright(begin, a.begin)) return;
-  if (m_data) m_data->styled.push_back({begin, a.begin, a.style});
+  const int steps = a.kind == Kind::kStyle ? a.steps : IsSize(a.style) ? m_openSteps[a.style - kLarger] : 0;
+  if (m_data) m_data->styled.push_back({begin, a.begin, a.style, static_cast<signed char>(steps)});
 }
 
 // A 割り注 runs from its start to its end, or to the end of its source line when it is not
@@ -524,7 +543,8 @@ bool LargerHeadings(int fontSize, const int (&sizes)[2]) {
 // characters are counted at the heading's size.
 void Pass::FindLineHeadings(const int from) {
   m_lineHeadings.clear();
-  if (!LargerHeadings(m_fontSize, m_headingSize)) return;
+  m_lineSizes.clear();
+  const bool headings = LargerHeadings(m_fontSize, m_headingSize);
   for (int k = from; k < m_length && !EndsLine(m_text, k);) {
     const std::optional<Annotation> a =
         StartsAnnotation(m_text, k) ? m_headingScanner.At(m_text, k, m_length) : std::nullopt;
@@ -532,9 +552,14 @@ void Pass::FindLineHeadings(const int from) {
       ++k;
       continue;
     }
-    if (a->kind == Kind::kHeading) {
+    if (a->kind == Kind::kHeading && headings) {
       const int found = FindBackward(*a, from);
       m_lineHeadings.push_back({found >= 0 ? found : from, a->begin, a->level});
+    }
+    if (a->kind == Kind::kStyle && IsSize(a->style)) {
+      // A reference not found sizes nothing, as it marks nothing.
+      if (const int found = FindBackward(*a, from); found >= 0)
+        m_lineSizes.push_back({found, a->begin, a->steps});
     }
     k = a->end;
   }
@@ -543,19 +568,40 @@ void Pass::FindLineHeadings(const int from) {
 // The room text[k], `width` wide at the body size, takes: heading text of a larger size is
 // counted at that size, rounded up over the display line's heading text.
 int Pass::HeadingWidth(const int k, const int width) {
-  if (width == 0 || m_text[k] == u'\n' || m_text[k] == u'\r' ||
-      !LargerHeadings(m_fontSize, m_headingSize))
-    return width;
-  const int level = HeadingLevelOf(k);
-  const int size = level == 1 || level == 2 ? m_headingSize[level - 1] : 0;
-  if (size <= m_fontSize) return width;
+  if (width == 0 || m_text[k] == u'\n' || m_text[k] == u'\r') return width;
+  const int size = SizeAt(k);
+  const int base = SizeBase();
+  if (size == base) return width;
   if (m_headingLine != m_count) {
     m_headingDoubled = 0;
     m_headingLine = m_count;
   }
-  const int before = (m_headingDoubled + m_fontSize - 1) / m_fontSize;
+  const int before = (m_headingDoubled + base - 1) / base;
   m_headingDoubled += size * width;
-  return (m_headingDoubled + m_fontSize - 1) / m_fontSize - before;
+  return (m_headingDoubled + base - 1) / base - before;
+}
+
+// Whether sized text may stand on the line being laid out: its characters are counted one by
+// one.
+bool Pass::SizesOnLine() const {
+  return !m_lineSizes.empty() || m_styleFrom[kLarger] >= 0 || m_styleFrom[kSmaller] >= 0;
+}
+
+// The size text[k] is counted at, against SizeBase(): a larger heading's, else its sized
+// text's, else the body's.
+int Pass::SizeAt(const int k) const {
+  const int base = SizeBase();
+  if (LargerHeadings(m_fontSize, m_headingSize)) {
+    const int level = HeadingLevelOf(k);
+    const int size = level == 1 || level == 2 ? m_headingSize[level - 1] : 0;
+    if (size > m_fontSize) return size;
+  }
+  int steps = 0;
+  for (int s = kLarger; s <= kSmaller; ++s)
+    if (m_styleFrom[s] >= 0 && k >= m_styleFrom[s]) steps += m_openSteps[s - kLarger];
+  for (const LineSize& z : m_lineSizes)
+    if (k >= z.begin && k < z.end) steps += z.steps;
+  return steps == 0 ? base : StepSize(base, steps);
 }
 
 int Pass::HeadingLevelOf(const int k) const {
@@ -568,17 +614,17 @@ int Pass::HeadingLevelOf(const int k) const {
 // How much more than a full-width cell text[i], the next character, takes when it is heading
 // text of a larger size: the full-line test leaves it that much more room.
 int Pass::HeadingOverhang(const int i) const {
-  if (!LargerHeadings(m_fontSize, m_headingSize) || i >= m_length) return 0;
+  if ((!LargerHeadings(m_fontSize, m_headingSize) && !SizesOnLine()) || i >= m_length) return 0;
   const char16_t ch = m_text[i];
   if (ch == u'\n' || ch == u'\r' || ch == notation::kAozoraReadingOpen ||
       StartsAnnotation(m_text, i))
     return 0;
-  const int level = HeadingLevelOf(i);
-  const int size = level == 1 || level == 2 ? m_headingSize[level - 1] : 0;
-  if (size <= m_fontSize) return 0;
+  const int size = SizeAt(i);
+  const int base = SizeBase();
+  if (size <= base) return 0;
   const int doubled = m_headingLine == m_count ? m_headingDoubled : 0;
-  const int grows = (doubled + size * charclass::Width(ch) + m_fontSize - 1) / m_fontSize -
-                    (doubled + m_fontSize - 1) / m_fontSize;
+  const int grows = (doubled + size * charclass::Width(ch) + base - 1) / base -
+                    (doubled + base - 1) / base;
   return std::max(0, grows - 2);
 }
 

@@ -51,6 +51,7 @@ struct Styled {
   int begin = 0;
   int end = 0;
   Style style = kNoStyle;
+  signed char steps = 0;  // kLarger, kSmaller: the size's steps
   bool operator==(const Styled&) const = default;
 };
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "layout/CharClass.h"
+#include "layout/TextSize.h"
 #include "platform/JisX0213.h"
 
 namespace aozora {
@@ -114,6 +115,26 @@ constexpr StyleName kStyleNames[] = {
     {u"斜体", kItalic, 0},
 };
 
+// N段階大きな文字 or N段階小さな文字 (with `counted`), or without its count (an end's form):
+// the style, and its steps into `steps`; kNoStyle for anything else.
+Style SizeNamed(View s, bool counted, int& steps) {
+  int n = 0;
+  if (View c = s; EatNumber(c, n) && n > 0 && Eat(c, u"段階"))
+    s = c;
+  else if (counted)
+    return kNoStyle;
+  const int capped = n > kMaxSizeSteps ? kMaxSizeSteps : n;
+  if (s == u"大きな文字") {
+    steps = capped;
+    return kLarger;
+  }
+  if (s == u"小さな文字") {
+    steps = -capped;
+    return kSmaller;
+  }
+  return kNoStyle;
+}
+
 // The style the whole of `s` names, or kNoStyle.
 Style StyleNamed(View s) {
   for (const StyleName& n : kStyleNames)
@@ -208,6 +229,15 @@ Annotation Classify(View s) {
       a.quoteEnd = int(close);
       return a;
     }
+    if (View sized = rest; Eat(sized, u"は")) {
+      if (const Style style = SizeNamed(sized, true, a.steps); style != kNoStyle) {
+        a.kind = Kind::kStyle;
+        a.style = style;
+        a.quoteBegin = 1;
+        a.quoteEnd = int(close);
+        return a;
+      }
+    }
     if (Eat(rest, u"は")) {
       const int level = EatHeadingLevel(rest, &a.window);
       if (level != 0 && rest.empty()) {
@@ -227,6 +257,11 @@ Annotation Classify(View s) {
     if (ending) styled.remove_suffix(3);
     // ここから opens and ここで closes; without them a style opens or, with 終わり, closes.
     const bool fits = !block || (s.starts_with(u"ここから") ? !ending : ending);
+    if (const Style style = SizeNamed(styled, !ending, a.steps); style != kNoStyle && fits) {
+      a.kind = ending ? Kind::kStyleEnd : Kind::kStyleStart;
+      a.style = style;
+      return a;
+    }
     if (const Style style = StyleNamed(styled); style != kNoStyle && fits) {
       a.kind = ending ? Kind::kStyleEnd : Kind::kStyleStart;
       a.style = block && style == kBox ? kBlockBox : style;

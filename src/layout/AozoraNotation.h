@@ -62,6 +62,8 @@ enum Style : unsigned char {
   kBox,             // 罫囲み: a ruled box around the text
   kBlockBox,        // ここから罫囲み: a ruled box around the block's lines
   kItalic,          // 斜体: slanted
+  kLarger,          // N段階大きな文字: `steps` steps larger (TextSize.h)
+  kSmaller,         // N段階小さな文字: `steps` steps smaller
   kStyleCount
 };
 
@@ -72,6 +74,7 @@ inline constexpr int kMaxUpright = 4;
 
 inline bool IsSmall(Style style) { return style >= kSmall && style <= kSmallLeft; }
 inline bool IsSideLine(Style style) { return style >= kSideLine && style <= kWavyLine; }
+inline bool IsSize(Style style) { return style == kLarger || style == kSmaller; }
 
 // Indents and raises are capped here so that no arithmetic on them can overflow.
 inline constexpr int kMaxCells = 10000;
@@ -84,6 +87,7 @@ struct Annotation {
   int wrapCells = -1;  // continuation indent when given, else -1
   int level = 0;       // heading level: 1 大, 2 中, 3 小
   bool window = false;  // a 窓 heading: it stands in a box at its line's start
+  int steps = 0;        // a size's steps: above 0 larger, below smaller
   Style style = kNoStyle;
   int quoteBegin = 0;  // 「X」 of a backward reference: X is text[quoteBegin .. quoteEnd-1]
   int quoteEnd = 0;

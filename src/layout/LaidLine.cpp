@@ -119,8 +119,9 @@ void DescribeUnits(const aozora::DrawnLine& drawn, int begin,
       if (aozora::IsSmall(s.style)) unit.small = true;
       if (s.style == aozora::kBox) unit.boxed = true;
       if (s.style == aozora::kItalic) unit.italic = true;
+      if (aozora::IsSize(s.style)) unit.sizeSteps = static_cast<signed char>(unit.sizeSteps + s.steps);
       if (s.style != aozora::kBold && s.style != aozora::kUpright && s.style != aozora::kBox &&
-          s.style != aozora::kBlockBox && s.style != aozora::kItalic)
+          s.style != aozora::kBlockBox && s.style != aozora::kItalic && !aozora::IsSize(s.style))
         line.marks.push_back({static_cast<int>(k), s.style});
     }
   }
@@ -161,7 +162,7 @@ void LayOutAnnotatedLine(const BookLines& book, int nLine, int begin, int end, L
   }
   line.drawnInRuns =
       line.headingLine || std::any_of(styled.begin(), styled.end(), [&](const aozora::Styled& s) {
-        return s.style == aozora::kBold || s.style == aozora::kItalic ||
+        return s.style == aozora::kBold || s.style == aozora::kItalic || aozora::IsSize(s.style) ||
                (book.vertical && s.style == aozora::kUpright);
       });
   // The headings that reach the line, in their order: a unit belongs to the first that holds it.

@@ -43,6 +43,7 @@ struct LaidLine {
     bool small = false;        // 小書き: drawn beside, its room left blank
     bool boxed = false;        // inside a 罫囲み on the line
     bool italic = false;       // 斜体
+    signed char sizeSteps = 0;  // N段階大きな文字 (above 0) or 小さな文字 (below) it is in
     int upright = -1;    // in vertical writing, which 縦中横 it is set upright in; -1 for none
     int uprightEnd = 0;  // one past that 縦中横's last unit
   };

@@ -9,6 +9,7 @@
 #include "layout/LayoutTable.h"
 #include "layout/Notation.h"
 #include "layout/SplitNote.h"
+#include "layout/TextSize.h"
 #include "layout/VerticalGlyphTable.h"
 #include "platform/Dc.h"
 #include "render/BandSurface.h"
@@ -102,11 +103,16 @@ platform::CPoint AlongLine(const layout::LayoutRow& row, int x, int y, int along
 
 // The size each body unit of a type 3 line is drawn at: the body size, or its heading's.
 std::vector<int> UnitSizes(const Page& page, const layout::LaidLine& line) {
-  std::vector<int> sizes(line.body.size(), page.style.fontSize);
-  if (!line.headingLine) return sizes;
-  for (std::size_t k = 0; k < line.body.size(); ++k) {
-    const int level = line.HeadingLevel(k);
-    if (level != 0) sizes[k] = page.style.HeadingSize(level);
+  const int fontSize = page.style.fontSize;
+  std::vector<int> sizes(line.body.size(), fontSize);
+  for (std::size_t k = 0; k < line.body.size() && k < line.units.size(); ++k) {
+    const int level = line.headingLine ? line.HeadingLevel(k) : 0;
+    const int heading = level != 0 ? page.style.HeadingSize(level) : fontSize;
+    // A larger heading keeps its size; other text takes its steps, as the layout counted it.
+    if (heading > fontSize)
+      sizes[k] = heading;
+    else if (line.units[k].sizeSteps != 0)
+      sizes[k] = aozora::StepSize(fontSize, line.units[k].sizeSteps);
   }
   return sizes;
 }
@@ -318,17 +324,19 @@ void DrawStyleMarks(const Page& page, platform::CDC* pDC, int x, int y,
   }
 }
 
-// The fonts of `fonts` slanted, for 斜体; a slot that cannot be made stays empty.
-FontSlots Slanted(const FontSlots& fonts) {
-  FontSlots slanted;
+// The fonts of `fonts` made again at `height` pixels (0: theirs) and slanted for 斜体; a slot
+// that cannot be made stays empty.
+FontSlots Remade(const FontSlots& fonts, int height, bool slant) {
+  FontSlots made;
   for (std::size_t k = 0; k < fonts.size(); ++k) {
     const platform::LOGFONT* request = fonts[k].GetLogFont();
     if (!request) continue;
-    platform::LOGFONT italic = *request;
-    italic.lfItalic = 1;
-    slanted[k].CreateFontIndirect(italic);
+    platform::LOGFONT again = *request;
+    if (height > 0) again.lfHeight = height;
+    if (slant) again.lfItalic = 1;
+    made[k].CreateFontIndirect(again);
   }
-  return slanted;
+  return made;
 }
 
 // A body that holds heading or bold text: runs of those and other text, the first in bold,
@@ -359,10 +367,15 @@ void DrawHeadingBody(const Page& page, platform::CDC* pDC, platform::CPoint orig
         ++e;
     }
     const std::u16string run = body.substr(k, e - k);
-    const FontSlots& uprightFonts =
+    const FontSlots& laidFonts =
         bold ? page.style.HeadingFonts(line.HeadingLevel(k)) : page.style.body;
-    const FontSlots slanted = isItalic(k) && !upright ? Slanted(uprightFonts) : FontSlots{};
-    const FontSlots& fonts = isItalic(k) && !upright ? slanted : uprightFonts;
+    // Sized text is made at its size from the line's fonts, and slanted from those.
+    const bool sized = line.units[k].sizeSteps != 0 && !upright &&
+                       sizes[k] != page.style.HeadingSize(line.HeadingLevel(k));
+    const bool slant = isItalic(k) && !upright;
+    FontSlots made;
+    if (sized || slant) made = Remade(laidFonts, sized ? scale * sizes[k] : 0, slant);
+    const FontSlots& fonts = sized || slant ? made : laidFonts;
     // A larger heading keeps the line's far side and grows into the spacing before it.
     const int grown = scale * (sizes[k] - fontSize);
     const platform::CPoint back{-g.Row().stack.dx * grown, -g.Row().stack.dy * grown};

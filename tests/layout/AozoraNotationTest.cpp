@@ -6,6 +6,7 @@
 
 #include "TestSupport.h"
 #include "layout/AozoraNotation.h"
+#include "layout/TextSize.h"
 #include "platform/TextDecoder.h"
 #include "platform/Utf.h"
 
@@ -97,6 +98,41 @@ INSTANTIATE_TEST_SUITE_P(
         ClassifyCase{u"改ページしない", Kind::kHidden, 0, -1, 0},
         ClassifyCase{u"「閉じない は中見出し", Kind::kHidden, 0, -1, 0},
         ClassifyCase{u"", Kind::kHidden, 0, -1, 0}));
+
+TEST(AozoraClassify, SizesReadTheirStepsInEachForm) {
+  struct Case {
+    std::u16string body;
+    Kind kind;
+    aozora::Style style;
+    int steps;
+  };
+  const Case cases[] = {
+      {u"「字」は１段階大きな文字", Kind::kStyle, aozora::kLarger, 1},
+      {u"「字」は二段階小さな文字", Kind::kStyle, aozora::kSmaller, -2},
+      {u"２段階小さな文字", Kind::kStyleStart, aozora::kSmaller, -2},
+      {u"小さな文字終わり", Kind::kStyleEnd, aozora::kSmaller, 0},
+      {u"ここから１段階大きな文字", Kind::kStyleStart, aozora::kLarger, 1},
+      {u"ここで大きな文字終わり", Kind::kStyleEnd, aozora::kLarger, 0},
+      {u"１段階大きな文字終わり", Kind::kStyleEnd, aozora::kLarger, 1},
+      {u"９段階大きな文字", Kind::kStyleStart, aozora::kLarger, aozora::kMaxSizeSteps},
+      {u"０段階大きな文字", Kind::kHidden, aozora::kNoStyle, 0},
+      {u"大きな文字", Kind::kHidden, aozora::kNoStyle, 0},
+      {u"「字」に１段階大きな文字", Kind::kHidden, aozora::kNoStyle, 0},
+  };
+  for (const Case& c : cases) {
+    const aozora::Annotation a = aozora::Classify(c.body);
+    EXPECT_EQ(a.kind, c.kind) << platform::Utf16ToUtf8(c.body);
+    EXPECT_EQ(a.style, c.style) << platform::Utf16ToUtf8(c.body);
+    EXPECT_EQ(a.steps, c.steps) << platform::Utf16ToUtf8(c.body);
+  }
+  // Each step is six to five, rounded; never below one pixel, never past the last step.
+  EXPECT_EQ(aozora::StepSize(20, 1), 24);
+  EXPECT_EQ(aozora::StepSize(20, -1), 17);
+  EXPECT_EQ(aozora::StepSize(20, 2), 29);
+  EXPECT_EQ(aozora::StepSize(20, 0), 20);
+  EXPECT_EQ(aozora::StepSize(1, -4), 1);
+  EXPECT_EQ(aozora::StepSize(16, 99), aozora::StepSize(16, aozora::kMaxSizeSteps));
+}
 
 TEST(AozoraClassify, WindowHeadingsAreKnownInEachForm) {
   for (const std::u16string body : {u"「一」は窓中見出し", u"窓大見出し", u"ここから窓小見出し"}) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ReaderFixture.h"
@@ -502,6 +503,20 @@ TEST_F(AozoraDirectTest, ItalicTextIsDrawnInASlantedFont) {
     EXPECT_EQ(slanted, u"傾き後");
     EXPECT_EQ(upright, u"前");
   }
+}
+
+// Sized text is drawn at its step's size (16 one step up is 19, down 13), each character on from
+// where the one before it ends, keeping the line's far side as larger headings do.
+TEST_F(AozoraDirectTest, SizedTextIsDrawnAtItsSize) {
+  Show(u"前［＃１段階大きな文字］大［＃大きな文字終わり］後小［＃「小」は１段階小さな文字］", 0);
+  platform::RecordingSurface surface(480, 640);
+  ASSERT_EQ(this->view.DrawLine(&surface, 5, 8, 0), 0);
+  std::vector<std::tuple<std::u16string, int, int, int>> runs;
+  for (const auto& r : surface.RecordsOf(Kind::TextOut))
+    runs.push_back({r.text, r.x, r.y, r.font.lfHeight});
+  const std::vector<std::tuple<std::u16string, int, int, int>> expected = {
+      {u"前", 5, 8, 16}, {u"大", 21, 5, 19}, {u"後", 40, 8, 16}, {u"小", 56, 11, 13}};
+  EXPECT_EQ(runs, expected);
 }
 
 // Bad input: nothing found, nothing marked; a reading's character is not the body's.

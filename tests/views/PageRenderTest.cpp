@@ -74,6 +74,17 @@ const char kNoteBook[] =
     "次の行\r\n"
     "空［＃割り注］［＃割り注終わり］の注\r\n";
 
+// Larger and smaller text in each form, with readings.
+const char kSizeBook[] =
+    "前［＃１段階大きな文字］大きな字《じ》［＃大きな文字終わり］後［＃「後」は２段階小さな文字］\r\n"
+    "［＃ここから１段階小さな文字］\r\n"
+    "小さな塊《かたまり》の長い行が続いて折り返して次の行に入るところ\r\n"
+    "［＃ここで小さな文字終わり］\r\n"
+    "［＃ここから１段階大きな文字］\r\n"
+    "大きな塊の長い行が続いて折り返して次の行に入るところ\r\n"
+    "［＃ここで大きな文字終わり］\r\n"
+    "外\r\n";
+
 // Boxes on text and around a block that goes on over the page's end.
 const char kBoxBook[] =
     "前［＃罫囲み］枠の中［＃罫囲み終わり］後、字［＃「字」は罫囲み］\r\n"
@@ -253,6 +264,15 @@ TEST_F(DirectPageTest, LargerHeadingsStayInsideTheirSlotsInEveryLayout) {
 TEST_F(AntiAliasedPageTest, LargerHeadingsStayInsideTheirSlotsInEveryLayout) {
   ExpectMarkedBookInsideSlots("headings-antialiased", kHeadingBook, 20);
   EXPECT_GT(this->view.HeadingSize(2), this->view.m_nFontSize);
+}
+
+// A wide spacing, which larger text grows into.
+TEST_F(DirectPageTest, SizedTextStaysInsideItsSlotsInEveryLayout) {
+  ExpectMarkedBookInsideSlots("sizes-direct", kSizeBook, 20);
+}
+
+TEST_F(AntiAliasedPageTest, SizedTextStaysInsideItsSlotsInEveryLayout) {
+  ExpectMarkedBookInsideSlots("sizes-antialiased", kSizeBook, 20);
 }
 
 TEST_F(DirectPageTest, BoxesStayInsideTheirSlotsInEveryLayout) {
