@@ -96,6 +96,7 @@ class Pass {
   Indents m_block;  // ここから… up to its end
   int m_measure = 0;  // ここからN字詰め: N, else 0
   int m_centredFrom = -1;  // the first display line of an open ページの左右中央, or -1
+  bool m_picture = false;  // the source line being set up shows a picture
   void CloseCentred(int end);
   Indents m_line;   // the current source line's own
   bool m_firstOfSource = true;
@@ -290,6 +291,7 @@ int Pass::StartSourceLine(int i) {
       continue;
     }
     m_line = Indents{};
+    m_picture = false;
     int k = i;
     while (StartsAnnotation(m_text, k)) {
       const std::optional<Annotation> a = m_scanner.At(m_text, k, m_length);
@@ -299,7 +301,7 @@ int Pass::StartSourceLine(int i) {
     }
     int lineFeed = k;
     if (m_text[lineFeed] == u'\r' && m_text[lineFeed + 1] == u'\n') ++lineFeed;
-    if (k > i && EndsLine(m_text, lineFeed) && lineFeed < m_length - 1) {
+    if (k > i && EndsLine(m_text, lineFeed) && lineFeed < m_length - 1 && !m_picture) {
       i = lineFeed + 1;
       MoveStart(i);
       continue;
@@ -308,6 +310,7 @@ int Pass::StartSourceLine(int i) {
     m_firstOfSource = true;
     FindLineHeadings(i);
     SetUpLine();
+    if (m_picture) m_info.flags |= LineInfo::kPicture;
     return k;
   }
 }
@@ -337,6 +340,8 @@ void Pass::PlaceLine() {
 }
 
 void Pass::SetUpLine() {
+  // What follows a picture starts a page of its own.
+  if (m_info.flags & LineInfo::kPicture) m_pendingBreak = true;
   m_info = LineInfo{};
   if (m_pendingBreak && m_count > 0) m_info.flags |= LineInfo::kPageBreakBefore;
   m_pendingBreak = false;
@@ -408,6 +413,13 @@ bool Pass::Apply(const Annotation& a, const bool leading) {
       m_pendingBreak = true;
       CloseCentred(leading ? m_count : m_count + 1);
       return !leading && !OnlyAnnotationsFrom(a.end);
+    case Kind::kPicture:
+      // A picture on a line of its own gets a page; one among text is left out.
+      if (leading && OnlyAnnotationsFrom(a.end)) {
+        m_picture = true;
+        m_pendingBreak = true;
+      }
+      return false;
     case Kind::kCentrePage:
       if (m_centredFrom < 0) m_centredFrom = m_count;
       return false;

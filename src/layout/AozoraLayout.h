@@ -29,7 +29,8 @@
 namespace aozora {
 
 struct LineInfo {
-  enum Flags : unsigned char { kPageBreakBefore = 1, kEndAligned = 2 };
+  // kPicture: the line shows a picture, on a page of its own.
+  enum Flags : unsigned char { kPageBreakBefore = 1, kEndAligned = 2, kPicture = 4 };
   int indent = 0;
   unsigned char flags = 0;
   unsigned char heading = 0;

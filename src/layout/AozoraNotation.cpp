@@ -206,8 +206,38 @@ char16_t EmphasisMark(const Style style) {
   return 0;
 }
 
+// A picture: 「X」の図（NAME、横W×縦H）入る, or any words before the brackets (挿絵,
+// キャプション付きの図); X, when quoted, is its caption.
+bool ClassifyPicture(View s, Annotation& a) {
+  if (!s.ends_with(u"）入る")) return false;
+  const std::size_t open = s.rfind(u'（');
+  if (open == View::npos) return false;
+  View inside = s.substr(open + 1, s.size() - open - 4);
+  const std::size_t comma = inside.find(u'、');
+  if (comma == View::npos || comma == 0) return false;
+  View size = inside.substr(comma + 1);
+  int width = 0, height = 0;
+  if (!Eat(size, u"横") || !EatNumber(size, width) || !Eat(size, u"×") || !Eat(size, u"縦") ||
+      !EatNumber(size, height) || !size.empty())
+    return false;
+  a.kind = Kind::kPicture;
+  a.nameBegin = int(open + 1);
+  a.nameEnd = int(open + 1 + comma);
+  a.pictureWidth = width;
+  a.pictureHeight = height;
+  if (s.starts_with(u"「")) {
+    const std::size_t close = QuoteEnd(s);
+    if (close != View::npos && close < open) {
+      a.quoteBegin = 1;
+      a.quoteEnd = int(close);
+    }
+  }
+  return true;
+}
+
 Annotation Classify(View s) {
   Annotation a;
+  if (ClassifyPicture(s, a)) return a;
   if (s.starts_with(u"「")) {
     const std::size_t close = QuoteEnd(s);
     if (close == View::npos) return a;
@@ -359,9 +389,13 @@ std::optional<Annotation> Scan(const char16_t* text, const int pos, const int li
       Annotation a = Classify(View(text + pos + 2, k - pos - 2));
       a.begin = pos;
       a.end = k + 1;
-      if (a.kind == Kind::kHeading || a.kind == Kind::kStyle) {
+      if (a.kind == Kind::kHeading || a.kind == Kind::kStyle || a.kind == Kind::kPicture) {
         a.quoteBegin += pos + 2;
         a.quoteEnd += pos + 2;
+      }
+      if (a.kind == Kind::kPicture) {
+        a.nameBegin += pos + 2;
+        a.nameEnd += pos + 2;
       }
       return a;
     }

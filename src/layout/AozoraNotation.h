@@ -33,6 +33,7 @@ enum class Kind : unsigned char {
   kBlockMeasure,     // ここからN字詰め: lines of the block hold at most N characters
   kBlockMeasureEnd,  // ここで字詰め終わり
   kCentrePage,       // ページの左右中央: the lines up to the next page break stand mid-page
+  kPicture,  // 「X」の図（NAME、横W×縦H）入る, 挿絵（…）入る: a picture of its own page
 };
 
 // What a kStyle annotation gives its text: a mark beside each character, a line beside them, or
@@ -88,6 +89,11 @@ struct Annotation {
   int level = 0;       // heading level: 1 大, 2 中, 3 小
   bool window = false;  // a 窓 heading: it stands in a box at its line's start
   int steps = 0;        // a size's steps: above 0 larger, below smaller
+  // A picture: its file's name and its size in pixels; its caption is the quote, when given.
+  int nameBegin = 0;
+  int nameEnd = 0;
+  int pictureWidth = 0;
+  int pictureHeight = 0;
   Style style = kNoStyle;
   int quoteBegin = 0;  // 「X」 of a backward reference: X is text[quoteBegin .. quoteEnd-1]
   int quoteEnd = 0;

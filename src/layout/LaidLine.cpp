@@ -144,6 +144,26 @@ unsigned char BlockBoxSides(const BookLines& book, int nLine, const std::vector<
   return 0;
 }
 
+// The picture text[begin .. end-1] shows: its first picture annotation.
+std::optional<LaidLine::Picture> PictureOn(const char16_t* text, int begin, int end) {
+  for (int k = begin; k + 1 < end; ++k) {
+    if (!aozora::StartsAnnotation(text, k)) continue;
+    const std::optional<aozora::Annotation> a = aozora::Scan(text, k, end);
+    if (!a) continue;
+    if (a->kind == aozora::Kind::kPicture) {
+      LaidLine::Picture picture;
+      picture.name.assign(text + a->nameBegin, text + a->nameEnd);
+      picture.width = a->pictureWidth;
+      picture.height = a->pictureHeight;
+      if (a->quoteEnd > a->quoteBegin)
+        picture.caption = aozora::DrawnText(text + a->quoteBegin, a->quoteEnd - a->quoteBegin, true);
+      return picture;
+    }
+    k = a->end - 1;
+  }
+  return std::nullopt;
+}
+
 // Type 3: up to the line's first line end, the annotations after that hidden.
 void LayOutAnnotatedLine(const BookLines& book, int nLine, int begin, int end, LaidLine& line) {
   static const aozora::LineData kNoData;
@@ -159,6 +179,7 @@ void LayOutAnnotatedLine(const BookLines& book, int nLine, int begin, int end, L
     line.indent = info.indent;
     line.pageBreakBefore = (info.flags & aozora::LineInfo::kPageBreakBefore) != 0;
     line.headingLine = info.heading != 0;
+    if (info.flags & aozora::LineInfo::kPicture) line.picture = PictureOn(book.text, begin, end);
   }
   line.drawnInRuns =
       line.headingLine || std::any_of(styled.begin(), styled.end(), [&](const aozora::Styled& s) {

@@ -70,6 +70,14 @@ struct LaidLine {
   // is drawn with it (its first and last lines; a page's first and last close it there too).
   enum BoxSides : unsigned char { kInBox = 1, kBoxOpens = 2, kBoxCloses = 4 };
   unsigned char box = 0;
+  // A picture's line: it stands alone on its page, its caption beneath it.
+  struct Picture {
+    std::u16string name;  // the file in the book's archive
+    int width = 0;        // its size in pixels, as the text gives it
+    int height = 0;
+    std::u16string caption;
+  };
+  std::optional<Picture> picture;
   // The body is drawn in runs (bold, 縦中横 or heading text on it), not in one piece.
   bool drawnInRuns = false;
 

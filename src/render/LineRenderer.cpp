@@ -620,9 +620,86 @@ bool SlotMeetsBand(const layout::PageGeometry& g, const PageStyle& style, int sl
   return across + reach > bandLow && across - reach < bandHigh;
 }
 
+namespace {
+
+// A picture's page: the picture's frame as large as the page leaves it (never larger than the
+// picture), centred, its caption at the ruby size beneath it, upright as the page's text stands.
+// (x, y) is the page's corner on the surface.
+void DrawPicturePage(const PageDescription& page, platform::CDC* pDC, int x, int y,
+                     const layout::LaidLine::Picture& picture) {
+  const layout::PageGeometry& g = page.geometry;
+  const int scale = page.style.scale;
+  const int turns = g.Row().fontTurns % 4;
+  const bool sideways = turns % 2 == 1;
+  // The picture's right and down on the screen, and the screen point of its page's top left.
+  const platform::CPoint right = turns == 1 ? platform::CPoint{0, -1}
+                                 : turns == 3 ? platform::CPoint{0, 1}
+                                              : platform::CPoint{1, 0};
+  const platform::CPoint down = turns == 1 ? platform::CPoint{1, 0}
+                                : turns == 3 ? platform::CPoint{-1, 0}
+                                             : platform::CPoint{0, 1};
+  const platform::CPoint corner = turns == 1 ? platform::CPoint{0, g.cyClient}
+                                  : turns == 3 ? platform::CPoint{g.cxClient, 0}
+                                               : platform::CPoint{0, 0};
+  const auto at = [&](int u, int v) {
+    return platform::CPoint{x + scale * (corner.x + right.x * u + down.x * v),
+                            y + scale * (corner.y + right.y * u + down.y * v)};
+  };
+  const auto fill = [&](int u0, int v0, int u1, int v1) {
+    const platform::CPoint a = at(u0, v0);
+    const platform::CPoint b = at(u1, v1);
+    pDC->FillSolidRect({std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
+                        std::max(a.y, b.y)},
+                       pDC->GetTextColor());
+  };
+  const int pageWidth = sideways ? g.cyClient : g.cxClient;
+  const int pageHeight = sideways ? g.cxClient : g.cyClient;
+  const int margin = g.pageMargin + g.margin;
+  const int captionRoom = picture.caption.empty() ? 0 : page.style.rubySize + 4;
+  const int roomWidth = pageWidth - 2 * margin;
+  const int roomHeight = pageHeight - 2 * margin - captionRoom;
+  if (roomWidth < 2 || roomHeight < 2) return;
+  long long width = std::max(picture.width, 1);
+  long long height = std::max(picture.height, 1);
+  if (width > roomWidth || height > roomHeight) {
+    // Kept in proportion: the tighter of the two ratios.
+    if (width * roomHeight > height * roomWidth) {
+      height = std::max(1LL, height * roomWidth / width);
+      width = roomWidth;
+    } else {
+      width = std::max(1LL, width * roomHeight / height);
+      height = roomHeight;
+    }
+  }
+  const int u0 = (pageWidth - int(width)) / 2;
+  const int v0 = (pageHeight - int(height) - captionRoom) / 2;
+  const int u1 = u0 + int(width);
+  const int v1 = v0 + int(height);
+  fill(u0, v0, u1, v0 + 1);
+  fill(u0, v1 - 1, u1, v1);
+  fill(u0, v0, u0 + 1, v1);
+  fill(u1 - 1, v0, u1, v1);
+  if (picture.caption.empty()) return;
+  const std::vector<int> advances = HorizontalAdvances(picture.caption, page.style.rubySize, scale);
+  const int length = std::accumulate(advances.begin(), advances.end(), 0) / scale;
+  const platform::CPoint text = at(std::max((pageWidth - length) / 2, margin), v1 + 3);
+  SelectIfMade(pDC, page.style.ruby[g.Row().vertical ? turns : 0]);
+  pDC->SetBkMode(platform::TRANSPARENT);
+  pDC->ExtTextOut(text.x, text.y, picture.caption.data(), static_cast<int>(picture.caption.size()),
+                  advances.data());
+}
+
+}  // namespace
+
 void DrawSlot(const PageDescription& page, int slot, platform::CDC* pDC, int x, int y) {
   if (slot < 0 || slot >= static_cast<int>(page.lines.size()) || !page.lines[slot]) return;
   const layout::LaidLine& line = *page.lines[slot];
+  if (line.picture) {
+    const platform::CPoint origin = page.geometry.SlotOrigin(slot);
+    DrawPicturePage(page, pDC, x - page.style.scale * origin.x, y - page.style.scale * origin.y,
+                    *line.picture);
+    return;
+  }
   const layout::LayoutRow& row = page.geometry.Row();
   x += row.stack.dx * page.style.scale * page.centreShift;
   y += row.stack.dy * page.style.scale * page.centreShift;

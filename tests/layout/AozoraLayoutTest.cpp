@@ -172,6 +172,13 @@ INSTANTIATE_TEST_SUITE_P(
              10,
              0,
              {{u"一二三四五六七八"}, {u"九"}}},
+        // A picture on its own line is a display line of its own, on a page of its own; one
+        // among text is left out.
+        Case{"PictureTakesAPageOfItsOwn",
+             u"前\n［＃「説明」の図（fig1.png、横40×縦30）入る］\n後\n甲［＃挿絵（fig2.png、横4×縦3）入る］乙",
+             10,
+             0,
+             {{u"前"}, {u"", 0, kBreak | LineInfo::kPicture}, {u"後", 0, kBreak}, {u"甲乙"}}},
         Case{"BlockWithoutEndRunsToTheBookEnd",
              u"［＃ここから２字下げ］\n甲\n乙",
              10,

@@ -134,6 +134,35 @@ TEST(AozoraClassify, SizesReadTheirStepsInEachForm) {
   EXPECT_EQ(aozora::StepSize(16, 99), aozora::StepSize(16, aozora::kMaxSizeSteps));
 }
 
+TEST(AozoraClassify, PicturesGiveTheirFileSizeAndCaption) {
+  struct Case {
+    std::u16string body;
+    std::u16string name;
+    int width, height;
+    std::u16string caption;
+  };
+  const Case cases[] = {
+      {u"「地球の周圍」の図（fig46668_02.png、横573×縦452）入る］", u"fig46668_02.png", 573, 452,
+       u"地球の周圍"},
+      {u"「時計の圖」のキャプション付きの図（fig3.jpg、横461×縦632）入る］", u"fig3.jpg", 461, 632,
+       u"時計の圖"},
+      {u"挿絵（fig1.png、横２０×縦１０）入る］", u"fig1.png", 20, 10, u""},
+  };
+  for (const Case& c : cases) {
+    const std::u16string text = u"［＃" + c.body;
+    const auto a = aozora::Scan(text.c_str(), 0, int(text.size()));
+    ASSERT_TRUE(a) << platform::Utf16ToUtf8(c.body);
+    EXPECT_EQ(a->kind, Kind::kPicture);
+    EXPECT_EQ(text.substr(a->nameBegin, a->nameEnd - a->nameBegin), c.name);
+    EXPECT_EQ(a->pictureWidth, c.width);
+    EXPECT_EQ(a->pictureHeight, c.height);
+    EXPECT_EQ(text.substr(a->quoteBegin, a->quoteEnd - a->quoteBegin), c.caption);
+  }
+  for (const std::u16string body : {u"挿絵（fig1.png）入る", u"ここに「下ニ詳ナリ」という注意書きが入る",
+                                    u"図（、横1×縦1）入る", u"図（a.png、横1×縦）入る"})
+    EXPECT_EQ(aozora::Classify(body).kind, Kind::kHidden) << platform::Utf16ToUtf8(body);
+}
+
 TEST(AozoraClassify, WindowHeadingsAreKnownInEachForm) {
   for (const std::u16string body : {u"「一」は窓中見出し", u"窓大見出し", u"ここから窓小見出し"}) {
     const aozora::Annotation a = aozora::Classify(body);

@@ -186,6 +186,38 @@ class PageRenderTest : public testsupport::ReaderFixtureFor<View> {
     ExportStrip(pages, name);
   }
 
+  // A picture's page: its frame fitted into the page in proportion, centred, its caption under
+  // it, turned as the page's text is.
+  void ExpectPicturePage() {
+    const std::u16string path = this->WriteBook(
+        "picture.txt", "［＃「図の説明」の図（fig1.png、横400×縦300）入る］\r\n後\r\n");
+    for (int layout = 0; layout < 6; ++layout) {
+      SCOPED_TRACE(layout);
+      const platform::FrameImage image = Render(layout, path, 3);
+      int left = kWidth, right = -1, top = kHeight, bottom = -1;
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+          if (image.GetPixel(x, y) == platform::RGB(255, 255, 255)) continue;
+          left = std::min(left, x);
+          right = std::max(right, x);
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+      ASSERT_GE(right, 0);
+      const bool sideways = layout == 1 || layout == 2 || layout == 4 || layout == 5;
+      const int across = right - left + 1;  // the frame's width and height with the caption
+      const int down = bottom - top + 1;
+      // 400 x 300 fitted in proportion: upright into 230 across (230 x 172), sideways into 218
+      // down beside the caption's line (290 x 218); the caption 3 under it, 8 high.
+      const int along = sideways ? down : across;
+      const int over = sideways ? across : down;
+      EXPECT_NEAR(along, sideways ? 290 : 230, 2) << left << " " << top << " " << right << " " << bottom;
+      EXPECT_NEAR(over, (sideways ? 218 : 172) + 3 + 8, 3);
+      EXPECT_NEAR((left + right) / 2, kWidth / 2, 6);
+      EXPECT_NEAR((top + bottom) / 2, kHeight / 2, 6);
+    }
+  }
+
   // A page of ページの左右中央 lines has its ink in the middle across the page, in every layout.
   void ExpectCentredPage() {
     const std::u16string path = this->WriteBook(
@@ -281,6 +313,12 @@ TEST_F(DirectPageTest, BoxesStayInsideTheirSlotsInEveryLayout) {
 
 TEST_F(AntiAliasedPageTest, BoxesStayInsideTheirSlotsInEveryLayout) {
   ExpectMarkedBookInsideSlots("boxes-antialiased", kBoxBook);
+}
+
+TEST_F(DirectPageTest, PicturePageShowsItsFrameAndCaptionInEveryLayout) { ExpectPicturePage(); }
+
+TEST_F(AntiAliasedPageTest, PicturePageShowsItsFrameAndCaptionInEveryLayout) {
+  ExpectPicturePage();
 }
 
 TEST_F(DirectPageTest, CentredPageStandsInTheMiddleInEveryLayout) { ExpectCentredPage(); }
