@@ -4,6 +4,7 @@
 // renderer draws from this alone and never reads markup. Lines are made on demand, a page's at a
 // time, from the line table and type 3's per-line data: kept for a whole 50 MB book, a body and
 // its units (some 18 bytes a character) would weigh nine times the text.
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "layout/AozoraLayout.h"
 #include "layout/AozoraNotation.h"
 #include "layout/SplitNote.h"
+#include "platform/ImageDecoder.h"
 
 namespace layout {
 
@@ -76,6 +78,8 @@ struct LaidLine {
     int width = 0;        // its size in pixels, as the text gives it
     int height = 0;
     std::u16string caption;
+    // Its pixels when the book's archive holds it whole; else a frame of its size stands in.
+    std::shared_ptr<const platform::DecodedImage> image;
   };
   std::optional<Picture> picture;
   // The body is drawn in runs (bold, 縦中横 or heading text on it), not in one piece.

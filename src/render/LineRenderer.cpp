@@ -675,10 +675,28 @@ void DrawPicturePage(const PageDescription& page, platform::CDC* pDC, int x, int
   const int v0 = (pageHeight - int(height) - captionRoom) / 2;
   const int u1 = u0 + int(width);
   const int v1 = v0 + int(height);
-  fill(u0, v0, u1, v0 + 1);
-  fill(u0, v1 - 1, u1, v1);
-  fill(u0, v0, u0 + 1, v1);
-  fill(u1 - 1, v0, u1, v1);
+  if (const auto& image = picture.image; image && image->width > 0 && image->height > 0) {
+    // Nearest pixels, a surface pixel at a time, in the page's turn.
+    const int w = scale * int(width);
+    const int h = scale * int(height);
+    const platform::CPoint origin = at(u0, v0);
+    for (int v = 0; v < h; ++v) {
+      const std::uint32_t* row =
+          image->pixels.data() + std::size_t(std::int64_t(v) * image->height / h) * image->width;
+      for (int u = 0; u < w; ++u) {
+        const std::uint32_t p = row[std::int64_t(u) * image->width / w];
+        const int sx = origin.x + right.x * u + down.x * v - (right.x < 0 || down.x < 0 ? 1 : 0);
+        const int sy = origin.y + right.y * u + down.y * v - (right.y < 0 || down.y < 0 ? 1 : 0);
+        pDC->FillSolidRect({sx, sy, sx + 1, sy + 1},
+                           platform::RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
+      }
+    }
+  } else {
+    fill(u0, v0, u1, v0 + 1);
+    fill(u0, v1 - 1, u1, v1);
+    fill(u0, v0, u0 + 1, v1);
+    fill(u1 - 1, v0, u1, v1);
+  }
   if (picture.caption.empty()) return;
   const std::vector<int> advances = HorizontalAdvances(picture.caption, page.style.rubySize, scale);
   const int length = std::accumulate(advances.begin(), advances.end(), 0) / scale;

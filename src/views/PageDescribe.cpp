@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "layout/AozoraLayout.h"
+#include "document/MakimonoDoc.h"
 #include "layout/MakimonoViewBase.h"
 #include "render/LineRenderer.h"
 
@@ -46,6 +47,8 @@ render::PageDescription DescribePage(const CMakimonoViewBase& view, int firstLin
     if (!band || page.centreShift != 0 ||
         render::SlotMeetsBand(page.geometry, page.style, i, *band))
       line = layout::LayOutLine(book, firstLine + i);
+    if (line && line->picture && view.GetDocument())
+      line->picture->image = view.GetDocument()->Picture(line->picture->name);
     page.lines.push_back(std::move(line));
   }
   return page;

@@ -3,8 +3,11 @@
 #include <cstdlib>
 #include <set>
 
+#include <png.h>
+
 #include "ColumnOrderReduction.h"
 #include "ReaderFixture.h"
+#include "ZipWriter.h"
 #include "platform/FrameImage.h"
 #include "platform/PngWriter.h"
 #include "platform/WindowSurface.h"
@@ -84,6 +87,27 @@ const char kSizeBook[] =
     "大きな塊の長い行が続いて折り返して次の行に入るところ\r\n"
     "［＃ここで大きな文字終わり］\r\n"
     "外\r\n";
+
+// A 4 x 3 PNG, red on the left half and blue on the right.
+std::string TinyPng() {
+  std::vector<unsigned char> rgb;
+  for (int k = 0; k < 12; ++k) {
+    const bool left = k % 4 < 2;
+    rgb.insert(rgb.end(), {static_cast<unsigned char>(left ? 255 : 0), 0,
+                           static_cast<unsigned char>(left ? 0 : 255)});
+  }
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  png.width = 4;
+  png.height = 3;
+  png.format = PNG_FORMAT_RGB;
+  png_alloc_size_t size = 0;
+  png_image_write_to_memory(&png, nullptr, &size, 0, rgb.data(), 0, nullptr);
+  std::string out(size, '\0');
+  png_image_write_to_memory(&png, out.data(), &size, 0, rgb.data(), 0, nullptr);
+  out.resize(size);
+  return out;
+}
 
 // Boxes on text and around a block that goes on over the page's end.
 const char kBoxBook[] =
@@ -218,6 +242,45 @@ class PageRenderTest : public testsupport::ReaderFixtureFor<View> {
     }
   }
 
+  // A zipped book's picture fills its frame, scaled; a broken or missing one leaves the frame.
+  // Returns the inked pixels of each layout's page and whether red stood among them.
+  std::vector<std::pair<int, bool>> RenderZippedPicture(const std::string& png) {
+    const std::string zip = testsupport::MakeZip(
+        {{"book.txt", "［＃「図」の図（fig1.png、横40×縦30）入る］\r\n後\r\n"}, {"fig1.png", png}});
+    const std::u16string path = this->WriteBook("book.zip", zip);
+    std::vector<std::pair<int, bool>> pages;
+    for (int layout = 0; layout < 6; ++layout) {
+      const platform::FrameImage image = Render(layout, path, 3);
+      int inked = 0;
+      bool red = false;
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+          const platform::COLORREF c = image.GetPixel(x, y);
+          if (c == platform::RGB(255, 255, 255)) continue;
+          ++inked;
+          red = red || c == platform::RGB(255, 0, 0);
+        }
+      pages.push_back({inked, red});
+    }
+    return pages;
+  }
+
+  void ExpectZippedPictureShown() {
+    const auto shown = RenderZippedPicture(TinyPng());
+    std::string broken = TinyPng();
+    broken.resize(broken.size() / 2);
+    const auto framed = RenderZippedPicture(broken);
+    for (int layout = 0; layout < 6; ++layout) {
+      SCOPED_TRACE(layout);
+      // 40 x 30 as it stands: 1200 pixels of picture, against a frame's 136 and a caption.
+      EXPECT_GT(shown[layout].first, 1200);
+      EXPECT_LT(framed[layout].first, 600);
+      EXPECT_GT(framed[layout].first, 136);
+      if (!kAntiAliased) EXPECT_TRUE(shown[layout].second);
+      EXPECT_FALSE(framed[layout].second);
+    }
+  }
+
   // A page of ページの左右中央 lines has its ink in the middle across the page, in every layout.
   void ExpectCentredPage() {
     const std::u16string path = this->WriteBook(
@@ -319,6 +382,12 @@ TEST_F(DirectPageTest, PicturePageShowsItsFrameAndCaptionInEveryLayout) { Expect
 
 TEST_F(AntiAliasedPageTest, PicturePageShowsItsFrameAndCaptionInEveryLayout) {
   ExpectPicturePage();
+}
+
+TEST_F(DirectPageTest, ZippedPictureIsShownInItsFrameInEveryLayout) { ExpectZippedPictureShown(); }
+
+TEST_F(AntiAliasedPageTest, ZippedPictureIsShownInItsFrameInEveryLayout) {
+  ExpectZippedPictureShown();
 }
 
 TEST_F(DirectPageTest, CentredPageStandsInTheMiddleInEveryLayout) { ExpectCentredPage(); }
