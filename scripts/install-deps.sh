@@ -9,6 +9,7 @@ packages=(
   libsqlite3-dev sqlite3
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libfreetype-dev libfontconfig-dev libpng-dev libzip-dev
+  libjpeg62-turbo-dev
   qt6-base-dev
   qt6-translations-l10n librsvg2-bin appstream
   xvfb xauth xdotool x11-apps netpbm

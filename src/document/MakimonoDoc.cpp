@@ -90,12 +90,17 @@ BOOL CMakimonoDoc::LoadDocument(const std::u16string& path) {
   std::size_t textSize = *bytesRead;
 
   // An archive's book takes the place of the archive's bytes; the record keeps the archive's path.
+  m_pArchive.reset();
+  m_nArchiveSize = 0;
+  m_pictures.clear();
   if (platform::ZipArchive::IsArchive(path, bytes.get(), textSize)) {
     platform::ZipArchive::Text text;
     if (auto archive = platform::ZipArchive::Open(bytes.get(), textSize)) {
       text = archive->ReadLargestText();
     }
-    bytes.reset();
+    // Kept for the pictures the book shows.
+    m_pArchive = std::move(bytes);
+    m_nArchiveSize = textSize;
     if (text.result != platform::ZipArchive::Result::kOk) {
       platform::AfxMessageBox(ArchiveRefusal(text.result));
       EmptyAfterFailedLoad(view);
@@ -143,6 +148,9 @@ BOOL CMakimonoDoc::LoadDocument(const std::u16string& path) {
 
 void CMakimonoDoc::EmptyAfterFailedLoad(DocumentPage* view) {
   m_nTextLength = 0;
+  m_pArchive.reset();
+  m_nArchiveSize = 0;
+  m_pictures.clear();
   m_strFilePath.clear();
   view->DropText();
 }
@@ -152,4 +160,28 @@ std::u16string CMakimonoDoc::TitleFromPath(const std::u16string& path) {
   std::u16string name = slash == std::u16string::npos ? path : path.substr(slash + 1);
   const std::size_t dot = name.rfind(u'.');
   return dot == std::u16string::npos ? std::u16string() : name.substr(0, dot);
+}
+
+std::shared_ptr<const platform::DecodedImage> CMakimonoDoc::Picture(
+    const std::u16string& name) const {
+  if (!m_pArchive || name.empty()) return nullptr;
+  for (const auto& [kept, image] : m_pictures)
+    if (kept == name) return image;
+  // A picture's file is never near this; a zip bomb stops here.
+  constexpr std::uint64_t kMaxPictureFile = std::uint64_t(64) << 20;
+  constexpr std::size_t kKeptPictures = 4;
+  std::shared_ptr<const platform::DecodedImage> image;
+  if (auto archive = platform::ZipArchive::Open(m_pArchive.get(), m_nArchiveSize)) {
+    const platform::ZipArchive::Text file =
+        archive->ReadEntry(platform::Utf16ToUtf8(name), kMaxPictureFile);
+    if (file.result == platform::ZipArchive::Result::kOk) {
+      auto decoded = platform::ImageDecoder::Decode(
+          reinterpret_cast<const unsigned char*>(file.bytes.get()), file.size);
+      if (decoded) image = std::make_shared<const platform::DecodedImage>(std::move(*decoded));
+    }
+  }
+  // A picture that cannot be shown is remembered too, so that it is not read again each page.
+  if (m_pictures.size() >= kKeptPictures) m_pictures.erase(m_pictures.begin());
+  m_pictures.emplace_back(name, image);
+  return image;
 }

@@ -2,8 +2,11 @@
 // The open document: the file's decoded text, two appended line feeds and a NUL, and its path.
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/Document.h"
+#include "platform/ImageDecoder.h"
 
 class DocumentPage;
 
@@ -22,7 +25,15 @@ class CMakimonoDoc : public CDocument {
   int m_nTextLength = 0;  // decoded characters counting the terminator: text + 1
   std::u16string m_strFilePath;
 
+  // The picture `name` in the book's archive, decoded; null when the book is no archive or the
+  // picture is missing, broken or too large. Each is decoded once, the last few kept.
+  std::shared_ptr<const platform::DecodedImage> Picture(const std::u16string& name) const;
+
  private:
+  std::unique_ptr<char[]> m_pArchive;  // the archive the book came from, for its pictures
+  std::size_t m_nArchiveSize = 0;
+  mutable std::vector<std::pair<std::u16string, std::shared_ptr<const platform::DecodedImage>>>
+      m_pictures;
   DocumentPage* PageView() const;
   // What a load that ran out of memory leaves: no text length, no path, no line table.
   void EmptyAfterFailedLoad(DocumentPage* view);

@@ -9,6 +9,7 @@
 #include "layout/Notation.h"
 #include "layout/RubyBase.h"
 #include "layout/SplitNote.h"
+#include "layout/TextSize.h"
 
 namespace aozora {
 namespace {
@@ -71,6 +72,9 @@ class Pass {
   void FindLineHeadings(int from);
   int HeadingWidth(int k, int width);
   int HeadingLevelOf(int k) const;
+  int SizeAt(int k) const;
+  int SizeBase() const { return m_fontSize > 0 ? m_fontSize : kNominalSize; }
+  bool SizesOnLine() const;
   int HeadingOverhang(int i) const;
   int AccentWidth(int k);
   int KeptBaseStart(int i);
@@ -97,6 +101,10 @@ class Pass {
   linelayout::HangingRule m_hanging;  // what a full line takes after it
 
   Indents m_block;  // ここから… up to its end
+  int m_measure = 0;  // ここからN字詰め: N, else 0
+  int m_centredFrom = -1;  // the first display line of an open ページの左右中央, or -1
+  bool m_picture = false;  // the source line being set up shows a picture
+  void CloseCentred(int end);
   Indents m_line;   // the current source line's own
   bool m_firstOfSource = true;
   int m_raiseCells = 0;
@@ -134,6 +142,16 @@ class Pass {
     int level = 0;
   };
   std::vector<LineHeading> m_lineHeadings;
+  // Backward sizes (「X」は1段階大きな文字) of the source line, found before it is laid out.
+  struct LineSize {
+    int begin = 0;
+    int end = 0;
+    int steps = 0;
+  };
+  std::vector<LineSize> m_lineSizes;
+  int m_openSteps[2] = {};  // the steps of the open kLarger and kSmaller
+  // Without a body size, sizes are reckoned against this one.
+  static constexpr int kNominalSize = 100;
   Scanner m_headingScanner;
   int m_headingDoubled = 0;  // twice the pixels heading text takes on display line m_headingLine
   int m_headingLine = -1;
@@ -233,10 +251,15 @@ int Pass::Run() {
   }
   if (m_openHeading) CloseHeading(m_length - 1);
   if (m_note) CloseNote(m_note->lineEnd);
+  CloseCentred(m_count);
   for (int s = 0; s < 2 * kStyleCount; ++s)
-    if (m_styleFrom[s] >= 0 && m_data && s != kUpright)
-      m_data->styled.push_back({m_styleFrom[s], m_length - 1, Style(s % kStyleCount),
-                                s < kStyleCount ? Side::kRight : Side::kLeft});
+    if (m_styleFrom[s] >= 0 && m_data && s != kUpright) {
+      const Style style = Style(s % kStyleCount);
+      const int steps = IsSize(style) ? m_openSteps[style - kLarger] : 0;
+      m_data->styled.push_back({m_styleFrom[s], m_length - 1, style,
+                                s < kStyleCount ? Side::kRight : Side::kLeft,
+                                static_cast<signed char>(steps)});
+    }
   return m_count;
 }
 
@@ -308,8 +331,10 @@ int Pass::TakePlainRun(int i) {
     while (!NeedsAttention(m_text[i])) ++i;
     return i;
   }
-  // Notes, larger heading text and accent blocks take a room of their own: the loop counts it.
-  if (m_note || m_openHeading || !m_lineHeadings.empty() || m_accentClose >= 0) return i;
+  // Notes, larger heading text, accent blocks and sized text take a room of their own: the loop
+  // counts it.
+  if (m_note || m_openHeading || !m_lineHeadings.empty() || m_accentClose >= 0 || SizesOnLine())
+    return i;
   const int from = m_w;
   const int start = i;
   for (;;) {
@@ -345,6 +370,7 @@ int Pass::StartSourceLine(int i) {
       continue;
     }
     m_line = Indents{};
+    m_picture = false;
     int k = i;
     while (StartsAnnotation(m_text, k)) {
       const std::optional<Annotation> a = m_scanner.At(m_text, k, m_length);
@@ -354,7 +380,7 @@ int Pass::StartSourceLine(int i) {
     }
     int lineFeed = k;
     if (m_text[lineFeed] == u'\r' && m_text[lineFeed + 1] == u'\n') ++lineFeed;
-    if (k > i && EndsLine(m_text, lineFeed) && lineFeed < m_length - 1) {
+    if (k > i && EndsLine(m_text, lineFeed) && lineFeed < m_length - 1 && !m_picture) {
       i = lineFeed + 1;
       MoveStart(i);
       continue;
@@ -363,6 +389,7 @@ int Pass::StartSourceLine(int i) {
     m_firstOfSource = true;
     FindLineHeadings(i);
     SetUpLine();
+    if (m_picture) m_info.flags |= LineInfo::kPicture;
     return k;
   }
 }
@@ -381,6 +408,7 @@ void Pass::PlaceLine() {
     indent = std::min(indent, m_n - 1);
     shortEnd = std::min(shortEnd, m_n - 1 - indent);
     m_capacity = 2 * (m_n - indent - shortEnd);
+    if (m_measure > 0) m_capacity = std::min(m_capacity, 2 * m_measure);
   }
   m_raiseCells = shortEnd;
   m_info.indent = 2 * indent;
@@ -391,6 +419,8 @@ void Pass::PlaceLine() {
 }
 
 void Pass::SetUpLine() {
+  // What follows a picture starts a page of its own.
+  if (m_info.flags & LineInfo::kPicture) m_pendingBreak = true;
   m_info = LineInfo{};
   if (m_pendingBreak && m_count > 0) m_info.flags |= LineInfo::kPageBreakBefore;
   m_pendingBreak = false;
@@ -458,6 +488,8 @@ bool Pass::Apply(const Annotation& a, const bool leading) {
     case Kind::kBlockIndentEnd: m_block.first = m_block.wrap = -1; return false;
     case Kind::kBlockAlignEnd: m_block.raise = a.cells; return false;
     case Kind::kBlockAlignEndEnd: m_block.raise = -1; return false;
+    case Kind::kBlockMeasure: m_measure = a.cells; return false;
+    case Kind::kBlockMeasureEnd: m_measure = 0; return false;
     case Kind::kAlignEnd:
       m_line.raise = a.cells;
       if (leading) return false;
@@ -467,13 +499,26 @@ bool Pass::Apply(const Annotation& a, const bool leading) {
         return false;
       }
       return !OnlyAnnotationsFrom(a.end);
-    case Kind::kPageBreak: m_pendingBreak = true; return !leading && !OnlyAnnotationsFrom(a.end);
+    case Kind::kPageBreak:
+      m_pendingBreak = true;
+      CloseCentred(leading ? m_count : m_count + 1);
+      return !leading && !OnlyAnnotationsFrom(a.end);
+    case Kind::kPicture:
+      // A picture on a line of its own gets a page; one among text is left out.
+      if (leading && OnlyAnnotationsFrom(a.end)) {
+        m_picture = true;
+        m_pendingBreak = true;
+      }
+      return false;
+    case Kind::kCentrePage:
+      if (m_centredFrom < 0) m_centredFrom = m_count;
+      return false;
     case Kind::kHeading:
       if (m_data) AddBackwardHeading(a);
       return false;
     case Kind::kHeadingStart:
       if (m_openHeading) CloseHeading(a.begin);
-      m_openHeading = Heading{a.level, m_count, a.end, a.end, {}};
+      m_openHeading = Heading{a.level, m_count, a.end, a.end, {}, a.window};
       return false;
     case Kind::kHeadingEnd:
       if (m_openHeading) CloseHeading(a.begin);
@@ -488,6 +533,12 @@ bool Pass::Apply(const Annotation& a, const bool leading) {
       return false;
   }
   return false;
+}
+
+void Pass::CloseCentred(const int end) {
+  if (m_centredFrom >= 0 && end > m_centredFrom && m_data)
+    m_data->centred.push_back({m_centredFrom, end});
+  m_centredFrom = -1;
 }
 
 void Pass::CloseHeading(const int end) {
@@ -511,7 +562,8 @@ void Pass::AddBackwardHeading(const Annotation& a) {
   for (int k = line; k < m_count; ++k) m_data->lines[k].heading = level;
   m_info.heading = level;
   m_data->headings.push_back(
-      Heading{a.level, line, begin, a.begin, DrawnText(m_text + begin, a.begin - begin, true)});
+      Heading{a.level, line, begin, a.begin, DrawnText(m_text + begin, a.begin - begin, true),
+              a.window});
 }
 
 void Pass::ApplyStyle(const Annotation& a) {
@@ -522,7 +574,10 @@ void Pass::ApplyStyle(const Annotation& a) {
     begin = FindBackward(a, limit);  // a reference not found marks nothing
   } else if (a.kind == Kind::kStyleStart) {
     // A second start goes on from the first; an end without a start ends nothing.
-    if (from < 0) from = a.end;
+    if (from < 0) {
+      from = a.end;
+      if (IsSize(a.style)) m_openSteps[a.style - kLarger] = a.steps;
+    }
     return;
   } else {
     begin = from;
@@ -530,7 +585,10 @@ void Pass::ApplyStyle(const Annotation& a) {
   }
   if (begin < 0) return;
   if (a.style == kUpright && !SetUpright(begin, a.begin)) return;
-  if (m_data) m_data->styled.push_back({begin, a.begin, a.style, a.side});
+  const int steps =
+      a.kind == Kind::kStyle ? a.steps : IsSize(a.style) ? m_openSteps[a.style - kLarger] : 0;
+  if (m_data)
+    m_data->styled.push_back({begin, a.begin, a.style, a.side, static_cast<signed char>(steps)});
 }
 
 // A 割り注 runs from its start to its end, or to the end of its source line when it is not
@@ -589,7 +647,8 @@ bool LargerHeadings(int fontSize, const int (&sizes)[2]) {
 // characters are counted at the heading's size.
 void Pass::FindLineHeadings(const int from) {
   m_lineHeadings.clear();
-  if (!LargerHeadings(m_fontSize, m_headingSize)) return;
+  m_lineSizes.clear();
+  const bool headings = LargerHeadings(m_fontSize, m_headingSize);
   for (int k = from; k < m_length && !EndsLine(m_text, k);) {
     const std::optional<Annotation> a =
         StartsAnnotation(m_text, k) ? m_headingScanner.At(m_text, k, m_length) : std::nullopt;
@@ -597,9 +656,14 @@ void Pass::FindLineHeadings(const int from) {
       ++k;
       continue;
     }
-    if (a->kind == Kind::kHeading) {
+    if (a->kind == Kind::kHeading && headings) {
       const int found = FindBackward(*a, from);
       m_lineHeadings.push_back({found >= 0 ? found : from, a->begin, a->level});
+    }
+    if (a->kind == Kind::kStyle && IsSize(a->style)) {
+      // A reference not found sizes nothing, as it marks nothing.
+      if (const int found = FindBackward(*a, from); found >= 0)
+        m_lineSizes.push_back({found, a->begin, a->steps});
     }
     k = a->end;
   }
@@ -608,19 +672,40 @@ void Pass::FindLineHeadings(const int from) {
 // The room text[k], `width` wide at the body size, takes: heading text of a larger size is
 // counted at that size, rounded up over the display line's heading text.
 int Pass::HeadingWidth(const int k, const int width) {
-  if (width == 0 || m_text[k] == u'\n' || m_text[k] == u'\r' ||
-      !LargerHeadings(m_fontSize, m_headingSize))
-    return width;
-  const int level = HeadingLevelOf(k);
-  const int size = level == 1 || level == 2 ? m_headingSize[level - 1] : 0;
-  if (size <= m_fontSize) return width;
+  if (width == 0 || m_text[k] == u'\n' || m_text[k] == u'\r') return width;
+  const int size = SizeAt(k);
+  const int base = SizeBase();
+  if (size == base) return width;
   if (m_headingLine != m_count) {
     m_headingDoubled = 0;
     m_headingLine = m_count;
   }
-  const int before = (m_headingDoubled + m_fontSize - 1) / m_fontSize;
+  const int before = (m_headingDoubled + base - 1) / base;
   m_headingDoubled += size * width;
-  return (m_headingDoubled + m_fontSize - 1) / m_fontSize - before;
+  return (m_headingDoubled + base - 1) / base - before;
+}
+
+// Whether sized text may stand on the line being laid out: its characters are counted one by
+// one.
+bool Pass::SizesOnLine() const {
+  return !m_lineSizes.empty() || m_styleFrom[kLarger] >= 0 || m_styleFrom[kSmaller] >= 0;
+}
+
+// The size text[k] is counted at, against SizeBase(): a larger heading's, else its sized
+// text's, else the body's.
+int Pass::SizeAt(const int k) const {
+  const int base = SizeBase();
+  if (LargerHeadings(m_fontSize, m_headingSize)) {
+    const int level = HeadingLevelOf(k);
+    const int size = level == 1 || level == 2 ? m_headingSize[level - 1] : 0;
+    if (size > m_fontSize) return size;
+  }
+  int steps = 0;
+  for (int s = kLarger; s <= kSmaller; ++s)
+    if (m_styleFrom[s] >= 0 && k >= m_styleFrom[s]) steps += m_openSteps[s - kLarger];
+  for (const LineSize& z : m_lineSizes)
+    if (k >= z.begin && k < z.end) steps += z.steps;
+  return steps == 0 ? base : StepSize(base, steps);
 }
 
 int Pass::HeadingLevelOf(const int k) const {
@@ -633,17 +718,17 @@ int Pass::HeadingLevelOf(const int k) const {
 // How much more than a full-width cell text[i], the next character, takes when it is heading
 // text of a larger size: the full-line test leaves it that much more room.
 int Pass::HeadingOverhang(const int i) const {
-  if (!LargerHeadings(m_fontSize, m_headingSize) || i >= m_length) return 0;
+  if ((!LargerHeadings(m_fontSize, m_headingSize) && !SizesOnLine()) || i >= m_length) return 0;
   const char16_t ch = m_text[i];
   if (ch == u'\n' || ch == u'\r' || ch == notation::kAozoraReadingOpen ||
       StartsAnnotation(m_text, i))
     return 0;
-  const int level = HeadingLevelOf(i);
-  const int size = level == 1 || level == 2 ? m_headingSize[level - 1] : 0;
-  if (size <= m_fontSize) return 0;
+  const int size = SizeAt(i);
+  const int base = SizeBase();
+  if (size <= base) return 0;
   const int doubled = m_headingLine == m_count ? m_headingDoubled : 0;
-  const int grows = (doubled + size * charclass::Width(ch) + m_fontSize - 1) / m_fontSize -
-                    (doubled + m_fontSize - 1) / m_fontSize;
+  const int grows = (doubled + size * charclass::Width(ch) + base - 1) / base -
+                    (doubled + base - 1) / base;
   return std::max(0, grows - 2);
 }
 
@@ -733,6 +818,14 @@ int Pass::FindBackward(const Annotation& a, const int limit) const {
 }
 
 }  // namespace
+
+int CentredLinesFrom(const LineData& data, const int line, const int limit) {
+  const auto after = std::upper_bound(data.centred.begin(), data.centred.end(), line,
+                                      [](int n, const Range& r) { return n < r.begin; });
+  if (after == data.centred.begin()) return 0;
+  const Range& r = *std::prev(after);
+  return line < r.end ? std::min(r.end - line, std::max(limit, 0)) : 0;
+}
 
 int RunPass(const char16_t* text, const int length, const linelayout::Rules& rules,
             linelayout::LineStarts* lineStart, LineData* data) {

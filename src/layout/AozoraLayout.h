@@ -29,7 +29,8 @@
 namespace aozora {
 
 struct LineInfo {
-  enum Flags : unsigned char { kPageBreakBefore = 1, kEndAligned = 2 };
+  // kPicture: the line shows a picture, on a page of its own.
+  enum Flags : unsigned char { kPageBreakBefore = 1, kEndAligned = 2, kPicture = 4 };
   int indent = 0;
   unsigned char flags = 0;
   unsigned char heading = 0;
@@ -42,6 +43,7 @@ struct Heading {
   int begin = 0;  // its text in the buffer, markup included: text[begin .. end-1]
   int end = 0;
   std::u16string text;  // as drawn: readings and annotations left out
+  bool window = false;  // 窓見出し: drawn in a box
 };
 
 // Text that an emphasis mark, a side line or bold is on: text[begin .. end-1], markup included.
@@ -51,6 +53,7 @@ struct Styled {
   int end = 0;
   Style style = kNoStyle;
   Side side = Side::kRight;  // of marks and lines
+  signed char steps = 0;  // kLarger, kSmaller: the size's steps
   bool operator==(const Styled&) const = default;
 };
 
@@ -61,7 +64,13 @@ struct LineData {
   // With the automatic 縦中横 in vertical writing: where each run of exactly two half-width
   // digits starts, ascending. Each is upright as a kUpright Styled of its two digits would be.
   std::vector<int> uprightDigits;
+  // ページの左右中央: each run of display lines [begin, end) that stands in the middle of its
+  // page across, from the annotation to the next page break, ascending.
+  std::vector<Range> centred;
 };
+
+// How many display lines from `line` on, at most `limit`, stand in the middle of their page.
+int CentredLinesFrom(const LineData& data, int line, int limit);
 
 // The end of the drawn part of the display line text[begin .. end-1]: one past its first line
 // end (a line feed or a lone CR), or `end`.

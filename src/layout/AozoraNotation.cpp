@@ -5,6 +5,7 @@
 
 #include "layout/AccentDecomposition.h"
 #include "layout/CharClass.h"
+#include "layout/TextSize.h"
 #include "platform/JisX0213.h"
 
 namespace aozora {
@@ -67,9 +68,12 @@ bool EatIndent(View s, Annotation& a) {
   return true;
 }
 
-// 大見出し, 中見出し or 小見出し after an optional 窓 or 同行; the level, or 0.
-int EatHeadingLevel(View& s) {
-  if (!Eat(s, u"窓")) Eat(s, u"同行");
+// 大見出し, 中見出し or 小見出し after an optional 窓 or 同行; the level, or 0. `window` says
+// whether it was a 窓 heading.
+int EatHeadingLevel(View& s, bool* window = nullptr) {
+  const bool inWindow = Eat(s, u"窓");
+  if (window) *window = inWindow;
+  if (!inWindow) Eat(s, u"同行");
   int level = 0;
   if (Eat(s, u"大"))
     level = 1;
@@ -105,8 +109,32 @@ constexpr StyleName kStyleNames[] = {
     {u"小書き", kSmall, 0},
     {u"行右小書き", kSmallRight, 0},
     {u"行左小書き", kSmallLeft, 0},
+    {u"上付き小文字", kSmallRight, 0},  // raised in horizontal writing, on the right in vertical
+    {u"下付き小文字", kSmallLeft, 0},
     {u"割り注", kSplitNote, 0},
+    {u"罫囲み", kBox, 0},
+    {u"斜体", kItalic, 0},
 };
+
+// N段階大きな文字 or N段階小さな文字 (with `counted`), or without its count (an end's form):
+// the style, and its steps into `steps`; kNoStyle for anything else.
+Style SizeNamed(View s, bool counted, int& steps) {
+  int n = 0;
+  if (View c = s; EatNumber(c, n) && n > 0 && Eat(c, u"段階"))
+    s = c;
+  else if (counted)
+    return kNoStyle;
+  const int capped = n > kMaxSizeSteps ? kMaxSizeSteps : n;
+  if (s == u"大きな文字") {
+    steps = capped;
+    return kLarger;
+  }
+  if (s == u"小さな文字") {
+    steps = -capped;
+    return kSmaller;
+  }
+  return kNoStyle;
+}
 
 // The style the whole of `s` names, or kNoStyle.
 Style StyleNamed(View s) {
@@ -212,8 +240,38 @@ char16_t EmphasisMark(const Style style) {
   return 0;
 }
 
+// A picture: 「X」の図（NAME、横W×縦H）入る, or any words before the brackets (挿絵,
+// キャプション付きの図); X, when quoted, is its caption.
+bool ClassifyPicture(View s, Annotation& a) {
+  if (!s.ends_with(u"）入る")) return false;
+  const std::size_t open = s.rfind(u'（');
+  if (open == View::npos) return false;
+  View inside = s.substr(open + 1, s.size() - open - 4);
+  const std::size_t comma = inside.find(u'、');
+  if (comma == View::npos || comma == 0) return false;
+  View size = inside.substr(comma + 1);
+  int width = 0, height = 0;
+  if (!Eat(size, u"横") || !EatNumber(size, width) || !Eat(size, u"×") || !Eat(size, u"縦") ||
+      !EatNumber(size, height) || !size.empty())
+    return false;
+  a.kind = Kind::kPicture;
+  a.nameBegin = int(open + 1);
+  a.nameEnd = int(open + 1 + comma);
+  a.pictureWidth = width;
+  a.pictureHeight = height;
+  if (s.starts_with(u"「")) {
+    const std::size_t close = QuoteEnd(s);
+    if (close != View::npos && close < open) {
+      a.quoteBegin = 1;
+      a.quoteEnd = int(close);
+    }
+  }
+  return true;
+}
+
 Annotation Classify(View s) {
   Annotation a;
+  if (ClassifyPicture(s, a)) return a;
   if (s.starts_with(u"「")) {
     const std::size_t close = QuoteEnd(s);
     if (close == View::npos) return a;
@@ -256,15 +314,27 @@ Annotation Classify(View s) {
     // A 割り注 has only its start and end form.
     if (const Style style = StyleNamed(styled);
         style != kNoStyle && style != kSplitNote &&
-        (style == kBold || style == kUpright || IsSmall(style) ? is : on)) {
+        (style == kBold || style == kItalic || style == kUpright || style == kBox ||
+                 IsSmall(style)
+             ? is
+             : on)) {
       a.kind = Kind::kStyle;
       a.style = style;
       a.quoteBegin = 1;
       a.quoteEnd = int(close);
       return a;
     }
+    if (View sized = rest; Eat(sized, u"は")) {
+      if (const Style style = SizeNamed(sized, true, a.steps); style != kNoStyle) {
+        a.kind = Kind::kStyle;
+        a.style = style;
+        a.quoteBegin = 1;
+        a.quoteEnd = int(close);
+        return a;
+      }
+    }
     if (Eat(rest, u"は")) {
-      const int level = EatHeadingLevel(rest);
+      const int level = EatHeadingLevel(rest, &a.window);
       if (level != 0 && rest.empty()) {
         a.kind = Kind::kHeading;
         a.level = level;
@@ -312,15 +382,20 @@ Annotation Classify(View s) {
     if (ending) styled.remove_suffix(3);
     // ここから opens and ここで closes; without them a style opens or, with 終わり, closes.
     const bool fits = !block || (s.starts_with(u"ここから") ? !ending : ending);
-    if (const Style style = StyleNamed(styled); style != kNoStyle && fits) {
+    if (const Style style = SizeNamed(styled, !ending, a.steps); style != kNoStyle && fits) {
       a.kind = ending ? Kind::kStyleEnd : Kind::kStyleStart;
       a.style = style;
+      return a;
+    }
+    if (const Style style = StyleNamed(styled); style != kNoStyle && fits) {
+      a.kind = ending ? Kind::kStyleEnd : Kind::kStyleStart;
+      a.style = block && style == kBox ? kBlockBox : style;
       return a;
     }
   }
   if (Eat(r, u"ここから")) {
     View h = r;
-    if (const int level = EatHeadingLevel(h); level != 0 && h.empty()) {
+    if (const int level = EatHeadingLevel(h, &a.window); level != 0 && h.empty()) {
       a.kind = Kind::kHeadingStart;
       a.level = level;
     } else if (r == u"地付き") {
@@ -332,6 +407,8 @@ Annotation Classify(View s) {
       a.cells = 0;
     } else if (EatIndent(r, a)) {
       a.kind = Kind::kBlockIndent;
+    } else if (EatNumber(r, a.cells) && r == u"字詰め" && a.cells > 0) {
+      a.kind = Kind::kBlockMeasure;
     } else {
       a = Annotation{};
     }
@@ -343,6 +420,8 @@ Annotation Classify(View s) {
       a.kind = Kind::kBlockIndentEnd;
     } else if (r == u"地付き終わり" || r == u"字上げ終わり") {
       a.kind = Kind::kBlockAlignEndEnd;
+    } else if (r == u"字詰め終わり") {
+      a.kind = Kind::kBlockMeasureEnd;
     } else if (const int level = EatHeadingLevel(h); level != 0 && h == u"終わり") {
       a.kind = Kind::kHeadingEnd;
       a.level = level;
@@ -351,6 +430,10 @@ Annotation Classify(View s) {
   }
   if (s == u"改ページ" || s == u"改丁" || s == u"改段" || s == u"改見開き") {
     a.kind = Kind::kPageBreak;
+    return a;
+  }
+  if (s == u"ページの左右中央") {
+    a.kind = Kind::kCentrePage;
     return a;
   }
   if (s == u"地付き") {
@@ -380,7 +463,7 @@ Annotation Classify(View s) {
   }
   a = Annotation{};
   r = s;
-  if (const int level = EatHeadingLevel(r); level != 0) {
+  if (const int level = EatHeadingLevel(r, &a.window); level != 0) {
     if (r.empty())
       a.kind = Kind::kHeadingStart;
     else if (r == u"終わり")
@@ -401,12 +484,17 @@ std::optional<Annotation> Scan(const char16_t* text, const int pos, const int li
       Annotation a = Classify(View(text + pos + 2, k - pos - 2));
       a.begin = pos;
       a.end = k + 1;
-      if (a.kind == Kind::kHeading || a.kind == Kind::kStyle || a.kind == Kind::kSideText) {
+      if (a.kind == Kind::kHeading || a.kind == Kind::kStyle || a.kind == Kind::kSideText ||
+          a.kind == Kind::kPicture) {
         a.quoteBegin += pos + 2;
         a.quoteEnd += pos + 2;
       }
       a.textBegin += pos + 2;
       a.textEnd += pos + 2;
+      if (a.kind == Kind::kPicture) {
+        a.nameBegin += pos + 2;
+        a.nameEnd += pos + 2;
+      }
       return a;
     }
   }

@@ -35,6 +35,10 @@ enum class Kind : unsigned char {
   kSideText,
   kSideTextStart,  // ルビ付き, 左にルビ付き, 注記付き, 左に注記付き
   kSideTextEnd,    // 「Y」のルビ付き終わり, 左に「Y」のルビ付き終わり (and の注記付き終わり)
+  kBlockMeasure,     // ここからN字詰め: lines of the block hold at most N characters
+  kBlockMeasureEnd,  // ここで字詰め終わり
+  kCentrePage,       // ページの左右中央: the lines up to the next page break stand mid-page
+  kPicture,  // 「X」の図（NAME、横W×縦H）入る, 挿絵（…）入る: a picture of its own page
 };
 
 // What a kStyle annotation gives its text: a mark beside each character, a line beside them, or
@@ -61,6 +65,11 @@ enum Style : unsigned char {
   kSmallRight,      // 行右小書き: at the ruby size on the right (upper) side of the line
   kSmallLeft,       // 行左小書き: on the left (lower) side
   kSplitNote,       // 割り注: a note set in two half-size lines within the line
+  kBox,             // 罫囲み: a ruled box around the text
+  kBlockBox,        // ここから罫囲み: a ruled box around the block's lines
+  kItalic,          // 斜体: slanted
+  kLarger,          // N段階大きな文字: `steps` steps larger (TextSize.h)
+  kSmaller,         // N段階小さな文字: `steps` steps smaller
   kStyleCount
 };
 
@@ -71,6 +80,7 @@ inline constexpr int kMaxUpright = 4;
 
 inline bool IsSmall(Style style) { return style >= kSmall && style <= kSmallLeft; }
 inline bool IsSideLine(Style style) { return style >= kSideLine && style <= kWavyLine; }
+inline bool IsSize(Style style) { return style == kLarger || style == kSmaller; }
 
 // Indents and raises are capped here so that no arithmetic on them can overflow.
 inline constexpr int kMaxCells = 10000;
@@ -86,6 +96,13 @@ struct Annotation {
   int cells = 0;       // indent or raise in full-width cells
   int wrapCells = -1;  // continuation indent when given, else -1
   int level = 0;       // heading level: 1 大, 2 中, 3 小
+  bool window = false;  // a 窓 heading: it stands in a box at its line's start
+  int steps = 0;        // a size's steps: above 0 larger, below smaller
+  // A picture: its file's name and its size in pixels; its caption is the quote, when given.
+  int nameBegin = 0;
+  int nameEnd = 0;
+  int pictureWidth = 0;
+  int pictureHeight = 0;
   Style style = kNoStyle;
   int quoteBegin = 0;  // 「X」 of a backward reference: X is text[quoteBegin .. quoteEnd-1]
   int quoteEnd = 0;

@@ -109,6 +109,7 @@ void DescribeUnits(const aozora::DrawnLine& drawn, int begin,
     for (const aozora::Heading* h : headings) {
       if (i >= h->begin && i < h->end) {
         unit.heading = static_cast<signed char>(h->level);
+        unit.boxed = h->window;
         break;
       }
     }
@@ -117,7 +118,11 @@ void DescribeUnits(const aozora::DrawnLine& drawn, int begin,
       if (i < s.begin || i >= s.end) continue;
       if (s.style == aozora::kBold) unit.bold = true;
       if (aozora::IsSmall(s.style)) unit.small = true;
-      if (s.style != aozora::kBold && s.style != aozora::kUpright)
+      if (s.style == aozora::kBox) unit.boxed = true;
+      if (s.style == aozora::kItalic) unit.italic = true;
+      if (aozora::IsSize(s.style)) unit.sizeSteps = static_cast<signed char>(unit.sizeSteps + s.steps);
+      if (s.style != aozora::kBold && s.style != aozora::kUpright && s.style != aozora::kBox &&
+          s.style != aozora::kBlockBox && s.style != aozora::kItalic && !aozora::IsSize(s.style))
         line.marks.push_back({static_cast<int>(k), s.style, s.side});
     }
   }
@@ -135,6 +140,43 @@ aozora::DrawnLine DrawnPart(const BookLines& book, int begin, int end) {
                               (lineEnd < 0 ? readable : lineEnd) - begin);
 }
 
+// Where display line `nLine` stands in a ここから罫囲み block among `styled`, the styles on it.
+// The block's start and end annotations stand on lines of their own, hidden after the line end
+// of the display line before them.
+unsigned char BlockBoxSides(const BookLines& book, int nLine, const std::vector<aozora::Styled>& styled) {
+  const int begin = book.lineStart[nLine];
+  const int next = book.lineStart[nLine + 1];
+  for (const aozora::Styled& s : styled) {
+    if (s.style != aozora::kBlockBox || s.end <= begin) continue;
+    unsigned char sides = LaidLine::kInBox;
+    const int before = nLine > 0 ? aozora::DrawnEnd(book.text, book.lineStart[nLine - 1], begin) : 0;
+    if (nLine == 0 || s.begin >= before) sides |= LaidLine::kBoxOpens;
+    if (s.end < next || nLine + 1 >= book.lineCount) sides |= LaidLine::kBoxCloses;
+    return sides;
+  }
+  return 0;
+}
+
+// The picture text[begin .. end-1] shows: its first picture annotation.
+std::optional<LaidLine::Picture> PictureOn(const char16_t* text, int begin, int end) {
+  for (int k = begin; k + 1 < end; ++k) {
+    if (!aozora::StartsAnnotation(text, k)) continue;
+    const std::optional<aozora::Annotation> a = aozora::Scan(text, k, end);
+    if (!a) continue;
+    if (a->kind == aozora::Kind::kPicture) {
+      LaidLine::Picture picture;
+      picture.name.assign(text + a->nameBegin, text + a->nameEnd);
+      picture.width = a->pictureWidth;
+      picture.height = a->pictureHeight;
+      if (a->quoteEnd > a->quoteBegin)
+        picture.caption = aozora::DrawnText(text + a->quoteBegin, a->quoteEnd - a->quoteBegin, true);
+      return picture;
+    }
+    k = a->end - 1;
+  }
+  return std::nullopt;
+}
+
 // Type 3: up to the line's first line end, the annotations after that hidden.
 void LayOutAnnotatedLine(const BookLines& book, int nLine, int begin, int end, LaidLine& line) {
   static const aozora::LineData kNoData;
@@ -148,16 +190,19 @@ void LayOutAnnotatedLine(const BookLines& book, int nLine, int begin, int end, L
     line.indent = info.indent;
     line.pageBreakBefore = (info.flags & aozora::LineInfo::kPageBreakBefore) != 0;
     line.headingLine = info.heading != 0;
+    if (info.flags & aozora::LineInfo::kPicture) line.picture = PictureOn(book.text, begin, end);
   }
   line.drawnInRuns =
       line.headingLine || std::any_of(styled.begin(), styled.end(), [&](const aozora::Styled& s) {
-        return s.style == aozora::kBold || (book.vertical && s.style == aozora::kUpright);
+        return s.style == aozora::kBold || s.style == aozora::kItalic || aozora::IsSize(s.style) ||
+               (book.vertical && s.style == aozora::kUpright);
       });
   // The headings that reach the line, in their order: a unit belongs to the first that holds it.
   std::vector<const aozora::Heading*> headings;
   for (const aozora::Heading& h : data.headings)
     if (h.begin <= last && h.end > begin) headings.push_back(&h);
   DescribeUnits(drawn, begin, styled, headings, book.vertical, line);
+  line.box = BlockBoxSides(book, nLine, styled);
   line.body = std::move(drawn.body);
   line.readings = std::move(drawn.readings);
 }

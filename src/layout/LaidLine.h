@@ -4,6 +4,7 @@
 // renderer draws from this alone and never reads markup. Lines are made on demand, a page's at a
 // time, from the line table and type 3's per-line data: kept for a whole 50 MB book, a body and
 // its units (some 18 bytes a character) would weigh nine times the text.
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "layout/AozoraLayout.h"
 #include "layout/AozoraNotation.h"
 #include "layout/SplitNote.h"
+#include "platform/ImageDecoder.h"
 
 namespace layout {
 
@@ -41,6 +43,9 @@ struct LaidLine {
     signed char heading = -1;  // the level of the first heading it belongs to; -1 for none
     bool bold = false;         // heading text or 太字
     bool small = false;        // 小書き: drawn beside, its room left blank
+    bool boxed = false;        // inside a 罫囲み on the line
+    bool italic = false;       // 斜体
+    signed char sizeSteps = 0;  // N段階大きな文字 (above 0) or 小さな文字 (below) it is in
     int upright = -1;    // in vertical writing, which 縦中横 it is set upright in; -1 for none
     int uprightEnd = 0;  // one past that 縦中横's last unit
   };
@@ -64,6 +69,20 @@ struct LaidLine {
   std::vector<Unit> units;   // one per body unit
   std::vector<Mark> marks;   // by unit, and on one unit in the order their styles closed
   std::vector<aozora::NotePart> notes;
+  // A ここから罫囲み block: the line is inside one, and the box's side before or after the line
+  // is drawn with it (its first and last lines; a page's first and last close it there too).
+  enum BoxSides : unsigned char { kInBox = 1, kBoxOpens = 2, kBoxCloses = 4 };
+  unsigned char box = 0;
+  // A picture's line: it stands alone on its page, its caption beneath it.
+  struct Picture {
+    std::u16string name;  // the file in the book's archive
+    int width = 0;        // its size in pixels, as the text gives it
+    int height = 0;
+    std::u16string caption;
+    // Its pixels when the book's archive holds it whole; else a frame of its size stands in.
+    std::shared_ptr<const platform::DecodedImage> image;
+  };
+  std::optional<Picture> picture;
   // The body is drawn in runs (bold, 縦中横 or heading text on it), not in one piece.
   bool drawnInRuns = false;
 

@@ -35,13 +35,16 @@ struct GlyphKey {
   std::uint32_t glyphIndex = 0;
   std::uint8_t quarterTurns = 0;
   bool embolden = false;
+  bool slant = false;
   friend bool operator==(const GlyphKey&, const GlyphKey&) = default;
 };
 
 struct GlyphKeyHash {
   std::size_t operator()(const GlyphKey& k) const {
     std::uint64_t h = (std::uint64_t(k.sizeId) << 32) | k.glyphIndex;
-    h ^= (std::uint64_t(k.quarterTurns) << 1 | std::uint64_t(k.embolden)) * 0x9E3779B97F4A7C15ULL;
+    h ^= (std::uint64_t(k.quarterTurns) << 2 | std::uint64_t(k.slant) << 1 |
+          std::uint64_t(k.embolden)) *
+         0x9E3779B97F4A7C15ULL;
     h ^= h >> 29;
     h *= 0xBF58476D1CE4E5B9ULL;
     h ^= h >> 32;
@@ -435,7 +438,7 @@ const FontInstance::Entry& FontInstance::Lookup(char32_t ch) {
   if (drawable) {
     FT_Face primary = m_pPrimary->owner->ftFace;
     if (const FT_UInt gi = FT_Get_Char_Index(primary, ch); gi != 0) {
-      entry.glyph = engine.GetGlyph(*m_pPrimary, gi, m_nQuarterTurns, m_bSyntheticBold);
+      entry.glyph = engine.GetGlyph(*m_pPrimary, gi, m_nQuarterTurns, m_bSyntheticBold, m_bSlant);
       entry.source = 0;
     } else {
       engine.EnsureFallbacks(*this);
@@ -452,7 +455,7 @@ const FontInstance::Entry& FontInstance::Lookup(char32_t ch) {
         const FT_UInt gi = FT_Get_Char_Index(size->owner->ftFace, ch);
         if (gi == 0) continue;
         const bool embolden = m_bBold && fonts[i].weight < FC_WEIGHT_DEMIBOLD;
-        entry.glyph = engine.GetGlyph(*size, gi, m_nQuarterTurns, embolden);
+        entry.glyph = engine.GetGlyph(*size, gi, m_nQuarterTurns, embolden, m_bSlant);
         entry.source = int(i) + 1;
         break;
       }
@@ -558,6 +561,7 @@ std::shared_ptr<FontInstance> FontEngine::MakeFont(const LOGFONT& request) {
   font->m_nQuarterTurns = ((request.lfEscapement / 900) % 4 + 4) % 4;
   font->m_bBold = bold;
   font->m_bSyntheticBold = bold && match.weight < FC_WEIGHT_DEMIBOLD;
+  font->m_bSlant = request.lfItalic != 0;
   font->m_strFamily = match.family;
   font->m_strFile = match.file;
   font->m_pPrimary = size;
@@ -597,14 +601,14 @@ void FontEngine::EnsureFallbacks(FontInstance& font) {
 }
 
 const Glyph* FontEngine::GetGlyph(FaceSize& size, unsigned glyphIndex, int quarterTurns,
-                                  bool embolden) {
-  GlyphKey key{size.id, glyphIndex, std::uint8_t(quarterTurns), embolden};
+                                  bool embolden, bool slant) {
+  GlyphKey key{size.id, glyphIndex, std::uint8_t(quarterTurns), embolden, slant};
   auto& glyphs = m_pImpl->glyphs;
   if (auto it = glyphs.find(key); it != glyphs.end()) return it->second.get();
   if (glyphs.size() >= kMaxCachedGlyphs) ClearGlyphCache();
 
   if (quarterTurns != 0) {
-    const Glyph* upright = GetGlyph(size, glyphIndex, 0, embolden);
+    const Glyph* upright = GetGlyph(size, glyphIndex, 0, embolden, slant);
     if (upright == nullptr) return nullptr;
     auto turned = std::make_unique<Glyph>(Rotate(*upright, quarterTurns));
     return glyphs.emplace(key, std::move(turned)).first->second.get();
@@ -621,6 +625,11 @@ const Glyph* FontEngine::GetGlyph(FaceSize& size, unsigned glyphIndex, int quart
     const int strength = size.emboldenPixels;
     bool overstrike = false;
     if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+      if (slant) {
+        // A shear of about 12 degrees about the baseline, as oblique faces lean.
+        FT_Matrix shear{0x10000, 0x3800, 0, 0x10000};
+        FT_Outline_Transform(&slot->outline, &shear);
+      }
       if (embolden) {
         // Widened by whole pixels on the right only, so hinted stems stay on the pixel grid.
         FT_Outline_EmboldenXY(&slot->outline, strength * 64, 0);

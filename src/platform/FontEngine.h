@@ -89,6 +89,7 @@ class FontInstance {
   int m_nQuarterTurns = 0;
   bool m_bBold = false;
   bool m_bSyntheticBold = false;
+  bool m_bSlant = false;  // italic asked for: outlines are slanted
   std::string m_strFamily;
   std::string m_strFile;
   FaceSize* m_pPrimary = nullptr;  // owned by the engine
@@ -132,7 +133,8 @@ class FontEngine {
   struct Impl;
   FontEngine();
   std::shared_ptr<FontInstance> MakeFont(const LOGFONT& request);
-  const Glyph* GetGlyph(FaceSize& size, unsigned glyphIndex, int quarterTurns, bool embolden);
+  const Glyph* GetGlyph(FaceSize& size, unsigned glyphIndex, int quarterTurns, bool embolden,
+                        bool slant = false);
   FaceSize* SizeFor(const std::string& file, int index, int cellHeight);
   void EnsureFallbacks(FontInstance& font);
 

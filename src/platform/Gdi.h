@@ -75,7 +75,8 @@ constexpr int LF_FACESIZE = 32;
 //                (any multiple of 900; other values cannot be made)
 //  lfWeight      0 no preference, 400 regular, 700 bold (600 and more count as bold)
 //  lfFaceName    family name, NUL-terminated; empty asks for the default Japanese sans-serif
-// Orientation, italic, underline, strike-out, character set, precisions, quality and pitch and
+//  lfItalic      non-zero slants the outlines (an oblique of the face)
+// Orientation, underline, strike-out, character set, precisions, quality and pitch and
 // family are kept in the request (the recording surface logs them) but do not change the glyphs.
 struct LOGFONT {
   int lfHeight = 0;

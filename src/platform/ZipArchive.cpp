@@ -76,12 +76,41 @@ ZipArchive::Text ZipArchive::ReadLargestText(std::uint64_t limit) {
     text.result = Result::kEncrypted;
     return text;
   }
-  if (bestStat.size > limit) {
+  return ReadIndex(best, bestStat.size, limit);
+}
+
+ZipArchive::Text ZipArchive::ReadEntry(std::string_view name, std::uint64_t limit) {
+  Text text;
+  text.result = Result::kNoText;
+  if (name.empty()) return text;
+  const zip_int64_t count = zip_get_num_entries(m_pArchive, 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(m_pArchive, zip_uint64_t(i), ZIP_FL_ENC_RAW, &st) != 0) continue;
+    if (!(st.valid & ZIP_STAT_NAME) || !(st.valid & ZIP_STAT_SIZE)) continue;
+    const std::string_view entry(st.name);
+    const bool named = entry == name || (entry.size() > name.size() && entry.ends_with(name) &&
+                                         entry[entry.size() - name.size() - 1] == '/');
+    if (!named) continue;
+    if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) {
+      text.result = Result::kEncrypted;
+      return text;
+    }
+    return ReadIndex(i, st.size, limit);
+  }
+  return text;
+}
+
+ZipArchive::Text ZipArchive::ReadIndex(const std::int64_t best, const std::uint64_t entrySize,
+                                       const std::uint64_t limit) {
+  Text text;
+  if (entrySize > limit) {
     text.result = Result::kTooLarge;
     return text;
   }
 
-  const auto size = static_cast<std::size_t>(bestStat.size);
+  const auto size = static_cast<std::size_t>(entrySize);
   // Room for one byte more than the header says, to find an entry that goes on past it.
   text.bytes = TryAllocateArray<char>(size + 2);
   if (!text.bytes) {

@@ -35,6 +35,9 @@ class ZipArchive {
   // The largest entry whose name ends in .txt (any case; names may be in any encoding), whole.
   // An entry that inflates to more or less than its header says is broken.
   Text ReadLargestText(std::uint64_t limit = kMaxTextSize);
+  // The entry named `name` (compared as stored, at the archive's top or in any folder), whole,
+  // or kNoText when there is none; more than `limit` bytes is kTooLarge.
+  Text ReadEntry(std::string_view name, std::uint64_t limit);
 
   ZipArchive(const ZipArchive&) = delete;
   ZipArchive& operator=(const ZipArchive&) = delete;
@@ -42,6 +45,7 @@ class ZipArchive {
 
  private:
   explicit ZipArchive(zip* archive) : m_pArchive(archive) {}
+  Text ReadIndex(std::int64_t index, std::uint64_t size, std::uint64_t limit);
   zip* m_pArchive;
 };
 

@@ -9,9 +9,11 @@
 #include "layout/LayoutTable.h"
 #include "layout/Notation.h"
 #include "layout/SplitNote.h"
+#include "layout/TextSize.h"
 #include "layout/VerticalGlyphTable.h"
 #include "platform/Dc.h"
 #include "render/BandSurface.h"
+#include "render/BoxDrawer.h"
 #include "render/ProgressLine.h"
 
 namespace render {
@@ -102,11 +104,16 @@ platform::CPoint AlongLine(const layout::LayoutRow& row, int x, int y, int along
 
 // The size each body unit of a type 3 line is drawn at: the body size, or its heading's.
 std::vector<int> UnitSizes(const Page& page, const layout::LaidLine& line) {
-  std::vector<int> sizes(line.body.size(), page.style.fontSize);
-  if (!line.headingLine) return sizes;
-  for (std::size_t k = 0; k < line.body.size(); ++k) {
-    const int level = line.HeadingLevel(k);
-    if (level != 0) sizes[k] = page.style.HeadingSize(level);
+  const int fontSize = page.style.fontSize;
+  std::vector<int> sizes(line.body.size(), fontSize);
+  for (std::size_t k = 0; k < line.body.size() && k < line.units.size(); ++k) {
+    const int level = line.headingLine ? line.HeadingLevel(k) : 0;
+    const int heading = level != 0 ? page.style.HeadingSize(level) : fontSize;
+    // A larger heading keeps its size; other text takes its steps, as the layout counted it.
+    if (heading > fontSize)
+      sizes[k] = heading;
+    else if (line.units[k].sizeSteps != 0)
+      sizes[k] = aozora::StepSize(fontSize, line.units[k].sizeSteps);
   }
   return sizes;
 }
@@ -182,27 +189,10 @@ void DrawSmallUpright(const Page& page, platform::CDC* pDC, platform::CPoint at,
   DrawUprightInCell(row, pDC, at, scale * page.style.rubySize, scale * page.style.rubySize, run);
 }
 
-// A stretch along the line, window scale.
-struct Span {
-  int low;
-  int high;
-};
-
 int RubyAcross(const Page& page) { return page.style.rubyGap + page.style.rubySize; }
 
 // The side opposite the ruby, at the ruby gap from the body.
 int OppositeAcross(const Page& page) { return -(page.style.fontSize + page.style.rubyGap); }
-
-// A rectangle `along` (window scale, from the line's origin) and `across` (pixels the way lines
-// stack from the origin), in the surface's pixels.
-platform::CRect RectBeside(const layout::LayoutRow& row, int x, int y, Span along, Span across,
-                           int scale) {
-  const int x0 = x + scale * (row.run.dx * along.low + row.stack.dx * across.low);
-  const int y0 = y + scale * (row.run.dy * along.low + row.stack.dy * across.low);
-  const int x1 = x + scale * (row.run.dx * along.high + row.stack.dx * across.high);
-  const int y1 = y + scale * (row.run.dy * along.high + row.stack.dy * across.high);
-  return {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
-}
 
 // One character's side line, in its style, in the band `band` across (window scale).
 void DrawSideLine(const Page& page, platform::CDC* pDC, int x, int y, Span along, Span band,
@@ -394,12 +384,28 @@ void DrawStyleMarks(const Page& page, platform::CDC* pDC, int x, int y,
   }
 }
 
+// The fonts of `fonts` made again at `height` pixels (0: theirs) and slanted for 斜体; a slot
+// that cannot be made stays empty.
+FontSlots Remade(const FontSlots& fonts, int height, bool slant) {
+  FontSlots made;
+  for (std::size_t k = 0; k < fonts.size(); ++k) {
+    const platform::LOGFONT* request = fonts[k].GetLogFont();
+    if (!request) continue;
+    platform::LOGFONT again = *request;
+    if (height > 0) again.lfHeight = height;
+    if (slant) again.lfItalic = 1;
+    made[k].CreateFontIndirect(again);
+  }
+  return made;
+}
+
 // A body that holds heading or bold text: runs of those and other text, the first in bold,
 // each from where the characters before it end. `body` is the line's, small text blanked.
 void DrawHeadingBody(const Page& page, platform::CDC* pDC, platform::CPoint origin,
                      const layout::LaidLine& line, const std::u16string& body,
                      const std::vector<int>& sizes, int scale) {
   const auto isBold = [&](std::size_t k) { return line.units[k].bold; };
+  const auto isItalic = [&](std::size_t k) { return line.units[k].italic; };
   const auto isUpright = [&](std::size_t k) { return line.units[k].upright >= 0; };
   const layout::PageGeometry& g = page.geometry;
   const int fontSize = page.style.fontSize;
@@ -416,10 +422,20 @@ void DrawHeadingBody(const Page& page, platform::CDC* pDC, platform::CPoint orig
     if (upright) {
       e = line.units[k].uprightEnd;
     } else {
-      while (e < body.size() && isBold(e) == bold && sizes[e] == sizes[k] && !isUpright(e)) ++e;
+      while (e < body.size() && isBold(e) == bold && isItalic(e) == isItalic(k) &&
+             sizes[e] == sizes[k] && !isUpright(e))
+        ++e;
     }
     const std::u16string run = body.substr(k, e - k);
-    const auto& fonts = bold ? page.style.HeadingFonts(line.HeadingLevel(k)) : page.style.body;
+    const FontSlots& laidFonts =
+        bold ? page.style.HeadingFonts(line.HeadingLevel(k)) : page.style.body;
+    // Sized text is made at its size from the line's fonts, and slanted from those.
+    const bool sized = line.units[k].sizeSteps != 0 && !upright &&
+                       sizes[k] != page.style.HeadingSize(line.HeadingLevel(k));
+    const bool slant = isItalic(k) && !upright;
+    FontSlots made;
+    if (sized || slant) made = Remade(laidFonts, sized ? scale * sizes[k] : 0, slant);
+    const FontSlots& fonts = sized || slant ? made : laidFonts;
     // A larger heading keeps the line's far side and grows into the spacing before it.
     const int grown = scale * (sizes[k] - fontSize);
     const platform::CPoint back{-g.Row().stack.dx * grown, -g.Row().stack.dy * grown};
@@ -481,6 +497,57 @@ aozora::Side SideOf(const Page& page, const aozora::DrawnLine::Reading& reading)
   return reading.kanbun && !page.geometry.Row().vertical ? aozora::Side::kLeft : reading.side;
 }
 
+// Each body unit's cell along the line (window scale, from the line's origin).
+std::vector<Span> UnitCells(const std::vector<int>& widths, const std::vector<int>& sizes,
+                            int shift) {
+  std::vector<Span> cells;
+  int doubled = 0;  // twice the pixels before the unit
+  for (std::size_t k = 0; k < widths.size(); ++k) {
+    const int next = doubled + sizes[k] * widths[k];
+    cells.push_back({shift + doubled / 2, shift + next / 2});
+    doubled = next;
+  }
+  return cells;
+}
+
+// A box around each run of boxed units, tight about their cells.
+void DrawTextBoxes(const Page& page, platform::CDC* pDC, int x, int y,
+                   const layout::LaidLine& line, const std::vector<Span>& cells, int scale) {
+  const int fontSize = page.style.fontSize;
+  for (std::size_t k = 0; k < line.units.size();) {
+    if (!line.units[k].boxed) {
+      ++k;
+      continue;
+    }
+    std::size_t e = k;
+    int grown = 0;
+    while (e < line.units.size() && line.units[e].boxed) {
+      grown = std::max(grown, cells[e].high - cells[e].low - fontSize);
+      ++e;
+    }
+    DrawBox(pDC, page.geometry.Row(), x, y, {cells[k].low, cells[e - 1].high},
+            {-1 - grown, fontSize}, kAllSides, scale);
+    k = e;
+  }
+}
+
+// A ここから罫囲み block's box, a line at a time: its ends along every line, from the page's
+// line start to its far edge, each line's band across the spacing before it joining the next;
+// its sides before the first line and after the last.
+void DrawBlockBox(const Page& page, platform::CDC* pDC, int x, int y, unsigned char box,
+                  int scale) {
+  if (!(box & layout::LaidLine::kInBox)) return;
+  const layout::PageGeometry& g = page.geometry;
+  const int lineStart = g.Row().startsAtLineGap ? g.lineSpacing : g.margin;
+  const int low = -std::min(3, std::max(lineStart - 1, 0));
+  const int high = std::min(g.charsPerLine * page.style.fontSize + 3,
+                            std::max(g.LineExtent() - lineStart - 1, 0));
+  unsigned sides = kAlongLow | kAlongHigh;
+  if (box & layout::LaidLine::kBoxOpens) sides |= kAcrossLow;
+  if (box & layout::LaidLine::kBoxCloses) sides |= kAcrossHigh;
+  DrawBox(pDC, g.Row(), x, y, {low, high}, {-g.lineSpacing, page.style.fontSize}, sides, scale);
+}
+
 // A type 3 line: readings, marks and 割り注 beside and in it, its body at its indent.
 void DrawAnnotatedLine(const Page& page, const layout::LaidLine& line, platform::CDC* pDC, int x,
                        int y) {
@@ -508,6 +575,8 @@ void DrawAnnotatedLine(const Page& page, const layout::LaidLine& line, platform:
     if (SideOf(page, line.readings[r]) == aozora::Side::kRight) rightSpans.push_back(rubySpans[r]);
   DrawStyleMarks(page, pDC, x, y, line, shift, rightSpans, widths, sizes, scale);
   DrawNotes(page, pDC, x, y, line.notes, line, sizes, shift, scale);
+  DrawTextBoxes(page, pDC, x, y, line, UnitCells(widths, sizes, shift), scale);
+  DrawBlockBox(page, pDC, x, y, line.box, scale);
   // Small text is drawn in its cells above; the body keeps the room blank.
   std::u16string body = line.body;
   for (std::size_t k = 0; k < body.size(); ++k) {
@@ -624,15 +693,128 @@ bool SlotMeetsBand(const layout::PageGeometry& g, const PageStyle& style, int sl
   return across + reach > bandLow && across - reach < bandHigh;
 }
 
+namespace {
+
+// A picture's page: the picture's frame as large as the page leaves it (never larger than the
+// picture), centred, its caption at the ruby size beneath it, upright as the page's text stands.
+// (x, y) is the page's corner on the surface.
+void DrawPicturePage(const PageDescription& page, platform::CDC* pDC, int x, int y,
+                     const layout::LaidLine::Picture& picture) {
+  const layout::PageGeometry& g = page.geometry;
+  const int scale = page.style.scale;
+  const int turns = g.Row().fontTurns % 4;
+  const bool sideways = turns % 2 == 1;
+  // The picture's right and down on the screen, and the screen point of its page's top left.
+  const platform::CPoint right = turns == 1 ? platform::CPoint{0, -1}
+                                 : turns == 3 ? platform::CPoint{0, 1}
+                                              : platform::CPoint{1, 0};
+  const platform::CPoint down = turns == 1 ? platform::CPoint{1, 0}
+                                : turns == 3 ? platform::CPoint{-1, 0}
+                                             : platform::CPoint{0, 1};
+  const platform::CPoint corner = turns == 1 ? platform::CPoint{0, g.cyClient}
+                                  : turns == 3 ? platform::CPoint{g.cxClient, 0}
+                                               : platform::CPoint{0, 0};
+  const auto at = [&](int u, int v) {
+    return platform::CPoint{x + scale * (corner.x + right.x * u + down.x * v),
+                            y + scale * (corner.y + right.y * u + down.y * v)};
+  };
+  const auto fill = [&](int u0, int v0, int u1, int v1) {
+    const platform::CPoint a = at(u0, v0);
+    const platform::CPoint b = at(u1, v1);
+    pDC->FillSolidRect({std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
+                        std::max(a.y, b.y)},
+                       pDC->GetTextColor());
+  };
+  const int pageWidth = sideways ? g.cyClient : g.cxClient;
+  const int pageHeight = sideways ? g.cxClient : g.cyClient;
+  const int margin = g.pageMargin + g.margin;
+  const int captionRoom = picture.caption.empty() ? 0 : page.style.rubySize + 4;
+  const int roomWidth = pageWidth - 2 * margin;
+  const int roomHeight = pageHeight - 2 * margin - captionRoom;
+  if (roomWidth < 2 || roomHeight < 2) return;
+  long long width = std::max(picture.width, 1);
+  long long height = std::max(picture.height, 1);
+  if (width > roomWidth || height > roomHeight) {
+    // Kept in proportion: the tighter of the two ratios.
+    if (width * roomHeight > height * roomWidth) {
+      height = std::max(1LL, height * roomWidth / width);
+      width = roomWidth;
+    } else {
+      width = std::max(1LL, width * roomHeight / height);
+      height = roomHeight;
+    }
+  }
+  const int u0 = (pageWidth - int(width)) / 2;
+  const int v0 = (pageHeight - int(height) - captionRoom) / 2;
+  const int u1 = u0 + int(width);
+  const int v1 = v0 + int(height);
+  if (const auto& image = picture.image; image && image->width > 0 && image->height > 0) {
+    // Nearest pixels, a surface pixel at a time, in the page's turn.
+    const int w = scale * int(width);
+    const int h = scale * int(height);
+    const platform::CPoint origin = at(u0, v0);
+    for (int v = 0; v < h; ++v) {
+      const std::uint32_t* row =
+          image->pixels.data() + std::size_t(std::int64_t(v) * image->height / h) * image->width;
+      for (int u = 0; u < w; ++u) {
+        const std::uint32_t p = row[std::int64_t(u) * image->width / w];
+        const int sx = origin.x + right.x * u + down.x * v - (right.x < 0 || down.x < 0 ? 1 : 0);
+        const int sy = origin.y + right.y * u + down.y * v - (right.y < 0 || down.y < 0 ? 1 : 0);
+        pDC->FillSolidRect({sx, sy, sx + 1, sy + 1},
+                           platform::RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
+      }
+    }
+  } else {
+    fill(u0, v0, u1, v0 + 1);
+    fill(u0, v1 - 1, u1, v1);
+    fill(u0, v0, u0 + 1, v1);
+    fill(u1 - 1, v0, u1, v1);
+  }
+  if (picture.caption.empty()) return;
+  const std::vector<int> advances = HorizontalAdvances(picture.caption, page.style.rubySize, scale);
+  const int length = std::accumulate(advances.begin(), advances.end(), 0) / scale;
+  const platform::CPoint text = at(std::max((pageWidth - length) / 2, margin), v1 + 3);
+  SelectIfMade(pDC, page.style.ruby[g.Row().vertical ? turns : 0]);
+  pDC->SetBkMode(platform::TRANSPARENT);
+  pDC->ExtTextOut(text.x, text.y, picture.caption.data(), static_cast<int>(picture.caption.size()),
+                  advances.data());
+}
+
+}  // namespace
+
+void DrawSlot(const PageDescription& page, int slot, platform::CDC* pDC, int x, int y) {
+  if (slot < 0 || slot >= static_cast<int>(page.lines.size()) || !page.lines[slot]) return;
+  const layout::LaidLine& line = *page.lines[slot];
+  if (line.picture) {
+    const platform::CPoint origin = page.geometry.SlotOrigin(slot);
+    DrawPicturePage(page, pDC, x - page.style.scale * origin.x, y - page.style.scale * origin.y,
+                    *line.picture);
+    return;
+  }
+  const layout::LayoutRow& row = page.geometry.Row();
+  x += row.stack.dx * page.style.scale * page.centreShift;
+  y += row.stack.dy * page.style.scale * page.centreShift;
+  if (!(line.box & layout::LaidLine::kInBox)) {
+    DrawLine(page.style, page.geometry, line, pDC, x, y);
+    return;
+  }
+  // A box that goes on over the page's edge is closed there.
+  layout::LaidLine closed = line;
+  if (slot == 0) closed.box |= layout::LaidLine::kBoxOpens;
+  if (slot + 1 == static_cast<int>(page.lines.size())) closed.box |= layout::LaidLine::kBoxCloses;
+  DrawLine(page.style, page.geometry, closed, pDC, x, y);
+}
+
 void DrawPageBand(const PageDescription& page, BandSurface& surface, const platform::CRect& band) {
   const int scale = page.style.scale;
   surface.Surface().SetTextColor(page.style.fore);
   for (int i = 0; i < static_cast<int>(page.lines.size()); ++i) {
-    if (!page.lines[i] || !SlotMeetsBand(page.geometry, page.style, i, band)) continue;
+    if (!page.lines[i]) continue;
+    if (page.centreShift == 0 && !SlotMeetsBand(page.geometry, page.style, i, band)) continue;
     const platform::CPoint origin = page.geometry.SlotOrigin(i);
     const platform::CPoint at = surface.Local(scale * origin.x, scale * origin.y);
     surface.StartInkRect();  // each slot's ink extent apart
-    DrawLine(page.style, page.geometry, *page.lines[i], &surface.Surface(), at.x, at.y);
+    DrawSlot(page, i, &surface.Surface(), at.x, at.y);
   }
   DrawProgressLine(page, surface, band);
 }

@@ -29,6 +29,10 @@ bool SlotMeetsBand(const layout::PageGeometry& geometry, const PageStyle& style,
 // slot, onto `surface`, which stands for that rectangle at the style's scale.
 void DrawPageBand(const PageDescription& page, BandSurface& surface, const platform::CRect& band);
 
+// Draws the page's line in slot `slot` from (x, y), as the page shows it: a box that goes on
+// over the page's edge is closed there.
+void DrawSlot(const PageDescription& page, int slot, platform::CDC* pDC, int x, int y);
+
 struct GlyphOffset {
   int dx;  // across the column, towards the ruby side
   int dy;  // along the column, in reading direction

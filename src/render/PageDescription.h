@@ -53,6 +53,9 @@ struct PageDescription {
   // How much of the book lies before the page's end, 0 to 1, while the geometry has a progress
   // line to show it with.
   std::optional<double> readFraction;
+  // Pixels (window scale) every line moves the way lines stack: a page of ページの左右中央 lines
+  // stands in the middle across.
+  int centreShift = 0;
 };
 
 }  // namespace render

@@ -17,9 +17,8 @@ void CMakimonoLegacyView::OnDraw(platform::CDC* pDC) {
   if (!HasLineTable()) return;
   const render::PageDescription page = pageview::DescribePage(*this, m_nTopLine, 1);
   for (int i = 0; i < static_cast<int>(page.lines.size()); ++i) {
-    if (!page.lines[i]) continue;
     const platform::CPoint origin = page.geometry.SlotOrigin(i);
-    render::DrawLine(page.style, page.geometry, *page.lines[i], pDC, origin.x, origin.y);
+    render::DrawSlot(page, i, pDC, origin.x, origin.y);
   }
   render::DrawProgressLine(page, *pDC);
   UpdatePositionDisplay();

@@ -1,5 +1,9 @@
 #include "views/PageDescribe.h"
 
+#include <algorithm>
+
+#include "document/MakimonoDoc.h"
+#include "layout/AozoraLayout.h"
 #include "render/LineRenderer.h"
 #include "views/MakimonoViewBase.h"
 #include "views/PositionDisplay.h"
@@ -36,10 +40,17 @@ render::PageDescription DescribePage(const CMakimonoViewBase& view, int firstLin
   if (page.geometry.progressLine > 0) page.readFraction = ReadFraction(view, firstLine);
   const layout::BookLines book = view.Book();
   const int lines = view.PageEnd(firstLine) - firstLine;
+  const int centred = book.aozora ? aozora::CentredLinesFrom(*book.aozora, firstLine, lines) : 0;
+  if (centred > 0)
+    page.centreShift = std::max(page.geometry.linesPerPage - centred, 0) * page.geometry.pitch / 2;
   for (int i = 0; i < lines; ++i) {
     std::optional<layout::LaidLine> line;
-    if (!band || render::SlotMeetsBand(page.geometry, page.style, i, *band))
+    // Moved lines stand in other slots' bands: all are laid out.
+    if (!band || page.centreShift != 0 ||
+        render::SlotMeetsBand(page.geometry, page.style, i, *band))
       line = layout::LayOutLine(book, firstLine + i);
+    if (line && line->picture && view.GetDocument())
+      line->picture->image = view.GetDocument()->Picture(line->picture->name);
     page.lines.push_back(std::move(line));
   }
   return page;

@@ -139,6 +139,46 @@ INSTANTIATE_TEST_SUITE_P(
              10,
              0,
              {{u"甲", 2}, {u"乙", 6}}},
+        Case{"BlockMeasureShortensItsLines",
+             u"［＃ここから４字詰め］\n" + kTen + u"\n［＃ここで字詰め終わり］\n" + kTen + u"甲",
+             10,
+             0,
+             {{u"一二三四"}, {u"五六七八"}, {u"九十"}, {kTen}, {u"甲"}}},
+        Case{"BlockMeasureWithAnIndentKeepsTheShorter",
+             u"［＃ここから８字下げ］\n［＃ここから４字詰め］\n一二三\n［＃ここで字下げ終わり］\n"
+             u"一二三四五六",
+             10,
+             0,
+             {{u"一二", 16}, {u"三", 16}, {u"一二三四"}, {u"五六"}}},
+        Case{"BlockMeasureLongerThanTheLineChangesNothing",
+             u"［＃ここから４０字詰め］\n" + kTen + u"甲",
+             10,
+             0,
+             {{kTen}, {u"甲"}}},
+        // Six to five a step: two steps larger take 2.88 half-cells a character, one smaller
+        // 1.66, rounded up over the line.
+        Case{"LargerTextTakesMoreRoom",
+             u"［＃２段階大きな文字］" + kTen + u"［＃大きな文字終わり］甲",
+             10,
+             0,
+             {{u"一二三四五六"}, {u"七八九十甲"}}},
+        Case{"SmallerTextTakesLessRoom",
+             u"［＃ここから１段階小さな文字］\n" + kTen + u"甲乙\n［＃ここで小さな文字終わり］\n" + kTen + u"甲",
+             10,
+             0,
+             {{kTen + u"甲"}, {u"乙"}, {kTen}, {u"甲"}}},
+        Case{"BackwardSizeOnItsText",
+             u"一二三四五六七八［＃「五六七八」は２段階大きな文字］九",
+             10,
+             0,
+             {{u"一二三四五六七八"}, {u"九"}}},
+        // A picture on its own line is a display line of its own, on a page of its own; one
+        // among text is left out.
+        Case{"PictureTakesAPageOfItsOwn",
+             u"前\n［＃「説明」の図（fig1.png、横40×縦30）入る］\n後\n甲［＃挿絵（fig2.png、横4×縦3）入る］乙",
+             10,
+             0,
+             {{u"前"}, {u"", 0, kBreak | LineInfo::kPicture}, {u"後", 0, kBreak}, {u"甲乙"}}},
         Case{"BlockWithoutEndRunsToTheBookEnd",
              u"［＃ここから２字下げ］\n甲\n乙",
              10,
@@ -337,6 +377,29 @@ INSTANTIATE_TEST_SUITE_P(
              {{u"甲", 4}, {u"乙", 0, kBreak}, {u"丙"}}},
         Case{
             "ZeroCapacityIgnoresIndents", u"［＃２字下げ］甲乙", 0, 0, {{u"甲"}, {u"乙"}, {u""}}}));
+
+// ページの左右中央 holds from its annotation to the next page break (or the book's end); the
+// lines keep their table.
+TEST(AozoraLayout, CentredPagesRunToTheNextPageBreak) {
+  const std::u16string text =
+      u"甲\n［＃改ページ］\n［＃ページの左右中央］\n題\n副題\n［＃改ページ］\n本文\n"
+      u"［＃ページの左右中央］終わり［＃改ページ］後\n［＃ページの左右中央］\n奥付";
+  const std::u16string buffer = text + u"\n\n";
+  const linelayout::Rules rules{notation::kAozoraAnnotated, 10, 0};
+  aozora::LineData data;
+  const int count = linelayout::RunPass(buffer.c_str(), int(text.size()) + 1, rules, nullptr, &data);
+  ASSERT_EQ(count, 7);  // 甲 題 副題 本文 終わり 後 奥付
+  const std::vector<std::pair<int, int>> want = {{1, 3}, {4, 5}, {6, 7}};
+  std::vector<std::pair<int, int>> got;
+  for (const aozora::Range& r : data.centred) got.push_back({r.begin, r.end});
+  EXPECT_EQ(got, want);
+  struct Case {
+    int line, limit, centred;
+  };
+  for (const Case c : {Case{0, 10, 0}, Case{1, 10, 2}, Case{2, 10, 1}, Case{1, 1, 1}, Case{3, 10, 0},
+                       Case{6, 10, 1}, Case{7, 10, 0}, Case{1, -1, 0}})
+    EXPECT_EQ(aozora::CentredLinesFrom(data, c.line, c.limit), c.centred) << c.line << " " << c.limit;
+}
 
 TEST(AozoraLayout, HeadingsListedWithLevelLineAndText) {
   const Laid laid = Layout(

@@ -6,6 +6,7 @@
 
 #include "TestSupport.h"
 #include "layout/AozoraNotation.h"
+#include "layout/TextSize.h"
 #include "platform/TextDecoder.h"
 #include "platform/Utf.h"
 
@@ -64,6 +65,10 @@ INSTANTIATE_TEST_SUITE_P(
         ClassifyCase{u"ここから地から２字上げ", Kind::kBlockAlignEnd, 2, -1, 0},
         ClassifyCase{u"ここで地付き終わり", Kind::kBlockAlignEndEnd, 0, -1, 0},
         ClassifyCase{u"ここで字上げ終わり", Kind::kBlockAlignEndEnd, 0, -1, 0},
+        ClassifyCase{u"ここから１５字詰め", Kind::kBlockMeasure, 15, -1, 0},
+        ClassifyCase{u"ここから二十字詰め", Kind::kBlockMeasure, 20, -1, 0},
+        ClassifyCase{u"ここから０字詰め", Kind::kHidden, 0, -1, 0},
+        ClassifyCase{u"ここで字詰め終わり", Kind::kBlockMeasureEnd, 0, -1, 0},
         ClassifyCase{u"「第一」は大見出し", Kind::kHeading, 0, -1, 1},
         ClassifyCase{u"「一」は中見出し", Kind::kHeading, 0, -1, 2},
         ClassifyCase{u"「一」は小見出し", Kind::kHeading, 0, -1, 3},
@@ -93,6 +98,80 @@ INSTANTIATE_TEST_SUITE_P(
         ClassifyCase{u"改ページしない", Kind::kHidden, 0, -1, 0},
         ClassifyCase{u"「閉じない は中見出し", Kind::kHidden, 0, -1, 0},
         ClassifyCase{u"", Kind::kHidden, 0, -1, 0}));
+
+TEST(AozoraClassify, SizesReadTheirStepsInEachForm) {
+  struct Case {
+    std::u16string body;
+    Kind kind;
+    aozora::Style style;
+    int steps;
+  };
+  const Case cases[] = {
+      {u"「字」は１段階大きな文字", Kind::kStyle, aozora::kLarger, 1},
+      {u"「字」は二段階小さな文字", Kind::kStyle, aozora::kSmaller, -2},
+      {u"２段階小さな文字", Kind::kStyleStart, aozora::kSmaller, -2},
+      {u"小さな文字終わり", Kind::kStyleEnd, aozora::kSmaller, 0},
+      {u"ここから１段階大きな文字", Kind::kStyleStart, aozora::kLarger, 1},
+      {u"ここで大きな文字終わり", Kind::kStyleEnd, aozora::kLarger, 0},
+      {u"１段階大きな文字終わり", Kind::kStyleEnd, aozora::kLarger, 1},
+      {u"９段階大きな文字", Kind::kStyleStart, aozora::kLarger, aozora::kMaxSizeSteps},
+      {u"０段階大きな文字", Kind::kHidden, aozora::kNoStyle, 0},
+      {u"大きな文字", Kind::kHidden, aozora::kNoStyle, 0},
+      {u"「字」に１段階大きな文字", Kind::kHidden, aozora::kNoStyle, 0},
+  };
+  for (const Case& c : cases) {
+    const aozora::Annotation a = aozora::Classify(c.body);
+    EXPECT_EQ(a.kind, c.kind) << platform::Utf16ToUtf8(c.body);
+    EXPECT_EQ(a.style, c.style) << platform::Utf16ToUtf8(c.body);
+    EXPECT_EQ(a.steps, c.steps) << platform::Utf16ToUtf8(c.body);
+  }
+  // Each step is six to five, rounded; never below one pixel, never past the last step.
+  EXPECT_EQ(aozora::StepSize(20, 1), 24);
+  EXPECT_EQ(aozora::StepSize(20, -1), 17);
+  EXPECT_EQ(aozora::StepSize(20, 2), 29);
+  EXPECT_EQ(aozora::StepSize(20, 0), 20);
+  EXPECT_EQ(aozora::StepSize(1, -4), 1);
+  EXPECT_EQ(aozora::StepSize(16, 99), aozora::StepSize(16, aozora::kMaxSizeSteps));
+}
+
+TEST(AozoraClassify, PicturesGiveTheirFileSizeAndCaption) {
+  struct Case {
+    std::u16string body;
+    std::u16string name;
+    int width, height;
+    std::u16string caption;
+  };
+  const Case cases[] = {
+      {u"「地球の周圍」の図（fig46668_02.png、横573×縦452）入る］", u"fig46668_02.png", 573, 452,
+       u"地球の周圍"},
+      {u"「時計の圖」のキャプション付きの図（fig3.jpg、横461×縦632）入る］", u"fig3.jpg", 461, 632,
+       u"時計の圖"},
+      {u"挿絵（fig1.png、横２０×縦１０）入る］", u"fig1.png", 20, 10, u""},
+  };
+  for (const Case& c : cases) {
+    const std::u16string text = u"［＃" + c.body;
+    const auto a = aozora::Scan(text.c_str(), 0, int(text.size()));
+    ASSERT_TRUE(a) << platform::Utf16ToUtf8(c.body);
+    EXPECT_EQ(a->kind, Kind::kPicture);
+    EXPECT_EQ(text.substr(a->nameBegin, a->nameEnd - a->nameBegin), c.name);
+    EXPECT_EQ(a->pictureWidth, c.width);
+    EXPECT_EQ(a->pictureHeight, c.height);
+    EXPECT_EQ(text.substr(a->quoteBegin, a->quoteEnd - a->quoteBegin), c.caption);
+  }
+  for (const std::u16string body : {u"挿絵（fig1.png）入る", u"ここに「下ニ詳ナリ」という注意書きが入る",
+                                    u"図（、横1×縦1）入る", u"図（a.png、横1×縦）入る"})
+    EXPECT_EQ(aozora::Classify(body).kind, Kind::kHidden) << platform::Utf16ToUtf8(body);
+}
+
+TEST(AozoraClassify, WindowHeadingsAreKnownInEachForm) {
+  for (const std::u16string body : {u"「一」は窓中見出し", u"窓大見出し", u"ここから窓小見出し"}) {
+    const aozora::Annotation a = aozora::Classify(body);
+    EXPECT_TRUE(a.window) << platform::Utf16ToUtf8(body);
+    EXPECT_NE(a.level, 0);
+  }
+  EXPECT_FALSE(aozora::Classify(u"「一」は同行中見出し").window);
+  EXPECT_FALSE(aozora::Classify(u"中見出し").window);
+}
 
 TEST(AozoraScan, FindsTheMatchingBracketOnItsLine) {
   struct Case {
@@ -248,7 +327,24 @@ TEST(AozoraClassify, ReadsEveryStyleInEachForm) {
   EXPECT_EQ(aozora::Classify(u"行左小書き").style, aozora::kSmallLeft);
   EXPECT_EQ(aozora::Classify(u"行左小書き終わり").kind, Kind::kStyleEnd);
   EXPECT_EQ(aozora::Classify(u"「2」に小書き").kind, Kind::kHidden);
+  EXPECT_EQ(aozora::Classify(u"「2」は上付き小文字").style, aozora::kSmallRight);
+  EXPECT_EQ(aozora::Classify(u"「2」は上付き小文字").kind, Kind::kStyle);
+  EXPECT_EQ(aozora::Classify(u"下付き小文字").style, aozora::kSmallLeft);
+  EXPECT_EQ(aozora::Classify(u"下付き小文字終わり").kind, Kind::kStyleEnd);
   EXPECT_EQ(aozora::Classify(u"割り注").style, aozora::kSplitNote);
+  EXPECT_EQ(aozora::Classify(u"「字」は斜体").style, aozora::kItalic);
+  EXPECT_EQ(aozora::Classify(u"「字」は斜体").kind, Kind::kStyle);
+  EXPECT_EQ(aozora::Classify(u"斜体").kind, Kind::kStyleStart);
+  EXPECT_EQ(aozora::Classify(u"斜体終わり").style, aozora::kItalic);
+  EXPECT_EQ(aozora::Classify(u"「枠」は罫囲み").style, aozora::kBox);
+  EXPECT_EQ(aozora::Classify(u"「枠」は罫囲み").kind, Kind::kStyle);
+  EXPECT_EQ(aozora::Classify(u"「枠」に罫囲み").kind, Kind::kHidden);
+  EXPECT_EQ(aozora::Classify(u"罫囲み").style, aozora::kBox);
+  EXPECT_EQ(aozora::Classify(u"罫囲み終わり").style, aozora::kBox);
+  EXPECT_EQ(aozora::Classify(u"ここから罫囲み").style, aozora::kBlockBox);
+  EXPECT_EQ(aozora::Classify(u"ここから罫囲み").kind, Kind::kStyleStart);
+  EXPECT_EQ(aozora::Classify(u"ここで罫囲み終わり").style, aozora::kBlockBox);
+  EXPECT_EQ(aozora::Classify(u"ここで罫囲み終わり").kind, Kind::kStyleEnd);
   EXPECT_EQ(aozora::Classify(u"割り注終わり").kind, Kind::kStyleEnd);
   EXPECT_EQ(aozora::Classify(u"「注」は割り注").kind, Kind::kHidden);  // no backward form
   EXPECT_EQ(aozora::Classify(u"「注」に割り注").kind, Kind::kHidden);

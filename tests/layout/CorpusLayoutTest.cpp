@@ -195,7 +195,9 @@ TEST_F(CorpusLayoutTest, TypeThreeDrawsNoAnnotationAndNoEmptyLineForMarkup) {
         const bool blankSource =
             (start == 0 || aozora::EndsLine(text, start - 1)) &&
             (aozora::EndsLine(text, start) || (text[start] == u'\r' && text[start + 1] == u'\n'));
-        EXPECT_TRUE(blankSource || i == count - 1) << "empty line " << i << " at " << start;
+        // A picture's line draws the picture, not text.
+        const bool picture = (data.lines[i].flags & aozora::LineInfo::kPicture) != 0;
+        EXPECT_TRUE(blankSource || picture || i == count - 1) << "empty line " << i << " at " << start;
         EXPECT_EQ(data.lines[i].flags & aozora::LineInfo::kEndAligned, 0) << "line " << i;
       }
       // At least one line per source line with drawn text; at most the type-2 lines of a

@@ -187,3 +187,49 @@ TEST(LaidLine, PlainTypesPlaceTheirReadingsByHalfWidthUnits) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<bool> Boxed(const layout::LaidLine& line) {
+  std::vector<bool> boxed;
+  for (const auto& unit : line.units) boxed.push_back(unit.boxed);
+  return boxed;
+}
+
+// A 罫囲み marks its units and no mark is drawn for it; a block's lines say which of them open
+// and close its box, one never closed closing at the book's end.
+TEST(LaidLine, Type3BoxesMarkTheirUnitsAndTheirBlockLines) {
+  const Book text(u"前［＃罫囲み］枠内［＃罫囲み終わり］後と字［＃「字」は罫囲み］", 3);
+  const layout::LaidLine line = text.Line(0);
+  EXPECT_EQ(Boxed(line), (std::vector<bool>{false, true, true, false, false, true}));
+  EXPECT_TRUE(line.marks.empty());
+  EXPECT_EQ(line.box, 0);
+
+  using L = layout::LaidLine;
+  const Book block(u"前\n［＃ここから罫囲み］\n一\n二\n三\n［＃ここで罫囲み終わり］\n後", 3);
+  const int sides[] = {0, L::kInBox | L::kBoxOpens, L::kInBox, L::kInBox | L::kBoxCloses, 0};
+  for (int n = 0; n < 5; ++n) EXPECT_EQ(block.Line(n).box, sides[n]) << n;
+  EXPECT_TRUE(Boxed(block.Line(2)) == std::vector<bool>{false});
+
+  const Book open(u"［＃ここから罫囲み］一\n二", 3);
+  EXPECT_EQ(open.Line(0).box, L::kInBox | L::kBoxOpens);
+  EXPECT_EQ(open.Line(1).box, L::kInBox | L::kBoxCloses);
+}
+
+// A 窓 heading stands boxed at its line's start; a 同行 heading runs in, the text after it on
+// its line.
+TEST(LaidLine, Type3WindowHeadingsAreBoxedAndRunInHeadingsShareTheirLine) {
+  const Book window(u"一［＃「一」は窓中見出し］本文\n［＃窓小見出し］二［＃窓小見出し終わり］次", 3);
+  EXPECT_EQ(Boxed(window.Line(0)), (std::vector<bool>{true, false, false}));
+  EXPECT_EQ(window.Line(0).HeadingLevel(0), 2);
+  EXPECT_EQ(Boxed(window.Line(1)), (std::vector<bool>{true, false}));
+  const Book runIn(u"［＃同行中見出し］三［＃同行中見出し終わり］本文が続く\n四［＃「四」は中見出し］", 3);
+  const layout::LaidLine line = runIn.Line(0);
+  EXPECT_EQ(line.body, u"三本文が続く");
+  EXPECT_EQ(line.HeadingLevel(0), 2);
+  EXPECT_EQ(line.HeadingLevel(1), 0);
+  EXPECT_EQ(Boxed(line), std::vector<bool>(6, false));
+  EXPECT_EQ(Boxed(runIn.Line(1)), (std::vector<bool>{false}));
+}
+
+}  // namespace

@@ -110,6 +110,24 @@ TEST(Font, BoldIsHeavierThanRegularWithSyntheticOrRealBold) {
   EXPECT_FALSE(MakeFont(24, 0, FW_DONTCARE).Instance()->IsBold());
 }
 
+// Italic slants the outlines: a vertical stem leans right, its top ink further right than its
+// foot; the upright font's stem stands straight, and each is cached apart.
+TEST(Font, ItalicLeansTheGlyphsRight) {
+  platform::LOGFONT request = *MakeFont(64, 0, FW_NORMAL).GetLogFont();
+  request.lfItalic = 1;
+  CFont italic;
+  ASSERT_TRUE(italic.CreateFontIndirect(request));
+  const CFont upright = MakeFont(64, 0, FW_NORMAL);
+  const auto lean = [](const CFont& font) {
+    const platform::Glyph glyph = font.Instance()->GetGlyph(U'|');
+    EXPECT_FALSE(glyph.runs.empty());
+    if (glyph.runs.empty()) return 0;
+    return glyph.runs.front().x0 - glyph.runs.back().x0;  // top row's start less the bottom's
+  };
+  EXPECT_LE(std::abs(lean(upright)), 1);
+  EXPECT_GE(lean(italic), 5);
+}
+
 TEST(Font, HeightsOutsideTheRangeLeaveTheFontEmpty) {
   struct Case {
     int height;

@@ -126,3 +126,36 @@ TEST(ZipArchive, ArchivesAreKnownByNameOrByTheirFirstBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// An entry is found by its whole name, at the top or in a folder, and its size is held to the
+// limit before it inflates, so a bomb stops at the header.
+TEST(ZipArchive, AnEntryIsReadByName) {
+  const std::string zip = MakeZip({{"book.txt", "text"},
+                                   {"pictures/fig1.png", "png bytes"},
+                                   {"xfig2.png", "not fig2"},
+                                   {"big.png", std::string(100000, 'z')}});
+  auto archive = ZipArchive::Open(zip.data(), zip.size());
+  ASSERT_TRUE(archive);
+  struct Case {
+    const char* name;
+    Result result;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"fig1.png", Result::kOk, "png bytes"},       {"pictures/fig1.png", Result::kOk, "png bytes"},
+      {"fig2.png", Result::kNoText, ""},            {"ig1.png", Result::kNoText, ""},
+      {"", Result::kNoText, ""},                    {"big.png", Result::kTooLarge, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ZipArchive::Text entry = archive->ReadEntry(c.name, 1000);
+    EXPECT_EQ(entry.result, c.result);
+    if (entry.result == Result::kOk) {
+      EXPECT_EQ(std::string(entry.bytes.get(), entry.size), c.bytes);
+    }
+  }
+}
+
+}  // namespace

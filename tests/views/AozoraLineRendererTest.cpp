@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ReaderFixture.h"
@@ -496,6 +497,34 @@ TEST_F(AozoraDirectTest, SideLinesAreFilledBesideTheirCharacters) {
   }
 }
 
+// A 罫囲み is a one-pixel box tight about its characters' cells, from just before the body's
+// edge on the ruby side to its far edge; a block's box runs along the whole line's measure and
+// closes its sides on its first and last lines.
+TEST_F(AozoraDirectTest, BoxesAreRuledAroundTheirText) {
+  const std::u16string kBlock = u"［＃ここから罫囲み］\n一\n二\n［＃ここで罫囲み終わり］\n外";
+  struct Case {
+    int layout;
+    std::u16string text;
+    int line;
+    std::vector<platform::CRect> rects;
+  };
+  const Case cases[] = {
+      {0, u"前枠［＃「枠」は罫囲み］", 0, {{21, 7, 22, 24}, {36, 7, 37, 24}, {21, 7, 37, 8}, {21, 23, 37, 24}}},
+      {0, u"［＃罫囲み］枠内［＃罫囲み終わり］", 0, {{5, 7, 6, 24}, {36, 7, 37, 24}, {5, 7, 37, 8}, {5, 23, 37, 24}}},
+      {3, u"前枠［＃「枠」は罫囲み］", 0, {{-11, 24, 6, 25}, {-11, 39, 6, 40}, {5, 24, 6, 40}, {-11, 24, -10, 40}}},
+      // 14 cells from 5, 3 pixels out either end; the spacing of 10 before the line is clipped
+      // by the surface's top.
+      {0, kBlock, 0, {{2, 0, 3, 24}, {231, 0, 232, 24}, {2, 0, 232, 1}}},
+      {0, kBlock, 1, {{2, 0, 3, 24}, {231, 0, 232, 24}, {2, 23, 232, 24}}},
+      {0, kBlock, 2, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.text) + " line " + std::to_string(c.line));
+    Show(c.text, c.layout);
+    EXPECT_EQ(DrawInk(this->view, c.line).rects, c.rects);
+  }
+}
+
 TEST_F(AozoraDirectTest, BoldTextIsDrawnInTheBoldFont) {
   Show(u"前［＃太字］濃く［＃太字終わり］後［＃「後」は太字］", 0);
   platform::RecordingSurface surface(480, 640);
@@ -504,6 +533,33 @@ TEST_F(AozoraDirectTest, BoldTextIsDrawnInTheBoldFont) {
   for (const auto& r : surface.RecordsOf(Kind::TextOut))
     runs.push_back({r.text, r.font.lfWeight == platform::FW_BOLD});
   const std::vector<std::pair<std::u16string, bool>> expected = {{u"前", false}, {u"濃く後", true}};
+  EXPECT_EQ(runs, expected);
+}
+
+TEST_F(AozoraDirectTest, ItalicTextIsDrawnInASlantedFont) {
+  for (const int layout : {0, 3}) {
+    SCOPED_TRACE(layout);
+    Show(u"前［＃斜体］傾き［＃斜体終わり］後［＃「後」は斜体］", layout);
+    platform::RecordingSurface surface(480, 640);
+    ASSERT_EQ(this->view.DrawLine(&surface, 5, 8, 0), 0);
+    std::u16string slanted, upright;
+    for (const auto& r : surface.RecordsOf(Kind::TextOut)) (r.font.lfItalic ? slanted : upright) += r.text;
+    EXPECT_EQ(slanted, u"傾き後");
+    EXPECT_EQ(upright, u"前");
+  }
+}
+
+// Sized text is drawn at its step's size (16 one step up is 19, down 13), each character on from
+// where the one before it ends, keeping the line's far side as larger headings do.
+TEST_F(AozoraDirectTest, SizedTextIsDrawnAtItsSize) {
+  Show(u"前［＃１段階大きな文字］大［＃大きな文字終わり］後小［＃「小」は１段階小さな文字］", 0);
+  platform::RecordingSurface surface(480, 640);
+  ASSERT_EQ(this->view.DrawLine(&surface, 5, 8, 0), 0);
+  std::vector<std::tuple<std::u16string, int, int, int>> runs;
+  for (const auto& r : surface.RecordsOf(Kind::TextOut))
+    runs.push_back({r.text, r.x, r.y, r.font.lfHeight});
+  const std::vector<std::tuple<std::u16string, int, int, int>> expected = {
+      {u"前", 5, 8, 16}, {u"大", 21, 5, 19}, {u"後", 40, 8, 16}, {u"小", 56, 11, 13}};
   EXPECT_EQ(runs, expected);
 }
 
@@ -609,6 +665,10 @@ TEST_F(AozoraDirectTest, SmallTextStandsBesideTheLineInItsCell) {
       {0, u"H2［＃「2」は行左小書き］O", {{u"2", {13, 16}}, {u"H O", {5, 8}}}},
       {0, u"x［＃行右小書き］2［＃行右小書き終わり］", {{u"2", {13, 8}}, {u"x ", {5, 8}}}},
       {0, u"甲乙［＃「乙」は小書き］", {{u"乙", {25, 12}}, {u"甲　", {5, 8}}}},
+      // Superscripts are raised, subscripts lowered, as the right and left forms are.
+      {0, u"x2［＃「2」は上付き小文字］", {{u"2", {13, 8}}, {u"x ", {5, 8}}}},
+      {0, u"H［＃下付き小文字］2［＃下付き小文字終わり］O", {{u"2", {13, 16}}, {u"H O", {5, 8}}}},
+      {3, u"甲乙［＃「乙」は上付き小文字］", {{u"乙", {-3, 28}}, {u"甲", {-11, 8}}, {u"　", {-11, 24}}}},
       {3,
        u"甲乙［＃「乙」は行右小書き］",
        {{u"乙", {-3, 28}}, {u"甲", {-11, 8}}, {u"　", {-11, 24}}}},

@@ -3,9 +3,12 @@
 #include <cstdlib>
 #include <set>
 
+#include <png.h>
+
 #include "ColumnOrderReduction.h"
 #include "ReaderFixture.h"
 #include "ViewAccess.h"
+#include "ZipWriter.h"
 #include "platform/FrameImage.h"
 #include "platform/PngWriter.h"
 #include "platform/WindowSurface.h"
@@ -46,7 +49,7 @@ const char kMarkedBook[] =
     "［＃縦中横終わり］［＃縦中横］１２３［＃縦中横終わり］\r\n"
     "［＃縦中横］12345678901234567890［＃縦中横終わり］\r\n"
     "H2［＃「2」は行左小書き］O x［＃行右小書き］2［＃行右小書き終わり］ "
-    "甲乙［＃「乙」は小書き］\r\n";
+    "甲乙［＃「乙」は小書き］［＃斜体］斜め［＃斜体終わり］ 2［＃「2」は上付き小文字］H［＃下付き小文字］2［＃下付き小文字終わり］O\r\n";
 
 // Every left-side form, notes, 傍記 and kanbun marks, beside readings on the right. The left side
 // takes the spacing after its line, so a line follows the last.
@@ -73,6 +76,7 @@ const char kHeadingBook[] =
     "長い長い大きな見出しが行の終わりを越えて次の行まで続くところ"
     "［＃「長い長い大きな見出しが行の終わりを越えて次の行まで続くところ」は大見出し］\r\n"
     "見出し（かっこ）と、句点。［＃「見出し（かっこ）と、句点。」は大見出し］\r\n"
+    "窓［＃「窓」は窓中見出し］［＃同行大見出し］同行［＃同行大見出し終わり］本文\r\n"
     "終わり\r\n";
 
 // 割り注 as the corpus writes them: in brackets, holding ruby and an editor's note, nested,
@@ -85,6 +89,47 @@ const char kNoteBook[] =
     "［＃割り注］閉じない注の長い長い文がこの行の終わりまで続いて次の行へは行かないabc12\r\n"
     "次の行\r\n"
     "空［＃割り注］［＃割り注終わり］の注\r\n";
+
+// Larger and smaller text in each form, with readings.
+const char kSizeBook[] =
+    "前［＃１段階大きな文字］大きな字《じ》［＃大きな文字終わり］後［＃「後」は２段階小さな文字］\r\n"
+    "［＃ここから１段階小さな文字］\r\n"
+    "小さな塊《かたまり》の長い行が続いて折り返して次の行に入るところ\r\n"
+    "［＃ここで小さな文字終わり］\r\n"
+    "［＃ここから１段階大きな文字］\r\n"
+    "大きな塊の長い行が続いて折り返して次の行に入るところ\r\n"
+    "［＃ここで大きな文字終わり］\r\n"
+    "外\r\n";
+
+// A 4 x 3 PNG, red on the left half and blue on the right.
+std::string TinyPng() {
+  std::vector<unsigned char> rgb;
+  for (int k = 0; k < 12; ++k) {
+    const bool left = k % 4 < 2;
+    rgb.insert(rgb.end(), {static_cast<unsigned char>(left ? 255 : 0), 0,
+                           static_cast<unsigned char>(left ? 0 : 255)});
+  }
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  png.width = 4;
+  png.height = 3;
+  png.format = PNG_FORMAT_RGB;
+  png_alloc_size_t size = 0;
+  png_image_write_to_memory(&png, nullptr, &size, 0, rgb.data(), 0, nullptr);
+  std::string out(size, '\0');
+  png_image_write_to_memory(&png, out.data(), &size, 0, rgb.data(), 0, nullptr);
+  out.resize(size);
+  return out;
+}
+
+// Boxes on text and around a block that goes on over the page's end.
+const char kBoxBook[] =
+    "前［＃罫囲み］枠の中［＃罫囲み終わり］後、字［＃「字」は罫囲み］\r\n"
+    "［＃ここから罫囲み］\r\n"
+    "一行目《いちぎょうめ》\r\n二\r\n三\r\n四\r\n五\r\n六\r\n七\r\n八\r\n九\r\n十\r\n"
+    "十一\r\n十二\r\n十三\r\n十四\r\n"
+    "［＃ここで罫囲み終わり］\r\n"
+    "外\r\n";
 
 template <class View>
 class PageRenderTest : public testsupport::ReaderFixtureFor<View> {
@@ -177,6 +222,100 @@ class PageRenderTest : public testsupport::ReaderFixtureFor<View> {
     }
     ExportStrip(pages, name);
   }
+
+  // A picture's page: its frame fitted into the page in proportion, centred, its caption under
+  // it, turned as the page's text is.
+  void ExpectPicturePage() {
+    const std::u16string path = this->WriteBook(
+        "picture.txt", "［＃「図の説明」の図（fig1.png、横400×縦300）入る］\r\n後\r\n");
+    for (int layout = 0; layout < 6; ++layout) {
+      SCOPED_TRACE(layout);
+      const platform::FrameImage image = Render(layout, path, 3);
+      int left = kWidth, right = -1, top = kHeight, bottom = -1;
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+          if (image.GetPixel(x, y) == platform::RGB(255, 255, 255)) continue;
+          left = std::min(left, x);
+          right = std::max(right, x);
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+      ASSERT_GE(right, 0);
+      const bool sideways = layout == 1 || layout == 2 || layout == 4 || layout == 5;
+      const int across = right - left + 1;  // the frame's width and height with the caption
+      const int down = bottom - top + 1;
+      // 400 x 300 fitted in proportion: upright into 230 across (230 x 172), sideways into 218
+      // down beside the caption's line (290 x 218); the caption 3 under it, 8 high.
+      const int along = sideways ? down : across;
+      const int over = sideways ? across : down;
+      EXPECT_NEAR(along, sideways ? 290 : 230, 2) << left << " " << top << " " << right << " " << bottom;
+      EXPECT_NEAR(over, (sideways ? 218 : 172) + 3 + 8, 3);
+      EXPECT_NEAR((left + right) / 2, kWidth / 2, 6);
+      EXPECT_NEAR((top + bottom) / 2, kHeight / 2, 6);
+    }
+  }
+
+  // A zipped book's picture fills its frame, scaled; a broken or missing one leaves the frame.
+  // Returns the inked pixels of each layout's page and whether red stood among them.
+  std::vector<std::pair<int, bool>> RenderZippedPicture(const std::string& png) {
+    const std::string zip = testsupport::MakeZip(
+        {{"book.txt", "［＃「図」の図（fig1.png、横40×縦30）入る］\r\n後\r\n"}, {"fig1.png", png}});
+    const std::u16string path = this->WriteBook("book.zip", zip);
+    std::vector<std::pair<int, bool>> pages;
+    for (int layout = 0; layout < 6; ++layout) {
+      const platform::FrameImage image = Render(layout, path, 3);
+      int inked = 0;
+      bool red = false;
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+          const platform::COLORREF c = image.GetPixel(x, y);
+          if (c == platform::RGB(255, 255, 255)) continue;
+          ++inked;
+          red = red || c == platform::RGB(255, 0, 0);
+        }
+      pages.push_back({inked, red});
+    }
+    return pages;
+  }
+
+  void ExpectZippedPictureShown() {
+    const auto shown = RenderZippedPicture(TinyPng());
+    std::string broken = TinyPng();
+    broken.resize(broken.size() / 2);
+    const auto framed = RenderZippedPicture(broken);
+    for (int layout = 0; layout < 6; ++layout) {
+      SCOPED_TRACE(layout);
+      // 40 x 30 as it stands: 1200 pixels of picture, against a frame's 136 and a caption.
+      EXPECT_GT(shown[layout].first, 1200);
+      EXPECT_LT(framed[layout].first, 600);
+      EXPECT_GT(framed[layout].first, 136);
+      if (!kAntiAliased) {
+        EXPECT_TRUE(shown[layout].second);
+      }
+      EXPECT_FALSE(framed[layout].second);
+    }
+  }
+
+  // A page of ページの左右中央 lines has its ink in the middle across the page, in every layout.
+  void ExpectCentredPage() {
+    const std::u16string path = this->WriteBook(
+        "centred.txt", "［＃ページの左右中央］\r\n題《だい》\r\n副題\r\n［＃改ページ］\r\n本文\r\n");
+    for (int layout = 0; layout < 6; ++layout) {
+      SCOPED_TRACE(layout);
+      const platform::FrameImage image = Render(layout, path, 3);
+      const bool alongY = layout == 0 || layout == 4 || layout == 5;  // lines stack down
+      int low = 1 << 20, high = -1;
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+          if (image.GetPixel(x, y) == platform::RGB(255, 255, 255)) continue;
+          low = std::min(low, alongY ? y : x);
+          high = std::max(high, alongY ? y : x);
+        }
+      ASSERT_GE(high, 0);
+      const int extent = alongY ? kHeight : kWidth;
+      EXPECT_NEAR((low + high) / 2, extent / 2, 14) << low << ".." << high;
+    }
+  }
 };
 
 using DirectPageTest = PageRenderTest<CMakimonoLegacyView>;
@@ -244,6 +383,39 @@ TEST_F(AntiAliasedPageTest, LargerHeadingsStayInsideTheirSlotsInEveryLayout) {
   ExpectMarkedBookInsideSlots("headings-antialiased", kHeadingBook, 20);
   EXPECT_GT(this->view.HeadingSize(2), this->view.Settings().m_nFontSize);
 }
+
+// A wide spacing, which larger text grows into.
+TEST_F(DirectPageTest, SizedTextStaysInsideItsSlotsInEveryLayout) {
+  ExpectMarkedBookInsideSlots("sizes-direct", kSizeBook, 20);
+}
+
+TEST_F(AntiAliasedPageTest, SizedTextStaysInsideItsSlotsInEveryLayout) {
+  ExpectMarkedBookInsideSlots("sizes-antialiased", kSizeBook, 20);
+}
+
+TEST_F(DirectPageTest, BoxesStayInsideTheirSlotsInEveryLayout) {
+  ExpectMarkedBookInsideSlots("boxes-direct", kBoxBook);
+}
+
+TEST_F(AntiAliasedPageTest, BoxesStayInsideTheirSlotsInEveryLayout) {
+  ExpectMarkedBookInsideSlots("boxes-antialiased", kBoxBook);
+}
+
+TEST_F(DirectPageTest, PicturePageShowsItsFrameAndCaptionInEveryLayout) { ExpectPicturePage(); }
+
+TEST_F(AntiAliasedPageTest, PicturePageShowsItsFrameAndCaptionInEveryLayout) {
+  ExpectPicturePage();
+}
+
+TEST_F(DirectPageTest, ZippedPictureIsShownInItsFrameInEveryLayout) { ExpectZippedPictureShown(); }
+
+TEST_F(AntiAliasedPageTest, ZippedPictureIsShownInItsFrameInEveryLayout) {
+  ExpectZippedPictureShown();
+}
+
+TEST_F(DirectPageTest, CentredPageStandsInTheMiddleInEveryLayout) { ExpectCentredPage(); }
+
+TEST_F(AntiAliasedPageTest, CentredPageStandsInTheMiddleInEveryLayout) { ExpectCentredPage(); }
 
 TEST_F(AntiAliasedPageTest, ReductionMapsInkedPixelsOfABlockToLevels) {
   this->CreateView(8, 4);
