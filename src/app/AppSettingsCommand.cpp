@@ -37,10 +37,10 @@ void RunAppSettingsCommand(CMainFrame& frame) {
   settings::CopyAppSettings(frame, dlg);
 
   if (dlg.DoModal() == platform::IDOK) {
-    const BOOL bAntiAliasBefore = frame.m_bAntiAlias != 0 ? TRUE : FALSE;
+    const int pageViewBefore = frame.m_bAntiAlias;
     settings::CopyAppSettings(dlg, frame);
     // The view class is chosen at start; this run keeps the one it has.
-    if (frame.m_bAntiAlias != bAntiAliasBefore)
+    if (frame.m_bAntiAlias != pageViewBefore)
       platform::AfxMessageBox(appsettings::kAntiAliasRestartMessage, platform::MB_OK);
     WriteSettings(frame);
   }

@@ -264,14 +264,15 @@ TEST_F(AppSettingsCommandTest, CancelStoresNothingAndTheFrameHoldsWhatIsStored) 
   EXPECT_EQ(frame.m_clrBack, RGB(255, 255, 255));
 }
 
-TEST_F(AppSettingsCommandTest, TheRestartMessageOnlyWhenAntiAliasingChanges) {
+TEST_F(AppSettingsCommandTest, TheRestartMessageOnlyWhenThePageViewChanges) {
   const struct {
     const char16_t* stored;  // nullptr: absent
-    const char* checked;
+    const char* checked;     // the page view's entry: 0 direct, 1 anti-aliased, 2 smooth
     bool message;
   } cases[] = {
-      {nullptr, "1", true}, {nullptr, "0", false}, {u"1", "0", true},
-      {u"1", "1", false},   {u"10", "1", false},   {u"x", "1", true},
+      {nullptr, "1", true}, {nullptr, "0", false}, {u"1", "0", true},   {u"1", "1", false},
+      {u"10", "1", false},  {u"x", "1", true},     {u"2", "2", false},  {u"2", "1", true},
+      {u"1", "2", true},    {u"3", "0", false},    {u"2x", "2", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.checked) +
@@ -283,10 +284,12 @@ TEST_F(AppSettingsCommandTest, TheRestartMessageOnlyWhenAntiAliasingChanges) {
     EXPECT_EQ(
         Messages(),
         c.message
-            ? std::vector<std::u16string>{u"アンチエイリアスの設定変更はTanzaku再起動後に有効になります"}
+            ? std::vector<
+                  std::u16string>{u"アンチエイリアスの設定変更はTanzaku再起動後に有効になります"}
             : std::vector<std::u16string>{});
-    EXPECT_EQ(frame.m_bAntiAlias, c.checked[0] == '1' ? TRUE : FALSE);
-    EXPECT_EQ(settings::ReadString(settings::kAntiAlias), c.checked[0] == '1' ? u"1" : u"0");
+    EXPECT_EQ(frame.m_bAntiAlias, c.checked[0] - '0');
+    EXPECT_EQ(settings::ReadString(settings::kAntiAlias),
+              std::u16string(1, char16_t(c.checked[0])));
   }
 }
 
@@ -342,8 +345,8 @@ TEST_F(AppSettingsCommandTest, AStoreThatCannotBeWrittenLosesNothing) {
   platform::Registry::Close();
 
   Run({"ok 1013=\"new %f\" 1016=1 1024=1 1038=1 1031=press", "ok 1035=200 1050=0"});
-  EXPECT_EQ(Messages(),
-            std::vector<std::u16string>{u"アンチエイリアスの設定変更はTanzaku再起動後に有効になります"});
+  EXPECT_EQ(Messages(), std::vector<std::u16string>{
+                            u"アンチエイリアスの設定変更はTanzaku再起動後に有効になります"});
   // The new values hold for the run...
   const auto expectNew = [&] {
     EXPECT_EQ(frame.m_strEditorCommand, u"new %f");

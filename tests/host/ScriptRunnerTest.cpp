@@ -17,6 +17,7 @@ namespace {
 using ScriptRunnerTest = testsupport::AppFixture;
 
 TEST_F(ScriptRunnerTest, OpensSizesAndReportsWhatTheUserSees) {
+  StoreNoPageMargin();
   const std::string book = Book("本.txt", "a\nb\nc\n");
   const std::string shot = dir.File("page.png").string();
   EXPECT_EQ(Run("# a comment\n\nopen " + book + "\nsize 200 100\nbar\nopen " +
