@@ -36,9 +36,19 @@ const std::array<std::uint8_t, 65536>& CoverageBlend::ToSrgb() {
 }
 
 CoverageBlend::CoverageBlend(COLORREF ink)
-    : m_inkPixel(0xFF000000u | (std::uint32_t(GetRValue(ink)) << 16) |
+    : m_ink(ink),
+      m_inkPixel(0xFF000000u | (std::uint32_t(GetRValue(ink)) << 16) |
                  (std::uint32_t(GetGValue(ink)) << 8) | GetBValue(ink)),
       m_linear{ToLinear()[GetRValue(ink)], ToLinear()[GetGValue(ink)], ToLinear()[GetBValue(ink)]} {
+}
+
+std::uint32_t CoverageBlend::Mix(std::uint32_t under, int level) const {
+  const int rest = 255 - level;
+  const auto channel = [&](int shift, std::uint32_t inkLinear) {
+    const std::uint32_t u = ToLinear()[(under >> shift) & 0xFF];
+    return std::uint32_t(ToSrgb()[(inkLinear * level + u * rest + 127) / 255]) << shift;
+  };
+  return 0xFF000000u | channel(16, m_linear[0]) | channel(8, m_linear[1]) | channel(0, m_linear[2]);
 }
 
 }  // namespace platform

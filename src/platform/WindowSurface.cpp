@@ -5,7 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/CoverageBlend.h"
 #include "platform/Dib4.h"
 #include "platform/FontEngine.h"
 
@@ -46,7 +45,8 @@ bool WindowSurface::DoExtTextOut(int x, int y, const char16_t* text, int count,
     return true;
   }
   // Smooth glyphs blend onto whatever lies beneath: the background, or a neighbour's ink.
-  const CoverageBlend blend(GetTextColor());
+  if (!m_blend || m_blend->Ink() != GetTextColor()) m_blend.emplace(GetTextColor());
+  CoverageBlend& blend = *m_blend;
   LayOutText(*font, x, y, text, count, advances,
              [&](const Glyph& glyph, std::int64_t penX, std::int64_t penY) {
                ForEachCoverageSpan(glyph, penX, penY, width, height,

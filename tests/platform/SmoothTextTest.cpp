@@ -81,14 +81,14 @@ TEST(SmoothText, EachQuarterTurnIsTheExactRotationOfTheUprightLevels) {
 }
 
 TEST(SmoothText, CoverageBlendsInLinearLight) {
-  const CoverageBlend black(RGB(0, 0, 0));
+  CoverageBlend black(RGB(0, 0, 0));
   const std::uint32_t white = FrameImage::ToPixel(RGB(255, 255, 255));
   // Half covered (128 of 255): just under half the light, which sRGB writes as 187, not 127.
   EXPECT_EQ(FrameImage::ToColor(black.Blend(white, 128)), RGB(187, 187, 187));
   EXPECT_EQ(black.Blend(white, 0), white);
   EXPECT_EQ(black.Blend(white, 255), FrameImage::ToPixel(RGB(0, 0, 0)));
   // Each channel on its own: red ink at 128 over blue keeps 127 of the blue.
-  const CoverageBlend red(RGB(255, 0, 0));
+  CoverageBlend red(RGB(255, 0, 0));
   EXPECT_EQ(FrameImage::ToColor(red.Blend(FrameImage::ToPixel(RGB(0, 0, 255)), 128)),
             RGB(188, 0, 187));
   // More coverage never lightens; the tables go there and back unchanged.
@@ -98,6 +98,12 @@ TEST(SmoothText, CoverageBlendsInLinearLight) {
     EXPECT_LE(p & 0xFF, last & 0xFF) << level;
     last = p;
   }
+  // The kept results are the blend itself, whatever mix of colours beneath takes turns.
+  for (int round = 0; round < 3; ++round)
+    for (std::uint32_t under : {0xFFFFFFFFu, 0xFF000000u, 0xFF102030u, 0xFFFFFFFEu, 0xFF808080u,
+                                0xFF0000FFu, 0xFFFFFFFFu})
+      for (int level : {1, 17, 128, 254})
+        ASSERT_EQ(red.Blend(under, level), red.Mix(under, level)) << under << " " << level;
   for (int s = 0; s < 256; ++s)
     EXPECT_EQ(CoverageBlend::ToSrgb()[CoverageBlend::ToLinear()[std::size_t(s)]], s) << s;
 }
