@@ -7,6 +7,7 @@
 #include "document/SettingsStore.h"
 #include "layout/MakimonoViewBase.h"
 #include "platform/Host.h"
+#include "views/MakimonoLegacyView.h"
 
 namespace {
 
@@ -27,6 +28,15 @@ void WriteSettings(const CMainFrame& frame) {
   key->Close();
 }
 
+// The direct and the smooth view turn into each other without a restart; the anti-aliased view
+// is another class, chosen at start. False when `pageView` needs a restart.
+bool ShowInPlace(CMainFrame& frame, int pageView) {
+  auto* view = dynamic_cast<CMakimonoLegacyView*>(frame.GetPageView());
+  if (!view || (pageView != 0 && pageView != 2)) return false;
+  view->SetSmoothGlyphs(pageView == 2);  // the Relayout below makes the fonts anew
+  return true;
+}
+
 }  // namespace
 
 void RunAppSettingsCommand(CMainFrame& frame) {
@@ -39,8 +49,7 @@ void RunAppSettingsCommand(CMainFrame& frame) {
   if (dlg.DoModal() == platform::IDOK) {
     const int pageViewBefore = frame.m_bAntiAlias;
     settings::CopyAppSettings(dlg, frame);
-    // The view class is chosen at start; this run keeps the one it has.
-    if (frame.m_bAntiAlias != pageViewBefore)
+    if (frame.m_bAntiAlias != pageViewBefore && !ShowInPlace(frame, frame.m_bAntiAlias))
       platform::AfxMessageBox(appsettings::kAntiAliasRestartMessage, platform::MB_OK);
     WriteSettings(frame);
   }

@@ -6,5 +6,5 @@
 
 class CMakimonoSmoothView : public CMakimonoLegacyView {
  public:
-  int CreateFonts() override;
+  CMakimonoSmoothView() { SetSmoothGlyphs(true); }
 };

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -610,6 +611,58 @@ TEST_F(UnreadableColoursTest, ColoursConfirmedInTheDialogAreCheckedToo) {
   const auto messages = host.TakeMessages();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_NE(messages[0].text.find(u"「Tanzaku設定」"), std::u16string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+using PageViewSwitchTest = testsupport::AppFixture;
+
+// The colours a page view's window shows.
+std::size_t ShownColours(const CMakimonoViewBase& view) {
+  const platform::FrameImage& image = view.Framebuffer();
+  std::set<std::uint32_t> colours(image.Pixels(),
+                                  image.Pixels() + std::size_t(image.Width()) * image.Height());
+  return colours.size();
+}
+
+// Between the direct and the smooth view the dialog's OK turns the page there and then, with no
+// restart; the anti-aliased view, another class, still waits for the next start and says so.
+TEST_F(PageViewSwitchTest, DirectAndSmoothSwitchAtOnceTheAntiAliasedViewAtTheNextStart) {
+  const std::string book = Book("book.txt", "あいうえお、かきくけこ。漢字の本文です。\n");
+  const struct {
+    const char* chosen;
+    bool restart;
+    bool smooth;  // the glyphs shown after the OK
+  } steps[] = {{"0", false, false}, {"2", false, true}, {"1", true, true}, {"0", false, false}};
+  std::vector<std::string> failures;
+  onLoopEnd = [&] {
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetApp()->m_pMainWnd);
+    ASSERT_TRUE(frame);
+    host.TakeMessages();
+    for (const auto& step : steps) {
+      SCOPED_TRACE(step.chosen);
+      std::string error;
+      host.Dialogs().Push(
+          *headless::ParseDialogAnswer(std::string("ok 1024=") + step.chosen, &error));
+      RunAppSettingsCommand(*frame);
+      platform::DispatchPostedMessages();
+      CMakimonoViewBase* view = frame->GetPageView();
+      view->UpdateWindow();
+      EXPECT_EQ(host.TakeMessages().size(), step.restart ? 1u : 0u);
+      EXPECT_EQ(settings::ReadString(settings::kAntiAlias), platform::Utf8ToUtf16(step.chosen));
+      const platform::LOGFONT* body = view->BodyFonts()[0].GetLogFont();
+      ASSERT_NE(body, nullptr);
+      EXPECT_EQ(body->lfQuality == platform::ANTIALIASED_QUALITY, step.smooth);
+      // Solid glyphs on white: two colours; smooth ones: many greys between.
+      if (step.smooth)
+        EXPECT_GT(ShownColours(*view), 16u);
+      else
+        EXPECT_EQ(ShownColours(*view), 2u);
+    }
+  };
+  ASSERT_EQ(Run("", book), 0);  // a fresh store: the smooth view
 }
 
 }  // namespace
