@@ -13,6 +13,7 @@
 #include "document/SettingsStore.h"
 #include "layout/Notation.h"
 #include "platform/CommandBar.h"
+#include "platform/FontEngine.h"
 #include "platform/FrameworkText.h"
 #include "platform/RegValue.h"
 #include "resources/CommandTable.h"
@@ -72,8 +73,12 @@ TEST_F(TanzakuAppTest, AFreshStoreShowsTheSampleAsABook) {
   std::string page;
   DocSettings shown;
   int margin = -1, kind = -1;
+  std::string bodyFamily, headingFamily;
   onLoopEnd = [&] {
     kind = ViewKind(View());
+    // Type 3's bold text and headings are drawn in the body's face.
+    bodyFamily = View()->BodyFonts()[0].Instance()->FamilyName();
+    headingFamily = View()->HeadingFonts()[0].Instance()->FamilyName();
     shown = View()->DipSettings();
     margin = View()->GetDisplaySettings().nPageMargin;
   };
@@ -85,6 +90,8 @@ TEST_F(TanzakuAppTest, AFreshStoreShowsTheSampleAsABook) {
   EXPECT_GE(shown.m_nLineSpacing, shown.m_nRubySize + shown.m_nRubyGap);
   EXPECT_EQ(shown.m_strFontFace, u"IPAMincho");
   EXPECT_EQ(shown.m_nDocType, 3);
+  EXPECT_EQ(bodyFamily, "IPAMincho");
+  EXPECT_EQ(headingFamily, bodyFamily);
   EXPECT_EQ(out.str().find("《"), std::string::npos) << "ruby shown raw:\n" << out.str();
 }
 
