@@ -160,11 +160,13 @@ TEST(SmoothText, ASurfaceWithoutBlendingDrawsEveryTouchedPixelSolid) {
     for (int x = 1; x < 219; ++x) {
       const bool solid = memory.Bitmap().GetPixel(x, y) == 0;
       inked += solid;
-      if (blended(x, y)) EXPECT_TRUE(solid) << x << "," << y;
-      if (solid && !blended(x, y))
+      if (blended(x, y)) {
+        EXPECT_TRUE(solid) << x << "," << y;
+      } else if (solid) {
         EXPECT_TRUE(blended(x - 1, y) || blended(x + 1, y) || blended(x, y - 1) ||
                     blended(x, y + 1))
             << x << "," << y;
+      }
     }
   EXPECT_GE(inked, int(smooth.size()));
 }
