@@ -1,10 +1,14 @@
-// Page drawing for both page views on the common-case corpus book: the first page with a cold
-// glyph cache, and later pages, one after the other, with a warm one; and the anti-aliased
-// view's 2 x 2 reduction of a drawn page alone, into the page image and the next-page image.
+// Page drawing for the three page views on the common-case corpus book: the first page with a
+// cold glyph cache, and later pages, one after the other, with a warm one; the anti-aliased
+// view's 2 x 2 reduction of a drawn page alone, into the page image and the next-page image; and
+// the first page a fresh store shows, with the looks it starts with and with the ones it had
+// before. The smooth page against the direct one and the fresh first page against the old one
+// are held against their goals.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 #include "BenchSupport.h"
+#include "GoalTable.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -14,7 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "document/DocSettingsStore.h"
 #include "document/MakimonoDoc.h"
+#include "document/SettingsStore.h"
 #include "host/headless/HeadlessHost.h"
 #include "platform/FontEngine.h"
 #include "platform/FrameImage.h"
@@ -24,6 +30,7 @@
 #include "platform/Utf.h"
 #include "platform/WindowSurface.h"
 #include "views/MakimonoLegacyView.h"
+#include "views/MakimonoSmoothView.h"
 #include "views/MakimonoView.h"
 #include "views/MakimonoViewBase.h"
 
@@ -38,6 +45,8 @@ using bench::PageSize;
 constexpr const char* kBookName = "natsume-botchan.sjis.txt";
 constexpr int kAozoraDocType = 2;
 constexpr int kColdIterations = 30;
+constexpr double kSmoothTurnGoal = 1.5;      // times the direct view's page at 1080 x 1920
+constexpr double kFreshFirstPageGoal = 1.0;  // times the first page of a fresh store before
 
 // Bumped at every cache clear this program makes, so a warm run knows whether its glyphs are
 // still cached from its last run or must be drawn once more before timing.
@@ -76,6 +85,30 @@ class PageReader {
     v.SetDipSettings(settings);
     v.Relayout();
     if (!m_image.Create(size.cx, size.cy)) return false;
+    m_pSurface = std::make_unique<platform::WindowSurface>(m_image);
+    if (v.Geometry().linesPerPage <= 0) return false;
+    m_nPages = v.LineCount() / v.Geometry().linesPerPage;
+    if (m_nPages < 2) return false;
+    CountGlyphs();
+    return true;
+  }
+
+  // The book at `settings` (its notation as found), the page margin of `display`, which must
+  // outlive the reader.
+  bool OpenWithSettings(const std::filesystem::path& book, int cx, int cy,
+                        const DocSettings& settings, const settings::AppSettings* display) {
+    CMakimonoViewBase& v = *m_pView;
+    v.ShareDisplaySettings(display);
+    m_doc.AddView(&v);
+    if (v.OnCreate() != 0) return false;
+    v.SetClientSize(cx, cy);
+    v.SetClientSize(cx, cy);
+    if (!m_doc.LoadDocument(platform::Utf8ToUtf16(book.string()))) return false;
+    DocSettings shown = settings;
+    shown.m_nDocType = v.DipSettings().m_nDocType;
+    v.ApplyDocSettings(shown);
+    v.Relayout();
+    if (!m_image.Create(cx, cy)) return false;
     m_pSurface = std::make_unique<platform::WindowSurface>(m_image);
     if (v.Geometry().linesPerPage <= 0) return false;
     m_nPages = v.LineCount() / v.Geometry().linesPerPage;
@@ -211,24 +244,81 @@ bool RegisterReductionBenchmarks(const std::filesystem::path& book,
   return true;
 }
 
+enum class ViewKind { Direct, AntiAliased, Smooth };
+
+std::unique_ptr<PageReader> MakeReader(ViewKind kind) {
+  switch (kind) {
+    case ViewKind::AntiAliased:
+      return std::make_unique<PageReader>(std::make_unique<CMakimonoView>(), true);
+    case ViewKind::Smooth:
+      return std::make_unique<PageReader>(std::make_unique<CMakimonoSmoothView>(), false);
+    case ViewKind::Direct: break;
+  }
+  return std::make_unique<PageReader>(std::make_unique<CMakimonoLegacyView>(), false);
+}
+
+const char* NameOf(ViewKind kind) {
+  switch (kind) {
+    case ViewKind::AntiAliased: return "AntiAliased/";
+    case ViewKind::Smooth: return "Smooth/";
+    case ViewKind::Direct: break;
+  }
+  return "Direct/";
+}
+
+// The first page of a fresh store, in a 1080 x 1920 window: with the looks of a book it starts
+// with now (the smooth view, the Mincho body, ruby at half its size, a margin), and with the
+// ones it started with before (the direct view, the default face, ruby 8, no margin).
+struct FreshLook {
+  const char* name;
+  ViewKind view;
+  DocSettings settings;
+  settings::AppSettings display;
+};
+
+std::vector<FreshLook>& FreshLooks() {
+  static std::vector<FreshLook> looks = [] {
+    FreshLook before{"FreshStore/before", ViewKind::Direct, FirstRunDocSettings(), {}};
+    const DocSettings builtIn;
+    before.settings.m_strFontFace.clear();
+    before.settings.m_nRubySize = builtIn.m_nRubySize;
+    before.settings.m_nLineSpacing = builtIn.m_nLineSpacing;
+    before.display.m_nPageMargin = 0;
+    FreshLook now{"FreshStore/now", ViewKind::Smooth, FirstRunDocSettings(), {}};
+    now.display.m_nPageMargin = *settings::kPageMargin.freshValue;
+    return std::vector<FreshLook>{before, now};
+  }();
+  return looks;
+}
+
+bool RegisterFreshStoreBenchmarks(const std::filesystem::path& book,
+                                  std::vector<std::unique_ptr<PageReader>>& readers) {
+  for (const FreshLook& look : FreshLooks()) {
+    auto reader = MakeReader(look.view);
+    if (!reader->OpenWithSettings(book, 1080, 1920, look.settings, &look.display)) return false;
+    benchmark::RegisterBenchmark((std::string(look.name) + "/first-page").c_str(), ColdFirstPage,
+                                 reader.get())
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(kColdIterations);
+    readers.push_back(std::move(reader));
+  }
+  return true;
+}
+
 // One reader per view, size and layout, each with its cold and its warm benchmark. False when
 // the book gives no pages in one of them.
 bool RegisterBenchmarks(const std::filesystem::path& book,
                         std::vector<std::unique_ptr<PageReader>>& readers) {
-  for (const bool antiAliased : {false, true}) {
+  for (const ViewKind kind : {ViewKind::Direct, ViewKind::AntiAliased, ViewKind::Smooth}) {
     for (const PageSize& size : kSizes) {
       for (const Layout& layout : kLayouts) {
-        auto reader =
-            antiAliased
-                ? std::make_unique<PageReader>(std::make_unique<CMakimonoView>(), true)
-                : std::make_unique<PageReader>(std::make_unique<CMakimonoLegacyView>(), false);
+        auto reader = MakeReader(kind);
         if (!reader->Open(book, size, layout.layout)) {
           std::fprintf(stderr, "render_bench: %s gives no pages at %s %s\n", kBookName, size.name,
                        layout.name);
           return false;
         }
-        const std::string name =
-            std::string(antiAliased ? "AntiAliased/" : "Direct/") + size.name + "/" + layout.name;
+        const std::string name = std::string(NameOf(kind)) + size.name + "/" + layout.name;
         benchmark::RegisterBenchmark((name + "/cold").c_str(), ColdFirstPage, reader.get())
             ->Unit(benchmark::kMillisecond)
             ->Iterations(kColdIterations);
@@ -241,6 +331,29 @@ bool RegisterBenchmarks(const std::filesystem::path& book,
     }
   }
   return true;
+}
+
+double SecondsOf(const bench::GoalReporter& reporter, const std::string& prefix) {
+  for (const auto& [name, result] : reporter.Results())
+    if (name.rfind(prefix, 0) == 0) return result.seconds;
+  return 0;
+}
+
+// A smooth page turn at 1080 x 1920 against the direct one, layout by layout; the fresh store's
+// first page against the one it showed before.
+void AddGoals(const bench::GoalReporter& reporter, bench::GoalTable& goals) {
+  for (const Layout& layout : kLayouts) {
+    const std::string at = std::string(kSizes[1].name) + "/" + layout.name + "/warm";
+    const double direct = SecondsOf(reporter, "Direct/" + at);
+    const double smooth = SecondsOf(reporter, "Smooth/" + at);
+    if (direct > 0 && smooth > 0)
+      goals.Add("Smooth/" + at + " / Direct", smooth / direct, kSmoothTurnGoal, "x", true);
+  }
+  const double before = SecondsOf(reporter, "FreshStore/before/first-page");
+  const double now = SecondsOf(reporter, "FreshStore/now/first-page");
+  if (before > 0 && now > 0)
+    goals.Add("FreshStore/now/first-page / before", now / before, kFreshFirstPageGoal, "x", true,
+              "no slower");
 }
 
 }  // namespace
@@ -261,13 +374,20 @@ int main(int argc, char** argv) {
   platform::Registry::Open(registry.string());
 
   bool registered = false;
+  bench::GoalReporter reporter;
   {
     // Gone before the font engine and the host, which the views' fonts and messages use.
     std::vector<std::unique_ptr<PageReader>> readers;
-    registered = RegisterBenchmarks(book, readers) && RegisterReductionBenchmarks(book, readers);
-    if (registered) benchmark::RunSpecifiedBenchmarks();
+    registered = RegisterBenchmarks(book, readers) && RegisterReductionBenchmarks(book, readers) &&
+                 RegisterFreshStoreBenchmarks(book, readers);
+    if (registered) benchmark::RunSpecifiedBenchmarks(&reporter);
   }
   benchmark::Shutdown();
+  if (registered) {
+    bench::GoalTable goals;
+    AddGoals(reporter, goals);
+    goals.Write();
+  }
 
   platform::Registry::Close();
   std::filesystem::remove(registry);

@@ -37,6 +37,8 @@ shots() {  # the view's name as the files take it
   echo quit
 }
 
+# A fresh store starts in the smooth view: the direct one is chosen first.
+printf 'command appsettings\ndialog ok 1024=0\nmessages\nquit\n' | reader direct >/dev/null
 shots direct | reader direct
 # The view is chosen at start-up: switch anti-aliasing on, then start again on that store.
 printf 'command appsettings\ndialog ok 1024=1\nmessages\nquit\n' | reader antialiased >/dev/null

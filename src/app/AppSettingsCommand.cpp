@@ -6,6 +6,7 @@
 #include "dialogs/AppSettingsDlg.h"
 #include "document/SettingsStore.h"
 #include "platform/Host.h"
+#include "views/MakimonoLegacyView.h"
 #include "views/MakimonoViewBase.h"
 
 namespace {
@@ -27,6 +28,15 @@ void WriteSettings(const CMainFrame& frame) {
   key->Close();
 }
 
+// The direct and the smooth view turn into each other without a restart; the anti-aliased view
+// is another class, chosen at start. False when `pageView` needs a restart.
+bool ShowInPlace(CMainFrame& frame, int pageView) {
+  auto* view = dynamic_cast<CMakimonoLegacyView*>(frame.GetPageView());
+  if (!view || (pageView != 0 && pageView != 2)) return false;
+  view->SetSmoothGlyphs(pageView == 2);  // the Relayout below makes the fonts anew
+  return true;
+}
+
 }  // namespace
 
 void RunAppSettingsCommand(CMainFrame& frame) {
@@ -37,10 +47,9 @@ void RunAppSettingsCommand(CMainFrame& frame) {
   settings::CopyAppSettings(frame, dlg);
 
   if (dlg.DoModal() == platform::IDOK) {
-    const BOOL bAntiAliasBefore = frame.m_bAntiAlias != 0 ? TRUE : FALSE;
+    const int pageViewBefore = frame.m_bAntiAlias;
     settings::CopyAppSettings(dlg, frame);
-    // The view class is chosen at start; this run keeps the one it has.
-    if (frame.m_bAntiAlias != bAntiAliasBefore)
+    if (frame.m_bAntiAlias != pageViewBefore && !ShowInPlace(frame, frame.m_bAntiAlias))
       platform::AfxMessageBox(appsettings::kAntiAliasRestartMessage, platform::MB_OK);
     WriteSettings(frame);
   }

@@ -20,6 +20,7 @@
 #include "resources/CommandTable.h"
 #include "resources/DialogTemplates.h"
 #include "views/MakimonoLegacyView.h"
+#include "views/MakimonoSmoothView.h"
 #include "views/MakimonoView.h"
 
 std::u16string CTanzakuApp::s_strLastFolder;
@@ -76,10 +77,12 @@ BOOL CTanzakuApp::StartApplication() {
   // A damaged or locked settings store is told once, in a message box.
   platform::Registry::SetWarningHandler(
       [](std::u16string_view text) { platform::AfxMessageBox(text, platform::MB_ICONWARNING); });
-  settings::StoreFreshValues();  // before the first write makes the key
+  // A store that has never held anything starts with the looks of a book, before the first
+  // write makes the key.
+  settings::SeedFreshStore();
   LoadStdProfileSettings(kRecentFiles);
 
-  const bool antiAlias = settings::ReadOnOff(settings::kAntiAlias);
+  const int pageView = settings::ReadChoice(settings::kAntiAlias);
   // The frame owns the settings for the run; the view made for it is handed them at creation.
   auto frameMade = std::make_shared<CMainFrame*>(nullptr);
   AddDocTemplate(std::make_unique<CSingleDocTemplate>(
@@ -90,12 +93,12 @@ BOOL CTanzakuApp::StartApplication() {
         *frameMade = frame.get();
         return frame;
       },
-      [antiAlias, frameMade]() -> std::unique_ptr<CView> {
+      [pageView, frameMade]() -> std::unique_ptr<CView> {
         std::unique_ptr<CMakimonoViewBase> view;
-        if (antiAlias) {
-          view = std::make_unique<CMakimonoView>();
-        } else {
-          view = std::make_unique<CMakimonoLegacyView>();
+        switch (pageView) {
+          case 1: view = std::make_unique<CMakimonoView>(); break;
+          case 2: view = std::make_unique<CMakimonoSmoothView>(); break;
+          default: view = std::make_unique<CMakimonoLegacyView>(); break;
         }
         view->ShareDisplaySettings(*frameMade);
         return view;

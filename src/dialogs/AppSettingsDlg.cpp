@@ -9,6 +9,8 @@ CAppSettingsDlg::CAppSettingsDlg() : CDialog(res::IDD_APP_SETTINGS) {}
 
 BOOL CAppSettingsDlg::OnInitDialog() {
   CDialog::OnInitDialog();
+  for (std::u16string_view label : kPageViewLabels) m_comboPageView.AddString(label);
+  m_comboPageView.SetCurSel(m_bAntiAlias);
   m_comboPositionDisplay.AddString(u"行数");
   m_comboPositionDisplay.AddString(u"ページ数");
   m_comboPositionDisplay.AddString(u"パーセント");
@@ -20,7 +22,8 @@ void CAppSettingsDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Text(pDX, res::IDC_EDITOR_COMMAND, m_strEditorCommand);
   DDV_MaxChars(pDX, m_strEditorCommand, kMaxEditorCommandChars);
   DDX_Check(pDX, res::IDC_BOOT_RESUME, m_bBootResume);
-  DDX_Check(pDX, res::IDC_ANTI_ALIAS, m_bAntiAlias);
+  DDX_Control(pDX, res::IDC_ANTI_ALIAS, m_comboPageView);
+  DDX_CBIndex(pDX, res::IDC_ANTI_ALIAS, m_bAntiAlias);
   DDX_Check(pDX, res::IDC_OVERLAP, m_nOverlap);
   DDX_Check(pDX, res::IDC_FOLLOW_PALETTE, m_bFollowPalette);
   DDX_Text(pDX, res::IDC_PAGE_MARGIN, m_nPageMargin);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "document/SettingsStore.h"
+#include "platform/FontEngine.h"
 #include "platform/RegValue.h"
 #include "platform/Registry.h"
 
@@ -16,6 +17,8 @@ constexpr std::size_t kFaceOffset = 60;
 constexpr std::int32_t kFaceMarker = 200;
 constexpr std::int32_t kNoFace = -1;
 constexpr std::u16string_view kDefaultFace = u"ＭＳ ゴシック";
+// The body face of a reader's first start (Debian's fonts-ipafont-mincho).
+constexpr std::u16string_view kBookFace = u"IPA明朝";
 
 void PutWord(DocSettingsRecord& record, std::size_t offset, std::int32_t value) {
   const auto u = static_cast<std::uint32_t>(value);
@@ -31,11 +34,16 @@ std::int32_t GetWord(const std::uint8_t* data, std::size_t offset) {
 }  // namespace
 
 DocSettings FirstRunDocSettings() {
+  // fontconfig is asked once a run: the installed fonts do not change under the reader.
+  static const std::u16string mincho = platform::MatchedFamily(kBookFace, "serif");
   DocSettings s;
   s.m_nLayout = 3;
   s.m_bShowRuby = TRUE;
   s.m_nKinsokuArea = 1;
   s.m_nFontSize = 18;
+  s.m_nRubySize = 9;
+  s.m_nLineSpacing = 12;  // the ruby and its gap of 1 between two lines, and a little air
+  s.m_strFontFace = mincho;
   return s;
 }
 

@@ -71,7 +71,9 @@ inline constexpr std::size_t kMaxFaceNameLength = 63;  // and its NUL, in 64 cod
 using DocSettingsRecord = std::array<std::uint8_t, kDocSettingsRecordSize>;
 
 // What a reader starts with while no book has been stored (no usable "DefaultVal"): vertical
-// writing, ruby shown, kinsoku area 1 and an 18-pixel body, as a Japanese book is read.
+// writing, ruby shown at half the body size with room between the lines for it, kinsoku area 1
+// and an 18-pixel Mincho body (fontconfig's Japanese serif without IPA明朝), as a Japanese book
+// is read.
 DocSettings FirstRunDocSettings();
 
 // Copies the settings of one group.

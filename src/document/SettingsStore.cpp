@@ -35,7 +35,7 @@ int ReadDecimal(const platform::RegKey& key, const AppSetting& row) {
 void ReadByKind(const platform::RegKey& key, const AppSetting& row, AppSettings& values) {
   switch (row.kind) {
     case Kind::Number: values.*row.number = ReadDecimal(key, row); break;
-    case Kind::OnOff: values.*row.number = ReadOnOff(key, row) ? TRUE : FALSE; break;
+    case Kind::OnOff: values.*row.number = ReadChoice(key, row); break;
     case Kind::Colour: values.*row.colour = ReadColour(key, row); break;
     case Kind::String:
       values.*row.text = ReadString(key, row.name).value_or(DefaultText(row));
@@ -44,6 +44,12 @@ void ReadByKind(const platform::RegKey& key, const AppSetting& row, AppSettings&
 }
 
 bool HasPlace(const AppSetting& row) { return row.number || row.text || row.colour; }
+
+// An on/off row's value as it is stored: a value inside the range as it is, any other one on.
+int ChoiceOf(const AppSetting& row, int value) {
+  if (value >= row.range.low && value <= row.range.high) return value;
+  return value != 0 ? TRUE : FALSE;
+}
 
 }  // namespace
 
@@ -89,19 +95,14 @@ void ReadAppSettingsAtStart(AppSettings& values) {
   }
 }
 
-bool StoreFreshValues() {
+bool SeedFreshStore() {
   if (platform::RegKey::OpenForRead(kAppKey)) return false;
   auto key = platform::RegKey::CreateOrOpen(kAppKey);
   if (!key) return false;
   platform::RegBatch batch;
-  for (const AppSetting* row : kAppSettings) {
-    if (!row->freshValue) continue;
-    if (row->kind == Kind::OnOff) {
-      AddOnOff(batch, *row, *row->freshValue != 0);
-    } else {
+  for (const AppSetting* row : kAppSettings)
+    if (row->freshValue)
       batch.SetString(row->name, platform::Utf8ToUtf16(std::to_string(*row->freshValue)));
-    }
-  }
   return key->Apply(batch);
 }
 
@@ -112,7 +113,8 @@ void AddAppSettings(platform::RegBatch& batch, const AppSettings& values) {
       const int value = std::clamp(values.*row->number, row->range.low, row->range.high);
       batch.SetString(row->name, platform::Utf8ToUtf16(std::to_string(value)));
     } else if (row->number) {
-      AddOnOff(batch, *row, values.*row->number != 0);
+      batch.SetString(row->name,
+                      std::u16string(1, char16_t(u'0' + ChoiceOf(*row, values.*row->number))));
     }
     if (row->colour) AddColour(batch, *row, values.*row->colour);
   }
@@ -131,13 +133,20 @@ void CopyAppSettings(const AppSettings& from, AppSettings& to) {
     if (row->number && row->kind == Kind::Number)
       to.*row->number = from.*row->number;
     else if (row->number)
-      to.*row->number = from.*row->number != 0 ? TRUE : FALSE;
+      to.*row->number = ChoiceOf(*row, from.*row->number);
   }
 }
 
 bool ReadOnOff(const platform::RegKey& key, const AppSetting& setting) {
   const auto value = ReadString(key, setting.name);
   return value && !value->empty() && (*value)[0] == u'1';
+}
+
+int ReadChoice(const platform::RegKey& key, const AppSetting& setting) {
+  const auto value = ReadString(key, setting.name);
+  if (!value || value->empty()) return 0;
+  const int digit = int((*value)[0]) - int(u'0');
+  return digit >= std::max(setting.range.low, 0) && digit <= setting.range.high ? digit : 0;
 }
 
 std::optional<std::u16string> ReadString(const platform::RegKey& key, std::u16string_view name) {
@@ -156,6 +165,11 @@ std::uint32_t ReadColour(const platform::RegKey& key, const AppSetting& setting)
 bool ReadOnOff(const AppSetting& setting) {
   const auto key = platform::RegKey::OpenForRead(kAppKey);
   return key && ReadOnOff(*key, setting);
+}
+
+int ReadChoice(const AppSetting& setting) {
+  const auto key = platform::RegKey::OpenForRead(kAppKey);
+  return key ? ReadChoice(*key, setting) : 0;
 }
 
 std::optional<std::u16string> ReadString(const AppSetting& setting) {

@@ -27,8 +27,8 @@ struct AppSettings {
 
   std::u16string m_strEditorCommand;
   BOOL m_bBootResume;
-  BOOL m_bAntiAlias;
-  int m_nOverlap;  // lines of the old page kept in view on a page turn
+  BOOL m_bAntiAlias;  // the page view: 0 direct, 1 anti-aliased, 2 smooth
+  int m_nOverlap;     // lines of the old page kept in view on a page turn
   platform::COLORREF m_clrFore;
   platform::COLORREF m_clrBack;
   BOOL m_bFollowPalette;  // the page takes the light or dark preset of the desktop's palette
@@ -44,7 +44,9 @@ struct AppSettings {
 // How the position display counts; the number is the stored value.
 enum PositionForm { kPositionLines = 0, kPositionPages = 1, kPositionPercent = 2 };
 
-// A number is stored as its decimal text and read back held inside the row's range.
+// A number is stored as its decimal text and read back held inside the row's range. An on/off
+// value is one digit, read from the first character; a digit outside the row's range (0 to 1,
+// or more for a choice of views) reads as 0.
 enum class Kind { OnOff, String, Colour, Number };
 
 // How the frame reads a value when it is made; the dialog always reads by the value's kind.
@@ -63,7 +65,8 @@ struct AppSetting {
   std::u16string_view name;
   Kind kind;
   std::uint32_t defaultValue = 0;  // on/off and colours; strings default to absent
-  // What a store made fresh is given; a store made before the row, lacking it, reads 0.
+  // What a store made fresh is given, stored as its decimal text; a store made before the row,
+  // lacking it, reads the default (0 for the rows that have a fresh value).
   std::optional<int> freshValue = std::nullopt;
   // A string the dialog shows when none is stored (or the store cannot be read).
   std::u16string_view defaultText = {};
@@ -92,7 +95,8 @@ inline constexpr AppSetting kBootResume{.name = u"BootResume",
 // Read by the application to choose the view class, which a run keeps.
 inline constexpr AppSetting kAntiAlias{.name = u"AntiAlias",
                                        .kind = Kind::OnOff,
-                                       .range = {0, 1},
+                                       .freshValue = 2,
+                                       .range = {0, 2},
                                        .number = &AppSettings::m_bAntiAlias};
 // Any other number would turn pages outside the document: it keeps one line or none.
 inline constexpr AppSetting kOverlap{.name = u"Overlap",
@@ -115,8 +119,10 @@ inline constexpr AppSetting kFollowPalette{.name = u"FollowPalette",
                                            .range = {0, 1},
                                            .atStart = AtStart::ByKind,
                                            .number = &AppSettings::m_bFollowPalette};
+// A fresh store's margin is about one and a half characters of its first body size.
 inline constexpr AppSetting kPageMargin{.name = u"PageMargin",
                                         .kind = Kind::Number,
+                                        .freshValue = 27,
                                         .range = {0, 100},
                                         .atStart = AtStart::ByKind,
                                         .number = &AppSettings::m_nPageMargin};
@@ -155,7 +161,7 @@ inline constexpr AppSetting kResumeFile{.name = u"ResumeFile", .kind = Kind::Str
 inline constexpr AppSetting kWindowGeometry{.name = u"WindowGeometry", .kind = Kind::String};
 
 // Every application setting, in the order the dialog writes them (a new store enumerates them
-// so).
+// so, after the values it was given fresh).
 inline constexpr const AppSetting* kAppSettings[] = {
     &kEditorCommand, &kBootResume, &kAntiAlias,       &kOverlap,    &kForeColor,      &kBackColor,
     &kFollowPalette, &kPageMargin, &kAutoTateChuYoko, &kMaxLineChars, &kTwoPageSpread,
@@ -177,9 +183,9 @@ void ReadAppSettings(const platform::RegKey* key, AppSettings& values);
 // The values the frame reads when it is made (rows not marked Skip); the defaults when the key
 // cannot be opened.
 void ReadAppSettingsAtStart(AppSettings& values);
-// A store with no application key yet is made fresh: the rows with a fresh value get it, in
-// one write. False when the key was there already or could not be made.
-bool StoreFreshValues();
+// When the application's key does not exist yet (nothing was ever stored), makes it with every
+// row's fresh text, in one batch; true when it did. A store that holds anything keeps it.
+bool SeedFreshStore();
 // Every value AppSettings keeps, in table order, added to `batch`.
 void AddAppSettings(platform::RegBatch& batch, const AppSettings& values);
 // Writes every value AppSettings keeps in one batch: all of them or none.
@@ -190,6 +196,8 @@ void CopyAppSettings(const AppSettings& from, AppSettings& to);
 // Readers on a key already open for reading.
 // On when the value reads and its first character is "1".
 bool ReadOnOff(const platform::RegKey& key, const AppSetting& setting);
+// The digit the value's first character is, when inside the row's range; else 0.
+int ReadChoice(const platform::RegKey& key, const AppSetting& setting);
 // The string up to its NUL; nullopt when absent or too large.
 std::optional<std::u16string> ReadString(const platform::RegKey& key, std::u16string_view name);
 // The first four bytes, whatever the type; the default when absent or shorter.
@@ -197,6 +205,7 @@ std::uint32_t ReadColour(const platform::RegKey& key, const AppSetting& setting)
 
 // The same, each opening and closing the application key; defaults when it cannot be opened.
 bool ReadOnOff(const AppSetting& setting);
+int ReadChoice(const AppSetting& setting);
 std::optional<std::u16string> ReadString(const AppSetting& setting);
 std::uint32_t ReadColour(const AppSetting& setting);
 

@@ -14,8 +14,10 @@
 //  1800  left and up         towards -x
 //  2700  left and down       towards +y
 // A turned glyph is the exact rotation of the upright one. Glyphs are drawn solid in the text
-// colour; in OPAQUE mode the cells are first filled with the background colour, in TRANSPARENT
-// mode only the glyphs are painted. Text is UTF-16: a surrogate pair is one character and a lone
+// colour; a smooth font's (ANTIALIASED_QUALITY) are blended by their coverage onto what the
+// window surface holds, and drawn solid wherever they touch on the others. In OPAQUE mode the
+// cells are first filled with the background colour, in TRANSPARENT mode only the glyphs are
+// painted. Text is UTF-16: a surrogate pair is one character and a lone
 // surrogate an empty cell.
 //
 // A fresh surface has text colour black, background colour white, OPAQUE mode and no selected

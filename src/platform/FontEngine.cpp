@@ -36,13 +36,15 @@ struct GlyphKey {
   std::uint8_t quarterTurns = 0;
   bool embolden = false;
   bool slant = false;
+  bool smooth = false;
   friend bool operator==(const GlyphKey&, const GlyphKey&) = default;
 };
 
 struct GlyphKeyHash {
   std::size_t operator()(const GlyphKey& k) const {
     std::uint64_t h = (std::uint64_t(k.sizeId) << 32) | k.glyphIndex;
-    h ^= (std::uint64_t(k.quarterTurns) << 2 | std::uint64_t(k.slant) << 1 |
+    h ^= (std::uint64_t(k.quarterTurns) << 3 | std::uint64_t(k.smooth) << 2 |
+          std::uint64_t(k.slant) << 1 |
           std::uint64_t(k.embolden)) *
          0x9E3779B97F4A7C15ULL;
     h ^= h >> 29;
@@ -92,9 +94,71 @@ int PatternInt(FcPattern* pattern, const char* object, int fallback) {
   return fallback;
 }
 
-// Turns the upright runs into the device runs of a quarter turn about the pen point. An ink pixel
-// whose top-left corner is (u, v) in the font's frame lands on the device pixel whose top-left
-// corner is, per turn: (u, v), (v, -u-1), (-u-1, -v-1), (-v-1, u).
+// A glyph's pixels as one byte each over a w x h box whose top-left corner is (left, top)
+// relative to the pen point: 0 no ink, else the coverage (255 for a solid glyph's ink).
+struct Mask {
+  int left = 0;
+  int top = 0;
+  int w = 0;
+  int h = 0;
+  std::vector<std::uint8_t> levels;
+  std::uint8_t& At(int x, int y) {
+    return levels[std::size_t(y) * std::size_t(w) + std::size_t(x)];
+  }
+};
+
+Mask MaskOf(const Glyph& glyph) {
+  const CRect& b = glyph.box;
+  Mask mask{b.left, b.top, b.Width(), b.Height(), {}};
+  if (!glyph.coverage.empty()) {
+    mask.levels = glyph.coverage;
+    return mask;
+  }
+  mask.levels.assign(std::size_t(mask.w) * std::size_t(mask.h), 0);
+  for (const GlyphRun& r : glyph.runs)
+    std::fill_n(&mask.At(r.x0 - b.left, r.y - b.top), r.x1 - r.x0, std::uint8_t(255));
+  return mask;
+}
+
+// The glyph's runs and box from the inked pixels of `mask`, trimmed to them, and with `smooth`
+// their coverage. The advance is left as it is.
+void FillFromMask(const Mask& mask, bool smooth, Glyph& glyph) {
+  glyph.runs.clear();
+  glyph.coverage.clear();
+  glyph.box = CRect();
+  int minX = mask.w, maxX = -1, minY = mask.h, maxY = -1;
+  for (int y = 0; y < mask.h; ++y) {
+    const std::uint8_t* line = &mask.levels[std::size_t(y) * std::size_t(mask.w)];
+    for (int x = 0; x < mask.w; ++x) {
+      if (!line[x]) continue;
+      minX = std::min(minX, x);
+      maxX = std::max(maxX, x);
+      minY = std::min(minY, y);
+      maxY = y;
+    }
+  }
+  if (maxX < 0) return;
+  glyph.box = CRect(mask.left + minX, mask.top + minY, mask.left + maxX + 1, mask.top + maxY + 1);
+  if (smooth) glyph.coverage.reserve(std::size_t(maxX - minX + 1) * std::size_t(maxY - minY + 1));
+  for (int y = minY; y <= maxY; ++y) {
+    const std::uint8_t* line = &mask.levels[std::size_t(y) * std::size_t(mask.w)];
+    if (smooth) glyph.coverage.insert(glyph.coverage.end(), line + minX, line + maxX + 1);
+    for (int x = minX; x <= maxX;) {
+      if (!line[x]) {
+        ++x;
+        continue;
+      }
+      int end = x;
+      while (end <= maxX && line[end]) ++end;
+      glyph.runs.push_back({mask.top + y, mask.left + x, mask.left + end});
+      x = end;
+    }
+  }
+}
+
+// The device glyph of a quarter turn about the pen point. An ink pixel whose top-left corner is
+// (u, v) in the font's frame lands on the device pixel whose top-left corner is, per turn:
+// (u, v), (v, -u-1), (-u-1, -v-1), (-v-1, u).
 Glyph Rotate(const Glyph& upright, int quarterTurns) {
   Glyph out;
   out.advance = upright.advance;
@@ -106,12 +170,15 @@ Glyph Rotate(const Glyph& upright, int quarterTurns) {
     case 2: box = CRect(-b.right, -b.bottom, -b.left, -b.top); break;
     default: box = CRect(-b.bottom, b.left, -b.top, b.right); break;
   }
-  const int w = box.Width();
-  const int h = box.Height();
-  std::vector<std::uint8_t> mask(std::size_t(w) * std::size_t(h), 0);
-  for (const GlyphRun& r : upright.runs) {
-    for (int u = r.x0; u < r.x1; ++u) {
-      const int v = r.y;
+  Mask from = MaskOf(upright);
+  Mask to{box.left, box.top, box.Width(), box.Height(), {}};
+  to.levels.assign(std::size_t(to.w) * std::size_t(to.h), 0);
+  for (int row = 0; row < from.h; ++row) {
+    const int v = from.top + row;
+    for (int col = 0; col < from.w; ++col) {
+      const std::uint8_t level = from.At(col, row);
+      if (!level) continue;
+      const int u = from.left + col;
       int dx = 0;
       int dy = 0;
       switch (quarterTurns) {
@@ -128,23 +195,10 @@ Glyph Rotate(const Glyph& upright, int quarterTurns) {
           dy = u;
           break;
       }
-      mask[std::size_t(dy - box.top) * std::size_t(w) + std::size_t(dx - box.left)] = 1;
+      to.At(dx - box.left, dy - box.top) = level;
     }
   }
-  for (int row = 0; row < h; ++row) {
-    const std::uint8_t* line = &mask[std::size_t(row) * std::size_t(w)];
-    for (int col = 0; col < w;) {
-      if (!line[col]) {
-        ++col;
-        continue;
-      }
-      int end = col;
-      while (end < w && line[end]) ++end;
-      out.runs.push_back({row + box.top, col + box.left, end + box.left});
-      col = end;
-    }
-  }
-  out.box = box;
+  FillFromMask(to, !upright.coverage.empty(), out);
   return out;
 }
 
@@ -438,7 +492,8 @@ const FontInstance::Entry& FontInstance::Lookup(char32_t ch) {
   if (drawable) {
     FT_Face primary = m_pPrimary->owner->ftFace;
     if (const FT_UInt gi = FT_Get_Char_Index(primary, ch); gi != 0) {
-      entry.glyph = engine.GetGlyph(*m_pPrimary, gi, m_nQuarterTurns, m_bSyntheticBold, m_bSlant);
+      entry.glyph = engine.GetGlyph(*m_pPrimary, gi, m_nQuarterTurns, m_bSyntheticBold, m_bSmooth,
+                                    m_bSlant);
       entry.source = 0;
     } else {
       engine.EnsureFallbacks(*this);
@@ -455,7 +510,7 @@ const FontInstance::Entry& FontInstance::Lookup(char32_t ch) {
         const FT_UInt gi = FT_Get_Char_Index(size->owner->ftFace, ch);
         if (gi == 0) continue;
         const bool embolden = m_bBold && fonts[i].weight < FC_WEIGHT_DEMIBOLD;
-        entry.glyph = engine.GetGlyph(*size, gi, m_nQuarterTurns, embolden, m_bSlant);
+        entry.glyph = engine.GetGlyph(*size, gi, m_nQuarterTurns, embolden, m_bSmooth, m_bSlant);
         entry.source = int(i) + 1;
         break;
       }
@@ -562,6 +617,7 @@ std::shared_ptr<FontInstance> FontEngine::MakeFont(const LOGFONT& request) {
   font->m_bBold = bold;
   font->m_bSyntheticBold = bold && match.weight < FC_WEIGHT_DEMIBOLD;
   font->m_bSlant = request.lfItalic != 0;
+  font->m_bSmooth = request.lfQuality == ANTIALIASED_QUALITY;
   font->m_strFamily = match.family;
   font->m_strFile = match.file;
   font->m_pPrimary = size;
@@ -601,14 +657,14 @@ void FontEngine::EnsureFallbacks(FontInstance& font) {
 }
 
 const Glyph* FontEngine::GetGlyph(FaceSize& size, unsigned glyphIndex, int quarterTurns,
-                                  bool embolden, bool slant) {
-  GlyphKey key{size.id, glyphIndex, std::uint8_t(quarterTurns), embolden, slant};
+                                  bool embolden, bool smooth, bool slant) {
+  GlyphKey key{size.id, glyphIndex, std::uint8_t(quarterTurns), embolden, slant, smooth};
   auto& glyphs = m_pImpl->glyphs;
   if (auto it = glyphs.find(key); it != glyphs.end()) return it->second.get();
   if (glyphs.size() >= kMaxCachedGlyphs) ClearGlyphCache();
 
   if (quarterTurns != 0) {
-    const Glyph* upright = GetGlyph(size, glyphIndex, 0, embolden, slant);
+    const Glyph* upright = GetGlyph(size, glyphIndex, 0, embolden, smooth, slant);
     if (upright == nullptr) return nullptr;
     auto turned = std::make_unique<Glyph>(Rotate(*upright, quarterTurns));
     return glyphs.emplace(key, std::move(turned)).first->second.get();
@@ -619,7 +675,8 @@ const Glyph* FontEngine::GetGlyph(FaceSize& size, unsigned glyphIndex, int quart
   glyph->advance = size.notdefAdvance;
   FT_Face face = size.owner->ftFace;
   FT_Activate_Size(size.ftSize);
-  if (FT_Load_Glyph(face, glyphIndex, FT_LOAD_TARGET_MONO) == 0) {
+  const FT_Int32 target = smooth ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO;
+  if (FT_Load_Glyph(face, glyphIndex, target) == 0) {
     FT_GlyphSlot slot = face->glyph;
     glyph->advance = int((slot->advance.x + 32) >> 6);
     const int strength = size.emboldenPixels;
@@ -635,7 +692,8 @@ const Glyph* FontEngine::GetGlyph(FaceSize& size, unsigned glyphIndex, int quart
         FT_Outline_EmboldenXY(&slot->outline, strength * 64, 0);
         FT_Outline_Translate(&slot->outline, strength * 32, 0);
       }
-      if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) slot = nullptr;
+      const FT_Render_Mode mode = smooth ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO;
+      if (FT_Render_Glyph(slot, mode) != 0) slot = nullptr;
     } else if (slot->format == FT_GLYPH_FORMAT_BITMAP) {
       overstrike = embolden;
     } else {
@@ -653,38 +711,29 @@ const Glyph* FontEngine::GetGlyph(FaceSize& size, unsigned glyphIndex, int quart
         // A negative pitch means the rows run upwards from the end of the buffer.
         const unsigned char* top =
             pitch >= 0 ? bm.buffer : bm.buffer - std::ptrdiff_t(pitch) * (h - 1);
-        const int threshold = gray ? std::max(1, int(bm.num_grays) / 2) : 1;
-        std::vector<std::uint8_t> line(std::size_t(w + extra));
-        int minX = 0x7FFFFFFF, maxX = -0x7FFFFFFF, minY = 0x7FFFFFFF, maxY = -0x7FFFFFFF;
+        const int grays = std::max(2, int(bm.num_grays));
+        const int threshold = std::max(1, grays / 2);
+        Mask mask{slot->bitmap_left, -slot->bitmap_top, w + extra, h, {}};
+        mask.levels.assign(std::size_t(mask.w) * std::size_t(h), 0);
         for (int row = 0; row < h; ++row) {
           const unsigned char* src = top + std::ptrdiff_t(pitch) * row;
-          std::fill(line.begin(), line.end(), 0);
           for (int col = 0; col < w; ++col) {
-            const bool ink =
-                mono ? ((src[col >> 3] >> (7 - (col & 7))) & 1) != 0 : src[col] >= threshold;
-            if (ink) {
-              for (int k = 0; k <= extra; ++k) line[std::size_t(col + k)] = 1;
+            int level = 0;
+            if (mono) {
+              level = ((src[col >> 3] >> (7 - (col & 7))) & 1) != 0 ? 255 : 0;
+            } else if (smooth) {
+              level = (int(src[col]) * 255 + (grays - 1) / 2) / (grays - 1);
+            } else {
+              level = src[col] >= threshold ? 255 : 0;
             }
-          }
-          const int y = row - slot->bitmap_top;
-          for (int col = 0; col < w + extra;) {
-            if (!line[std::size_t(col)]) {
-              ++col;
-              continue;
+            if (!level) continue;
+            for (int k = 0; k <= extra; ++k) {
+              std::uint8_t& at = mask.At(col + k, row);
+              at = std::max(at, std::uint8_t(std::min(level, 255)));
             }
-            int end = col;
-            while (end < w + extra && line[std::size_t(end)]) ++end;
-            const int x0 = slot->bitmap_left + col;
-            const int x1 = slot->bitmap_left + end;
-            glyph->runs.push_back({y, x0, x1});
-            minX = std::min(minX, x0);
-            maxX = std::max(maxX, x1);
-            minY = std::min(minY, y);
-            maxY = std::max(maxY, y + 1);
-            col = end;
           }
         }
-        if (!glyph->runs.empty()) glyph->box = CRect(minX, minY, maxX, maxY);
+        FillFromMask(mask, smooth, *glyph);
       }
     }
   }
@@ -709,6 +758,28 @@ std::vector<std::u16string> FontEngine::FamilyList() const {
   return families;
 }
 
+std::u16string FontEngine::MatchedFamily(std::u16string_view family, std::string_view generic) {
+  if (!m_pImpl->ready) return {};
+  PatternPtr pattern(FcPatternCreate());
+  if (!pattern) return {};
+  const std::string name = FaceNameToUtf8(family);
+  const std::string fallback(generic);
+  // The named family binds strongly: the generic one answers only when it is not installed.
+  FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+  FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(fallback.c_str()));
+  FcPatternAddString(pattern.get(), FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+  FcPatternAddBool(pattern.get(), FC_OUTLINE, FcTrue);
+  FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+  FcDefaultSubstitute(pattern.get());
+  FcResult fcResult = FcResultNoMatch;
+  PatternPtr match(FcFontMatch(nullptr, pattern.get(), &fcResult));
+  return match ? Utf8ToUtf16(PatternString(match.get(), FC_FAMILY)) : std::u16string();
+}
+
 std::vector<std::u16string> EnumFontFamilies() { return FontEngine::Instance().FamilyList(); }
+
+std::u16string MatchedFamily(std::u16string_view family, std::string_view generic) {
+  return FontEngine::Instance().MatchedFamily(family, generic);
+}
 
 }  // namespace platform

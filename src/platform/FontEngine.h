@@ -5,13 +5,15 @@
 // A font is realised once, when it is made: the request is matched to a face, the em size is
 // chosen so that the face's Windows ascent + descent (OS/2 usWinAscent + usWinDescent, else hhea
 // ascender - descender) fills the requested cell height, and the baseline lies at the scaled
-// Windows ascent below the cell's top. Glyphs are hinted and drawn solid (FreeType monochrome).
+// Windows ascent below the cell's top. Glyphs are hinted and drawn solid (FreeType monochrome),
+// or for a request of ANTIALIASED_QUALITY kept with FreeType's 256 coverage levels.
 //
 // Everything here runs on the user-interface thread only; nothing is locked.
 #include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -33,6 +35,9 @@ struct Glyph {
   std::vector<GlyphRun> runs;  // ordered by y, then x0
   CRect box;                   // bounds of the ink relative to the pen point; empty without ink
   int advance = 0;             // distance to the next pen point along the baseline, pixels
+  // A smooth glyph's coverage, 1 to 255 on the runs (0 off them), one byte a pixel of the box,
+  // row by row; empty for a solid glyph.
+  std::vector<std::uint8_t> coverage;
 };
 
 struct FaceSize;      // a face at one em size; the engine owns it
@@ -61,6 +66,8 @@ class FontInstance {
   // Turn of the baseline in quarter turns counter-clockwise on the device, 0 to 3.
   int QuarterTurns() const { return m_nQuarterTurns; }
   bool IsBold() const { return m_bBold; }
+  // Glyphs keep their coverage levels (ANTIALIASED_QUALITY).
+  bool IsSmooth() const { return m_bSmooth; }
   // Bold asked for but the matched face is not bold: its outlines are emboldened.
   bool IsSyntheticBold() const { return m_bSyntheticBold; }
   // The matched face (UTF-8 family name and font file).
@@ -90,6 +97,7 @@ class FontInstance {
   bool m_bBold = false;
   bool m_bSyntheticBold = false;
   bool m_bSlant = false;  // italic asked for: outlines are slanted
+  bool m_bSmooth = false;
   std::string m_strFamily;
   std::string m_strFile;
   FaceSize* m_pPrimary = nullptr;  // owned by the engine
@@ -112,7 +120,8 @@ class FontEngine {
   // kMaxCellHeight, an escapement that is not a quarter turn, no usable face).
   std::shared_ptr<FontInstance> CreateFont(const LOGFONT& request);
 
-  // FreeType rasterisations so far. Each distinct (face, size, weight, glyph) is rasterised once;
+  // FreeType rasterisations so far. Each distinct (face, size, weight, smoothness, glyph) is
+  // rasterised once;
   // its turned forms are rotated from the cached upright bitmap.
   std::uint64_t RasterisedGlyphCount() const { return m_nRasterised; }
   std::size_t CachedGlyphCount() const;
@@ -121,6 +130,10 @@ class FontEngine {
 
   // fontconfig's families, each family's first name, sorted and without repeats.
   std::vector<std::u16string> FamilyList() const;
+  // The first name of the family fontconfig matches for Japanese text in `family`, or in
+  // `generic` (serif, sans-serif) when no installed family has that name; empty when none
+  // matches.
+  std::u16string MatchedFamily(std::u16string_view family, std::string_view generic);
 
   static constexpr int kMaxCellHeight = 1024;
 
@@ -134,7 +147,7 @@ class FontEngine {
   FontEngine();
   std::shared_ptr<FontInstance> MakeFont(const LOGFONT& request);
   const Glyph* GetGlyph(FaceSize& size, unsigned glyphIndex, int quarterTurns, bool embolden,
-                        bool slant = false);
+                        bool smooth, bool slant = false);
   FaceSize* SizeFor(const std::string& file, int index, int cellHeight);
   void EnsureFallbacks(FontInstance& font);
 
@@ -145,6 +158,8 @@ class FontEngine {
 
 // The installed families for the font page: fontconfig's list, each family's first name, sorted.
 std::vector<std::u16string> EnumFontFamilies();
+// FontEngine::MatchedFamily of the one engine.
+std::u16string MatchedFamily(std::u16string_view family, std::string_view generic);
 
 // Lays out `count` UTF-16 units from the reference point (x, y), the top-left corner of the first
 // cell in the font's turned frame, and calls draw(glyph, penX, penY) for each character with the
@@ -181,11 +196,12 @@ std::int64_t LayOutText(FontInstance& font, int x, int y, const char16_t* text, 
   return pen;
 }
 
-// Calls fill(y, x0, x1) for each ink span of `glyph` at pen point (penX, penY), clipped to a
-// width x height surface; x1 is exclusive.
+// Calls fill(y, x0, x1, levels) for each ink span of `glyph` at pen point (penX, penY), clipped
+// to a width x height surface; x1 is exclusive. `levels` points at the coverage of pixel x0 (one
+// byte a pixel) for a smooth glyph and is null for a solid one.
 template <class FillSpan>
-void ForEachInkSpan(const Glyph& glyph, std::int64_t penX, std::int64_t penY, int width, int height,
-                    FillSpan&& fill) {
+void ForEachCoverageSpan(const Glyph& glyph, std::int64_t penX, std::int64_t penY, int width,
+                         int height, FillSpan&& fill) {
   const CRect& b = glyph.box;
   if (b.IsRectEmpty() || penX + b.right <= 0 || penY + b.bottom <= 0 || penX + b.left >= width ||
       penY + b.top >= height) {
@@ -193,9 +209,15 @@ void ForEachInkSpan(const Glyph& glyph, std::int64_t penX, std::int64_t penY, in
   }
   const int px = int(penX);
   const int py = int(penY);
+  const bool smooth = !glyph.coverage.empty();
+  const auto levels = [&](const GlyphRun& r, int x) -> const std::uint8_t* {
+    if (!smooth) return nullptr;
+    return glyph.coverage.data() + std::size_t(r.y - b.top) * std::size_t(b.Width()) +
+           std::size_t(x - px - b.left);
+  };
   if (penX + b.left >= 0 && penY + b.top >= 0 && penX + b.right <= width &&
       penY + b.bottom <= height) {
-    for (const GlyphRun& r : glyph.runs) fill(py + r.y, px + r.x0, px + r.x1);
+    for (const GlyphRun& r : glyph.runs) fill(py + r.y, px + r.x0, px + r.x1, levels(r, px + r.x0));
     return;
   }
   for (const GlyphRun& r : glyph.runs) {
@@ -203,8 +225,16 @@ void ForEachInkSpan(const Glyph& glyph, std::int64_t penX, std::int64_t penY, in
     if (y < 0 || y >= height) continue;
     const int x0 = std::max(px + r.x0, 0);
     const int x1 = std::min(px + r.x1, width);
-    if (x0 < x1) fill(y, x0, x1);
+    if (x0 < x1) fill(y, x0, x1, levels(r, x0));
   }
+}
+
+// The same without the levels, for surfaces that draw every inked pixel solid.
+template <class FillSpan>
+void ForEachInkSpan(const Glyph& glyph, std::int64_t penX, std::int64_t penY, int width, int height,
+                    FillSpan&& fill) {
+  ForEachCoverageSpan(glyph, penX, penY, width, height,
+                      [&](int y, int x0, int x1, const std::uint8_t*) { fill(y, x0, x1); });
 }
 
 }  // namespace platform

@@ -64,6 +64,11 @@ enum BkMode : int { TRANSPARENT = 1, OPAQUE = 2 };
 
 enum FontWeight : int { FW_DONTCARE = 0, FW_NORMAL = 400, FW_BOLD = 700 };
 enum FontCharset : std::uint8_t { ANSI_CHARSET = 0, DEFAULT_CHARSET = 1, SHIFTJIS_CHARSET = 128 };
+enum FontQuality : std::uint8_t {
+  DEFAULT_QUALITY = 0,
+  NONANTIALIASED_QUALITY = 3,
+  ANTIALIASED_QUALITY = 4,
+};
 
 // Room for 31 UTF-16 units of a face name and its terminator.
 constexpr int LF_FACESIZE = 32;
@@ -74,10 +79,12 @@ constexpr int LF_FACESIZE = 32;
 //  lfEscapement  turn of the baseline, tenths of a degree counter-clockwise: 0, 900, 1800, 2700
 //                (any multiple of 900; other values cannot be made)
 //  lfWeight      0 no preference, 400 regular, 700 bold (600 and more count as bold)
+//  lfQuality     ANTIALIASED_QUALITY: FreeType's grey coverage, blended by surfaces that can;
+//                any other value: hinted solid glyphs
 //  lfFaceName    family name, NUL-terminated; empty asks for the default Japanese sans-serif
 //  lfItalic      non-zero slants the outlines (an oblique of the face)
-// Orientation, underline, strike-out, character set, precisions, quality and pitch and
-// family are kept in the request (the recording surface logs them) but do not change the glyphs.
+// Orientation, underline, strike-out, character set, precisions and pitch and family are kept
+// in the request (the recording surface logs them) but do not change the glyphs.
 struct LOGFONT {
   int lfHeight = 0;
   int lfWidth = 0;

@@ -34,12 +34,30 @@ bool WindowSurface::DoExtTextOut(int x, int y, const char16_t* text, int count,
   }
   const std::uint32_t pixel = FrameImage::ToPixel(GetTextColor());
   FrameImage& image = m_image;
+  if (!font->IsSmooth()) {
+    LayOutText(*font, x, y, text, count, advances,
+               [&](const Glyph& glyph, std::int64_t penX, std::int64_t penY) {
+                 ForEachInkSpan(glyph, penX, penY, width, height, [&](int row, int x0, int x1) {
+                   std::uint32_t* line = image.Row(row);
+                   std::fill(line + x0, line + x1, pixel);
+                 });
+               });
+    return true;
+  }
+  // Smooth glyphs blend onto whatever lies beneath: the background, or a neighbour's ink.
+  if (!m_blend || m_blend->Ink() != GetTextColor()) m_blend.emplace(GetTextColor());
+  CoverageBlend& blend = *m_blend;
   LayOutText(*font, x, y, text, count, advances,
              [&](const Glyph& glyph, std::int64_t penX, std::int64_t penY) {
-               ForEachInkSpan(glyph, penX, penY, width, height, [&](int row, int x0, int x1) {
-                 std::uint32_t* line = image.Row(row);
-                 std::fill(line + x0, line + x1, pixel);
-               });
+               ForEachCoverageSpan(glyph, penX, penY, width, height,
+                                   [&](int row, int x0, int x1, const std::uint8_t* levels) {
+                                     std::uint32_t* line = image.Row(row) + x0;
+                                     if (levels == nullptr) {
+                                       std::fill(line, line + (x1 - x0), pixel);
+                                     } else {
+                                       blend.BlendSpan(line, levels, x1 - x0);
+                                     }
+                                   });
              });
   return true;
 }

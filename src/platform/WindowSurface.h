@@ -2,6 +2,9 @@
 // A drawing surface over a window's 32-bit framebuffer (see FrameImage for the pixel format).
 // It borrows the image, which must outlive it; the window owns its framebuffer and hands out a
 // surface for each repaint or drawing step.
+#include <optional>
+
+#include "platform/CoverageBlend.h"
 #include "platform/Dc.h"
 #include "platform/FrameImage.h"
 
@@ -22,6 +25,8 @@ class WindowSurface : public CDC {
 
  private:
   FrameImage& m_image;
+  // Kept from one text output to the next while the text colour stays.
+  std::optional<CoverageBlend> m_blend;
 };
 
 }  // namespace platform

@@ -95,8 +95,10 @@ std::vector<DialogTemplate> MakeTemplates() {
                   platform::EditMultiline | platform::EditAutoVScroll | platform::StyleVScroll),
           Control(IDC_BOOT_RESUME, ControlKind::CheckBox, u"起動時に前回のファイルを開く",
                   {3, 48, 105, 12}, platform::CheckAuto),
-          Control(IDC_ANTI_ALIAS, ControlKind::CheckBox, u"アンチエイリアスを使用する",
-                  {3, 63, 90, 13}, platform::CheckAuto),
+          // The entry's index is the "AntiAlias" value.
+          Label(u"ページの描画", {3, 65, 40, 10}),
+          Control(IDC_ANTI_ALIAS, ControlKind::ComboBox, u"", {45, 63, 72, 55},
+                  platform::ComboDropDownList),
           Control(IDC_OVERLAP, ControlKind::CheckBox, u"改ページ時に1行重ねる", {3, 79, 99, 11},
                   platform::CheckAuto),
           Control(IDC_COLOR_BUTTON, ControlKind::PushButton, u"文字/背景色", {4, 98, 46, 13}),

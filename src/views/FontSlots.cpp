@@ -11,7 +11,8 @@ namespace {
 constexpr int kQuarterTurn = 900;  // tenths of a degree
 constexpr int kPitchAndFamily = 4;
 
-platform::LOGFONT Request(int height, int escapement, int weight, std::u16string_view face) {
+platform::LOGFONT Request(int height, int escapement, int weight, std::u16string_view face,
+                          std::uint8_t quality) {
   platform::LOGFONT request;
   request.lfHeight = height;
   request.lfWidth = 0;
@@ -19,6 +20,7 @@ platform::LOGFONT Request(int height, int escapement, int weight, std::u16string
   request.lfOrientation = 0;
   request.lfWeight = weight;
   request.lfCharSet = platform::DEFAULT_CHARSET;
+  request.lfQuality = quality;
   request.lfPitchAndFamily = kPitchAndFamily;
   platform::SetFaceName(request, face);
   return request;
@@ -27,7 +29,7 @@ platform::LOGFONT Request(int height, int escapement, int weight, std::u16string
 }  // namespace
 
 void CreateFontSlots(const CMakimonoViewBase& view, int scale, FontSlots& body, FontSlots& ruby,
-                     FontSlots& heading) {
+                     FontSlots& heading, std::uint8_t quality) {
   for (auto& font : body) font.DeleteObject();
   for (auto& font : ruby) font.DeleteObject();
   for (auto& font : heading) font.DeleteObject();
@@ -40,21 +42,21 @@ void CreateFontSlots(const CMakimonoViewBase& view, int scale, FontSlots& body, 
     const int turns = row.vertical ? k : row.fontTurns;
     const int escapement = turns * kQuarterTurn;
     body[k].CreateFontIndirect(
-        Request(scale * settings.m_nFontSize, escapement, weight, settings.m_strFontFace));
+        Request(scale * settings.m_nFontSize, escapement, weight, settings.m_strFontFace, quality));
     if (headings) {
-      heading[k].CreateFontIndirect(Request(scale * settings.m_nFontSize, escapement,
-                                            platform::FW_BOLD, settings.m_strFontFace));
+      heading[k].CreateFontIndirect(Request(scale * settings.m_nFontSize, escapement, platform::FW_BOLD,
+                                            settings.m_strFontFace, quality));
     }
     // Type 3 draws its marks and small text at the ruby size with ruby off too.
     if (settings.m_bShowRuby || headings) {
-      ruby[k].CreateFontIndirect(
-          Request(scale * settings.m_nRubySize, escapement, platform::FW_DONTCARE, kDefaultFace));
+      ruby[k].CreateFontIndirect(Request(scale * settings.m_nRubySize, escapement,
+                                         platform::FW_DONTCARE, kDefaultFace, quality));
     }
   }
 }
 
 void CreateAozoraSlots(const CMakimonoViewBase& view, int scale, FontSlots& note,
-                       std::array<FontSlots, 2>& largeHeading) {
+                       std::array<FontSlots, 2>& largeHeading, std::uint8_t quality) {
   for (auto& font : note) font.DeleteObject();
   for (auto& slots : largeHeading)
     for (auto& font : slots) font.DeleteObject();
@@ -65,12 +67,12 @@ void CreateAozoraSlots(const CMakimonoViewBase& view, int scale, FontSlots& note
   for (int k = 0; k < 4; ++k) {
     const int escapement = (row.vertical ? k : row.fontTurns) * kQuarterTurn;
     note[k].CreateFontIndirect(Request(scale * aozora::NoteSize(settings.m_nFontSize), escapement,
-                                       weight, settings.m_strFontFace));
+                                       weight, settings.m_strFontFace, quality));
     for (int level = 1; level <= 2; ++level) {
       const int size = view.HeadingSize(level);
       if (size > settings.m_nFontSize) {
         largeHeading[level - 1][k].CreateFontIndirect(
-            Request(scale * size, escapement, platform::FW_BOLD, settings.m_strFontFace));
+            Request(scale * size, escapement, platform::FW_BOLD, settings.m_strFontFace, quality));
       }
     }
   }

@@ -36,8 +36,8 @@ int CMakimonoLegacyView::DrawLine(platform::CDC* pDC, int x, int y, int nLine) {
 void CMakimonoLegacyView::UpdatePositionDisplay() { pageview::ShowPosition(*this); }
 
 int CMakimonoLegacyView::CreateFonts() {
-  pageview::CreateFontSlots(*this, 1, m_fontBody, m_fontRuby, m_fontHeading);
-  pageview::CreateAozoraSlots(*this, 1, m_fontNote, m_fontLargeHeading);
+  pageview::CreateFontSlots(*this, 1, m_fontBody, m_fontRuby, m_fontHeading, m_nFontQuality);
+  pageview::CreateAozoraSlots(*this, 1, m_fontNote, m_fontLargeHeading, m_nFontQuality);
   return 0;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 // The direct page view: draws the page straight onto the window.
+#include <cstdint>
+
+#include "platform/Gdi.h"
 #include "views/LineSteps.h"
 #include "views/MakimonoViewBase.h"
 
@@ -22,7 +25,16 @@ class CMakimonoLegacyView : public CMakimonoViewBase {
   void PageBack() override;
   void PageForward() override;
 
+  // Solid or smooth glyphs from the next CreateFonts on: the direct and the smooth view differ in
+  // nothing else, so a running view turns into the other in place.
+  void SetSmoothGlyphs(bool smooth) {
+    m_nFontQuality = smooth ? platform::ANTIALIASED_QUALITY : platform::DEFAULT_QUALITY;
+  }
+  bool HasSmoothGlyphs() const { return m_nFontQuality == platform::ANTIALIASED_QUALITY; }
+
  private:
   // Scrolls by the step's row of the table and paints the step's bands.
   void ScrollInLine(const linesteps::Scroll& scroll);
+
+  std::uint8_t m_nFontQuality = platform::DEFAULT_QUALITY;
 };

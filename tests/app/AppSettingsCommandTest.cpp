@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -269,14 +270,15 @@ TEST_F(AppSettingsCommandTest, CancelStoresNothingAndTheFrameHoldsWhatIsStored) 
   EXPECT_EQ(frame.m_clrBack, RGB(255, 255, 255));
 }
 
-TEST_F(AppSettingsCommandTest, TheRestartMessageOnlyWhenAntiAliasingChanges) {
+TEST_F(AppSettingsCommandTest, TheRestartMessageOnlyWhenThePageViewChanges) {
   const struct {
     const char16_t* stored;  // nullptr: absent
-    const char* checked;
+    const char* checked;     // the page view's entry: 0 direct, 1 anti-aliased, 2 smooth
     bool message;
   } cases[] = {
-      {nullptr, "1", true}, {nullptr, "0", false}, {u"1", "0", true},
-      {u"1", "1", false},   {u"10", "1", false},   {u"x", "1", true},
+      {nullptr, "1", true}, {nullptr, "0", false}, {u"1", "0", true},   {u"1", "1", false},
+      {u"10", "1", false},  {u"x", "1", true},     {u"2", "2", false},  {u"2", "1", true},
+      {u"1", "2", true},    {u"3", "0", false},    {u"2x", "2", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.checked) +
@@ -288,10 +290,12 @@ TEST_F(AppSettingsCommandTest, TheRestartMessageOnlyWhenAntiAliasingChanges) {
     EXPECT_EQ(
         Messages(),
         c.message
-            ? std::vector<std::u16string>{u"アンチエイリアスの設定変更はTanzaku再起動後に有効になります"}
+            ? std::vector<
+                  std::u16string>{u"アンチエイリアスの設定変更はTanzaku再起動後に有効になります"}
             : std::vector<std::u16string>{});
-    EXPECT_EQ(frame.m_bAntiAlias, c.checked[0] == '1' ? TRUE : FALSE);
-    EXPECT_EQ(settings::ReadString(settings::kAntiAlias), c.checked[0] == '1' ? u"1" : u"0");
+    EXPECT_EQ(frame.m_bAntiAlias, c.checked[0] - '0');
+    EXPECT_EQ(settings::ReadString(settings::kAntiAlias),
+              std::u16string(1, char16_t(c.checked[0])));
   }
 }
 
@@ -347,8 +351,8 @@ TEST_F(AppSettingsCommandTest, AStoreThatCannotBeWrittenLosesNothing) {
   platform::Registry::Close();
 
   Run({"ok 1013=\"new %f\" 1016=1 1024=1 1038=1 1031=press", "ok 1035=200 1050=0"});
-  EXPECT_EQ(Messages(),
-            std::vector<std::u16string>{u"アンチエイリアスの設定変更はTanzaku再起動後に有効になります"});
+  EXPECT_EQ(Messages(), std::vector<std::u16string>{
+                            u"アンチエイリアスの設定変更はTanzaku再起動後に有効になります"});
   // The new values hold for the run...
   const auto expectNew = [&] {
     EXPECT_EQ(frame.m_strEditorCommand, u"new %f");
@@ -612,6 +616,58 @@ TEST_F(UnreadableColoursTest, ColoursConfirmedInTheDialogAreCheckedToo) {
   const auto messages = host.TakeMessages();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_NE(messages[0].text.find(u"「Tanzaku設定」"), std::u16string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+using PageViewSwitchTest = testsupport::AppFixture;
+
+// The colours a page view's window shows.
+std::size_t ShownColours(const CMakimonoViewBase& view) {
+  const platform::FrameImage& image = view.Framebuffer();
+  std::set<std::uint32_t> colours(image.Pixels(),
+                                  image.Pixels() + std::size_t(image.Width()) * image.Height());
+  return colours.size();
+}
+
+// Between the direct and the smooth view the dialog's OK turns the page there and then, with no
+// restart; the anti-aliased view, another class, still waits for the next start and says so.
+TEST_F(PageViewSwitchTest, DirectAndSmoothSwitchAtOnceTheAntiAliasedViewAtTheNextStart) {
+  const std::string book = Book("book.txt", "あいうえお、かきくけこ。漢字の本文です。\n");
+  const struct {
+    const char* chosen;
+    bool restart;
+    bool smooth;  // the glyphs shown after the OK
+  } steps[] = {{"0", false, false}, {"2", false, true}, {"1", true, true}, {"0", false, false}};
+  std::vector<std::string> failures;
+  onLoopEnd = [&] {
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetApp()->m_pMainWnd);
+    ASSERT_TRUE(frame);
+    host.TakeMessages();
+    for (const auto& step : steps) {
+      SCOPED_TRACE(step.chosen);
+      std::string error;
+      host.Dialogs().Push(
+          *headless::ParseDialogAnswer(std::string("ok 1024=") + step.chosen, &error));
+      RunAppSettingsCommand(*frame);
+      platform::DispatchPostedMessages();
+      CMakimonoViewBase* view = frame->GetPageView();
+      view->UpdateWindow();
+      EXPECT_EQ(host.TakeMessages().size(), step.restart ? 1u : 0u);
+      EXPECT_EQ(settings::ReadString(settings::kAntiAlias), platform::Utf8ToUtf16(step.chosen));
+      const platform::LOGFONT* body = view->BodyFonts()[0].GetLogFont();
+      ASSERT_NE(body, nullptr);
+      EXPECT_EQ(body->lfQuality == platform::ANTIALIASED_QUALITY, step.smooth);
+      // Solid glyphs on white: two colours; smooth ones: many greys between.
+      if (step.smooth)
+        EXPECT_GT(ShownColours(*view), 16u);
+      else
+        EXPECT_EQ(ShownColours(*view), 2u);
+    }
+  };
+  ASSERT_EQ(Run("", book), 0);  // a fresh store: the smooth view
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ class BookmarkCommandTest : public testsupport::AppFixture {
  protected:
   void SetUp() override {
     AppFixture::SetUp();
+    StoreNoPageMargin();  // the page sizes below are chosen for pages without one
     std::string text;
     // Lines longer than a column, so that each page size breaks them anew.
     for (int i = 1; i <= 300; ++i)

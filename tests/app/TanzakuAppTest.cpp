@@ -13,10 +13,12 @@
 #include "document/SettingsStore.h"
 #include "layout/Notation.h"
 #include "platform/CommandBar.h"
+#include "platform/FontEngine.h"
 #include "platform/FrameworkText.h"
 #include "platform/RegValue.h"
 #include "resources/CommandTable.h"
 #include "views/MakimonoLegacyView.h"
+#include "views/MakimonoSmoothView.h"
 #include "views/MakimonoView.h"
 
 namespace {
@@ -35,17 +37,62 @@ class TanzakuAppTest : public testsupport::AppFixture {
   static CMakimonoViewBase* View() { return Frame()->GetPageView(); }
 };
 
+// 0 direct, 1 anti-aliased, 2 smooth.
+int ViewKind(CMakimonoViewBase* view) {
+  if (dynamic_cast<CMakimonoSmoothView*>(view)) return 2;
+  if (dynamic_cast<CMakimonoView*>(view)) return 1;
+  return dynamic_cast<CMakimonoLegacyView*>(view) ? 0 : -1;
+}
+
 TEST_F(TanzakuAppTest, AntiAliasChoosesTheViewForTheRun) {
-  const std::pair<std::optional<std::u16string>, bool> cases[] = {
-      {std::nullopt, false}, {u"1", true}, {u"10", true},  {u"1x", true},
-      {u"0", false},         {u"", false}, {u" 1", false}, {u"x1", false}};
-  for (const auto& [value, antiAliased] : cases) {
-    if (value) SetSetting(settings::kAntiAlias.name, *value);
-    bool sawAntiAliased = false;
-    onLoopEnd = [&] { sawAntiAliased = dynamic_cast<CMakimonoView*>(View()) != nullptr; };
+  // A fresh store is given the smooth view; one that lacks the value has the direct view.
+  int kind = -1;
+  onLoopEnd = [&] { kind = ViewKind(View()); };
+  Run("");
+  EXPECT_EQ(kind, 2);
+  EXPECT_EQ(Setting(settings::kAntiAlias.name), u"2");
+  platform::RegKey::CreateOrOpen(settings::kAppKey)->DeleteValue(settings::kAntiAlias.name);
+  Run("");
+  EXPECT_EQ(kind, 0);
+  EXPECT_FALSE(Setting(settings::kAntiAlias.name)) << "a used store is never given it";
+
+  const std::pair<std::u16string, int> cases[] = {{u"1", 1},  {u"10", 1}, {u"1x", 1}, {u"2", 2},
+                                                  {u"2x", 2}, {u"0", 0},  {u"", 0},   {u"3", 0},
+                                                  {u" 1", 0}, {u"x1", 0}, {u"x2", 0}};
+  for (const auto& [value, expected] : cases) {
+    SetSetting(settings::kAntiAlias.name, value);
+    kind = -1;
     Run("");
-    EXPECT_EQ(sawAntiAliased, antiAliased) << (value ? platform::Utf16ToUtf8(*value) : "absent");
+    EXPECT_EQ(kind, expected) << platform::Utf16ToUtf8(value);
   }
+}
+
+// A first start lays the page out as a book: a margin of one and a half characters, the Mincho
+// body with ruby at half its size, and the smooth view; the sample's ruby is set.
+TEST_F(TanzakuAppTest, AFreshStoreShowsTheSampleAsABook) {
+  std::string page;
+  DocSettings shown;
+  int margin = -1, kind = -1;
+  std::string bodyFamily, headingFamily;
+  onLoopEnd = [&] {
+    kind = ViewKind(View());
+    // Type 3's bold text and headings are drawn in the body's face.
+    bodyFamily = View()->BodyFonts()[0].Instance()->FamilyName();
+    headingFamily = View()->HeadingFonts()[0].Instance()->FamilyName();
+    shown = View()->DipSettings();
+    margin = View()->GetDisplaySettings().nPageMargin;
+  };
+  Run("text\n", TANZAKU_SOURCE_DIR "/samples/tsuki-no-michi.txt");
+  EXPECT_EQ(kind, 2);
+  EXPECT_EQ(margin, 27);
+  EXPECT_EQ(shown.m_nFontSize, 18);
+  EXPECT_EQ(shown.m_nRubySize, 9);
+  EXPECT_GE(shown.m_nLineSpacing, shown.m_nRubySize + shown.m_nRubyGap);
+  EXPECT_EQ(shown.m_strFontFace, u"IPAMincho");
+  EXPECT_EQ(shown.m_nDocType, 3);
+  EXPECT_EQ(bodyFamily, "IPAMincho");
+  EXPECT_EQ(headingFamily, bodyFamily);
+  EXPECT_EQ(out.str().find("《"), std::string::npos) << "ruby shown raw:\n" << out.str();
 }
 
 TEST_F(TanzakuAppTest, ClosingAndEscapeStoreTheDocumentShiftEscapeDoesNot) {
@@ -251,7 +298,8 @@ TEST_F(TanzakuAppTest, FileOpenRemembersTheFolderForTheRun) {
   const platform::FileOpenRequest& request = *host.LastFileDialog();
   EXPECT_EQ(request.title, u"Open");
   ASSERT_EQ(request.filters.size(), 2u);
-  EXPECT_EQ(request.filters[0], (std::pair<std::u16string, std::u16string>{u"テキストファイル", u"*.txt;*.zip"}));
+  EXPECT_EQ(request.filters[0],
+            (std::pair<std::u16string, std::u16string>{u"テキストファイル", u"*.txt;*.zip"}));
   EXPECT_EQ(request.filters[1],
             (std::pair<std::u16string, std::u16string>{u"All Files (*.*)", u"*.*"}));
 
@@ -315,8 +363,9 @@ TEST_F(TanzakuAppTest, AFoundNotationStaysWithItsBookAndAChosenOneBecomesTheDefa
   EXPECT_EQ(storedType(plain), 2);
 
   // Chosen in the sheet, on a book that was not found to be one, it is the user's default.
-  const std::string sheet = "command docsettings\ndialog ok page=0 1010=" +
-                            std::to_string(notation::kAozoraAnnotated) + "\nquit\n";
+  const std::string sheet =
+      "command docsettings\ndialog ok page=0 1010=" + std::to_string(notation::kAozoraAnnotated) +
+      "\nquit\n";
   ASSERT_EQ(Run(sheet, plain), 0) << err.str();
   EXPECT_EQ(storedType(defaultVal), notation::kAozoraAnnotated);
 }

@@ -98,6 +98,7 @@ class DocSettingsSheetTest : public testsupport::AppFixture {
   }
   // Runs `body` inside a started reader that shows a short book.
   void InReader(const std::function<void(CMakimonoViewBase&)>& body) {
+    StoreNoPageMargin();  // the line capacities below are measured without one
     const std::string book = Book("book.txt", std::string(400, 'a') + "\n");
     bool ran = false;
     onLoopEnd = [&] {

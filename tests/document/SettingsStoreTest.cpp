@@ -154,6 +154,65 @@ TEST_F(SettingsStoreTest, TheTableWritesWhatItReadsBack) {
   EXPECT_EQ(unread.m_clrBack, 0xFFFFFFu);
 }
 
+// "AntiAlias" chooses one of three views by its first character; any other value, as the seed's
+// on/off reading gave it, is the direct view. The choice is written back as its digit.
+TEST_F(SettingsStoreTest, ThePageViewIsTheFirstDigitOfItsValue) {
+  const std::pair<const char16_t*, int> cases[] = {
+      {u"0", 0}, {u"1", 1},  {u"2", 2}, {u"10", 1}, {u"2x", 2}, {u"3", 0},
+      {u"9", 0}, {u" 2", 0}, {u"", 0},  {u"-1", 0}, {u"x2", 0},
+  };
+  auto key = AppKey();
+  for (const auto& [text, view] : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(text));
+    ASSERT_TRUE(settings::WriteString(key, settings::kAntiAlias.name, text));
+    EXPECT_EQ(settings::ReadChoice(settings::kAntiAlias), view);
+    settings::AppSettings read;
+    const auto reader = platform::RegKey::OpenForRead(settings::kAppKey);
+    settings::ReadAppSettings(&*reader, read);
+    EXPECT_EQ(read.m_bAntiAlias, view);
+    ASSERT_TRUE(settings::WriteAppSettings(key, read));
+    EXPECT_EQ(settings::ReadString(settings::kAntiAlias), std::u16string(1, char16_t(u'0' + view)));
+  }
+  // A value outside every choice is on, as an on/off value is; on/off rows keep "1" and "0".
+  settings::AppSettings odd;
+  odd.m_bAntiAlias = 7;
+  odd.m_bBootResume = 5;
+  ASSERT_TRUE(settings::WriteAppSettings(key, odd));
+  EXPECT_EQ(settings::ReadString(settings::kAntiAlias), u"1");
+  EXPECT_EQ(settings::ReadString(settings::kBootResume), u"1");
+  settings::AppSettings copied;
+  settings::CopyAppSettings(odd, copied);
+  EXPECT_EQ(copied.m_bAntiAlias, TRUE);
+  EXPECT_EQ(copied.m_bBootResume, TRUE);
+}
+
+// A store that never held anything is given the smooth view and a margin; one that holds any
+// value is left as it is, so a value it lacks keeps its default.
+TEST_F(SettingsStoreTest, OnlyAFreshStoreIsGivenTheFreshValues) {
+  EXPECT_TRUE(settings::SeedFreshStore());
+  EXPECT_EQ(settings::ReadString(settings::kAntiAlias), u"2");
+  EXPECT_EQ(settings::ReadString(settings::kPageMargin), u"27");
+  EXPECT_FALSE(settings::ReadString(settings::kEditorCommand));  // the machine's default holds
+  settings::AppSettings atStart;
+  settings::ReadAppSettingsAtStart(atStart);
+  EXPECT_EQ(atStart.m_nPageMargin, 27);
+
+  auto key = AppKey();
+  ASSERT_TRUE(key.DeleteValue(settings::kAntiAlias.name));
+  ASSERT_TRUE(settings::WriteString(key, settings::kPageMargin.name, u"0"));
+  EXPECT_FALSE(settings::SeedFreshStore());
+  EXPECT_FALSE(settings::ReadString(settings::kAntiAlias));
+  EXPECT_EQ(settings::ReadChoice(settings::kAntiAlias), 0);
+  EXPECT_EQ(settings::ReadString(settings::kPageMargin), u"0");
+
+  // The key alone, even without values, is a store that was used.
+  platform::Registry::Close();
+  ASSERT_TRUE(platform::Registry::Open(dir.File("other.sqlite3").string()));
+  ASSERT_TRUE(platform::RegKey::CreateOrOpen(settings::kAppKey));
+  EXPECT_FALSE(settings::SeedFreshStore());
+  EXPECT_FALSE(settings::ReadString(settings::kAntiAlias));
+}
+
 // The rows the settings dialog writes: those AppSettings keeps a place for.
 bool Written(const settings::AppSetting& row) { return row.text || row.number || row.colour; }
 
@@ -200,8 +259,8 @@ TEST_F(SettingsStoreTest, AFreshStoreTakesTheBookValuesAndAnOlderOneKeepsThePlai
                         {settings::kTwoPageSpread, 1},
                         {settings::kPositionDisplay, settings::kPositionPages},
                         {settings::kProgressLine, 1}};
-  ASSERT_TRUE(settings::StoreFreshValues());
-  EXPECT_FALSE(settings::StoreFreshValues()) << "a store is fresh once";
+  ASSERT_TRUE(settings::SeedFreshStore());
+  EXPECT_FALSE(settings::SeedFreshStore()) << "a store is fresh once";
   settings::AppSettings fresh;
   settings::ReadAppSettingsAtStart(fresh);
   for (const Case& c : cases) EXPECT_EQ(fresh.*c.row.number, c.fresh) << "fresh, row " << &c - cases;
@@ -212,7 +271,7 @@ TEST_F(SettingsStoreTest, AFreshStoreTakesTheBookValuesAndAnOlderOneKeepsThePlai
     auto made = AppKey();
     ASSERT_TRUE(settings::WriteOnOff(made, settings::kOverlap, true));
   }
-  EXPECT_FALSE(settings::StoreFreshValues());
+  EXPECT_FALSE(settings::SeedFreshStore());
   settings::AppSettings older;
   settings::ReadAppSettingsAtStart(older);
   for (const Case& c : cases) EXPECT_EQ(older.*c.row.number, 0) << "older, row " << &c - cases;

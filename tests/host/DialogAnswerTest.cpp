@@ -372,7 +372,7 @@ TEST_F(DialogAnswerTest, ListDoubleClickAndCheckBoxClicks) {
   // Setting a box to what it shows is no click; press always clicks.
   AppSettingsDlg settings;
   settings.m_bBootResume = 1;
-  Answer({"ok 1016=1 1024=press 1024=press 1038=press"});
+  Answer({"ok 1016=1 1063=press 1063=press 1038=press"});
   EXPECT_EQ(settings.DoModal(), platform::IDOK);
   EXPECT_EQ(settings.m_bBootResume, 1);
 }

@@ -17,13 +17,14 @@ namespace {
 using ScriptRunnerTest = testsupport::AppFixture;
 
 TEST_F(ScriptRunnerTest, OpensSizesAndReportsWhatTheUserSees) {
+  StoreNoPageMargin();
   const std::string book = Book("本.txt", "a\nb\nc\n");
   const std::string shot = dir.File("page.png").string();
   EXPECT_EQ(Run("# a comment\n\nopen " + book + "\nsize 200 100\nbar\nopen " +
                 dir.File("missing.txt").string() + "\nmessages\nshot " + shot + "\nquit\nbar\n"),
             0);
   EXPECT_EQ(out.str(),
-            "position: 1 / 5\ntitle: 本 （1 / 1 頁）\n"
+            "position: 1 / 5\ntitle: 本 （1 / 5）\n"
             "Tanzaku\tFailed to open document.\n");
   const std::string png = testsupport::ReadBytes(shot);
   ASSERT_GT(png.size(), 24u);

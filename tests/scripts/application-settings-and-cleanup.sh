@@ -16,9 +16,11 @@ query() {
 
 # A run without a book stores "DefaultVal" with the built-in settings (horizontal, 14 pixels),
 # which the positions below were counted with, rather than the first-run ones; the record of no
-# book it stores beside it would be listed as stale.
+# book it stores beside it would be listed as stale. The margin a fresh store is given goes
+# back to none, as a store from before it holds.
 printf 'quit\n' | run > /dev/null
 sqlite3 "$store" "DELETE FROM vals WHERE name = ''"
+sqlite3 "$store" "UPDATE vals SET data = X'30000000' WHERE name = 'PageMargin'"
 cp "$sample" "$dir/gone.txt"
 printf 'open %s\nquit\n' "$dir/gone.txt" | run > /dev/null
 rm "$dir/gone.txt"
@@ -44,16 +46,16 @@ quit
 SCRIPT
 run "$sample" < "$dir/script" > "$dir/out"
 cat > "$dir/expected" <<EXPECTED
-position: 15 / 104
-title: tsuki-no-michi （2 / 8 頁）
-position: 14 / 104
-title: tsuki-no-michi （2 / 8 頁）
+position: 15 / 102
+title: 月の道　夕暮　短冊 （2 / 8 頁）
+position: 14 / 102
+title: 月の道　夕暮　短冊 （2 / 8 頁）
 Tanzaku	$dir/gone.txt
 EXPECTED
 diff -u "$dir/expected" "$dir/out"
 
 [ "$(query "group_concat(name, ' ')" "AND type != 3 AND name != 'ResumeFile'")" = \
-  "MaxLineChars TwoPageSpread PositionDisplay ProgressLine EditorCommand BootResume AntiAlias Overlap ForeColor BackColor FollowPalette PageMargin AutoTateChuYoko" ] || { echo "values or order:"; query name ""; exit 1; }
+  "AntiAlias PageMargin MaxLineChars TwoPageSpread PositionDisplay ProgressLine EditorCommand BootResume Overlap ForeColor BackColor FollowPalette AutoTateChuYoko" ] || { echo "values or order:"; query name ""; exit 1; }
 [ "$(query "hex(data)" "AND name IN ('ForeColor', 'BackColor') ORDER BY name DESC")" = $'FF000000\nFFFF0000' ] ||
   { echo "colours not stored"; exit 1; }
 [ -z "$(query name "AND name = '$dir/gone.txt'")" ] || { echo "the stale record stayed"; exit 1; }

@@ -11,7 +11,9 @@ store=$dir/registry.sqlite3
 book=$dir/book.txt
 for i in $(seq 1 3000); do printf 'これは%d行めです。\n' "$i"; done > "$book"
 run() { printf "$1" | timeout 30 "$tanzaku" --headless --registry "$store" --script - "$book"; }
-run 'key PageDown\nquit\n' > /dev/null
+# The lines a page turn moves at the first-run sizes, which the record stored here keeps.
+step=$(run 'key PageDown\nbar\nquit\n' | sed -n 's|^position: \([0-9]*\) / .*|\1|p')
+step=$((step - 1))
 where="key = 'HKEY_CURRENT_USER\\Software\\Mikazuki\\Tanzaku' AND name = '$book'"
 # A 32-bit word as the record holds it: least significant byte first, in hex.
 word() { local h; h=$(printf '%08X' $(($1 & 0xFFFFFFFF))); echo "${h:6:2}${h:4:2}${h:2:2}${h:0:2}"; }
@@ -25,7 +27,7 @@ while read -r line top; do
   sqlite3 "$store" "UPDATE vals SET data = X'$hex' WHERE $where"
   got=$(run 'bar\nkey PageDown\nbar\nquit\n' | grep '^position' | tr '\n' ' ') ||
     { echo "line $line: the reader did not end"; failed=1; continue; }
-  want="position: $((top + 1)) / 3002 position: $((top + 10)) / 3002 "
+  want="position: $((top + 1)) / 3002 position: $((top + 1 + step)) / 3002 "
   [ "$got" = "$want" ] || { echo "line $line: expected '$want', got '$got'"; failed=1; }
 done <<CASES
 2147483647 0

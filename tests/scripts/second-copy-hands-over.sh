@@ -33,7 +33,8 @@ for bad in "$dir/missing.txt" "$dir/folder" "$dir/fifo"; do
   settle
 done
 mkdir "$dir/other folder"
-cp "$sample" "$dir/other folder/other book.txt"
+# Plain text: its window title is the file's, where the sample shows its own book title.
+printf 'other\n' > "$dir/other folder/other book.txt"
 # A relative path means the second copy's working folder, not the first's.
 (cd "$dir/other folder" && second "other book.txt")
 settle
@@ -42,7 +43,7 @@ printf 'bar\nquit\n' >&3
 exec 3>&-
 wait $first
 grep '^title: ' "$dir/out1" | sed 's/^title: //; s/ .*//' > "$dir/titles"
-printf '%s\n' tsuki-no-michi tsuki-no-michi tsuki-no-michi tsuki-no-michi other other > "$dir/expected"
+printf '%s\n' 月の道　夕暮　短冊 月の道　夕暮　短冊 月の道　夕暮　短冊 月の道　夕暮　短冊 other other > "$dir/expected"
 diff "$dir/expected" "$dir/titles" ||
   { echo "refused paths must leave the page, the file must be shown:"; cat "$dir/out1"; exit 1; }
 [ "$(grep -c 'another copy asked for the window (brought forward)' "$dir/err1")" -eq 2 ] ||

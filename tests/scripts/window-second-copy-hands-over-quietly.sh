@@ -9,7 +9,8 @@ cx=300 cy=400
 
 source "$(dirname "$0")/lib/window-on-xvfb.sh"
 
-cp "$sample" "$dir/other.txt"
+# Plain text, titled by its file, where the sample shows its own book title.
+printf 'other\n' > "$dir/other.txt"
 LC_ALL=ja_JP.UTF-8 "$tanzaku" --registry "$dir/window.sqlite3" "$dir/other.txt" \
   > "$dir/out2" 2> "$dir/err2" || { echo "the second copy ended with $?:"; cat "$dir/err2"; exit 1; }
 [ ! -s "$dir/out2" ] && [ ! -s "$dir/err2" ] || { echo "the second copy said:"; cat "$dir/out2" "$dir/err2"; exit 1; }

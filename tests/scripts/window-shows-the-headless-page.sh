@@ -25,7 +25,8 @@ quit
 SCRIPT
 
 # A second copy on the same store hands its book over to this window and ends at once.
-cp "$sample" "$dir/other.txt"
+# Plain text, titled by its file, where the sample shows its own book title.
+printf 'other\n' > "$dir/other.txt"
 timeout 20 "$tanzaku" --registry "$dir/window.sqlite3" "$dir/other.txt" > "$dir/out2" 2> "$dir/err2" ||
   { echo "the second copy failed:"; cat "$dir/err2"; exit 1; }
 [ ! -s "$dir/out2" ] || { echo "the second copy ran:"; cat "$dir/out2"; exit 1; }

@@ -9,6 +9,7 @@
 
 #include "TestSupport.h"
 #include "app/TanzakuApp.h"
+#include "document/SettingsStore.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/headless/ScriptRunner.h"
 #include "platform/Host.h"
@@ -31,6 +32,14 @@ class AppFixture : public testing::Test {
   }
 
   std::string StorePath() const { return dir.File("registry.sqlite3").string(); }
+
+  // A store that already holds settings, among them a page margin of 0: the pages of tests
+  // measured without a margin are laid out as they were before a fresh store got one.
+  static void StoreNoPageMargin() {
+    auto key = platform::RegKey::CreateOrOpen(settings::kAppKey);
+    ASSERT_TRUE(key);
+    ASSERT_TRUE(settings::WriteString(*key, settings::kPageMargin.name, u"0"));
+  }
 
   // Starts the program with this command line and script; the script's result.
   int Run(const std::string& script, const std::string& commandLine = "") {

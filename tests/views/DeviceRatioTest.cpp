@@ -9,6 +9,7 @@
 #include "platform/FrameImage.h"
 #include "platform/WindowSurface.h"
 #include "views/MakimonoLegacyView.h"
+#include "views/MakimonoSmoothView.h"
 #include "views/MakimonoView.h"
 
 namespace {
@@ -73,9 +74,12 @@ class DeviceRatioTest : public testsupport::ReaderFixtureFor<View> {
 
 using DirectRatioTest = DeviceRatioTest<CMakimonoLegacyView>;
 using AntiAliasedRatioTest = DeviceRatioTest<CMakimonoView>;
+using SmoothRatioTest = DeviceRatioTest<CMakimonoSmoothView>;
 
 TEST_F(DirectRatioTest, RatioTwoIsEverySizeDoubled) { ExpectRatioTwoIsEverySizeDoubled(); }
 TEST_F(AntiAliasedRatioTest, RatioTwoIsEverySizeDoubled) { ExpectRatioTwoIsEverySizeDoubled(); }
+// The smooth glyphs are made at the device size, so the doubled page is the same to the pixel.
+TEST_F(SmoothRatioTest, RatioTwoIsEverySizeDoubled) { ExpectRatioTwoIsEverySizeDoubled(); }
 
 TEST_F(DirectRatioTest, TheRecordAndTheSheetKeepSizesAtRatioOne) {
   const Sizes dip{15, 7, 9, 3};
@@ -153,6 +157,7 @@ class PageMarginTest : public testsupport::ReaderFixtureFor<View> {
     Fields(v).m_nDocType = 2;
     Fields(v).m_bShowRuby = TRUE;
     Fields(v).m_nLineSpacing = 10;
+    Fields(v).m_nRubySize = 8;  // with its gap of 1, a row short of the spacing: no ink in the margin
     v.SetTopLine(0);
     v.Relayout();
     platform::FrameImage image;
@@ -189,9 +194,11 @@ class PageMarginTest : public testsupport::ReaderFixtureFor<View> {
 
 using DirectMarginTest = PageMarginTest<CMakimonoLegacyView>;
 using AntiAliasedMarginTest = PageMarginTest<CMakimonoView>;
+using SmoothMarginTest = PageMarginTest<CMakimonoSmoothView>;
 
 TEST_F(DirectMarginTest, AMarginMovesThePageInEveryLayout) { ExpectMarginMovesThePage(); }
 TEST_F(AntiAliasedMarginTest, AMarginMovesThePageInEveryLayout) { ExpectMarginMovesThePage(); }
+TEST_F(SmoothMarginTest, AMarginMovesThePageInEveryLayout) { ExpectMarginMovesThePage(); }
 
 TEST_F(DirectMarginTest, TheMarginIsInDeviceIndependentPixels) {
   host.SetDevicePixelRatio(2.0);

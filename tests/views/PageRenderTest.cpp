@@ -13,6 +13,7 @@
 #include "platform/PngWriter.h"
 #include "platform/WindowSurface.h"
 #include "views/MakimonoLegacyView.h"
+#include "views/MakimonoSmoothView.h"
 #include "views/MakimonoView.h"
 
 namespace {
@@ -320,6 +321,7 @@ class PageRenderTest : public testsupport::ReaderFixtureFor<View> {
 
 using DirectPageTest = PageRenderTest<CMakimonoLegacyView>;
 using AntiAliasedPageTest = PageRenderTest<CMakimonoView>;
+using SmoothPageTest = PageRenderTest<CMakimonoSmoothView>;
 
 TEST_F(DirectPageTest, EveryLayoutKeepsItsLinesInTheirSlots) {
   std::vector<platform::FrameImage> pages;
@@ -348,12 +350,50 @@ TEST_F(AntiAliasedPageTest, EveryLayoutKeepsItsLinesInTheirSlots) {
   ExportStrip(pages, "sample-first-page-antialiased");
 }
 
+// The smooth page keeps its lines in their slots too, and its edges take many levels between
+// the text colour and the background, blended in linear light: where a glyph covers about half
+// a pixel its level is well above the middle of the sRGB values.
+TEST_F(SmoothPageTest, EveryLayoutKeepsItsLinesInTheirSlots) {
+  std::vector<platform::FrameImage> pages;
+  for (int layout = 0; layout < 6; ++layout) {
+    SCOPED_TRACE(layout);
+    pages.push_back(Render(layout));
+    const platform::FrameImage& image = pages.back();
+    ExpectInkInsideSlotBands(image, layout);
+    std::set<platform::COLORREF> colours;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const platform::COLORREF c = image.GetPixel(x, y);
+        colours.insert(c);
+        // Black on white blends to greys only.
+        ASSERT_TRUE(platform::GetRValue(c) == platform::GetGValue(c) &&
+                    platform::GetGValue(c) == platform::GetBValue(c))
+            << x << "," << y;
+      }
+    EXPECT_GT(colours.size(), 32u);
+  }
+  ExportStrip(pages, "sample-first-page-smooth");
+}
+
 TEST_F(DirectPageTest, MarksAndLinesStayInsideTheirSlotsInEveryLayout) {
   ExpectMarkedBookInsideSlots("marks-direct");
 }
 
 TEST_F(AntiAliasedPageTest, MarksAndLinesStayInsideTheirSlotsInEveryLayout) {
   ExpectMarkedBookInsideSlots("marks-antialiased");
+}
+
+TEST_F(SmoothPageTest, MarksAndLinesStayInsideTheirSlotsInEveryLayout) {
+  ExpectMarkedBookInsideSlots("marks-smooth");
+}
+
+TEST_F(SmoothPageTest, SplitNotesStayInsideTheirSlotsInEveryLayout) {
+  ExpectMarkedBookInsideSlots("notes-smooth", kNoteBook);
+}
+
+TEST_F(SmoothPageTest, LargerHeadingsStayInsideTheirSlotsInEveryLayout) {
+  ExpectMarkedBookInsideSlots("headings-smooth", kHeadingBook, 20);
+  EXPECT_GT(this->view.HeadingSize(2), this->view.Settings().m_nFontSize);
 }
 
 TEST_F(DirectPageTest, SplitNotesStayInsideTheirSlotsInEveryLayout) {

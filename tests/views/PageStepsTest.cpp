@@ -14,6 +14,7 @@
 #include "platform/FrameImage.h"
 #include "render/GreyBitmap.h"
 #include "views/MakimonoLegacyView.h"
+#include "views/MakimonoSmoothView.h"
 #include "views/MakimonoView.h"
 #include "views/PositionDisplay.h"
 
@@ -289,6 +290,9 @@ class StepInvariant : public testsupport::ReaderFixtureFor<View>,
 
 using AntiAliasedStepInvariant = StepInvariant<CMakimonoView>;
 using DirectStepInvariant = StepInvariant<CMakimonoLegacyView>;
+// The smooth view steps as the direct one does; its glyphs blend onto what lies beneath, so a
+// band drawn afresh must blend its lines in the order a whole page does.
+using SmoothStepInvariant = StepInvariant<CMakimonoSmoothView>;
 
 // Runs every scenario from the first page of the sample, checking the window after each move.
 template <class View>
@@ -339,6 +343,14 @@ TEST_P(AntiAliasedStepInvariant, StepsWithPageMarginsShowWhatAFreshRenderShows) 
 TEST_P(DirectStepInvariant, StepsWithPageMarginsShowWhatAFreshRenderShows) {
   SetAppString(settings::kPageMargin.name, u"9");
   RunScenarios<CMakimonoLegacyView>(GetParam());
+}
+
+TEST_P(SmoothStepInvariant, EveryStepShowsWhatAFullRepaintShows) {
+  RunScenarios<CMakimonoSmoothView>(GetParam());
+}
+TEST_P(SmoothStepInvariant, StepsWithPageMarginsShowWhatAFreshRenderShows) {
+  SetAppString(settings::kPageMargin.name, u"27");
+  RunScenarios<CMakimonoSmoothView>(GetParam());
 }
 
 // Pages shaped like a book's: a measure narrower than the page, the progress line, and in
@@ -397,6 +409,7 @@ INSTANTIATE_TEST_SUITE_P(AllLayouts, DirectBookPageInvariant, testing::ValuesIn(
 INSTANTIATE_TEST_SUITE_P(AllLayouts, AntiAliasedStepInvariant, testing::ValuesIn(AllCases()),
                          CaseName);
 INSTANTIATE_TEST_SUITE_P(AllLayouts, DirectStepInvariant, testing::ValuesIn(AllCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(AllLayouts, SmoothStepInvariant, testing::ValuesIn(AllCases()), CaseName);
 
 // The same over the font page's settings: the defaults, where ruby overhangs its line by a row,
 // and the corners of the ruby size, gap and line spacing the property sheet allows, where ruby
@@ -445,13 +458,18 @@ class LookInvariant : public testsupport::ReaderFixtureFor<View>,
 
 using AntiAliasedLookInvariant = LookInvariant<CMakimonoView>;
 using DirectLookInvariant = LookInvariant<CMakimonoLegacyView>;
+using SmoothLookInvariant = LookInvariant<CMakimonoSmoothView>;
 
 TEST_P(AntiAliasedLookInvariant, EveryStepShowsWhatAFreshRenderShows) { Run(); }
 TEST_P(DirectLookInvariant, EveryStepShowsWhatAFullRepaintShows) { Run(); }
+// Ruby reaching into the line before: ink of two lines blended onto each other.
+TEST_P(SmoothLookInvariant, EveryStepShowsWhatAFullRepaintShows) { Run(); }
 
 INSTANTIATE_TEST_SUITE_P(FontSettings, AntiAliasedLookInvariant, testing::ValuesIn(AllLooks()),
                          LookName);
 INSTANTIATE_TEST_SUITE_P(FontSettings, DirectLookInvariant, testing::ValuesIn(AllLooks()),
+                         LookName);
+INSTANTIATE_TEST_SUITE_P(FontSettings, SmoothLookInvariant, testing::ValuesIn(AllLooks()),
                          LookName);
 
 // ---------------------------------------------------------------------------------------------
@@ -579,6 +597,13 @@ TEST_P(DirectStepInvariant, StepsOverMarkedLinesShowWhatAFullRepaintShows) {
                                          look);
 }
 
+TEST_P(SmoothStepInvariant, StepsOverMarkedLinesShowWhatAFullRepaintShows) {
+  Look look = kBreaks;
+  look.showRuby = TRUE;
+  RunBreakScenarios<CMakimonoSmoothView>(WriteBook("marked.txt", MarkedBreakBook()), GetParam(),
+                                         look);
+}
+
 // With the automatic 縦中横 the marked book's two-digit line numbers stand upright in the
 // vertical layouts, beside the annotated ones.
 TEST_P(AntiAliasedStepInvariant, StepsOverAutomaticTateChuYokoShowWhatAFreshRenderShows) {
@@ -654,8 +679,13 @@ TEST_P(DirectStepInvariant, StepsOverLargerHeadingsShowWhatAFullRepaintShows) {
                                          kWideHeadings);
 }
 
+TEST_P(SmoothStepInvariant, StepsOverLargerHeadingsShowWhatAFullRepaintShows) {
+  RunBreakScenarios<CMakimonoSmoothView>(WriteBook("headings.txt", HeadingBreakBook()), GetParam(),
+                                         kWideHeadings);
+}
+
 // ---------------------------------------------------------------------------------------------
-// Edge cases, both views
+// Edge cases, every view
 
 template <class View>
 class PageSteps : public testsupport::ReaderFixtureFor<View> {
@@ -681,7 +711,7 @@ class PageSteps : public testsupport::ReaderFixtureFor<View> {
   void ClearBar() { this->host.SetCommandBarText(u"-"); }
 };
 
-using ViewTypes = testing::Types<CMakimonoLegacyView, CMakimonoView>;
+using ViewTypes = testing::Types<CMakimonoLegacyView, CMakimonoView, CMakimonoSmoothView>;
 TYPED_TEST_SUITE(PageSteps, ViewTypes);
 
 // Where a step goes from where, with L = 10 and N = 100 (end position 90); `moves` false means

@@ -34,7 +34,7 @@ start_reader() {
   window=""
   for _ in $(seq 400); do
     # Only a mapped window can take the focus: searching for a visible one avoids a BadMatch.
-    window=$(xdotool search --onlyvisible --name 'tsuki-no-michi' 2>/dev/null | head -n 1 || true)
+    window=$(xdotool search --onlyvisible --name '月の道' 2>/dev/null | head -n 1 || true)
     [ -n "$window" ] && break
     if ! kill -0 "$reader" 2>/dev/null; then break; fi
     sleep 0.05
