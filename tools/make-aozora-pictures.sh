@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes the README's pictures of what 青空文庫（注記） draws: corpus pages in vertical writing at
-# 480 x 640 with the first-run sizes, in the direct and in the anti-aliased view, each page found
+# 480 x 640 with the first-run sizes, in the direct, the anti-aliased and the smooth view, each page found
 # by a phrase at its start.
 #   usage: make-aozora-pictures.sh BUILD_DIR CORPUS_DIR OUT_DIR
 set -euo pipefail
@@ -43,4 +43,6 @@ shots direct | reader direct
 # The view is chosen at start-up: switch anti-aliasing on, then start again on that store.
 printf 'command appsettings\ndialog ok 1024=1\nmessages\nquit\n' | reader antialiased >/dev/null
 shots antialiased | reader antialiased
+printf 'command appsettings\ndialog ok 1024=2\nmessages\nquit\n' | reader smooth >/dev/null
+shots smooth | reader smooth
 ls "$out"/aozora-{emphasis,upright,kunoji,splitnote}-*.png

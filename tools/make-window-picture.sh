@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Makes the README's first picture: the window a first `make run` shows (the sample on a fresh
-# store), on Xvfb, the whole window with its menu and toolbar.
-#   usage: make-window-picture.sh BUILD_DIR SAMPLE OUT.png [WxH]
+# Makes the README's window pictures: the window a first start shows on a book (the sample, for
+# what a first `make run` shows) on a fresh store, on Xvfb, the whole window with its menu and
+# toolbar. TITLE is a part of the window's title, to find it by.
+#   usage: make-window-picture.sh BUILD_DIR BOOK OUT.png [WxH [TITLE]]
 set -euo pipefail
-build=$1 sample=$2 out=$3 size=${4:-360x480}
+build=$1 sample=$2 out=$3 size=${4:-360x480} title=${5:-月の道}
 for tool in Xvfb xdotool xwd xwdtopnm pnmtopng; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed"; exit 1; }
 done
@@ -18,7 +19,8 @@ trap cleanup EXIT
 export XDG_RUNTIME_DIR=$dir/run
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM QT_SCALE_FACTOR
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$dir/display" 2> "$dir/xvfb.log" &
+screen="$(( ${size%x*} + 200 ))x$(( ${size#*x} + 200 ))x24"
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3> "$dir/display" 2> "$dir/xvfb.log" &
 xvfb=$!
 for _ in $(seq 400); do [ -s "$dir/display" ] && grep -q . "$dir/display" && break; sleep 0.05; done
 sleep 0.2
@@ -27,7 +29,7 @@ export DISPLAY=:$(tr -d '\n' < "$dir/display")
 reader=$!
 window=""
 for _ in $(seq 400); do
-  window=$(xdotool search --onlyvisible --name '月の道' 2>/dev/null | head -n 1 || true)
+  window=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n 1 || true)
   [ -n "$window" ] && break
   sleep 0.05
 done
