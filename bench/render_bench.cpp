@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 #include "BenchSupport.h"
+#include "BookAtSize.h"
 #include "GoalTable.h"
 
 #include <cstdint>
@@ -67,23 +68,7 @@ class PageReader {
   // False when the book cannot be opened or gives no full page after the first.
   bool Open(const std::filesystem::path& book, const PageSize& size, int layout) {
     CMakimonoViewBase& v = *m_pView;
-    m_doc.AddView(&v);
-    if (v.OnCreate() != 0) return false;
-    // The anti-aliased view ignores the first size change, as it does when its frame is shown.
-    v.SetClientSize(size.cx, size.cy);
-    v.SetClientSize(size.cx, size.cy);
-    if (!m_doc.LoadDocument(platform::Utf8ToUtf16(book.string()))) return false;
-    DocSettings settings = v.DipSettings();  // the headless host's ratio is 1
-    settings.m_nLayout = layout;
-    settings.m_nDocType = kAozoraDocType;
-    settings.m_bShowRuby = TRUE;
-    settings.m_nFontSize = size.fontSize;
-    settings.m_nRubySize = size.rubySize;
-    // The ruby and its gap fit inside the slot, clear of the line before.
-    settings.m_nLineSpacing = size.rubySize + settings.m_nRubyGap + 1;
-    settings.m_nTopLine = 0;
-    v.SetDipSettings(settings);
-    v.Relayout();
+    if (!bench::OpenBookAtSize(m_doc, v, book, size, layout, kAozoraDocType)) return false;
     if (!m_image.Create(size.cx, size.cy)) return false;
     m_pSurface = std::make_unique<platform::WindowSurface>(m_image);
     if (v.Geometry().linesPerPage <= 0) return false;

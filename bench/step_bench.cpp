@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 #include "BenchSupport.h"
+#include "BookAtSize.h"
 #include "GoalTable.h"
 
 #include <algorithm>
@@ -109,21 +110,7 @@ class StepReader {
 
   bool Open(const std::filesystem::path& book, const PageSize& size, int layout, int docType) {
     CMakimonoViewBase& v = *m_pView;
-    m_doc.AddView(&v);
-    if (v.OnCreate() != 0) return false;
-    v.SetClientSize(size.cx, size.cy);
-    v.SetClientSize(size.cx, size.cy);  // the anti-aliased view ignores the first
-    if (!m_doc.LoadDocument(platform::Utf8ToUtf16(book.string()))) return false;
-    DocSettings settings = v.DipSettings();  // the headless host's ratio is 1
-    settings.m_nLayout = layout;
-    settings.m_nDocType = docType;
-    settings.m_bShowRuby = TRUE;
-    settings.m_nFontSize = size.fontSize;
-    settings.m_nRubySize = size.rubySize;
-    settings.m_nLineSpacing = size.rubySize + settings.m_nRubyGap + 1;
-    settings.m_nTopLine = 0;
-    v.SetDipSettings(settings);
-    v.Relayout();
+    if (!bench::OpenBookAtSize(m_doc, v, book, size, layout, docType)) return false;
     v.UpdateWindow();
     return v.Geometry().linesPerPage > 0 && v.LineCount() > 2 * v.Geometry().linesPerPage;
   }
