@@ -1,7 +1,8 @@
 # Sourced by the window scripts: starts Xvfb and the reader's window on the sample at cx x cy,
 # and sets dir, reader, window and pageTop (the page fills the window below the menu and the
 # toolbar). Skips (77) without Xvfb and the X tools, or when the program was built without its
-# window. Needs tanzaku, sample, cx and cy.
+# window. Needs tanzaku, sample, cx and cy; a screen other than 1024x768x24 and a window title
+# other than the sample's (a part of it, to find the window by) may be set.
 for tool in Xvfb xdotool xwd xwdtopnm pamcut pngtopnm; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
@@ -18,7 +19,7 @@ export XDG_RUNTIME_DIR=$dir/run
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM QT_SCALE_FACTOR
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$dir/display" 2> "$dir/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "${screen:-1024x768x24}" -nolisten tcp 3> "$dir/display" 2> "$dir/xvfb.log" &
 xvfb=$!
 # The number is whole once its line ends; a loaded machine may take seconds to get there.
 display_ready() { [ "$(tail -c 1 "$dir/display" 2>/dev/null | od -An -c | tr -d ' ')" = '\n' ]; }
@@ -34,7 +35,7 @@ start_reader() {
   window=""
   for _ in $(seq 400); do
     # Only a mapped window can take the focus: searching for a visible one avoids a BadMatch.
-    window=$(xdotool search --onlyvisible --name '月の道' 2>/dev/null | head -n 1 || true)
+    window=$(xdotool search --onlyvisible --name "${title:-月の道}" 2>/dev/null | head -n 1 || true)
     [ -n "$window" ] && break
     if ! kill -0 "$reader" 2>/dev/null; then break; fi
     sleep 0.05
