@@ -134,7 +134,8 @@ aozora::DrawnLine DrawnPart(const BookLines& book, int begin, int end) {
   const int blockEnd = aozora::AccentBlockAround(book.text, 0, begin, book.textLength);
   // A block that starts on the line may close on the next display lines of its source line.
   const int readable = std::min(drawnEnd + aozora::kMaxAccentBlock, book.textLength);
-  const int lineEnd = aozora::LineEndFrom(book.text, drawnEnd - 1, readable);
+  // An empty drawn part has no last character to start from.
+  const int lineEnd = aozora::LineEndFrom(book.text, std::max(drawnEnd - 1, begin), readable);
   return aozora::DrawLineText(book.text + begin, drawnEnd - begin, book.vertical,
                               blockEnd > 0 ? blockEnd - begin : 0,
                               (lineEnd < 0 ? readable : lineEnd) - begin);
