@@ -23,14 +23,21 @@ start_reader
 expect_size 500x700 "after Escape"
 xdotool windowsize --sync "$window" 520 720
 xdotool windowfocus --sync "$window"
-xdotool key space
-# The title shows line 1 until the turn is drawn; the resize alone may change only its count.
-for _ in $(seq 400); do
-  left=$(xdotool getwindowname "$window")
-  [[ $left != *"（1 / "* ]] && break
-  sleep 0.05
+# The title shows the first page until the turn is drawn; the resize alone may change only its
+# count. A key pressed while a loaded machine is still giving the window its focus can be lost:
+# it is pressed again, and the title read until it holds still.
+for _ in 1 2 3; do
+  xdotool key space
+  for _ in $(seq 140); do
+    left=$(xdotool getwindowname "$window")
+    [[ $left != *"（1 / "* ]] && break 2
+    sleep 0.05
+  done
 done
 [[ $left != *"（1 / "* ]] || { echo "no page turn: '$left'"; exit 1; }
+while sleep 0.5; [ "$(xdotool getwindowname "$window")" != "$left" ]; do
+  left=$(xdotool getwindowname "$window")
+done
 xdotool key ctrl+p
 for _ in $(seq 400); do
   xdotool search --onlyvisible --name '文書設定' > /dev/null 2>&1 && break
