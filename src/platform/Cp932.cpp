@@ -6,6 +6,10 @@
 
 #include "platform/LineEnd.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 namespace {
 
@@ -22,6 +26,7 @@ constexpr char16_t kDoubleByte[kLeadCount][kTrailCount] = {
 };
 
 constexpr bool IsLead(unsigned b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+constexpr bool IsTrail(unsigned b) { return b >= kTrailFirst && b <= 0xFC && b != 0x7F; }
 
 // A table rather than a comparison: kanji leads on both sides of the gap alternate unpredictably.
 constexpr std::array<std::uint8_t, 256> kLeadRow = [] {
@@ -47,6 +52,95 @@ constexpr std::array<char16_t, 256> kSingle = [] {
   return table;
 }();
 
+#if defined(__SSE2__)
+// Every pair at (lead << 8) | trail, so that a run of pairs needs no row arithmetic; only pairs
+// of a lead and a trail byte are looked up, the other entries are never read.
+constexpr std::array<char16_t, 0x10000> kPairs = [] {
+  std::array<char16_t, 0x10000> table{};
+  for (unsigned lead = 0; lead < 256; ++lead)
+    for (unsigned trail = 0; trail < 256; ++trail)
+      table[lead << 8 | trail] = IsLead(lead) && IsTrail(trail)
+                                     ? kDoubleByte[kLeadRow[lead]][trail - kTrailFirst]
+                                     : kReplacement;
+  return table;
+}();
+
+// Lanes whose unsigned 16-bit value lies in [first, first + span].
+inline __m128i InRange(__m128i v, unsigned first, unsigned span) {
+  const __m128i offset = _mm_sub_epi16(v, _mm_set1_epi16(static_cast<short>(first)));
+  return _mm_cmpeq_epi16(_mm_subs_epu16(offset, _mm_set1_epi16(static_cast<short>(span))),
+                         _mm_setzero_si128());
+}
+
+// Of the 16 bytes at p, which are ASCII other than CR (a lone CR is rewritten): bit k for p[k].
+inline unsigned PlainAscii(__m128i v) {
+  const __m128i cr = _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'));
+  return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(v, cr))) & 0xFFFF;
+}
+
+// Of the 8 byte pairs at p, which are a lead byte then a trail byte: two bits for each pair.
+inline unsigned WholePairs(__m128i v) {
+  const __m128i lead = _mm_and_si128(v, _mm_set1_epi16(0xFF));
+  const __m128i trail = _mm_srli_epi16(v, 8);
+  const __m128i isLead =
+      _mm_or_si128(InRange(lead, 0x81, 0x9F - 0x81), InRange(lead, 0xE0, 0xFC - 0xE0));
+  const __m128i isTrail = _mm_andnot_si128(_mm_cmpeq_epi16(trail, _mm_set1_epi16(0x7F)),
+                                           InRange(trail, kTrailFirst, 0xFC - kTrailFirst));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(isLead, isTrail)));
+}
+
+// Decodes what the bytes at p[i], of which 16 may be read, begin with: an ASCII run or a run of
+// pairs, up to 16 units into out[written], which has room for 16. Returns false when p[i]
+// begins neither, for the character-wise step to take.
+inline bool TakeRun(const std::uint8_t* p, std::size_t& i, char16_t* out, std::size_t& written,
+                    std::size_t& broken) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+  if (const unsigned ascii = PlainAscii(v); ascii & 1) {
+    const auto run = static_cast<std::size_t>(__builtin_ctz(~ascii));  // bit 16 is clear
+    if (run == 16) {
+      const __m128i zero = _mm_setzero_si128();
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + written), _mm_unpacklo_epi8(v, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + written + 8), _mm_unpackhi_epi8(v, zero));
+    } else {
+      // Nothing past the run is written: the caller's block beyond the text stays as it was.
+      for (std::size_t k = 0; k < run; ++k) out[written + k] = p[i + k];
+    }
+    i += run;
+    written += run;
+    return true;
+  }
+  const unsigned pairs = WholePairs(v);
+  if ((pairs & 1) == 0) return false;
+  alignas(16) std::uint16_t index[8];
+  _mm_store_si128(reinterpret_cast<__m128i*>(index),
+                  _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8)));
+  if (pairs == 0xFFFF) {
+    // Eight whole pairs, as most of a Japanese text is: no count to follow.
+    const __m128i units =
+        _mm_setr_epi16(static_cast<short>(kPairs[index[0]]), static_cast<short>(kPairs[index[1]]),
+                       static_cast<short>(kPairs[index[2]]), static_cast<short>(kPairs[index[3]]),
+                       static_cast<short>(kPairs[index[4]]), static_cast<short>(kPairs[index[5]]),
+                       static_cast<short>(kPairs[index[6]]), static_cast<short>(kPairs[index[7]]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + written), units);
+    const __m128i bad = _mm_cmpeq_epi16(units, _mm_set1_epi16(static_cast<short>(kReplacement)));
+    if (const int mask = _mm_movemask_epi8(bad); mask != 0)
+      broken += static_cast<std::size_t>(__builtin_popcount(static_cast<unsigned>(mask))) / 2;
+    i += 16;
+    written += 8;
+    return true;
+  }
+  const auto run = static_cast<std::size_t>(__builtin_ctz(~pairs | 0x10000)) / 2;
+  for (std::size_t k = 0; k < run; ++k) {
+    const char16_t c = kPairs[index[k]];
+    broken += c == kReplacement;
+    out[written + k] = c;
+  }
+  i += 2 * run;
+  written += run;
+  return true;
+}
+#endif
+
 std::size_t TextLength(const char* bytes, std::size_t size) {
   if (size == 0) return 0;
   const void* nul = std::memchr(bytes, 0, size);
@@ -67,7 +161,11 @@ inline char16_t Next(const std::uint8_t* p, std::size_t n, std::size_t& i) {
   return pair;
 }
 
-constexpr bool IsTrail(unsigned b) { return b >= kTrailFirst && b <= 0xFC && b != 0x7F; }
+// As Next, with a lone CR made a line end where `loneCrAsLf` asks for it.
+inline char16_t NextInText(const std::uint8_t* p, std::size_t n, std::size_t& i, bool loneCrAsLf) {
+  const char16_t c = Next(p, n, i);
+  return c == u'\r' && loneCrAsLf ? CarriageReturnAs(i < n && p[i] == '\n') : c;
+}
 
 // Every character, even a broken byte, is exactly one unit: no CP932 character is outside the BMP.
 // Counting needs only the byte classes, not the pair table.
@@ -95,10 +193,21 @@ std::size_t Cp932Decode(const char* bytes, std::size_t size, char16_t* out, std:
   const std::size_t room = capacity - 1;  // the NUL's place is kept back
   std::size_t written = 0;
   std::size_t broken = 0;  // no CP932 character is U+FFFD itself
-  for (std::size_t i = 0; i < n; ++written) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Each byte gives a unit at most, so with room for every byte no step needs to check for it.
+  if (room >= n) {
+    while (i + 16 <= n) {
+      if (TakeRun(p, i, out, written, broken)) continue;
+      const char16_t c = NextInText(p, n, i, loneCrAsLf);
+      broken += c == kReplacement;
+      out[written++] = c;
+    }
+  }
+#endif
+  for (; i < n; ++written) {
     if (written == room) return 0;
-    char16_t c = Next(p, n, i);
-    if (c == u'\r' && loneCrAsLf) c = CarriageReturnAs(i < n && p[i] == '\n');
+    const char16_t c = NextInText(p, n, i, loneCrAsLf);
     broken += c == kReplacement;
     out[written] = c;
   }

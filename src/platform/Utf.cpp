@@ -4,6 +4,10 @@
 
 #include "platform/LineEnd.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 namespace {
 
@@ -66,11 +70,29 @@ struct Counter {
   std::size_t invalid = 0;
   void Put(char16_t) { ++length; }
   void Put(char16_t, char16_t) { length += 2; }
+  void PutAscii(const std::uint8_t*, std::size_t count) { length += count; }
   void Bad() {
     ++length;
     ++invalid;
   }
 };
+
+// How many of the bytes at p, of which `left` may be read, are ASCII that stands for itself: no
+// NUL (the end), no CR (a lone one is rewritten) and no byte of a longer sequence.
+inline std::size_t PlainAsciiRun(const std::uint8_t* p, std::size_t left) {
+  std::size_t k = 0;
+#if defined(__SSE2__)
+  for (; k + 16 <= left; k += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    const __m128i special = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()),
+                                         _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
+    if (const int mask = _mm_movemask_epi8(_mm_or_si128(v, special)); mask != 0)
+      return k + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+#endif
+  while (k < left && p[k] != 0 && p[k] != '\r' && p[k] < 0x80) ++k;
+  return k;
+}
 
 struct Writer {
   char16_t* out;
@@ -88,6 +110,14 @@ struct Writer {
   void Put(char16_t high, char16_t low) {
     Put(high);
     Put(low);
+  }
+  void PutAscii(const std::uint8_t* p, std::size_t count) {
+    if (count > room - written) {
+      overflow = true;
+      count = room - written;
+    }
+    for (std::size_t k = 0; k < count; ++k) out[written + k] = p[k];
+    written += count;
   }
   void Bad() {
     ++invalid;
@@ -127,6 +157,12 @@ Utf8Walk WalkUtf8(const std::uint8_t* p, std::size_t n, Sink& sink, bool detect)
   while (i < n && !walk.gaveUp) {
     const unsigned b = p[i++];
     if (b < 0x80) {
+      if (b != 0 && b != '\r') {
+        const std::size_t run = PlainAsciiRun(p + i - 1, n - i + 1);
+        sink.PutAscii(p + i - 1, run);
+        i += run - 1;
+        continue;
+      }
       if (b == 0) break;  // the text ends at a NUL
       char16_t c = char16_t(b);
       if (c == u'\r') c = CarriageReturnAs(i < n && p[i] == '\n');
@@ -134,9 +170,13 @@ Utf8Walk WalkUtf8(const std::uint8_t* p, std::size_t n, Sink& sink, bool detect)
       continue;
     }
     // Most of a Japanese text: three bytes in the basic plane, taken in one step.
-    if (b >= 0xE0 && b <= 0xEF && i + 1 < n && (p[i] & 0xC0) == 0x80 && (p[i + 1] & 0xC0) == 0x80) {
-      const char32_t cp =
-          (char32_t(b & 0x0F) << 12) | (char32_t(p[i] & 0x3F) << 6) | (p[i + 1] & 0x3F);
+    // Its value and form are worked out before the test, each byte read once: kept for later,
+    // the compiler spills a byte and reloads it wider, which stalls every character.
+    const unsigned c1 = i + 1 < n ? p[i] : 0;
+    const unsigned c2 = i + 1 < n ? p[i + 1] : 0;
+    const bool threeBytes = ((b & 0xF0) == 0xE0) & ((c1 & 0xC0) == 0x80) & ((c2 & 0xC0) == 0x80);
+    const char32_t cp = ((b & 0x0F) << 12) | ((c1 & 0x3F) << 6) | (c2 & 0x3F);
+    if (threeBytes) {
       i += 2;
       if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) {
         ++walk.multibyte;
@@ -149,32 +189,33 @@ Utf8Walk WalkUtf8(const std::uint8_t* p, std::size_t n, Sink& sink, bool detect)
     // The form the lead byte gives: its continuation bytes and the least code point it may carry.
     std::size_t need = 0;
     char32_t least = 0;
-    char32_t cp = 0;
+    char32_t value = 0;
     if (b >= 0xC0 && b <= 0xDF) {
       need = 1;
       least = 0x80;
-      cp = b & 0x1F;
+      value = b & 0x1F;
     } else if (b >= 0xE0 && b <= 0xEF) {
       need = 2;
       least = 0x800;
-      cp = b & 0x0F;
+      value = b & 0x0F;
     } else if (b >= 0xF0 && b <= 0xF7) {
       need = 3;
       least = 0x10000;
-      cp = b & 0x07;
+      value = b & 0x07;
     } else {
       bad();  // a stray continuation byte, or one UTF-8 never uses
       continue;
     }
     std::size_t k = 0;
-    for (; k < need && i < n && (p[i] & 0xC0) == 0x80; ++k, ++i) cp = (cp << 6) | (p[i] & 0x3F);
+    for (; k < need && i < n && (p[i] & 0xC0) == 0x80; ++k, ++i)
+      value = (value << 6) | (p[i] & 0x3F);
     // Cut short, decoding resumes at the byte that broke it; a whole form is taken as one.
-    if (k < need || cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    if (k < need || value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
       bad();
       continue;
     }
     ++walk.multibyte;
-    PutCodePoint(sink, cp);
+    PutCodePoint(sink, value);
   }
   return walk;
 }

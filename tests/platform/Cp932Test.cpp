@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <random>
@@ -208,6 +209,70 @@ TEST(Cp932, LengthAndDecodingAgree) {
     EXPECT_EQ(small.back(), u'#') << "written beyond the capacity";
 
     EXPECT_EQ(DecodeCp932(bytes), std::u16string(ample.data(), length - 1));
+  }
+}
+
+// A character at a time from one- and two-byte decodes: what a long text must decode to, however
+// its runs of ASCII and of pairs are taken.
+std::u16string CharacterByCharacter(std::string_view bytes, std::size_t* broken) {
+  const auto trail = [](unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; };
+  std::u16string text;
+  for (std::size_t i = 0; i < bytes.size() && bytes[i] != '\0';) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    const std::size_t size =
+        IsLead(b) && i + 1 < bytes.size() && trail(static_cast<unsigned char>(bytes[i + 1])) ? 2
+                                                                                             : 1;
+    std::u16string c = DecodeCp932(bytes.substr(i, size));
+    if (c == u"\r" && (i + 1 == bytes.size() || bytes[i + 1] != '\n')) c = u"\n";
+    *broken += c == u"\uFFFD";
+    text += c;
+    i += size;
+  }
+  return text;
+}
+
+TEST(Cp932, LongRunsEndWhereTheirCharactersDo) {
+  // Runs one short of, equal to and one past a 16-byte step; pairs, a lead byte that no trail
+  // byte follows (0x7F and CR are none), bytes that are never characters, half-width kana, an
+  // unassigned pair and CR in and out of CR LF.
+  static const std::string_view kPieces[] = {
+      "abcdefghijklmno",
+      "abcdefghijklmnop",
+      "abcdefghijklmnopq",
+      "\x82\xA0",
+      "\x88\x9F",
+      "\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8\x82\xA9\x82\xAB",
+      "\x81",
+      "\x81\x7F",
+      "\x81\r",
+      "\x80",
+      "\xA0",
+      "\xFD",
+      "\xB1",
+      "\x85\x40",
+      "\xF0\x40",
+      "\r",
+      "\r\n",
+      "\n"};
+  std::mt19937 random(16);
+  for (int k = 0; k < 400; ++k) {
+    std::string bytes;
+    for (int pieces = 1 + int(random() % 40); pieces > 0; --pieces)
+      bytes += kPieces[random() % std::size(kPieces)];
+    if (k % 4 == 0) bytes += '\x82';  // the text ends on a lead byte
+    if (k % 8 == 1) bytes += std::string("\0\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0", 13);
+    SCOPED_TRACE(Hex(bytes));
+    std::size_t expectedBroken = 0;
+    const std::u16string expected = CharacterByCharacter(bytes, &expectedBroken);
+    std::vector<char16_t> out(bytes.size() + 2, u'#');
+    std::size_t broken = 0;
+    ASSERT_EQ(Cp932Decode(bytes.data(), bytes.size(), out.data(), out.size(), &broken, true),
+              expected.size() + 1);
+    EXPECT_EQ(Hex(std::u16string_view(out.data(), expected.size())), Hex(expected));
+    EXPECT_EQ(broken, expectedBroken);
+    EXPECT_TRUE(std::all_of(out.begin() + std::ptrdiff_t(expected.size()) + 1, out.end(),
+                            [](char16_t u) { return u == u'#'; }))
+        << "written past the text";
   }
 }
 

@@ -406,6 +406,51 @@ TEST(TextDecoder, ALongTextDecodesIntoItsCapacityAsIntoAMeasuredBlock) {
   }
 }
 
+// UTF-8 text of pieces that each decode on their own: ASCII runs one short of, equal to and one
+// past a 16-byte step, ending on a multi-byte sequence, a broken byte, CR LF or a lone CR. Decoded
+// whole, into room for it and into one unit less, the text is the pieces' texts end to end.
+TEST(TextDecoder, Utf8AsciiRunsEndWhereTheirCharactersDo) {
+  static const struct {
+    std::string_view bytes;
+    std::u16string_view text;
+  } kPieces[] = {{"abcdefghijklmno", u"abcdefghijklmno"},
+                 {"abcdefghijklmnop", u"abcdefghijklmnop"},
+                 {"abcdefghijklmnopq", u"abcdefghijklmnopq"},
+                 {"\xE6\x97\xA5", u"日"},
+                 {"\xF0\x9F\x98\x80", u"\U0001F600"},
+                 {"\xC3\xA9", u"é"},
+                 {"\xFF", u"\uFFFD"},
+                 {"\xE6\x97z", u"\uFFFDz"},
+                 {"\r\n", u"\r\n"},
+                 {"\ra", u"\na"},
+                 {"\t", u"\t"}};
+  std::mt19937 random(8);
+  for (int round = 0; round < 400; ++round) {
+    std::string bytes;
+    std::u16string text;
+    std::size_t broken = 0;
+    for (int k = 1 + int(random() % 30); k > 0; --k) {
+      const auto& piece = kPieces[random() % std::size(kPieces)];
+      bytes += piece.bytes;
+      text += piece.text;
+      broken += std::count(piece.text.begin(), piece.text.end(), u'\uFFFD');
+    }
+    if (round % 4 == 0) bytes += std::string("\0abcdefghijklmnopqrstuvwxyz", 27);
+    SCOPED_TRACE(round);
+    std::vector<char16_t> out(bytes.size() + 2, u'#');
+    TextDecoder whole(bytes.data(), bytes.size(), TextEncoding::kUtf8);
+    ASSERT_EQ(whole.Decode(out.data(), out.size()), text.size() + 1);
+    EXPECT_EQ(Hex(std::u16string_view(out.data(), text.size())), Hex(text));
+    EXPECT_EQ(whole.InvalidCount(), broken);
+    EXPECT_EQ(out[text.size() + 1], u'#') << "written past the text";
+
+    std::vector<char16_t> short1(text.size() + 1, u'#');
+    TextDecoder cut(bytes.data(), bytes.size(), TextEncoding::kUtf8);
+    EXPECT_EQ(cut.Decode(short1.data(), text.size()), 0u);
+    EXPECT_EQ(short1.back(), u'#') << "written beyond the capacity";
+  }
+}
+
 TEST(TextDecoderCorpus, TheUtf8BookIsItsShiftJisTwinAndTheOthersStayShiftJis) {
   const auto utf8 = testsupport::CorpusFile("dostoevsky-tsumi-to-batsu.utf8.txt");
   const auto sjis = testsupport::CorpusFile("dostoevsky-tsumi-to-batsu.sjis.txt");
