@@ -23,6 +23,7 @@ namespace {
 struct Page {
   const PageStyle& style;
   const layout::PageGeometry& geometry;
+  bool annotated = false;  // a type 3 line: its hyphens turn with the dashes in columns
 };
 
 // One advance a character along a horizontal line: half or full of `size`, at the scale. The
@@ -73,7 +74,7 @@ void DrawRuby(const Page& page, platform::CDC* pDC, int x, int y, int d, int acr
   const auto [xr, yr] = RubyOrigin(page, x, y, d, acrossLine, scale);
   if (row.vertical) {
     DrawGlyphRun(page.style, pDC, layout::ScreenPosition(g.layout), xr, yr, page.style.rubySize,
-                 page.style.ruby, reading);
+                 page.style.ruby, reading, page.annotated);
   } else {
     const std::vector<int> advances = HorizontalAdvances(reading, page.style.rubySize, scale);
     SelectIfMade(pDC, page.style.ruby[0]);
@@ -89,7 +90,7 @@ void DrawBody(const Page& page, platform::CDC* pDC, int x, int y, const std::u16
   const layout::PageGeometry& g = page.geometry;
   if (g.Row().vertical) {
     DrawGlyphRun(page.style, pDC, layout::ScreenPosition(g.layout), x, y, fontSize, page.style.body,
-                 body);
+                 body, page.annotated);
   } else {
     const std::vector<int> advances = HorizontalAdvances(body, fontSize, scale);
     SelectIfMade(pDC, page.style.body[0]);
@@ -448,7 +449,7 @@ void DrawHeadingBody(const Page& page, platform::CDC* pDC, platform::CPoint orig
       const platform::CPoint at =
           AlongLine(g.Row(), origin.x, origin.y, static_cast<int>(verticalAlong));
       DrawGlyphRun(page.style, pDC, layout::ScreenPosition(g.layout), at.x + back.x, at.y + back.y,
-                   sizes[k], fonts, run);
+                   sizes[k], fonts, run, page.annotated);
       for (const char16_t ch : run)
         verticalAlong +=
             static_cast<float>(scale * sizes[k]) * 0.5f * static_cast<float>(charclass::Width(ch));
@@ -481,7 +482,7 @@ void DrawNotes(const Page& page, platform::CDC* pDC, int x, int y,
       const int yn = y + row.stack.dy * across + row.run.dy * along;
       if (row.vertical) {
         DrawGlyphRun(page.style, pDC, layout::ScreenPosition(g.layout), xn, yn, size,
-                     page.style.note, text);
+                     page.style.note, text, page.annotated);
       } else {
         const std::vector<int> advances = HorizontalAdvances(text, size, scale);
         SelectIfMade(pDC, page.style.note[0]);
@@ -634,7 +635,7 @@ void DrawPlainLine(const Page& page, const layout::LaidLine& line, platform::CDC
 
 void DrawLine(const PageStyle& style, const layout::PageGeometry& geometry,
               const layout::LaidLine& line, platform::CDC* pDC, int x, int y) {
-  const Page page{style, geometry};
+  const Page page{style, geometry, line.docType == notation::kAozoraAnnotated};
   if (line.docType == notation::kAozoraAnnotated) {
     DrawAnnotatedLine(page, line, pDC, x, y);
   } else {
@@ -643,7 +644,8 @@ void DrawLine(const PageStyle& style, const layout::PageGeometry& geometry,
 }
 
 void DrawGlyphRun(const PageStyle& style, platform::CDC* pDC, int nScreenPos, int x, int y,
-                  int nSize, const FontSlots& fonts, const std::u16string& strText) {
+                  int nSize, const FontSlots& fonts, const std::u16string& strText,
+                  const bool turnsHyphen) {
   const int scale = style.scale;
   const int layoutNumber = layout::kFirstVerticalLayout + nScreenPos;
   if (nScreenPos < 0 || layoutNumber >= layout::kLayoutCount) return;
@@ -658,7 +660,8 @@ void DrawGlyphRun(const PageStyle& style, platform::CDC* pDC, int nScreenPos, in
   float a = 0.0f;  // single precision: two half-width characters fill exactly one cell
   for (std::size_t k = 0; k < strText.size(); ++k) {
     const char16_t ch = strText[k];
-    const int glyphClass = vertical::ClassOf(ch, style.specialCharCount);
+    const int glyphClass = turnsHyphen && ch == u'‐' ? static_cast<int>(vertical::kTurnedMark)
+                                                     : vertical::ClassOf(ch, style.specialCharCount);
     SelectIfMade(pDC, fonts[(glyphClass + row.fontTurns) % 4]);
     const int along = static_cast<int>(a);
     const GlyphOffset o = OffsetOf(glyphClass, nSize, scale);

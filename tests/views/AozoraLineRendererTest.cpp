@@ -624,6 +624,24 @@ TEST_F(AozoraDirectTest, UprightTextStandsInOneCell) {
   }
 }
 
+// In columns type 3 turns the hyphen as it turns the dashes; types 0 to 2 draw it as they always
+// have, upright.
+TEST_F(AozoraDirectTest, HyphensTurnWithTheDashesInColumns) {
+  Show(u"あ‐―い", 3);
+  const auto turnOf = [&](char16_t ch) {
+    for (const auto& r : Draw(0, 0, 1))
+      if (r.text == std::u16string(1, ch)) return r.font.lfEscapement;
+    ADD_FAILURE() << "not drawn";
+    return -1;
+  };
+  EXPECT_NE(turnOf(u'―'), turnOf(u'あ'));
+  EXPECT_EQ(turnOf(u'‐'), turnOf(u'―'));
+  Fields(this->view).m_nDocType = notation::kAozoraBunko;
+  ASSERT_TRUE(this->view.LayoutLines());
+  this->view.Relayout();
+  EXPECT_EQ(turnOf(u'‐'), turnOf(u'あ'));
+}
+
 // With the automatic 縦中横 a vertical line sets each run of exactly two half-width digits
 // upright in one cell, as the annotation does; three digits and a reading's digits lie as
 // written, and so does everything in horizontal writing.
