@@ -315,6 +315,17 @@ std::vector<bool> MarksMovedOpposite(const layout::LaidLine& line, const std::ve
   return moved;
 }
 
+// How far back across its line a mark on the ruby side stands, from `across`: the marks keep
+// within the spacing before the line, less two pixels (the anti-aliased view shows its rows one
+// up, and its edges spread a pixel), moving nearer the body together where the ruby band is wider,
+// so that the first line's marks are not cut by the page's edge. Every line keeps the same rule,
+// so that a line looks the same in whichever slot it stands.
+int MarkAcross(const Page& page, int across) {
+  if (across <= 0) return across;
+  const int over = RubyAcross(page) - std::max(page.geometry.lineSpacing - 2, 0);
+  return over > 0 ? std::max(across - over, 0) : across;
+}
+
 // The emphasis marks and side lines of a line: one per body character, centred on it, in the
 // ruby position, or on the other side where a drawn reading stands over their run. A mark that
 // shares its side with a line stands out past it. They take no room.
@@ -380,7 +391,8 @@ void DrawStyleMarks(const Page& page, platform::CDC* pDC, int x, int y,
         DrawRuby(page, pDC, x, y, d, side, line.body.substr(k, 1), scale);
         continue;
       }
-      DrawRuby(page, pDC, x, y, d, across, std::u16string(1, aozora::EmphasisMark(style)), scale);
+      DrawRuby(page, pDC, x, y, d, MarkAcross(page, across),
+               std::u16string(1, aozora::EmphasisMark(style)), scale);
     }
   }
 }

@@ -223,6 +223,28 @@ class PageRenderTest : public testsupport::ReaderFixtureFor<View> {
     ExportStrip(pages, name);
   }
 
+  // Marks on the first line at the first-run spacing, which leaves the ruby band a pixel short:
+  // they are drawn, and none inks the page's outermost rows and columns.
+  void ExpectFirstLineMarksInsideThePage() {
+    const std::u16string bare = this->WriteBook("bare.txt", "白丸と丸\r\n");
+    const std::u16string marked = this->WriteBook(
+        "marked.txt", "白丸［＃「白丸」に白丸傍点］と丸［＃「丸」に丸傍点］\r\n");
+    for (int layout = 0; layout < 6; ++layout) {
+      SCOPED_TRACE(layout);
+      const platform::FrameImage without = Render(layout, bare, 3, 8);
+      const platform::FrameImage image = Render(layout, marked, 3, 8);
+      int marks = 0, edge = 0;
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+          if (without.GetPixel(x, y) == image.GetPixel(x, y)) continue;
+          ++marks;
+          if (x == 0 || y == 0 || x == kWidth - 1 || y == kHeight - 1) ++edge;
+        }
+      EXPECT_GT(marks, 3 * 12);
+      EXPECT_EQ(edge, 0);
+    }
+  }
+
   // A picture's page: its frame fitted into the page in proportion, centred, its caption under
   // it, turned as the page's text is.
   void ExpectPicturePage() {
@@ -354,6 +376,14 @@ TEST_F(DirectPageTest, MarksAndLinesStayInsideTheirSlotsInEveryLayout) {
 
 TEST_F(AntiAliasedPageTest, MarksAndLinesStayInsideTheirSlotsInEveryLayout) {
   ExpectMarkedBookInsideSlots("marks-antialiased");
+}
+
+TEST_F(DirectPageTest, FirstLineMarksStayInsideThePageInEveryLayout) {
+  ExpectFirstLineMarksInsideThePage();
+}
+
+TEST_F(AntiAliasedPageTest, FirstLineMarksStayInsideThePageInEveryLayout) {
+  ExpectFirstLineMarksInsideThePage();
 }
 
 TEST_F(DirectPageTest, SplitNotesStayInsideTheirSlotsInEveryLayout) {
@@ -512,3 +542,4 @@ TEST_F(DirectPageTest, HostileSettingsAndTextDrawWithoutHarm) {
 }
 
 }  // namespace
+
