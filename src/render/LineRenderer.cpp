@@ -326,6 +326,31 @@ int MarkAcross(const Page& page, int across) {
   return over > 0 ? std::max(across - over, 0) : across;
 }
 
+// Below this many pixels a font's sesame dot (﹅ ﹆) shrinks to one or two pixels.
+constexpr int kLegibleSesameSize = 16;
+
+// Under a small sesame glyph, a dot of three pixels centred at (along, across) from the line's
+// origin (window scale): filled for ﹅, a ring for ﹆, so that the mark is seen at the first-run
+// ruby size.
+void DrawSesameDot(const Page& page, platform::CDC* pDC, int x, int y, int along, int across,
+                   bool white, int scale) {
+  if (scale * page.style.rubySize >= kLegibleSesameSize) return;
+  const layout::LayoutRow& row = page.geometry.Row();
+  const platform::COLORREF color = pDC->GetTextColor();
+  const auto fill = [&](Span a, Span c) {
+    pDC->FillSolidRect(RectBeside(row, x, y, a, c, scale), color);
+  };
+  const Span dot{along - 1, along + 2};
+  if (!white) {
+    fill(dot, {across - 1, across + 2});
+    return;
+  }
+  fill(dot, {across - 1, across});
+  fill(dot, {across + 1, across + 2});
+  fill({along - 1, along}, {across, across + 1});
+  fill({along + 1, along + 2}, {across, across + 1});
+}
+
 // The emphasis marks and side lines of a line: one per body character, centred on it, in the
 // ruby position, or on the other side where a drawn reading stands over their run. A mark that
 // shares its side with a line stands out past it. They take no room.
@@ -391,8 +416,12 @@ void DrawStyleMarks(const Page& page, platform::CDC* pDC, int x, int y,
         DrawRuby(page, pDC, x, y, d, side, line.body.substr(k, 1), scale);
         continue;
       }
-      DrawRuby(page, pDC, x, y, d, MarkAcross(page, across),
-               std::u16string(1, aozora::EmphasisMark(style)), scale);
+      const int markAcross = MarkAcross(page, across);
+      DrawRuby(page, pDC, x, y, d, markAcross, std::u16string(1, aozora::EmphasisMark(style)),
+               scale);
+      if (style == aozora::kSesame || style == aozora::kWhiteSesame)
+        DrawSesameDot(page, pDC, x, y, (cell.low + cell.high) / 2,
+                      -markAcross + rubySize / 2, style == aozora::kWhiteSesame, scale);
     }
   }
 }

@@ -245,6 +245,31 @@ class PageRenderTest : public testsupport::ReaderFixtureFor<View> {
     }
   }
 
+  // At the first-run ruby size each sesame mark inks at least three pixels each way.
+  void ExpectSesameMarksLegible() {
+    const std::u16string bare = this->WriteBook("bare.txt", "あ\r\nい\r\n");
+    for (const char* mark : {"傍点", "白ゴマ傍点"}) {
+      const std::u16string marked = this->WriteBook(
+          "marked.txt", std::string("あ\r\nい［＃「い」に") + mark + "］\r\n");
+      for (int layout = 0; layout < 6; ++layout) {
+        SCOPED_TRACE(testing::Message() << mark << " layout " << layout);
+        const platform::FrameImage without = Render(layout, bare, 3, 8);
+        const platform::FrameImage image = Render(layout, marked, 3, 8);
+        int left = kWidth, right = -1, top = kHeight, bottom = -1;
+        for (int y = 0; y < kHeight; ++y)
+          for (int x = 0; x < kWidth; ++x) {
+            if (without.GetPixel(x, y) == image.GetPixel(x, y)) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+          }
+        EXPECT_GE(right - left + 1, 3);
+        EXPECT_GE(bottom - top + 1, 3);
+      }
+    }
+  }
+
   // A picture's page: its frame fitted into the page in proportion, centred, its caption under
   // it, turned as the page's text is.
   void ExpectPicturePage() {
@@ -385,6 +410,10 @@ TEST_F(DirectPageTest, FirstLineMarksStayInsideThePageInEveryLayout) {
 TEST_F(AntiAliasedPageTest, FirstLineMarksStayInsideThePageInEveryLayout) {
   ExpectFirstLineMarksInsideThePage();
 }
+
+TEST_F(DirectPageTest, SesameMarksAreLegibleInEveryLayout) { ExpectSesameMarksLegible(); }
+
+TEST_F(AntiAliasedPageTest, SesameMarksAreLegibleInEveryLayout) { ExpectSesameMarksLegible(); }
 
 TEST_F(DirectPageTest, SplitNotesStayInsideTheirSlotsInEveryLayout) {
   ExpectMarkedBookInsideSlots("notes-direct", kNoteBook);
