@@ -6,7 +6,7 @@ set -eu  # no pipefail: head ends the slices early on purpose
 out=$1 source=$2 corpus=$3 tanzaku=$4
 here=$(dirname "$0")
 rm -rf "$out"
-for t in load layout page record store dialog script; do mkdir -p "$out/$t"; done
+for t in load layout page record store dialog script image; do mkdir -p "$out/$t"; done
 
 texts=("$source"/samples/*.txt)
 [ -d "$corpus" ] && texts+=("$corpus"/*.txt)
@@ -21,6 +21,14 @@ done
 
 cp "$here"/seeds/dialog/* "$out/dialog/"
 cp "$here"/seeds/script/* "$out/script/"
+
+# Pictures, each behind the byte that picks the decoder's cap: the usual one, and 16 pixels,
+# which the larger seeds pass.
+for f in "$here"/seeds/image/*; do
+  name=$(basename "$f")
+  { printf '\0'; cat "$f"; } >"$out/image/$name"
+  { printf '\1'; cat "$f"; } >"$out/image/$name-capped"
+done
 
 # A store as the program leaves it after reading the sample.
 store=$(mktemp -d)

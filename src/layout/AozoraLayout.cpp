@@ -769,8 +769,14 @@ int Pass::KeptBaseStart(const int i) {
   if (m_note || m_accentClose >= 0 || m_n < 2 || (m_info.flags & LineInfo::kEndAligned)) return i;
   // A base with nothing drawn before it on the line is longer than the line: it is divided.
   if (m_inkBegin < 0) return i;
-  const int start = RubyBaseStartHolding(m_text, m_inkBegin, i, 2 * m_n + 8);
+  const int reach = 2 * m_n + 8;
+  // A ｜ just before the first drawn character starts the line's text too.
+  int from = m_inkBegin;
+  if (from > m_lineBegin && m_text[from - 1] == notation::kAozoraBar) --from;
+  const int start = RubyBaseStartHolding(m_text, from, i, reach);
   if (start < 0) return i;
+  // A base longer than a line is divided where the line ends, its reading shared by its parts.
+  if (BaseWidth(m_text, RubyBaseAround(m_text, from, i, reach)) > m_capacity) return i;
   for (int k = start; k < i; ++k) {
     if (m_text[k] == kAccentOpen) return i;
     if (!StartsAnnotation(m_text, k)) continue;

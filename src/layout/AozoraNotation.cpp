@@ -834,7 +834,11 @@ Head ReadHead(const char16_t* text, const int length) {
   }
   Head head;
   if (lines.empty()) return head;
-  head.title = lines.front();
+  // A title is shown as drawn: its reading and markup are no part of it.
+  const auto drawn = [](View line) {
+    return DrawnText(line.data(), static_cast<int>(line.size()), true);
+  };
+  head.title = drawn(lines.front());
   if (lines.size() < 2) return head;
   View author = lines.back();
   for (View role : {u"訳", u"編", u"校訂", u"訳注", u"編訳", u"校注", u"編集"}) {
@@ -843,7 +847,7 @@ Head ReadHead(const char16_t* text, const int length) {
       break;
     }
   }
-  head.author = author;
+  head.author = drawn(author);
   return head;
 }
 

@@ -5,6 +5,7 @@
 #include "layout/AccentDecomposition.h"
 #include "layout/CharClass.h"
 #include "layout/Notation.h"
+#include "layout/RubyBase.h"
 
 namespace layout {
 namespace {
@@ -141,6 +142,68 @@ aozora::DrawnLine DrawnPart(const BookLines& book, int begin, int end) {
                               (lineEnd < 0 ? readable : lineEnd) - begin);
 }
 
+// The reading of the base whose 《 is text[open], as drawn; nullopt when no 》 closes it on its
+// source line (the 《 is text then).
+std::optional<std::u16string> ReadingAt(const BookLines& book, int open) {
+  for (int k = open + 1; k < book.textLength; ++k) {
+    if (book.text[k] == u'》') return aozora::DrawnText(book.text + open + 1, k - open - 1, true);
+    if (aozora::EndsLine(book.text, k)) break;
+  }
+  return std::nullopt;
+}
+
+int WidthBefore(const std::u16string& body, std::size_t unit) {
+  int width = 0;
+  for (std::size_t k = 0; k < unit && k < body.size(); ++k) width += charclass::Width(body[k]);
+  return width;
+}
+
+// A ruby base longer than a line is divided at the line ends: each display line that holds a
+// part of it has the share of its reading that the part takes, text[begin .. end-1] this one.
+void ShareDividedReadings(const BookLines& book, int begin, int end, aozora::DrawnLine& drawn) {
+  constexpr int kReach = 2000;  // no base is longer; a run past it is not searched
+  const char16_t* text = book.text;
+  int from = begin;
+  while (from > 0 && begin - from < kReach && !aozora::EndsLine(text, from - 1)) --from;
+  const auto unitOf = [&](int i) {  // the first body unit from text[i] on
+    std::size_t u = 0;
+    while (u < drawn.bodySource.size() && begin + drawn.bodySource[u] < i) ++u;
+    return u;
+  };
+  // A base that the line starts inside, its reading on this line.
+  if (begin > from) {
+    const aozora::BaseAround base = aozora::RubyBaseAround(text, from, begin, kReach);
+    const std::optional<std::u16string> reading =
+        base.begin >= 0 && base.readingOpen < end ? ReadingAt(book, base.readingOpen)
+                                                   : std::nullopt;
+    if (reading) {
+      const int baseEndUnit = static_cast<int>(unitOf(base.readingOpen));
+      for (aozora::DrawnLine::Reading& r : drawn.readings) {
+        if (r.kanbun || r.side != aozora::Side::kRight || r.baseEndUnit != baseEndUnit ||
+            r.text != *reading)
+          continue;
+        r.baseFirstUnit = 0;
+        r.baseBegin = 0;
+        r.text = aozora::ReadingShare(text, base, *reading, begin, base.readingOpen);
+        break;
+      }
+    }
+  }
+  // A base that goes on past the line's end, its reading on a later line.
+  if (end >= book.textLength || aozora::LineEndFrom(text, begin, end) >= 0) return;
+  const aozora::BaseAround base = aozora::RubyBaseAround(text, from, end, kReach);
+  if (base.begin < 0) return;
+  const std::optional<std::u16string> reading = ReadingAt(book, base.readingOpen);
+  if (!reading) return;
+  const int partBegin = std::max(base.begin, begin);
+  std::u16string share = aozora::ReadingShare(text, base, *reading, partBegin, end);
+  if (share.empty()) return;
+  const std::size_t first = unitOf(partBegin);
+  drawn.readings.push_back({WidthBefore(drawn.body, first), WidthBefore(drawn.body, drawn.body.size()),
+                            static_cast<int>(first), static_cast<int>(drawn.body.size()),
+                            std::move(share)});
+}
+
 // Where display line `nLine` stands in a ここから罫囲み block among `styled`, the styles on it.
 // The block's start and end annotations stand on lines of their own, hidden after the line end
 // of the display line before them.
@@ -183,6 +246,7 @@ void LayOutAnnotatedLine(const BookLines& book, int nLine, int begin, int end, L
   static const aozora::LineData kNoData;
   const aozora::LineData& data = book.aozora ? *book.aozora : kNoData;
   aozora::DrawnLine drawn = DrawnPart(book, begin, end);
+  ShareDividedReadings(book, begin, end, drawn);
   const int last = begin + (drawn.bodySource.empty() ? 0 : drawn.bodySource.back());
   const std::vector<aozora::Styled> styled = StyledOn(data, begin, last);
   line.notes = aozora::TakeNotes(drawn, book.text, begin, styled);

@@ -1,7 +1,9 @@
 #include "layout/RubyBase.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "layout/AozoraNotation.h"
 #include "layout/CharClass.h"
@@ -84,43 +86,82 @@ int WithBracketBefore(const char16_t* text, int lineBegin, int start) {
 
 }  // namespace
 
-int RubyBaseStartHolding(const char16_t* text, const int lineBegin, const int i, const int reach) {
-  if (i <= lineBegin) return -1;
+BaseAround RubyBaseAround(const char16_t* text, const int from, const int i, const int reach) {
+  if (i <= from) return {};
   // After a ｜ on the line with no reading between: everything up to the next 《 is the base.
-  for (int k = i - 1; k >= lineBegin; --k) {
+  for (int k = i - 1; k >= from; --k) {
     const char16_t c = text[k];
     if (c == notation::kAozoraBar) {
-      if (k == lineBegin) return -1;
       for (int j = i; j - i < reach; ++j) {
-        if (text[j] == notation::kAozoraReadingOpen) return WithBracketBefore(text, lineBegin, k);
-        if (StopsBase(text, j)) return -1;
+        if (text[j] == notation::kAozoraReadingOpen) return {k, j};
+        if (StopsBase(text, j)) return {};
       }
-      return -1;
+      return {};
     }
     if (c == notation::kAozoraReadingOpen || StopsBase(text, k)) break;
   }
   // Else a run of one kind of character that reaches on from text[i] to a 《.
-  Piece before = PieceBefore(text, lineBegin, i);
-  while (before.markup) before = PieceBefore(text, lineBegin, before.begin);
-  if (before.kind == BaseKind::kNone) return -1;
+  Piece before = PieceBefore(text, from, i);
+  while (before.markup) before = PieceBefore(text, from, before.begin);
+  if (before.kind == BaseKind::kNone) return {};
   int j = i;
   for (; j - i < reach;) {
     if (text[j] == notation::kAozoraReadingOpen) break;
     const Next next = PieceAt(text, j);
-    if (!next.markup && next.kind != before.kind) return -1;
+    if (!next.markup && next.kind != before.kind) return {};
     j = next.end;
   }
-  if (text[j] != notation::kAozoraReadingOpen || j == i) return -1;
+  if (text[j] != notation::kAozoraReadingOpen || j == i) return {};
   int start = before.begin;
-  for (int from = start;;) {
-    const Piece p = PieceBefore(text, lineBegin, from);
+  for (int k = start;;) {
+    const Piece p = PieceBefore(text, from, k);
     if (!p.markup && p.kind != before.kind) break;
-    from = p.begin;
+    k = p.begin;
     if (!p.markup) start = p.begin;
   }
-  // A run that fills the line from its start is longer than a line: it is divided where it is.
-  if (start <= lineBegin) return -1;
-  return WithBracketBefore(text, lineBegin, start);
+  return {start, j};
+}
+
+int RubyBaseStartHolding(const char16_t* text, const int lineBegin, const int i, const int reach) {
+  const BaseAround base = RubyBaseAround(text, lineBegin, i, reach);
+  // A base that fills the line from its start is longer than a line: it is divided where it is.
+  if (base.begin <= lineBegin) return -1;
+  return WithBracketBefore(text, lineBegin, base.begin);
+}
+
+namespace {
+
+// The room text[begin .. end-1] takes as drawn, in half-width units.
+int DrawnWidth(const char16_t* text, int begin, int end) {
+  int width = 0;
+  if (end > begin)
+    for (const char16_t c : DrawnText(text + begin, end - begin, true)) width += charclass::Width(c);
+  return width;
+}
+
+}  // namespace
+
+int BaseWidth(const char16_t* text, const BaseAround base) {
+  return DrawnWidth(text, base.begin, base.readingOpen);
+}
+
+std::u16string ReadingShare(const char16_t* text, const BaseAround base,
+                            const std::u16string_view reading, const int partBegin,
+                            const int partEnd) {
+  const int whole = BaseWidth(text, base);
+  if (whole <= 0) return std::u16string(reading);
+  // Where each character of the reading starts, a pair's high half only.
+  std::vector<int> starts;
+  for (int k = 0; k < static_cast<int>(reading.size()); ++k)
+    if (!charclass::IsLowSurrogate(reading[k]) || k == 0) starts.push_back(k);
+  const long long count = static_cast<long long>(starts.size());
+  const auto cut = [&](int at) {
+    const long long before = DrawnWidth(text, base.begin, std::clamp(at, base.begin, base.readingOpen));
+    const long long n = (count * before + whole / 2) / whole;
+    return n >= count ? static_cast<int>(reading.size()) : starts[static_cast<std::size_t>(n)];
+  };
+  const int from = cut(partBegin);
+  return std::u16string(reading.substr(from, std::max(cut(partEnd) - from, 0)));
 }
 
 }  // namespace aozora

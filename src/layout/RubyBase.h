@@ -3,7 +3,28 @@
 // that would break inside a base breaks before it instead, so that the base and its reading stay
 // on one line.
 
+#include <string>
+#include <string_view>
+
 namespace aozora {
+
+// A ruby base as written: text[begin] is its first character (or its ｜), text[readingOpen] its 《.
+struct BaseAround {
+  int begin = -1;
+  int readingOpen = -1;
+};
+// The ruby base that holds both text[i - 1] and text[i], starting at text[from] or later, whose 《
+// comes within `reach` characters of text[i]; begin -1 when there is none.
+BaseAround RubyBaseAround(const char16_t* text, int from, int i, int reach);
+
+// The room the base takes as drawn, in half-width units.
+int BaseWidth(const char16_t* text, BaseAround base);
+
+// The share of `reading` that stands over text[partBegin .. partEnd-1], the part of `base` that a
+// display line holds when line ends divide the base: the reading's characters in proportion to
+// the room the base's parts take, so that the parts' shares make the reading whole.
+std::u16string ReadingShare(const char16_t* text, BaseAround base, std::u16string_view reading,
+                            int partBegin, int partEnd);
 
 // The start of the ruby base that holds both text[i - 1] and text[i], when it starts after
 // text[lineBegin] and its 《 comes within `reach` characters of text[i]; else -1. The base is the

@@ -23,6 +23,7 @@ namespace {
 struct Page {
   const PageStyle& style;
   const layout::PageGeometry& geometry;
+  bool annotated = false;  // a type 3 line: its hyphens turn with the dashes in columns
 };
 
 // One advance a character along a horizontal line: half or full of `size`, at the scale. The
@@ -73,7 +74,7 @@ void DrawRuby(const Page& page, platform::CDC* pDC, int x, int y, int d, int acr
   const auto [xr, yr] = RubyOrigin(page, x, y, d, acrossLine, scale);
   if (row.vertical) {
     DrawGlyphRun(page.style, pDC, layout::ScreenPosition(g.layout), xr, yr, page.style.rubySize,
-                 page.style.ruby, reading);
+                 page.style.ruby, reading, page.annotated);
   } else {
     const std::vector<int> advances = HorizontalAdvances(reading, page.style.rubySize, scale);
     SelectIfMade(pDC, page.style.ruby[0]);
@@ -89,7 +90,7 @@ void DrawBody(const Page& page, platform::CDC* pDC, int x, int y, const std::u16
   const layout::PageGeometry& g = page.geometry;
   if (g.Row().vertical) {
     DrawGlyphRun(page.style, pDC, layout::ScreenPosition(g.layout), x, y, fontSize, page.style.body,
-                 body);
+                 body, page.annotated);
   } else {
     const std::vector<int> advances = HorizontalAdvances(body, fontSize, scale);
     SelectIfMade(pDC, page.style.body[0]);
@@ -314,6 +315,43 @@ std::vector<bool> MarksMovedOpposite(const layout::LaidLine& line, const std::ve
   return moved;
 }
 
+// How far back across its line a mark on the ruby side stands, from `across`: the marks keep
+// within the spacing before the line, less two pixels (the anti-aliased view shows its rows one
+// up, and its edges spread a pixel), moving nearer the body together where the ruby band is wider,
+// so that the first line's marks are not cut by the page's edge. Every line keeps the same rule,
+// so that a line looks the same in whichever slot it stands.
+int MarkAcross(const Page& page, int across) {
+  if (across <= 0) return across;
+  const int over = RubyAcross(page) - std::max(page.geometry.lineSpacing - 2, 0);
+  return over > 0 ? std::max(across - over, 0) : across;
+}
+
+// Below this many pixels a font's sesame dot (﹅ ﹆) shrinks to one or two pixels.
+constexpr int kLegibleSesameSize = 16;
+
+// Under a small sesame glyph, a dot of three pixels centred at (along, across) from the line's
+// origin (window scale): filled for ﹅, a ring for ﹆, so that the mark is seen at the first-run
+// ruby size.
+void DrawSesameDot(const Page& page, platform::CDC* pDC, int x, int y, int along, int across,
+                   bool white, int scale) {
+  // Window scale: the anti-aliased view's reduction halves what it draws at scale 2.
+  if (page.style.rubySize >= kLegibleSesameSize) return;
+  const layout::LayoutRow& row = page.geometry.Row();
+  const platform::COLORREF color = pDC->GetTextColor();
+  const auto fill = [&](Span a, Span c) {
+    pDC->FillSolidRect(RectBeside(row, x, y, a, c, scale), color);
+  };
+  const Span dot{along - 1, along + 2};
+  if (!white) {
+    fill(dot, {across - 1, across + 2});
+    return;
+  }
+  fill(dot, {across - 1, across});
+  fill(dot, {across + 1, across + 2});
+  fill({along - 1, along}, {across, across + 1});
+  fill({along + 1, along + 2}, {across, across + 1});
+}
+
 // The emphasis marks and side lines of a line: one per body character, centred on it, in the
 // ruby position, or on the other side where a drawn reading stands over their run. A mark that
 // shares its side with a line stands out past it. They take no room.
@@ -379,7 +417,12 @@ void DrawStyleMarks(const Page& page, platform::CDC* pDC, int x, int y,
         DrawRuby(page, pDC, x, y, d, side, line.body.substr(k, 1), scale);
         continue;
       }
-      DrawRuby(page, pDC, x, y, d, across, std::u16string(1, aozora::EmphasisMark(style)), scale);
+      const int markAcross = MarkAcross(page, across);
+      DrawRuby(page, pDC, x, y, d, markAcross, std::u16string(1, aozora::EmphasisMark(style)),
+               scale);
+      if (style == aozora::kSesame || style == aozora::kWhiteSesame)
+        DrawSesameDot(page, pDC, x, y, (cell.low + cell.high) / 2,
+                      -markAcross + rubySize / 2, style == aozora::kWhiteSesame, scale);
     }
   }
 }
@@ -448,7 +491,7 @@ void DrawHeadingBody(const Page& page, platform::CDC* pDC, platform::CPoint orig
       const platform::CPoint at =
           AlongLine(g.Row(), origin.x, origin.y, static_cast<int>(verticalAlong));
       DrawGlyphRun(page.style, pDC, layout::ScreenPosition(g.layout), at.x + back.x, at.y + back.y,
-                   sizes[k], fonts, run);
+                   sizes[k], fonts, run, page.annotated);
       for (const char16_t ch : run)
         verticalAlong +=
             static_cast<float>(scale * sizes[k]) * 0.5f * static_cast<float>(charclass::Width(ch));
@@ -481,7 +524,7 @@ void DrawNotes(const Page& page, platform::CDC* pDC, int x, int y,
       const int yn = y + row.stack.dy * across + row.run.dy * along;
       if (row.vertical) {
         DrawGlyphRun(page.style, pDC, layout::ScreenPosition(g.layout), xn, yn, size,
-                     page.style.note, text);
+                     page.style.note, text, page.annotated);
       } else {
         const std::vector<int> advances = HorizontalAdvances(text, size, scale);
         SelectIfMade(pDC, page.style.note[0]);
@@ -634,7 +677,7 @@ void DrawPlainLine(const Page& page, const layout::LaidLine& line, platform::CDC
 
 void DrawLine(const PageStyle& style, const layout::PageGeometry& geometry,
               const layout::LaidLine& line, platform::CDC* pDC, int x, int y) {
-  const Page page{style, geometry};
+  const Page page{style, geometry, line.docType == notation::kAozoraAnnotated};
   if (line.docType == notation::kAozoraAnnotated) {
     DrawAnnotatedLine(page, line, pDC, x, y);
   } else {
@@ -643,7 +686,8 @@ void DrawLine(const PageStyle& style, const layout::PageGeometry& geometry,
 }
 
 void DrawGlyphRun(const PageStyle& style, platform::CDC* pDC, int nScreenPos, int x, int y,
-                  int nSize, const FontSlots& fonts, const std::u16string& strText) {
+                  int nSize, const FontSlots& fonts, const std::u16string& strText,
+                  const bool turnsHyphen) {
   const int scale = style.scale;
   const int layoutNumber = layout::kFirstVerticalLayout + nScreenPos;
   if (nScreenPos < 0 || layoutNumber >= layout::kLayoutCount) return;
@@ -658,7 +702,8 @@ void DrawGlyphRun(const PageStyle& style, platform::CDC* pDC, int nScreenPos, in
   float a = 0.0f;  // single precision: two half-width characters fill exactly one cell
   for (std::size_t k = 0; k < strText.size(); ++k) {
     const char16_t ch = strText[k];
-    const int glyphClass = vertical::ClassOf(ch, style.specialCharCount);
+    const int glyphClass = turnsHyphen && ch == u'‐' ? static_cast<int>(vertical::kTurnedMark)
+                                                     : vertical::ClassOf(ch, style.specialCharCount);
     SelectIfMade(pDC, fonts[(glyphClass + row.fontTurns) % 4]);
     const int along = static_cast<int>(a);
     const GlyphOffset o = OffsetOf(glyphClass, nSize, scale);

@@ -48,7 +48,9 @@ void DrawLine(const PageStyle& style, const layout::PageGeometry& geometry,
 
 // Draws a run of body text or ruby in a vertical layout, one character a call, each turned and
 // shifted by its class, in the fonts given. `nScreenPos` is the layout's screen position (0 to 2).
+// With `turnsHyphen` the hyphen ‐ is turned as the dashes are (type 3 sets it so).
 void DrawGlyphRun(const PageStyle& style, platform::CDC* pDC, int nScreenPos, int x, int y,
-                  int nSize, const FontSlots& fonts, const std::u16string& strText);
+                  int nSize, const FontSlots& fonts, const std::u16string& strText,
+                  bool turnsHyphen = false);
 
 }  // namespace render

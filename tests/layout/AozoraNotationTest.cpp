@@ -656,6 +656,9 @@ TEST(AozoraHead, TitleAndAuthorBeforeTheLegend) {
       {u"大岡政談\r\n尾佐竹猛校訂\r\n", u"大岡政談", u"尾佐竹猛校訂"},
       {u"群集の人\r\nTHE MAN\r\nポー　Poe\r\n佐々木直次郎訳\r\n", u"群集の人", u"ポー　Poe"},
       {u"　題だけ　\r\n", u"題だけ", u""},
+      // as drawn: readings, a base's ｜ and annotations left out, 外字 resolved
+      {u"月の道《つきのみち》\r\n｜某《なにがし》［＃「某」に傍点］作\r\n", u"月の道", u"某作"},
+      {u"※［＃「口＋愛」、第3水準1-15-23］の話\r\n著者\r\n", u"\u566F\u306E\u8A71", u"著者"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(platform::Utf16ToUtf8(c.head));

@@ -115,6 +115,39 @@ TEST(LaidLine, Type3GivesTheBodyItsReadingsAndItsMarksByUnit) {
   EXPECT_EQ(Widths(line), (std::vector<int>{2, 2, 2}));
 }
 
+// A base longer than a line is divided at the line ends, and each part has the share of its
+// reading that its room takes, the shares making the reading whole.
+TEST(LaidLine, AReadingOverABaseLongerThanALineIsSharedByItsLines) {
+  struct Case {
+    std::u16string text;
+    std::vector<std::vector<std::u16string>> bases;  // per line: its bases, each with its reading
+  };
+  const std::u16string k20(20, u'漢'), k5(5, u'漢'), h5(5, u'か');
+  const Case cases[] = {
+      {k20 + k5 + u"《" + std::u16string(50, u'よ') + u"》",
+       {{k20, std::u16string(40, u'よ')}, {k5, std::u16string(10, u'よ')}}},
+      // after a ｜ the base holds any kinds of character
+      {u"｜" + std::u16string(15, u'漢') + h5 + h5 + u"《" + std::u16string(25, u'よ') + u"》です",
+       {{std::u16string(15, u'漢') + h5, std::u16string(20, u'よ')}, {h5, u"よよよよよ"}}},
+      // over three lines, and after text that the base leaves on its line
+      {u"あい" + k20 + k20 + k5 + u"《ながいながいよみだ》",
+       {{std::u16string(18, u'漢'), u"ながいな"}, {k20, u"がいよみ"}, {u"漢漢漢漢漢漢漢", u"だ"}}},
+  };
+  for (const Case& c : cases) {
+    for (const bool vertical : {false, true}) {
+      SCOPED_TRACE(vertical);
+      const Book book(c.text, 3, vertical);
+      ASSERT_EQ(book.starts.size() - 1, c.bases.size());
+      for (std::size_t n = 0; n < c.bases.size(); ++n) {
+        std::vector<std::u16string> got;
+        for (const layout::SideText& side : layout::SideTexts(book.Line(int(n))))
+          if (!side.text.empty()) got.insert(got.end(), {side.base, side.text});
+        EXPECT_EQ(got, c.bases[n]) << n;
+      }
+    }
+  }
+}
+
 // 縦中横 takes one cell in columns, given to its first unit, and is drawn as one upright run;
 // across a page it is text like any other.
 TEST(LaidLine, UprightTextTakesOneCellOnlyInColumns) {

@@ -123,7 +123,8 @@ TEST(PageDescription, DrawsEachLineFromTheDescriptionAlone) {
   const std::vector<std::pair<std::u16string, platform::CPoint>> want = {
       {u"かんじ", {first.x + (2 * kFontSize - 3 * kRubySize) / 2, first.y + rubyRow}},
       {u"漢字です", first},
-      {u"﹅", {second.x + 4 * kFontSize + (kFontSize - kRubySize) / 2, second.y + rubyRow}},
+      // A mark keeps within the spacing before its line, less two pixels.
+      {u"﹅", {second.x + 4 * kFontSize + (kFontSize - kRubySize) / 2, second.y - (kLineSpacing - 2)}},
       {u"次の行", {second.x + 2 * kFontSize, second.y}},
   };
   EXPECT_EQ(TextsOf(surface), want);

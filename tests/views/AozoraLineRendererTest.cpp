@@ -407,6 +407,7 @@ TEST_F(AozoraDirectTest, EmphasisMarksStandCentredBesideEachCharacter) {
        u"［＃ここから蛇の目傍点］\n甲\n［＃ここで蛇の目傍点終わり］",
        {{u"◉", {6, 12}}, {u"甲", {-11, 8}}}},
   };
+  Fields(this->view).m_nLineSpacing = 12;  // the whole ruby band before the line
   for (const Case& c : cases) {
     SCOPED_TRACE(platform::Utf16ToUtf8(c.text));
     Show(c.text, c.layout);
@@ -430,6 +431,7 @@ TEST_F(AozoraDirectTest, LeftSideTextsStandOppositeTheReadingsInEveryLayout) {
     Show(text, layout);
     return where(text, glyph);
   };
+  Fields(this->view).m_nLineSpacing = 12;  // the whole ruby band before the line
   for (int layout = 0; layout < 6; ++layout) {
     SCOPED_TRACE(testing::Message() << "layout " << layout);
     const platform::CPoint opposite = shown(u"字《か》［＃「字」に傍点］", layout, u"﹅");
@@ -452,6 +454,7 @@ TEST_F(AozoraDirectTest, LeftSideTextsStandOppositeTheReadingsInEveryLayout) {
 }
 
 TEST_F(AozoraDirectTest, EmphasisMarksAreDrawnWithRubyOff) {
+  Fields(this->view).m_nLineSpacing = 12;  // the whole ruby band before the line
   Show(u"漢字《かんじ》［＃「漢字」に傍点］", 0);
   Fields(this->view).m_bShowRuby = false;
   const auto texts = DrawInk(this->view, 0).texts;
@@ -622,6 +625,24 @@ TEST_F(AozoraDirectTest, UprightTextStandsInOneCell) {
     Show(c.text, c.layout);
     EXPECT_EQ(DrawInk(this->view, 0).texts, c.texts);
   }
+}
+
+// In columns type 3 turns the hyphen as it turns the dashes; types 0 to 2 draw it as they always
+// have, upright.
+TEST_F(AozoraDirectTest, HyphensTurnWithTheDashesInColumns) {
+  Show(u"あ‐―い", 3);
+  const auto turnOf = [&](char16_t ch) {
+    for (const auto& r : Draw(0, 0, 1))
+      if (r.text == std::u16string(1, ch)) return r.font.lfEscapement;
+    ADD_FAILURE() << "not drawn";
+    return -1;
+  };
+  EXPECT_NE(turnOf(u'―'), turnOf(u'あ'));
+  EXPECT_EQ(turnOf(u'‐'), turnOf(u'―'));
+  Fields(this->view).m_nDocType = notation::kAozoraBunko;
+  ASSERT_TRUE(this->view.LayoutLines());
+  this->view.Relayout();
+  EXPECT_EQ(turnOf(u'‐'), turnOf(u'あ'));
 }
 
 // With the automatic 縦中横 a vertical line sets each run of exactly two half-width digits

@@ -224,6 +224,53 @@ class PageRenderTest : public testsupport::ReaderFixtureFor<View> {
     ExportStrip(pages, name);
   }
 
+  // Marks on the first line at the first-run spacing, which leaves the ruby band a pixel short:
+  // they are drawn, and none inks the page's outermost rows and columns.
+  void ExpectFirstLineMarksInsideThePage() {
+    const std::u16string bare = this->WriteBook("bare.txt", "白丸と丸\r\n");
+    const std::u16string marked = this->WriteBook(
+        "marked.txt", "白丸［＃「白丸」に白丸傍点］と丸［＃「丸」に丸傍点］\r\n");
+    for (int layout = 0; layout < 6; ++layout) {
+      SCOPED_TRACE(layout);
+      const platform::FrameImage without = Render(layout, bare, 3, 8);
+      const platform::FrameImage image = Render(layout, marked, 3, 8);
+      int marks = 0, edge = 0;
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+          if (without.GetPixel(x, y) == image.GetPixel(x, y)) continue;
+          ++marks;
+          if (x == 0 || y == 0 || x == kWidth - 1 || y == kHeight - 1) ++edge;
+        }
+      EXPECT_GT(marks, 3 * 12);
+      EXPECT_EQ(edge, 0);
+    }
+  }
+
+  // At the first-run ruby size each sesame mark inks at least three pixels each way.
+  void ExpectSesameMarksLegible() {
+    const std::u16string bare = this->WriteBook("bare.txt", "あ\r\nい\r\n");
+    for (const char* mark : {"傍点", "白ゴマ傍点"}) {
+      const std::u16string marked = this->WriteBook(
+          "marked.txt", std::string("あ\r\nい［＃「い」に") + mark + "］\r\n");
+      for (int layout = 0; layout < 6; ++layout) {
+        SCOPED_TRACE(testing::Message() << mark << " layout " << layout);
+        const platform::FrameImage without = Render(layout, bare, 3, 8);
+        const platform::FrameImage image = Render(layout, marked, 3, 8);
+        int left = kWidth, right = -1, top = kHeight, bottom = -1;
+        for (int y = 0; y < kHeight; ++y)
+          for (int x = 0; x < kWidth; ++x) {
+            if (without.GetPixel(x, y) == image.GetPixel(x, y)) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+          }
+        EXPECT_GE(right - left + 1, 3);
+        EXPECT_GE(bottom - top + 1, 3);
+      }
+    }
+  }
+
   // A picture's page: its frame fitted into the page in proportion, centred, its caption under
   // it, turned as the page's text is.
   void ExpectPicturePage() {
@@ -396,6 +443,24 @@ TEST_F(SmoothPageTest, LargerHeadingsStayInsideTheirSlotsInEveryLayout) {
   EXPECT_GT(this->view.HeadingSize(2), this->view.Settings().m_nFontSize);
 }
 
+TEST_F(DirectPageTest, FirstLineMarksStayInsideThePageInEveryLayout) {
+  ExpectFirstLineMarksInsideThePage();
+}
+
+TEST_F(AntiAliasedPageTest, FirstLineMarksStayInsideThePageInEveryLayout) {
+  ExpectFirstLineMarksInsideThePage();
+}
+
+TEST_F(DirectPageTest, SesameMarksAreLegibleInEveryLayout) { ExpectSesameMarksLegible(); }
+
+TEST_F(AntiAliasedPageTest, SesameMarksAreLegibleInEveryLayout) { ExpectSesameMarksLegible(); }
+
+TEST_F(SmoothPageTest, FirstLineMarksStayInsideThePageInEveryLayout) {
+  ExpectFirstLineMarksInsideThePage();
+}
+
+TEST_F(SmoothPageTest, SesameMarksAreLegibleInEveryLayout) { ExpectSesameMarksLegible(); }
+
 TEST_F(DirectPageTest, SplitNotesStayInsideTheirSlotsInEveryLayout) {
   ExpectMarkedBookInsideSlots("notes-direct", kNoteBook);
 }
@@ -552,3 +617,4 @@ TEST_F(DirectPageTest, HostileSettingsAndTextDrawWithoutHarm) {
 }
 
 }  // namespace
+
