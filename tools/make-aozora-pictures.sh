@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the README's pictures of what 青空文庫（注記） draws: corpus pages in vertical writing at
-# 480 x 640 with the first-run sizes, in the direct, the anti-aliased and the smooth view, each page found
-# by a phrase at its start.
+# 480 x 640 with the first-run sizes, in the direct, the anti-aliased and the smooth view, and
+# pages in 青空文庫テキスト beside the same pages in 青空文庫（注記） in the smooth view, each page
+# found by a phrase on it (or the book's first page).
 #   usage: make-aozora-pictures.sh BUILD_DIR CORPUS_DIR OUT_DIR
 set -euo pipefail
 build=$1 corpus=$2 out=$3
@@ -45,4 +46,22 @@ printf 'command appsettings\ndialog ok 1024=1\nmessages\nquit\n' | reader antial
 shots antialiased | reader antialiased
 printf 'command appsettings\ndialog ok 1024=2\nmessages\nquit\n' | reader smooth >/dev/null
 shots smooth | reader smooth
-ls "$out"/aozora-{emphasis,upright,kunoji,splitnote}-*.png
+
+# name | book | a phrase on the page, empty for the first page
+pairs=(
+  "heading|natsume-botchan.sjis.txt|"
+  "indent|dostoevsky-tsumi-to-batsu.sjis.txt|まるまる一年、女房を可愛がった"
+  "gaiji|izumi-onna-keizu.sjis.txt|今日はもうお菜"
+  "pagebreak|dostoevsky-tsumi-to-batsu.sjis.txt|しかし、万事は好都合に済んだ"
+)
+for type in 2 3; do
+  for picture in "${pairs[@]}"; do
+    IFS='|' read -r name book phrase <<<"$picture"
+    echo "open $corpus/$book"
+    echo "command docsettings"
+    echo "dialog ok page=0 1008=1 1009=0 1010=$type page=1 1000=18 1003=1"
+    [ -n "$phrase" ] && printf 'command find\ndialog ok 1004="%s"\nmessages\n' "$phrase"
+    echo "shot $out/aozora-$name-type$type.png"
+  done
+done | { cat; echo quit; } | reader smooth
+ls "$out"/aozora-{emphasis,upright,kunoji,splitnote}-*.png "$out"/aozora-*-type[23].png
