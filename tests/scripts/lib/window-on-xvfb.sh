@@ -1,8 +1,9 @@
 # Sourced by the window scripts: starts Xvfb and the reader's window on the sample at cx x cy,
 # and sets dir, reader, window and pageTop (the page fills the window below the menu and the
 # toolbar). Skips (77) without Xvfb and the X tools, or when the program was built without its
-# window. Needs tanzaku, sample, cx and cy; a screen other than 1024x768x24 and a window title
-# other than the sample's (a part of it, to find the window by) may be set.
+# window. Needs tanzaku, sample, cx and cy; a screen other than 1024x768x24, a window title
+# other than the sample's (a part of it, to find the window by), a store of its own (registry)
+# and a Qt scale factor (qtScale) may be set.
 for tool in Xvfb xdotool xwd xwdtopnm pamcut pngtopnm; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
@@ -18,6 +19,7 @@ trap cleanup EXIT
 export XDG_RUNTIME_DIR=$dir/run
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM QT_SCALE_FACTOR
+[ -n "${qtScale:-}" ] && export QT_SCALE_FACTOR=$qtScale
 
 Xvfb -displayfd 3 -screen 0 "${screen:-1024x768x24}" -nolisten tcp 3> "$dir/display" 2> "$dir/xvfb.log" &
 xvfb=$!
@@ -30,7 +32,7 @@ export DISPLAY=:$(tr -d '\n' < "$dir/display")
 # Starts the reader and waits for its window; sets reader and window. Called once here; a script
 # may start the reader again once the last one has ended.
 start_reader() {
-  "$tanzaku" --size ${cx}x${cy} --registry "$dir/window.sqlite3" "$sample" > "$dir/out" 2> "$dir/err" &
+  "$tanzaku" --size ${cx}x${cy} --registry "${registry:-$dir/window.sqlite3}" "$sample" > "$dir/out" 2> "$dir/err" &
   reader=$!
   window=""
   for _ in $(seq 400); do
