@@ -10,7 +10,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libfreetype-dev libfontconfig-dev libpng-dev libzip-dev
   libjpeg62-turbo-dev
-  qt6-base-dev
+  qt6-base-dev libxcb1-dev
   qt6-translations-l10n librsvg2-bin appstream
   xvfb xauth xdotool x11-apps netpbm
   fonts-ipafont-gothic fonts-ipafont-mincho

@@ -17,6 +17,7 @@
 #include <QUrl>
 
 #include "document/SettingsStore.h"
+#include "host/qt/DisplayFlush.h"
 #include "host/qt/PageWidget.h"
 #include "host/qt/QtHost.h"
 #include "host/qt/QtText.h"
@@ -199,7 +200,7 @@ void MainWindow::SetPositionText(const QString& text) {
   // A page turn's position is on screen with its page, not after the work the view does next.
   if (m_position->isVisible()) {
     m_position->repaint();
-    QGuiApplication::sync();
+    FlushToDisplay();
   }
 }
 

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "host/qt/DisplayFlush.h"
 #include "host/qt/KeyMap.h"
 #include "host/qt/MainWindow.h"
 #include "host/qt/QtHost.h"
@@ -126,7 +127,7 @@ void PageWidget::paintEvent(QPaintEvent* event) {
 void PageWidget::ShowFramebuffer() {
   repaint();
   // Qt sends what it painted when its event loop next waits; the view goes on working first.
-  QGuiApplication::sync();
+  FlushToDisplay();
 }
 
 void PageWidget::keyPressEvent(QKeyEvent* event) {
