@@ -514,10 +514,9 @@ void PageTurnsOnScreen(const std::string& program, Workspace& ws, const fs::path
     int antiAlias;
     int type;
   } cases[] = {
-      {"direct view, type 2", 0, 2},
-      {"anti-aliased view, type 2", 1, 2},
-      {"direct view, type 3", 0, 3},
-      {"anti-aliased view, type 3", 1, 3},
+      {"direct view, type 2", 0, 2},       {"anti-aliased view, type 2", 1, 2},
+      {"smooth view, type 2", 2, 2},       {"direct view, type 3", 0, 3},
+      {"anti-aliased view, type 3", 1, 3}, {"smooth view, type 3", 2, 3},
   };
   for (const auto& c : cases) {
     const std::string name = figure + ", " + c.name + ", " + book.filename().string();
