@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "layout/AozoraLayout.h"
+#include "LaidOutBook.h"
 #include "layout/LaidLine.h"
 #include "layout/LineLayout.h"
 #include "layout/LineStarts.h"
@@ -12,35 +13,7 @@
 // What the layout pass says a display line draws, without a view and without a renderer.
 namespace {
 
-// `text` laid out as a load leaves it, in `docType`, 20 cells a line.
-struct Book {
-  std::u16string buffer;
-  std::vector<int> starts;
-  aozora::LineData data;
-  int docType;
-  bool vertical;
-
-  Book(const std::u16string& text, int type, bool inColumns = false)
-      : buffer(text + u"\n\n"), docType(type), vertical(inColumns) {
-    const int length = static_cast<int>(text.size()) + 1;
-    linelayout::Rules rules{docType, 20, 0};
-    rules.bVertical = vertical;
-    linelayout::LineStarts table;
-    const int count = linelayout::RunPass(buffer.c_str(), length, rules, table, &data);
-    starts.assign(table.Data(), table.Data() + count);
-    starts.push_back(length - 1);
-  }
-
-  layout::LaidLine Line(int n) const {
-    const layout::BookLines book{buffer.c_str(), static_cast<int>(buffer.size()) - 1,
-                                 starts.data(),  static_cast<int>(starts.size()) - 1,
-                                 &data,          docType,
-                                 vertical};
-    const auto line = layout::LayOutLine(book, n);
-    EXPECT_TRUE(line);
-    return line.value_or(layout::LaidLine{});
-  }
-};
+using Book = testsupport::LaidOutBook;
 
 std::vector<int> Widths(const layout::LaidLine& line) {
   std::vector<int> widths;

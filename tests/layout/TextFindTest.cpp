@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "LaidOutBook.h"
 #include "layout/LaidLine.h"
 #include "layout/LineLayout.h"
 #include "layout/LineStarts.h"
@@ -12,29 +13,7 @@
 // Readings found by the line they sit on, for the notations whose readings are not type 3's.
 namespace {
 
-// `text` laid out as a load leaves it, in `docType`, 20 cells a line.
-struct Book {
-  std::u16string buffer;
-  std::vector<int> starts;
-  aozora::LineData data;
-  int docType;
-
-  Book(const std::u16string& text, int type) : buffer(text + u"\n\n"), docType(type) {
-    const int length = static_cast<int>(text.size()) + 1;
-    const linelayout::Rules rules{docType, 20, 0};
-    linelayout::LineStarts table;
-    const int count = linelayout::RunPass(buffer.c_str(), length, rules, table, &data);
-    starts.assign(table.Data(), table.Data() + count);
-    starts.push_back(length - 1);
-  }
-
-  layout::BookLines Lines() const {
-    return {buffer.c_str(), static_cast<int>(buffer.size()) - 1,
-            starts.data(),  static_cast<int>(starts.size()) - 1,
-            &data,          docType,
-            false};
-  }
-};
+using Book = testsupport::LaidOutBook;
 
 // Lines 0 to 2: the reading sits on line 1, line 2 holds the same text as body only.
 TEST(TextFind, PlainTypesFindAReadingOnItsBasesLine) {
