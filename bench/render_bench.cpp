@@ -69,13 +69,7 @@ class PageReader {
   bool Open(const std::filesystem::path& book, const PageSize& size, int layout) {
     CMakimonoViewBase& v = *m_pView;
     if (!bench::OpenBookAtSize(m_doc, v, book, size, layout, kAozoraDocType)) return false;
-    if (!m_image.Create(size.cx, size.cy)) return false;
-    m_pSurface = std::make_unique<platform::WindowSurface>(m_image);
-    if (v.Geometry().linesPerPage <= 0) return false;
-    m_nPages = v.LineCount() / v.Geometry().linesPerPage;
-    if (m_nPages < 2) return false;
-    CountGlyphs();
-    return true;
+    return TakeOpenedBook(size.cx, size.cy);
   }
 
   // The book at `settings` (its notation as found), the page margin of `display`, which must
@@ -93,6 +87,13 @@ class PageReader {
     shown.m_nDocType = v.DipSettings().m_nDocType;
     v.ApplyDocSettings(shown);
     v.Relayout();
+    return TakeOpenedBook(cx, cy);
+  }
+
+  // The surface for the book just opened, and its page count; false without a full page after
+  // the first.
+  bool TakeOpenedBook(int cx, int cy) {
+    const CMakimonoViewBase& v = *m_pView;
     if (!m_image.Create(cx, cy)) return false;
     m_pSurface = std::make_unique<platform::WindowSurface>(m_image);
     if (v.Geometry().linesPerPage <= 0) return false;
