@@ -45,21 +45,33 @@ int ListeningTcp(int* fd) {
   return ntohs(address.sin_port);
 }
 
-TEST(DisplayProbeTest, OnlyAServerThatAnswersCounts) {
+// A runtime folder with an X server listening as display :7 and a compositor as wayland-1.
+class DisplayProbeTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_GE(xServer, 0);
+    ASSERT_GE(compositor, 0);
+  }
+  void TearDown() override {
+    ::close(xServer);
+    ::close(compositor);
+  }
+
   testsupport::TempDir dir;
   const std::string x11 = dir.File("x11").string();
-  std::filesystem::create_directory(x11);
-  const int xServer = Listening(x11 + "/X7");
+  // The folder is made before the server's socket goes into it.
+  const int xServer = (std::filesystem::create_directory(x11), Listening(x11 + "/X7"));
   const int compositor = Listening(dir.File("wayland-1").string());
-  ASSERT_GE(xServer, 0);
-  ASSERT_GE(compositor, 0);
+  const std::string runtime = dir.Path().string();
+};
+
+TEST_F(DisplayProbeTest, OnlyAServerThatAnswersCounts) {
   // A socket nobody listens on any more, as a crashed server leaves.
   ::close(Listening(x11 + "/X8"));
   int tcp = -1;
   const int port = ListeningTcp(&tcp);
   ASSERT_GT(port, 6000);
 
-  const std::string runtime = dir.Path().string();
   struct Case {
     const char* what;
     DisplayEnvironment environment;
@@ -89,21 +101,11 @@ TEST(DisplayProbeTest, OnlyAServerThatAnswersCounts) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(DisplayReachable(c.environment), c.reachable);
   }
-  ::close(xServer);
-  ::close(compositor);
   ::close(tcp);
 }
 
 // The window program is told the one server there is, and nothing when the choice is not clear.
-TEST(DisplayProbeTest, TheToolkitIsToldTheOnlyServerThatAnswers) {
-  testsupport::TempDir dir;
-  const std::string x11 = dir.File("x11").string();
-  std::filesystem::create_directory(x11);
-  const int xServer = Listening(x11 + "/X7");
-  const int compositor = Listening(dir.File("wayland-1").string());
-  ASSERT_GE(xServer, 0);
-  ASSERT_GE(compositor, 0);
-  const std::string runtime = dir.Path().string();
+TEST_F(DisplayProbeTest, TheToolkitIsToldTheOnlyServerThatAnswers) {
   struct Case {
     const char* what;
     DisplayEnvironment environment;
@@ -121,8 +123,6 @@ TEST(DisplayProbeTest, TheToolkitIsToldTheOnlyServerThatAnswers) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(PlatformToStart(c.environment), c.platform);
   }
-  ::close(xServer);
-  ::close(compositor);
 }
 
 }  // namespace
