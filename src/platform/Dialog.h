@@ -125,7 +125,10 @@ class CDialog : public CWnd {
   // Runs the dialog through the host: IDOK, IDCANCEL, or -1 when it cannot be made.
   virtual int DoModal();
 
-  // Handlers a dialog overrides; see the header comment for when each runs.
+  // Handlers a dialog overrides; see the header comment for when each runs. A dialog's own
+  // OnCommand and OnPaint take the control's code and a surface; the window's stay callable.
+  using CWnd::OnCommand;
+  using CWnd::OnPaint;
   virtual BOOL OnInitDialog();
   virtual void OnOK();
   virtual void OnCancel();
