@@ -1,6 +1,7 @@
 #include "views/MakimonoViewBase.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <new>
 
@@ -221,8 +222,10 @@ void CMakimonoViewBase::DropForWantOfMemory() {
 
 void CMakimonoViewBase::TakeTable(LineTable table) {
   const bool annotated = m_nDocType == notation::kAozoraAnnotated;
+  static std::atomic<std::uint64_t> editions{0};
   m_pLineStart = std::move(table.lineStart);
   m_nLineCount = table.count;
+  m_nTableEdition = ++editions;
   m_aozora = annotated ? std::move(table.aozora) : aozora::LineData{};
   if (m_aozora.lines.size() > static_cast<std::size_t>(m_nLineCount))
     m_aozora.lines.resize(static_cast<std::size_t>(m_nLineCount));
