@@ -1,5 +1,6 @@
 // The floor a Qt Widgets window starts from: one window of the page's size, a menu bar with one
-// menu and a plain widget filled once, as the X client beside it is. The process benchmark
+// menu titled in Japanese (so that Qt reads a Japanese font, as the reader's menus make it) and a
+// plain widget filled once, as the X client beside it is. The process benchmark
 // holds the window's first page on screen against it.
 #include <QApplication>
 #include <QMainWindow>
@@ -23,7 +24,7 @@ class Page : public QWidget {
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QMainWindow window;
-  window.menuBar()->addMenu(QStringLiteral("File"));
+  window.menuBar()->addMenu(QString::fromUtf8("ファイル"));
   window.setCentralWidget(new Page);
   window.resize(480, 800);
   window.show();
