@@ -449,6 +449,11 @@ void CMakimonoViewBase::OnSize(UINT nType, int cx, int cy) {
   ReopenResumeFile();
 }
 
+bool CMakimonoViewBase::LaidOutFor(int cx, int cy) const {
+  return ClientWidth() == cx && ClientHeight() == cy && m_geometry.cxClient == cx &&
+         m_geometry.cyClient == cy && m_sizes.Ratio() == platform::CurrentHost().DevicePixelRatio();
+}
+
 void CMakimonoViewBase::ReopenResumeFile() {
   if (m_bResumeChecked) return;
   m_bResumeChecked = true;

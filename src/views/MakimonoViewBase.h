@@ -155,6 +155,7 @@ class CMakimonoViewBase : public CView, public DocumentPage {
 
   int OnCreate() override;
   void OnSize(UINT nType, int cx, int cy) override;
+  bool LaidOutFor(int cx, int cy) const override;
   void OnDestroy() override;
   void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
   void OnLButtonDown(UINT nFlags, platform::CPoint point) override;
