@@ -3,7 +3,8 @@
 // run; the peak memory of a whole load against the file size; the window's first paint under
 // Xvfb against the headless first page of the same book; and, read off the X server's screen the
 // same way for each program, the window's first page on screen and its peak memory against
-// aobook's (when it is installed) and a trivial X client's, and page turns on screen.
+// aobook's (when it is installed), a trivial X client's and a trivial Qt client's, and page
+// turns on screen.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -437,6 +438,20 @@ void FirstPagesOnScreen(const std::string& program, Workspace& ws, bench::GoalTa
   const ScreenFigures trivial =
       MeasureFirstInk(screen, {fs::read_symlink("/proc/self/exe"), "--trivial-x-client"}, [] {});
   if (trivial.ok) std::printf("trivial X client on screen %8.1f ms\n", trivial.seconds * 1e3);
+  // What Qt Widgets alone costs, so that the window's figures show how much of them is Qt's.
+  ScreenFigures trivialQt;
+#ifdef TANZAKU_TRIVIAL_QT_CLIENT
+  if (fs::exists(TANZAKU_TRIVIAL_QT_CLIENT))
+    trivialQt = MeasureFirstInk(screen, {TANZAKU_TRIVIAL_QT_CLIENT}, [] {});
+#endif
+  if (trivialQt.ok) {
+    std::printf("trivial Qt client on screen %8.1f ms %6.1f MB\n", trivialQt.seconds * 1e3,
+                trivialQt.peakMb);
+    if (trivial.ok)
+      goals.Note("trivial Qt Widgets client on screen / trivial X client's (" +
+                     Ms(trivialQt.seconds) + " / " + Ms(trivial.seconds) + ")",
+                 trivialQt.seconds / trivial.seconds, "x", "the floor under Qt");
+  }
   for (const fs::path& book : CorpusBooks()) {
     const std::string name = book.filename().string();
     if (!ws.PrepareStore(program, book)) {
@@ -471,6 +486,16 @@ void FirstPagesOnScreen(const std::string& program, Workspace& ws, bench::GoalTa
       goals.Add(memoryFigure + " (" + bench::Figure(ours.peakMb, "MB") + " / " +
                     bench::Figure(peer.peakMb, "MB") + ")",
                 ours.peakMb / peer.peakMb, kMemoryVersusAobook, "x", true, "aobook's");
+    }
+    if (trivialQt.ok) {
+      goals.Note(figure + " / a trivial Qt client's, " + name + " (" + Ms(ours.seconds) + " / " +
+                     Ms(trivialQt.seconds) + ")",
+                 ours.seconds / trivialQt.seconds, "x", "the part beyond Qt's own start");
+      if (peer.ok)
+        goals.Note("trivial Qt client peak memory / aobook's, " + name + " (" +
+                       bench::Figure(trivialQt.peakMb, "MB") + " / " +
+                       bench::Figure(peer.peakMb, "MB") + ")",
+                   trivialQt.peakMb / peer.peakMb, "x", "the floor under Qt");
     }
     const std::string trivialFigure = figure + " / a trivial X client's, " + name;
     if (trivial.ok)

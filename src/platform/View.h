@@ -16,6 +16,13 @@ class CView : public CWnd {
   void OnPaint() override;
   // The drawing function: paints the view onto the window's surface.
   virtual void OnDraw(platform::CDC*) {}
+  // The view is laid out and drawn for a client of cx x cy at the host's device ratio: a size
+  // change to it would only do that work again.
+  virtual bool LaidOutFor(int cx, int cy) const {
+    (void)cx;
+    (void)cy;
+    return false;
+  }
 
  private:
   friend class CDocument;

@@ -33,7 +33,7 @@ int CMakimonoLegacyView::DrawLine(platform::CDC* pDC, int x, int y, int nLine) {
   return pageview::DrawLine(*this, pDC, x, y, nLine, 1);
 }
 
-void CMakimonoLegacyView::UpdatePositionDisplay() { pageview::ShowPosition(*this); }
+void CMakimonoLegacyView::UpdatePositionDisplay() { pageview::ShowPosition(*this, m_pageTops); }
 
 int CMakimonoLegacyView::CreateFonts() {
   pageview::CreateFontSlots(*this, 1, m_fontBody, m_fontRuby, m_fontHeading, m_nFontQuality);

@@ -5,6 +5,7 @@
 #include "platform/Gdi.h"
 #include "views/LineSteps.h"
 #include "views/MakimonoViewBase.h"
+#include "views/PositionDisplay.h"
 
 class CMakimonoLegacyView : public CMakimonoViewBase {
  public:
@@ -37,4 +38,5 @@ class CMakimonoLegacyView : public CMakimonoViewBase {
   void ScrollInLine(const linesteps::Scroll& scroll);
 
   std::uint8_t m_nFontQuality = platform::DEFAULT_QUALITY;
+  pageview::PageTops m_pageTops;  // the pages form's count, kept between moves
 };

@@ -91,7 +91,7 @@ int CMakimonoView::DrawLine(platform::CDC* pDC, int x, int y, int nLine) {
   return pageview::DrawLine(*this, pDC, x, y, nLine, kScale);
 }
 
-void CMakimonoView::UpdatePositionDisplay() { pageview::ShowPosition(*this); }
+void CMakimonoView::UpdatePositionDisplay() { pageview::ShowPosition(*this, m_pageTops); }
 
 int CMakimonoView::CreateFonts() {
   if (m_strFontFace.empty()) m_strFontFace = pageview::kDefaultFace;

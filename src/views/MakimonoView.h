@@ -6,6 +6,7 @@
 
 #include "render/GreyBitmap.h"
 #include "views/MakimonoViewBase.h"
+#include "views/PositionDisplay.h"
 
 class CMakimonoView : public CMakimonoViewBase {
  public:
@@ -88,4 +89,5 @@ class CMakimonoView : public CMakimonoViewBase {
   // a new window size drops the back framebuffer itself.
   bool m_bNextPageInWindow = false;
   std::vector<platform::CRect> m_drawnInk;
+  pageview::PageTops m_pageTops;  // the pages form's count, kept between moves
 };

@@ -1,6 +1,7 @@
 #include "views/MakimonoViewBase.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <new>
 
@@ -221,8 +222,10 @@ void CMakimonoViewBase::DropForWantOfMemory() {
 
 void CMakimonoViewBase::TakeTable(LineTable table) {
   const bool annotated = m_nDocType == notation::kAozoraAnnotated;
+  static std::atomic<std::uint64_t> editions{0};
   m_pLineStart = std::move(table.lineStart);
   m_nLineCount = table.count;
+  m_nTableEdition = ++editions;
   m_aozora = annotated ? std::move(table.aozora) : aozora::LineData{};
   if (m_aozora.lines.size() > static_cast<std::size_t>(m_nLineCount))
     m_aozora.lines.resize(static_cast<std::size_t>(m_nLineCount));
@@ -444,6 +447,11 @@ void CMakimonoViewBase::OnSize(UINT nType, int cx, int cy) {
   // the table too.
   LayOutAgain(true);
   ReopenResumeFile();
+}
+
+bool CMakimonoViewBase::LaidOutFor(int cx, int cy) const {
+  return ClientWidth() == cx && ClientHeight() == cy && m_geometry.cxClient == cx &&
+         m_geometry.cyClient == cy && m_sizes.Ratio() == platform::CurrentHost().DevicePixelRatio();
 }
 
 void CMakimonoViewBase::ReopenResumeFile() {

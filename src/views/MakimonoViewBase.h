@@ -5,6 +5,7 @@
 // (SettingsRecord), the device ratio and sizes (DeviceSizes), keys and taps as steps
 // (StepInput), and finding in the text (layout/TextFind).
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -154,6 +155,7 @@ class CMakimonoViewBase : public CView, public DocumentPage {
 
   int OnCreate() override;
   void OnSize(UINT nType, int cx, int cy) override;
+  bool LaidOutFor(int cx, int cy) const override;
   void OnDestroy() override;
   void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
   void OnLButtonDown(UINT nFlags, platform::CPoint point) override;
@@ -168,6 +170,8 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   bool HasLineTable() const { return m_pLineStart != nullptr; }
   int LineCount() const { return m_nLineCount; }
   int LineStart(int i) const { return m_pLineStart[i]; }
+  // A number no other line table of this run has had: what is made from a table knows it by.
+  std::uint64_t TableEdition() const { return m_nTableEdition; }
   // Document type 3's per-line data (indents, breaks, headings), made by the same pass as the
   // line table; empty for the other types.
   const aozora::LineData& AozoraData() const { return m_aozora; }
@@ -257,6 +261,7 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   std::unique_ptr<int[]> m_pLineStart;
   std::unique_ptr<BackgroundLayout> m_pBackgroundLayout;  // the whole table, while it is made
   int m_nLineCount = 0;
+  std::uint64_t m_nTableEdition = 0;
   // What the line table was laid out from, while it is whole.
   struct TableSource {
     const char16_t* text = nullptr;

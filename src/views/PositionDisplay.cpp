@@ -19,18 +19,58 @@ std::u16string PositionText(int nTopLine, int nLineCount) {
   return platform::Utf8ToUtf16(text);
 }
 
-PageCount PagesAt(const CMakimonoViewBase& view, int nTopLine) {
-  PageCount count;
-  // Each turn moves on by at least one line, and the turns stop at the end position.
+namespace {
+
+// Calls `turned` with each page turn's top from the first line on, in order, until it says
+// stop or the turns reach the end position. Each turn moves on by at least one line.
+template <class Turned>
+void WalkTurns(const CMakimonoViewBase& view, Turned turned) {
   for (int top = 0;;) {
     const int next = view.NextPageTop(top);
-    if (next <= top) break;
-    ++count.pages;
-    if (next <= nTopLine) ++count.page;
+    if (next <= top || !turned(next)) return;
     top = next;
   }
+}
+
+}  // namespace
+
+PageCount PagesAt(const CMakimonoViewBase& view, int nTopLine) {
+  PageCount count;
+  WalkTurns(view, [&](int next) {
+    ++count.pages;
+    if (next <= nTopLine) ++count.page;
+    return true;
+  });
   if (!view.LayoutComplete()) count.pages = -1;
   return count;
+}
+
+PageCount PageTops::At(const CMakimonoViewBase& view, int nTopLine) {
+  // Until the table is whole its turns may still move: only the page shown is counted.
+  if (!view.LayoutComplete()) {
+    m_source.reset();
+    m_tops = {};
+    PageCount count{1, -1};
+    WalkTurns(view, [&](int next) {
+      if (next > nTopLine) return false;
+      ++count.page;
+      return true;
+    });
+    return count;
+  }
+  const Source source{view.TableEdition(), view.LineCount(), view.Geometry().linesPerPage,
+                      view.PageStep(), view.EndPosition()};
+  if (m_source != source) {
+    m_tops.clear();
+    WalkTurns(view, [&](int next) {
+      m_tops.push_back(next);
+      return true;
+    });
+    m_tops.shrink_to_fit();
+    m_source = source;
+  }
+  const auto turnsBefore = std::upper_bound(m_tops.begin(), m_tops.end(), nTopLine);
+  return {1 + int(turnsBefore - m_tops.begin()), 1 + int(m_tops.size())};
 }
 
 double ReadFraction(const CMakimonoViewBase& view, int nTopLine) {
@@ -41,10 +81,11 @@ double ReadFraction(const CMakimonoViewBase& view, int nTopLine) {
   return std::clamp(double(view.LineStart(end)) / book.textLength, 0.0, 1.0);
 }
 
-std::u16string PositionText(const CMakimonoViewBase& view, int nTopLine, int form) {
+std::u16string PositionText(const CMakimonoViewBase& view, int nTopLine, int form,
+                            PageTops* tops) {
   char text[48];
   if (form == settings::kPositionPages) {
-    const PageCount count = PagesAt(view, nTopLine);
+    const PageCount count = tops ? tops->At(view, nTopLine) : PagesAt(view, nTopLine);
     if (count.pages < 0) {
       std::snprintf(text, sizeof text, "%d / … 頁", count.page);
     } else {
@@ -59,12 +100,12 @@ std::u16string PositionText(const CMakimonoViewBase& view, int nTopLine, int for
   return platform::Utf8ToUtf16(text);
 }
 
-void ShowPosition(const CMakimonoViewBase& view) {
+void ShowPosition(const CMakimonoViewBase& view, PageTops& tops) {
   // Until the rest of the book is laid out its line count is not known.
   const int top = view.TopLine();
   const std::u16string lines = PositionText(view, top, settings::kPositionLines);
   const int form = view.GetDisplaySettings().nPositionDisplay;
-  const std::u16string shown = form == settings::kPositionLines ? lines : PositionText(view, top, form);
+  const std::u16string shown = form == settings::kPositionLines ? lines : PositionText(view, top, form, &tops);
   platform::Host& host = platform::CurrentHost();
   host.SetCommandBarText(shown);
   host.SetWindowTitle(view.DisplayTitle() + u" （" + shown + u"）");

@@ -129,6 +129,67 @@ TYPED_TEST(BookPage, PagesAreCountedAsThePageTurnsGo) {
   EXPECT_LT(pageview::ReadFraction(v, 0), pageview::ReadFraction(v, L));
 }
 
+// The pages form's kept turns count as the walk over every turn does, from every top line
+// (line steps leave the page off the turns' grid): on one page and on a spread, with and
+// without an overlap, with page breaks, and on after the size, the notation or the overlap
+// changed under the same kept turns.
+TYPED_TEST(BookPage, KeptPageTopsCountAsTheWalkedTurns) {
+  // Books of the same lines with the breaks elsewhere: the same count of display lines.
+  const auto book = [&](const std::string& name, int breakAt) {
+    std::string text;
+    for (int i = 0; i < 240; ++i) {
+      if (i < 200 && i % 29 == breakAt) text += "［＃改ページ］\n";
+      // One to three display lines each, so that breaks fall anywhere on a page.
+      text += std::string(std::size_t(3 * (1 + i % 40)), 'a') + "\n";
+    }
+    return this->WriteBook(name, text);
+  };
+  auto r = this->Open(book("breaks.txt", 3), 600, 330, 3);
+  CMakimonoViewBase& v = r->view;
+  settings::AppSettings looks;
+  looks.m_bTwoPageSpread = TRUE;
+  v.ShareDisplaySettings(&looks);
+  v.Relayout();
+  pageview::PageTops tops;
+  const auto expectWalked = [&](const char* what) {
+    SCOPED_TRACE(what);
+    ASSERT_TRUE(v.LayoutComplete());
+    for (int top = -1; top <= v.LineCount() + 1; ++top) {
+      const pageview::PageCount walked = pageview::PagesAt(v, top);
+      const pageview::PageCount kept = tops.At(v, top);
+      ASSERT_EQ(kept.page, walked.page) << "top line " << top;
+      ASSERT_EQ(kept.pages, walked.pages) << "top line " << top;
+    }
+  };
+  ASSERT_TRUE(v.Geometry().IsSpread());
+  expectWalked("spread, plain");
+  const int plainPages = tops.At(v, 0).pages;
+  Fields(v).m_nDocType = notation::kAozoraAnnotated;
+  v.Relayout();
+  expectWalked("spread, page breaks");
+  EXPECT_GT(tops.At(v, 0).pages, plainPages);
+  v.SetClientSize(300, 330);
+  ASSERT_FALSE(v.Geometry().IsSpread());
+  expectWalked("one page, page breaks");
+  looks.m_nOverlap = 2;
+  expectWalked("one page, page breaks, overlap");
+  looks.m_nOverlap = 0;
+  v.SetClientSize(300, 200);
+  expectWalked("smaller page");
+  const int lines = v.LineCount();
+  const int breakPages = tops.At(v, 0).pages;
+  ASSERT_TRUE(r->doc.LoadDocument(book("other-breaks.txt", 17)));
+  Fields(v).m_nDocType = notation::kAozoraAnnotated;
+  v.Relayout();
+  ASSERT_EQ(v.LineCount(), lines);
+  expectWalked("another book of as many lines");
+  EXPECT_NE(tops.At(v, 0).pages, breakPages);
+  Fields(v).m_nDocType = notation::kAozoraBunko;
+  v.Relayout();
+  expectWalked("smaller page, plain");
+  v.ShareDisplaySettings(nullptr);
+}
+
 // On a spread a turn moves on by both pages, and a jump, a find and the stored place work on
 // its first slot as on one page.
 TYPED_TEST(BookPage, ASpreadTurnsJumpsFindsAndKeepsItsPlaceAsOnePage) {

@@ -70,6 +70,22 @@ class DeviceRatioTest : public testsupport::ReaderFixtureFor<View> {
       EXPECT_EQ(differing, 0);
     }
   }
+  // Laid out for a size once it took it: not for the first size the anti-aliased view passes
+  // over, not for another size, not once the host's ratio has changed under it.
+  void ExpectLaidOutOnlyForTheSizeTaken(bool passesOverFirst) {
+    auto& v = this->view;
+    this->host.SetDevicePixelRatio(1.0);
+    this->CreateView(kWidth, kHeight);
+    EXPECT_EQ(v.LaidOutFor(kWidth, kHeight), !passesOverFirst);
+    v.SetClientSize(kWidth, kHeight);
+    EXPECT_TRUE(v.LaidOutFor(kWidth, kHeight));
+    EXPECT_FALSE(v.LaidOutFor(kWidth + 1, kHeight));
+    EXPECT_FALSE(v.LaidOutFor(kWidth, kHeight - 1));
+    this->host.SetDevicePixelRatio(2.0);
+    EXPECT_FALSE(v.LaidOutFor(kWidth, kHeight));
+    v.SetClientSize(kWidth, kHeight);
+    EXPECT_TRUE(v.LaidOutFor(kWidth, kHeight));
+  }
 };
 
 using DirectRatioTest = DeviceRatioTest<CMakimonoLegacyView>;
@@ -78,6 +94,11 @@ using SmoothRatioTest = DeviceRatioTest<CMakimonoSmoothView>;
 
 TEST_F(DirectRatioTest, RatioTwoIsEverySizeDoubled) { ExpectRatioTwoIsEverySizeDoubled(); }
 TEST_F(AntiAliasedRatioTest, RatioTwoIsEverySizeDoubled) { ExpectRatioTwoIsEverySizeDoubled(); }
+TEST_F(DirectRatioTest, IsLaidOutOnlyForTheSizeItTook) { ExpectLaidOutOnlyForTheSizeTaken(false); }
+TEST_F(AntiAliasedRatioTest, IsLaidOutOnlyForTheSizeItTook) {
+  ExpectLaidOutOnlyForTheSizeTaken(true);
+}
+TEST_F(SmoothRatioTest, IsLaidOutOnlyForTheSizeItTook) { ExpectLaidOutOnlyForTheSizeTaken(false); }
 // The smooth glyphs are made at the device size, so the doubled page is the same to the pixel.
 TEST_F(SmoothRatioTest, RatioTwoIsEverySizeDoubled) { ExpectRatioTwoIsEverySizeDoubled(); }
 

@@ -67,15 +67,28 @@ QSize PageWidget::DeviceSize(QSize logical) const {
 
 void PageWidget::LayOutView() {
   m_bLaidOut = true;
-  SendSize(DeviceSize(size()));
+  const QSize deviceSize = DeviceSize(size());
+  // The frame made the view at the size asked for: when the window got that size, the page is
+  // laid out and drawn for it already.
+  const CView* view = m_host.View();
+  if (m_host.Frame() && view && view->LaidOutFor(deviceSize.width(), deviceSize.height())) {
+    NoteSent(deviceSize);
+    update();
+    return;
+  }
+  SendSize(deviceSize);
+}
+
+void PageWidget::NoteSent(QSize deviceSize) {
+  m_sent = deviceSize;
+  m_dRatioSent = devicePixelRatioF();
+  m_bDarkPaletteSent = m_host.IsDarkPalette();
 }
 
 void PageWidget::SendSize(QSize deviceSize) {
   CFrameWnd* frame = m_host.Frame();
   if (!frame) return;
-  m_sent = deviceSize;
-  m_dRatioSent = devicePixelRatioF();
-  m_bDarkPaletteSent = m_host.IsDarkPalette();
+  NoteSent(deviceSize);
   {
     QtHost::EventScope scope(m_host, QGuiApplication::keyboardModifiers());
     frame->LayOut(deviceSize.width(), deviceSize.height());

@@ -19,7 +19,8 @@ class PageWidget final : public QWidget {
   QSize sizeHint() const override;
 
   // Gives the view this widget's size: the first call is the laid-out size the view gets when
-  // the frame is shown; after it every resize that changes the size does the same.
+  // the frame is shown (passed over when the view is laid out for it already); after it every
+  // resize that changes the size does the same.
   void LayOutView();
   // A logical size in device pixels, never below 1 x 1: a view is never sized to nothing.
   QSize DeviceSize(QSize logical) const;
@@ -46,6 +47,8 @@ class PageWidget final : public QWidget {
 
  private:
   void SendSize(QSize deviceSize);
+  // What a size sent to the view was made for, to tell when to send it again.
+  void NoteSent(QSize deviceSize);
   void RunWheelSteps();
 
   QtHost& m_host;
