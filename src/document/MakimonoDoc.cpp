@@ -327,7 +327,8 @@ bool CMakimonoDoc::DecodePart() {
   platform::TextDecoder decoder(bytes, cut, encoding);
   auto text = platform::TryAllocateArray<char16_t>(decoder.Capacity() + kTextSpare);
   if (!text) return false;
-  TakeText(std::move(text), decoder.Decode(text.get(), decoder.Capacity() + kTextSpare));
+  const std::size_t decoded = decoder.Decode(text.get(), decoder.Capacity() + kTextSpare);
+  TakeText(std::move(text), decoded);
   return true;
 }
 

@@ -415,6 +415,7 @@ int CMakimonoViewBase::LayOutText() {
   // The check says the text is the one the place was taken in; else the display line applies.
   const bool checkHolds = doc && m_nPlaceIndex >= 0 && doc->PlaceCheckHolds(m_nPlaceCheck);
   const bool shownFirst = LayOutShownPart(checkHolds ? m_nPlaceIndex : -1);
+  if (!shownFirst && doc && !doc->m_pText) return 0;  // the file could not be read, as it said
   if (!shownFirst && !LayoutLines()) return m_nLineCount;
   // A part laid out first holds the place; the whole text may end before it.
   const bool placeHolds = checkHolds && (shownFirst || m_nPlaceIndex < doc->m_nTextLength);
