@@ -1,6 +1,7 @@
 #include "document/MakimonoDoc.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 
@@ -95,15 +96,22 @@ struct CMakimonoDoc::Rest {
   std::size_t invalid = 0;
   bool done = false;
   bool failed = false;
+  // The reader closed the book: the thread stops reading, and what it read is never used.
+  std::atomic<bool> abandoned{false};
 
   explicit Rest(platform::File f) : file(std::move(f)) {}
-  // Reads up to byte `end`; false when the read failed or the file ended before it.
+  // Reads up to byte `end`, a few megabytes at a time; false when the read failed, the file
+  // ended before it, or the book was closed.
   bool ReadTo(std::size_t end) {
+    constexpr std::size_t kChunk = std::size_t(4) << 20;
     end = std::min(end, size);
-    if (end <= read) return true;
-    const auto got = file.Read(bytes.get() + read, end - read);
-    if (!got || *got != end - read) return false;
-    read = end;
+    while (read < end) {
+      if (abandoned.load(std::memory_order_relaxed)) return false;
+      const std::size_t want = std::min(end - read, kChunk);
+      const auto got = file.Read(bytes.get() + read, want);
+      if (!got || *got != want) return false;
+      read += want;
+    }
     return true;
   }
   // Reads the rest and decodes the whole; once.
@@ -273,6 +281,7 @@ bool CMakimonoDoc::DecodeWhole(DocumentPage* view, std::unique_ptr<char[]> bytes
   bytes.reset();
   TakeText(std::move(text), decodedLength);
   m_textEncoding = m_untoldEncoding = decoder.Encoding();
+  m_bPartOnly = false;
   m_nUntoldInvalid = decoder.InvalidCount();
   return true;
 }
@@ -323,12 +332,13 @@ bool CMakimonoDoc::DecodePart() {
   // A part that cannot tell the encoding yet, or holds the text's end, will not do.
   if (cut == 0 || encoding == platform::TextEncoding::kAuto || HoldsNul(bytes, cut, encoding))
     return false;
-  rest.encoding = encoding;
+  rest.encoding = m_textEncoding = encoding;
   platform::TextDecoder decoder(bytes, cut, encoding);
   auto text = platform::TryAllocateArray<char16_t>(decoder.Capacity() + kTextSpare);
   if (!text) return false;
   const std::size_t decoded = decoder.Decode(text.get(), decoder.Capacity() + kTextSpare);
   TakeText(std::move(text), decoded);
+  m_bPartOnly = true;
   return true;
 }
 
@@ -354,27 +364,25 @@ bool CMakimonoDoc::TakeWholeText() {
   m_pText = std::move(rest->text);
   m_nTextLength = rest->length;
   m_textEncoding = m_untoldEncoding = rest->encoding;
+  m_bPartOnly = false;
   m_nUntoldInvalid = rest->invalid;
   if (!m_bLoading) TellOfInvalidSequences();
   return true;
 }
 
 std::unique_ptr<char16_t[]> CMakimonoDoc::DetachText() {
+  if (m_pRest) m_pRest->abandoned.store(true, std::memory_order_relaxed);
   m_pRest.reset();
   return std::move(m_pText);
 }
 
-platform::TextEncoding CMakimonoDoc::TextEncoding() const {
-  return m_pRest ? m_pRest->encoding : m_textEncoding;
-}
-
 int CMakimonoDoc::PlaceCheck() const {
-  const int check = PlaceCheckOf(m_nFileSize, TextEncoding());
-  return check != -1 || TextPartial() ? check : m_nTextLength;
+  const int check = PlaceCheckOf(m_nFileSize, m_textEncoding);
+  return check != -1 || m_bPartOnly ? check : m_nTextLength;
 }
 
 bool CMakimonoDoc::PlaceCheckHolds(int check) const {
-  if (check < -1) return check == PlaceCheckOf(m_nFileSize, TextEncoding());
+  if (check < -1) return check == PlaceCheckOf(m_nFileSize, m_textEncoding);
   return check >= 0 && !TextPartial() && check == m_nTextLength;
 }
 

@@ -49,8 +49,6 @@ class CMakimonoDoc : public CDocument {
   // The text a thread still reads, handed to it: the document lets go of its text.
   std::unique_ptr<char16_t[]> DetachText();
 
-  // The encoding the text is read in (told by the opening part of a book read in parts).
-  platform::TextEncoding TextEncoding() const;
   // The place check a record stores now: from the file's byte size and the encoding, known
   // before the text is decoded. PlaceCheckHolds also honours an old record's text length once the
   // text is whole.
@@ -66,7 +64,10 @@ class CMakimonoDoc : public CDocument {
   std::shared_ptr<Rest> m_pRest;  // while the text is a part
   std::uint64_t m_nFileSize = 0;
   bool m_bLoading = false;
+  // The encoding the text is read in, told by the opening part of a book read in parts; the
+  // text is only that part (or was, when a closing thread took it).
   platform::TextEncoding m_textEncoding = platform::TextEncoding::kAuto;
+  bool m_bPartOnly = false;
   platform::TextEncoding m_untoldEncoding = platform::TextEncoding::kAuto;
   std::size_t m_nUntoldInvalid = 0;
   std::unique_ptr<char[]> m_pArchive;  // the archive the book came from, for its pictures

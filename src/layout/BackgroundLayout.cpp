@@ -36,9 +36,10 @@ BackgroundLayout::BackgroundLayout(const char16_t* text, int length, const linel
           [text, length] { return std::u16string_view(text, static_cast<std::size_t>(length)); },
           rules, spare) {}
 
-BackgroundLayout::BackgroundLayout(TextSource source, const linelayout::Rules& rules, int spare)
+BackgroundLayout::BackgroundLayout(TextSource source, const linelayout::Rules& rules, int spare,
+                                   bool waitForStart)
     : m_rules(rules), m_pState(std::make_shared<State>()) {
-  m_pState->bReleased = !g_holdStarts.load();
+  m_pState->bReleased = !waitForStart && !g_holdStarts.load();
   try {
     m_thread = std::thread(
         [state = m_pState, source, rules, spare] { Run(*state, source, rules, spare); });
@@ -68,6 +69,10 @@ void BackgroundLayout::Run(State& state, const TextSource& source, const linelay
 }
 
 bool BackgroundLayout::Ready() const { return m_pState->done.load(std::memory_order_acquire); }
+
+void BackgroundLayout::Start() {
+  if (!g_holdStarts.load()) Release();
+}
 
 void BackgroundLayout::Release() {
   {

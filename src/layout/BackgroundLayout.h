@@ -29,10 +29,15 @@ class BackgroundLayout {
  public:
   // Starts laying out the text; it must stay as it is until Take returns or this object goes.
   BackgroundLayout(const char16_t* text, int length, const linelayout::Rules& rules, int spare);
-  // Starts a thread that first makes the text (reads and decodes it, say) and then lays it
-  // out; a text without data is a failure, and gives a table without lines.
+  // Makes a thread that first makes the text (reads and decodes it, say) and then lays it
+  // out; a text without data is a failure, and gives a table without lines. With `waitForStart`
+  // the thread begins at Start (or when the table is waited for), so that its reading does not
+  // slow what comes first.
   using TextSource = std::function<std::u16string_view()>;
-  BackgroundLayout(TextSource source, const linelayout::Rules& rules, int spare);
+  BackgroundLayout(TextSource source, const linelayout::Rules& rules, int spare,
+                   bool waitForStart = false);
+  // A thread made to wait for it begins.
+  void Start();
   // Waits for the thread, unless the table was abandoned: the text is never read after it.
   ~BackgroundLayout();
   BackgroundLayout(const BackgroundLayout&) = delete;

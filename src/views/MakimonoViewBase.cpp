@@ -308,10 +308,11 @@ bool CMakimonoViewBase::LayOutShownPart(int place) {
     if (!HoldsPagesAt(top, kept)) continue;
     part.count = kept;  // its end mark, the start of the next line, stays
     TakeTable(std::move(part));
-    // A book read in parts has its rest read and decoded on the thread, before its layout.
+    // A book read in parts has its rest read and decoded on the thread, before its layout,
+    // from when the page is shown.
     m_pBackgroundLayout =
         doc->TextPartial()
-            ? std::make_unique<BackgroundLayout>(doc->RestJob(), rules, kSpareLineEntries)
+            ? std::make_unique<BackgroundLayout>(doc->RestJob(), rules, kSpareLineEntries, true)
             : std::make_unique<BackgroundLayout>(text, length, rules, kSpareLineEntries);
     SetTimer(kLayoutTimer, kLayoutPollMs);
     return true;
@@ -435,6 +436,7 @@ void CMakimonoViewBase::ShowText(const std::u16string& title) {
   RenderPage();
   Invalidate(TRUE);
   RenderNextPage();
+  if (m_pBackgroundLayout) m_pBackgroundLayout->Start();
   m_strTitle = title;
   UpdatePositionDisplay();
   NoteChange();

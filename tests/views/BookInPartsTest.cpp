@@ -183,6 +183,22 @@ TEST_F(BookInPartsTest, AStoredPlaceOpensWithTheFilesSizeOrTheOlderTextLength) {
   }
 }
 
+// Closed before the rest is read, the reader stores the place shown, checked by the file, and
+// the thread stops reading.
+TEST_F(BookInPartsTest, ClosingBeforeTheRestIsReadStoresThePlace) {
+  const int index = static_cast<int>(bytes.size() / 20);
+  StorePlace(index, PlaceCheckOf(bytes.size(), platform::TextEncoding::kCp932));
+  auto r = Open();
+  ASSERT_TRUE(r->doc.TextPartial());
+  r->view.PageForward();
+  const int shown = r->view.LineStart(r->view.TopLine());
+  r->view.OnDestroy();
+  const auto stored = ReadDocSettings(book);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->m_nPlaceIndex, shown);
+  EXPECT_EQ(stored->m_nPlaceCheck, PlaceCheckOf(bytes.size(), platform::TextEncoding::kCp932));
+}
+
 // A file cut short after its first page was shown: once the rest is read the document is
 // empty, after "Bad File", and the reader goes on.
 TEST_F(BookInPartsTest, AFileThatShrinksAfterItsFirstPageEmptiesTheDocument) {
