@@ -4,6 +4,7 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
+#include <optional>
 
 #include "document/DocumentPage.h"
 #include "document/EncodingChoice.h"
@@ -84,10 +85,11 @@ std::u16string CMakimonoDoc::GetTitle() const {
 // reads the file and decodes parts before the thread starts, and touches nothing here after,
 // until the thread is joined.
 struct CMakimonoDoc::Rest {
-  platform::File file;
-  std::unique_ptr<char[]> bytes;  // the file's size and a NUL
+  std::optional<platform::File> file;  // none for an archive's book, inflated whole
+  std::unique_ptr<char[]> bytes;       // the book's size and a NUL
   std::size_t size = 0;
   std::size_t read = 0;
+  std::size_t part = 0;  // the bytes the opening part is cut from
   platform::TextEncoding forced = platform::TextEncoding::kAuto;    // the reader's choice
   platform::TextEncoding encoding = platform::TextEncoding::kAuto;  // once the part told
   std::unique_ptr<char16_t[]> text;  // the whole text's block, allocated up front
@@ -99,7 +101,7 @@ struct CMakimonoDoc::Rest {
   // The reader closed the book: the thread stops reading, and what it read is never used.
   std::atomic<bool> abandoned{false};
 
-  explicit Rest(platform::File f) : file(std::move(f)) {}
+  explicit Rest(std::optional<platform::File> f) : file(std::move(f)) {}
   // Reads up to byte `end`, a few megabytes at a time; false when the read failed, the file
   // ended before it, or the book was closed.
   bool ReadTo(std::size_t end) {
@@ -108,7 +110,7 @@ struct CMakimonoDoc::Rest {
     while (read < end) {
       if (abandoned.load(std::memory_order_relaxed)) return false;
       const std::size_t want = std::min(end - read, kChunk);
-      const auto got = file.Read(bytes.get() + read, want);
+      const auto got = file ? file->Read(bytes.get() + read, want) : std::nullopt;
       if (!got || *got != want) return false;
       read += want;
     }
@@ -123,7 +125,7 @@ struct CMakimonoDoc::Rest {
       bytes.reset();
       return;
     }
-    file.Close();
+    if (file) file->Close();
     bytes[size] = '\0';
     platform::TextDecoder decoder(bytes.get(), size,
                                   encoding == platform::TextEncoding::kAuto ? forced : encoding);
@@ -192,7 +194,6 @@ BOOL CMakimonoDoc::LoadDocument(const std::u16string& path) {
   m_pArchive.reset();
   m_nArchiveSize = 0;
   m_pictures.clear();
-  // An archive is inflated whole, and its book decoded whole.
   if (!inParts || platform::ZipArchive::IsArchive(path, bytes.get(), head)) {
     const std::size_t size = static_cast<std::size_t>(fileSize);
     const auto restRead = file->Read(bytes.get() + head, size - head);
@@ -203,25 +204,20 @@ BOOL CMakimonoDoc::LoadDocument(const std::u16string& path) {
     }
     file->Close();
     bytes[size] = '\0';
-    if (!DecodeWhole(view, std::move(bytes), size)) return FALSE;
-  } else {
-    auto rest = std::make_shared<Rest>(std::move(*file));
-    rest->bytes = std::move(bytes);
-    rest->size = static_cast<std::size_t>(fileSize);
-    rest->read = head;
-    rest->forced = ForcedEncoding(ReadEncodingChoice(m_strFilePath), rest->bytes.get(), rest->read);
-    // A byte gives a unit at most, in every encoding: the block is the whole text's however
-    // the part tells its encoding.
-    rest->capacity = rest->size + 1;
-    rest->text = platform::TryAllocateArray<char16_t>(rest->capacity + kTextSpare);
-    m_pText.reset();
-    if (!rest->text) {
-      platform::AfxMessageBox(kOutOfMemory);
-      EmptyAfterFailedLoad(view);
+    std::size_t textSize = size;
+    // An archive is inflated whole; its book takes the place of the archive's bytes, and the
+    // record keeps the archive's path.
+    if (platform::ZipArchive::IsArchive(path, bytes.get(), size) &&
+        !TakeArchive(view, bytes, textSize))
+      return FALSE;
+    if (textSize < kPartsFrom || textSize > static_cast<std::size_t>(INT_MAX - kTextSpare - 1)) {
+      if (!DecodeWhole(view, std::move(bytes), textSize)) return FALSE;
+    } else if (!StartParts(view, std::nullopt, std::move(bytes), textSize, textSize)) {
       return FALSE;
     }
-    m_pRest = std::move(rest);
-    if (!GrowPart(0)) return FALSE;
+  } else if (!StartParts(view, std::move(file), std::move(bytes),
+                         static_cast<std::size_t>(fileSize), head)) {
+    return FALSE;
   }
 
   // Without a record of its own, a book whose opening does not show the notation is looked at
@@ -242,26 +238,49 @@ BOOL CMakimonoDoc::LoadDocument(const std::u16string& path) {
   return TRUE;
 }
 
+bool CMakimonoDoc::TakeArchive(DocumentPage* view, std::unique_ptr<char[]>& bytes,
+                               std::size_t& size) {
+  platform::ZipArchive::Text text;
+  if (auto archive = platform::ZipArchive::Open(bytes.get(), size)) {
+    text = archive->ReadLargestText();
+  }
+  // Kept for the pictures the book shows.
+  m_pArchive = std::move(bytes);
+  m_nArchiveSize = size;
+  if (text.result != platform::ZipArchive::Result::kOk) {
+    platform::AfxMessageBox(ArchiveRefusal(text.result));
+    EmptyAfterFailedLoad(view);
+    return false;
+  }
+  bytes = std::move(text.bytes);
+  size = text.size;
+  return true;
+}
+
+bool CMakimonoDoc::StartParts(DocumentPage* view, std::optional<platform::File> file,
+                              std::unique_ptr<char[]> bytes, std::size_t size, std::size_t read) {
+  auto rest = std::make_shared<Rest>(std::move(file));
+  rest->bytes = std::move(bytes);
+  rest->size = size;
+  rest->read = read;
+  rest->part = std::min(read, kFirstPart);
+  rest->forced = ForcedEncoding(ReadEncodingChoice(m_strFilePath), rest->bytes.get(), rest->part);
+  // A byte gives a unit at most, in every encoding: the block is the whole text's however the
+  // part tells its encoding.
+  rest->capacity = rest->size + 1;
+  rest->text = platform::TryAllocateArray<char16_t>(rest->capacity + kTextSpare);
+  m_pText.reset();
+  if (!rest->text) {
+    platform::AfxMessageBox(kOutOfMemory);
+    EmptyAfterFailedLoad(view);
+    return false;
+  }
+  m_pRest = std::move(rest);
+  return GrowPart(0);
+}
+
 bool CMakimonoDoc::DecodeWhole(DocumentPage* view, std::unique_ptr<char[]> bytes,
                                std::size_t size) {
-  // An archive's book takes the place of the archive's bytes; the record keeps the archive's path.
-  if (platform::ZipArchive::IsArchive(m_strFilePath, bytes.get(), size)) {
-    platform::ZipArchive::Text text;
-    if (auto archive = platform::ZipArchive::Open(bytes.get(), size)) {
-      text = archive->ReadLargestText();
-    }
-    // Kept for the pictures the book shows.
-    m_pArchive = std::move(bytes);
-    m_nArchiveSize = size;
-    if (text.result != platform::ZipArchive::Result::kOk) {
-      platform::AfxMessageBox(ArchiveRefusal(text.result));
-      EmptyAfterFailedLoad(view);
-      return false;
-    }
-    bytes = std::move(text.bytes);
-    size = text.size;
-  }
-
   platform::TextDecoder decoder(
       bytes.get(), size, ForcedEncoding(ReadEncodingChoice(m_strFilePath), bytes.get(), size));
   // One pass into a block sized from the byte count; its pages past the text are never touched.
@@ -310,12 +329,13 @@ bool CMakimonoDoc::GrowPart(int length) {
   if (m_pText && m_nTextLength > length) return true;
   Rest& rest = *m_pRest;
   // Each part read holds twice the bytes of the last.
-  for (bool readMore = m_pText != nullptr;; readMore = true) {
-    if (readMore && !rest.ReadTo(rest.read * 2)) {
+  for (bool more = m_pText != nullptr;; more = true) {
+    if (more) rest.part = std::min(rest.part * 2, rest.size);
+    if (!rest.ReadTo(rest.part)) {
       rest.done = rest.failed = true;
       return TakeWholeText();
     }
-    if (rest.read >= rest.size) return TakeWholeText();
+    if (rest.part >= rest.size) return TakeWholeText();
     if (DecodePart() && m_nTextLength > length) return true;
   }
 }
@@ -323,12 +343,12 @@ bool CMakimonoDoc::GrowPart(int length) {
 bool CMakimonoDoc::DecodePart() {
   Rest& rest = *m_pRest;
   const char* bytes = rest.bytes.get();
-  std::size_t cut = LastLineEnd(bytes, rest.read, platform::TextEncoding::kCp932);
+  std::size_t cut = LastLineEnd(bytes, rest.part, platform::TextEncoding::kCp932);
   if (cut == 0) return false;
   const platform::TextEncoding encoding =
       platform::TextDecoder::EncodingOfWhole(bytes, cut, rest.size, rest.forced);
   if (encoding == platform::TextEncoding::kUtf16Le || encoding == platform::TextEncoding::kUtf16Be)
-    cut = LastLineEnd(bytes, rest.read, encoding);
+    cut = LastLineEnd(bytes, rest.part, encoding);
   // A part that cannot tell the encoding yet, or holds the text's end, will not do.
   if (cut == 0 || encoding == platform::TextEncoding::kAuto || HoldsNul(bytes, cut, encoding))
     return false;

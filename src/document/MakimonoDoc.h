@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/Document.h"
+#include "platform/File.h"
 #include "platform/ImageDecoder.h"
 #include "platform/TextDecoder.h"
 
@@ -77,6 +79,13 @@ class CMakimonoDoc : public CDocument {
   DocumentPage* PageView() const;
   // What a load that ran out of memory leaves: no text length, no path, no line table.
   void EmptyAfterFailedLoad(DocumentPage* view);
+  // The archive's bytes kept for its pictures, and its book's bytes in their place; false after
+  // the message when it gives no book.
+  bool TakeArchive(DocumentPage* view, std::unique_ptr<char[]>& bytes, std::size_t& size);
+  // The book's bytes (`read` of `size` read so far from `file`, none when all are there) opened
+  // in parts: the opening part decoded now. False after the message when that failed.
+  bool StartParts(DocumentPage* view, std::optional<platform::File> file,
+                  std::unique_ptr<char[]> bytes, std::size_t size, std::size_t read);
   // Decodes the whole of `bytes` as the text, in the encoding the reader chose or the file's
   // own; false after the message when memory ran out.
   bool DecodeWhole(DocumentPage* view, std::unique_ptr<char[]> bytes, std::size_t size);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ReaderFixture.h"
+#include "ZipWriter.h"
 #include "document/DocSettingsStore.h"
 #include "document/SettingsStore.h"
 #include "layout/BackgroundLayout.h"
@@ -108,6 +109,21 @@ TEST_F(BookInPartsTest, TheFirstPageComesFromAPartAndTheWholeIsAWholeLoads) {
   for (int i = 0; i <= v.LineCount(); ++i) ASSERT_EQ(v.LineStart(i), starts[i]) << i;
   EXPECT_TRUE(SameImage(v.Framebuffer(), first));
   EXPECT_TRUE(Messages().empty());
+}
+
+// A zipped long book is inflated whole and decoded in parts, with the same text and table.
+TEST_F(BookInPartsTest, AZippedBookIsDecodedInPartsToo) {
+  auto plain = Open();
+  plain->view.FinishLayout();
+  book = WriteBook("long.zip", testsupport::MakeZip({{"long.txt", bytes}}));
+  auto r = Open();
+  ASSERT_TRUE(r->doc.TextPartial());
+  EXPECT_TRUE(SameImage(r->view.Framebuffer(), plain->view.Framebuffer()));
+  r->view.FinishLayout();
+  EXPECT_EQ(r->doc.m_nTextLength, plain->doc.m_nTextLength);
+  ASSERT_EQ(r->view.LineCount(), plain->view.LineCount());
+  for (int i = 0; i <= r->view.LineCount(); ++i)
+    ASSERT_EQ(r->view.LineStart(i), plain->view.LineStart(i)) << i;
 }
 
 // While the thread reads the rest, the page turns from the part; the pages are the whole's.
