@@ -221,8 +221,10 @@ BOOL CMakimonoDoc::LoadDocument(const std::u16string& path) {
   }
 
   // Without a record of its own, a book whose opening does not show the notation is looked at
-  // whole.
-  if (!ownRecord && !view->RecogniseNotation(m_pText.get(), m_nTextLength) && TextPartial()) {
+  // whole, unless its bytes hold no colophon.
+  if (!ownRecord && !view->RecogniseNotation(m_pText.get(), m_nTextLength) && TextPartial() &&
+      !NotationRuledOut()) {
+    if (!m_pText) return FALSE;  // the file could not be read, as it said
     if (!TakeWholeText()) return FALSE;
     view->RecogniseNotation(m_pText.get(), m_nTextLength);
   }
@@ -360,6 +362,36 @@ bool CMakimonoDoc::DecodePart() {
   TakeText(std::move(text), decoded);
   m_bPartOnly = true;
   return true;
+}
+
+bool CMakimonoDoc::GrowPartToLines(int lines) {
+  while (TextPartial()) {
+    const char16_t* text = m_pText.get();
+    if (std::count(text, text + m_nTextLength - 1, u'\n') > lines) return true;
+    if (!GrowPart(2 * m_nTextLength)) return false;
+  }
+  return true;
+}
+
+bool CMakimonoDoc::NotationRuledOut() {
+  if (!GrowPartToLines(kLegendScanLines) || !TextPartial()) return false;
+  // A colophon begins with a line 底本：, written so in the bytes.
+  using platform::TextEncoding;
+  std::string_view source;
+  switch (m_pRest->encoding) {
+    case TextEncoding::kCp932: source = "\x92\xEA\x96\x7B\x81\x46"; break;
+    case TextEncoding::kUtf8: source = "\xE5\xBA\x95\xE6\x9C\xAC\xEF\xBC\x9A"; break;
+    case TextEncoding::kUtf16Le: source = "\x95\x5E\x2C\x67\x1A\xFF"; break;
+    case TextEncoding::kUtf16Be: source = "\x5E\x95\x67\x2C\xFF\x1A"; break;
+    default: return false;
+  }
+  Rest& rest = *m_pRest;
+  if (!rest.ReadTo(rest.size)) {
+    rest.done = rest.failed = true;
+    TakeWholeText();
+    return false;
+  }
+  return memmem(rest.bytes.get(), rest.size, source.data(), source.size()) == nullptr;
 }
 
 std::function<std::u16string_view()> CMakimonoDoc::RestJob() const {

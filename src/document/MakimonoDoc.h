@@ -41,6 +41,12 @@ class CMakimonoDoc : public CDocument {
   // A longer opening part: at least `length` characters, or the whole text. False when the file
   // could not be read: the document is then empty, after the message.
   bool GrowPart(int length);
+  // The lines from the text's start within which aozora::FindLegend decides: the head's 30 and
+  // the legend's 1000.
+  static constexpr int kLegendScanLines = 30 + 1000 + 1;
+  // The opening part holds its first `lines` line feeds, or the text is whole; false when the
+  // file could not be read.
+  bool GrowPartToLines(int lines);
   // The work a thread does: reads and decodes the rest, and gives the whole text (m_nTextLength
   // characters), or no text when the file could not be read. Run once, here or there.
   std::function<std::u16string_view()> RestJob() const;
@@ -94,6 +100,10 @@ class CMakimonoDoc : public CDocument {
   // The bytes read so far as the opening part, cut at their last line end; false when they
   // cannot make one (no line end, no encoding told yet, the text's end among them).
   bool DecodePart();
+  // A book read in parts whose opening part (grown to hold where a legend would be) does not
+  // show Aozora Bunko's notation cannot show it whole: its bytes hold no colophon's 底本：.
+  // Reads the whole file, but decodes nothing more.
+  bool NotationRuledOut();
   // The message for the broken sequences the whole text was found to hold, once.
   void TellOfInvalidSequences();
 };

@@ -38,20 +38,6 @@ constexpr int kUnsettledLines = 2;
 // A part read for the page reaches this far past the characters the page may need, to hold the
 // line end after them.
 constexpr int kPartLookahead = 1 << 14;
-// aozora::FindLegend looks no further than the head's 30 lines and the legend's 1000.
-constexpr int kLegendScanLines = 30 + 1000 + 1;
-
-// A book read in parts holds its first `lines` line feeds, or is whole; false when the file
-// could not be read.
-bool GrowPartToLines(CMakimonoDoc& doc, int lines) {
-  while (doc.TextPartial()) {
-    const char16_t* text = doc.m_pText.get();
-    if (std::count(text, text + doc.m_nTextLength - 1, u'\n') > lines) return true;
-    if (!doc.GrowPart(2 * doc.m_nTextLength)) return false;
-  }
-  return true;
-}
-
 // "title　author" from the head of an Aozora book; empty when it has no head.
 std::u16string BookTitle(const char16_t* text, int length) {
   const aozora::Head head = aozora::ReadHead(text, length);
@@ -266,7 +252,7 @@ bool CMakimonoViewBase::LayOutShownPart(int place) {
   // The legend lays out as nothing only when the part holds the whole of it.
   std::int64_t reach = 0;
   if (m_nDocType == notation::kAozoraAnnotated) {
-    if (!GrowPartToLines(*doc, kLegendScanLines)) return false;
+    if (!doc->GrowPartToLines(CMakimonoDoc::kLegendScanLines)) return false;
     if (const auto legend = aozora::FindLegend(doc->m_pText.get(), doc->m_nTextLength))
       reach = legend->end;
   }

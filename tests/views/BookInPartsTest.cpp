@@ -126,6 +126,31 @@ TEST_F(BookInPartsTest, AZippedBookIsDecodedInPartsToo) {
     ASSERT_EQ(r->view.LineStart(i), plain->view.LineStart(i)) << i;
 }
 
+// A long book without a record of its own and without the legend opens in parts as plain text
+// when its bytes hold no colophon, and in Aozora Bunko's notation, read whole, when its end has
+// one.
+TEST_F(BookInPartsTest, ABookWithoutALegendIsLookedAtWholeOnlyForAColophon) {
+  // 月の道 and a line end, in Shift_JIS.
+  std::string plain;
+  while (plain.size() < (std::size_t{2} << 20)) plain += "\x8c\x8e\x82\xcc\x93\xb9\r\n";
+  // 底本：月 / 入力：道
+  const std::string colophon =
+      "\x92\xea\x96\x7b\x81\x46\x8c\x8e\r\n\x93\xfc\x97\xcd\x81\x46\x93\xb9\r\n";
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool partial;
+    int docType;
+  } cases[] = {{"plain", plain, true, 0}, {"with a colophon", plain + colophon, false, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    book = WriteBook(std::string(c.name) + ".txt", c.bytes);
+    auto r = Open();
+    EXPECT_EQ(r->doc.TextPartial(), c.partial);
+    EXPECT_EQ(r->view.Settings().m_nDocType, c.docType);
+  }
+}
+
 // While the thread reads the rest, the page turns from the part; the pages are the whole's.
 TEST_F(BookInPartsTest, PagesTurnWhileTheRestIsRead) {
   BackgroundLayout::HoldStartsForTesting(false);
