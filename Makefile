@@ -21,7 +21,7 @@ SANITIZE_ENV = UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 # itself (its font warm-up thread) on a long book: in the others TSAN could find nothing. A new
 # test that starts a thread belongs here.
 TSAN_TARGETS = tanzaku views_tests app_tests host_tests document_tests layout_tests
-TSAN_TESTS = BackgroundLayoutTest\. AozoraDirectTest\.CorpusBooks EditorLaunchTest\. \
+TSAN_TESTS = BackgroundLayoutTest\. BookInPartsTest\. AozoraDirectTest\.CorpusBooks EditorLaunchTest\. \
   ScriptFile\.OnlyRegularFilesFifos MakimonoDocPagesTest\.AZipped MakimonoDocPagesTest\.TheUtf8Book \
   CorpusLayoutTest\.MixedLineEnds CorpusLayoutTest\.RealBooks scripts\.long-book-
 TSAN_ENV = TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/scripts/tsan.supp

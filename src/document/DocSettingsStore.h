@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/TextDecoder.h"
 #include "platform/Types.h"
 
 // The settings of one document, under the names the page view and the sheet's pages use: each
@@ -25,8 +26,9 @@ struct DocSettings {
   int m_nKinsokuArea = 0;
   BOOL m_bBold = FALSE;
   std::u16string m_strFontFace;
-  // The place m_nTopLine stands for: the text index of the top line's first character and the
-  // text length it was taken at. -1 in both: only the display line is known.
+  // The place m_nTopLine stands for: the text index of the top line's first character and a
+  // check of the book it was taken in: the book file's size and encoding as PlaceCheckOf gives
+  // them, or in older records the text length. -1 in both: only the display line is known.
   int m_nPlaceIndex = -1;
   int m_nPlaceCheck = -1;
 };
@@ -62,9 +64,20 @@ inline constexpr DocSettingsField kDocSettingsFields[] = {
     {32, &DocSettings::m_nKinsokuArea, DocSettingsGroup::Display, OutOfRange::Zero, 0, 3},
     {36, &DocSettings::m_bBold, DocSettingsGroup::Font, OutOfRange::Zero, 0, 1},
     {44, &DocSettings::m_nPlaceIndex, DocSettingsGroup::Position, OutOfRange::Held, -1, INT32_MAX},
-    {48, &DocSettings::m_nPlaceCheck, DocSettingsGroup::Position, OutOfRange::Held, -1, INT32_MAX},
+    {48, &DocSettings::m_nPlaceCheck, DocSettingsGroup::Position, OutOfRange::Kept, INT32_MIN,
+     INT32_MAX},
 };
 // The face name belongs to the font group; it has a marker word and a field of its own.
+
+// A place check from the book file's byte size and the encoding its text is read in, both known
+// before the text is decoded: -2 - (4 x size + encoding), below -1 so that it is never taken for
+// a text length (an older reader holds it at -1, no check, and shows the stored display line).
+// -1 for a file too large to have one.
+constexpr int PlaceCheckOf(std::uint64_t fileSize, platform::TextEncoding encoding) {
+  const int kind = static_cast<int>(encoding) - static_cast<int>(platform::TextEncoding::kCp932);
+  if (kind < 0 || kind > 3 || fileSize > (std::uint64_t{INT32_MAX} - 1 - 3) / 4) return -1;
+  return -2 - (static_cast<int>(fileSize) * 4 + kind);
+}
 
 inline constexpr std::size_t kDocSettingsRecordSize = 188;
 inline constexpr std::size_t kMaxFaceNameLength = 63;  // and its NUL, in 64 code units

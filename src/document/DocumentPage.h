@@ -23,8 +23,9 @@ class DocumentPage : protected DocSettings {
   // settings while there is no usable one.
   virtual void TakeDefaultSettings() = 0;
   // The notation of a book without a record of its own: Aozora Bunko's annotated text when it
-  // carries that library's legend or colophon; otherwise the type stays as it is.
-  virtual void RecogniseNotation(const char16_t* text, int length) = 0;
+  // carries that library's legend or colophon; otherwise the type stays as it is. True when the
+  // type is that notation's.
+  virtual bool RecogniseNotation(const char16_t* text, int length) = 0;
   // The page's settings stored under `name`.
   virtual void StoreSettings(const std::u16string& name) = 0;
   // Lays the document's text out anew; the number of display lines laid out so far (the rest

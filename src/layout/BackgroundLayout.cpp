@@ -32,29 +32,36 @@ LineTable LayOutLineTable(const char16_t* text, int length, const linelayout::Ru
 
 BackgroundLayout::BackgroundLayout(const char16_t* text, int length, const linelayout::Rules& rules,
                                    int spare)
+    : BackgroundLayout(
+          [text, length] { return std::u16string_view(text, static_cast<std::size_t>(length)); },
+          rules, spare) {}
+
+BackgroundLayout::BackgroundLayout(TextSource source, const linelayout::Rules& rules, int spare,
+                                   bool waitForStart)
     : m_rules(rules), m_pState(std::make_shared<State>()) {
-  m_pState->bReleased = !g_holdStarts.load();
+  m_pState->bReleased = !waitForStart && !g_holdStarts.load();
   try {
-    m_thread = std::thread([state = m_pState, text, length, rules, spare] {
-      Run(*state, text, length, rules, spare);
-    });
+    m_thread = std::thread(
+        [state = m_pState, source, rules, spare] { Run(*state, source, rules, spare); });
   } catch (const std::system_error&) {
     // No thread to be had: the table is laid out here and now, as it was before threads.
     m_pState->bReleased = true;
-    Run(*m_pState, text, length, rules, spare);
+    Run(*m_pState, source, rules, spare);
   }
 }
 
 BackgroundLayout::~BackgroundLayout() { Join(); }
 
-void BackgroundLayout::Run(State& state, const char16_t* text, int length,
-                           const linelayout::Rules& rules, int spare) {
+void BackgroundLayout::Run(State& state, const TextSource& source, const linelayout::Rules& rules,
+                           int spare) {
   {
     std::unique_lock lock(state.mutex);
     state.released.wait(lock, [&state] { return state.bReleased; });
   }
   try {
-    state.table = LayOutLineTable(text, length, rules, spare);
+    const std::u16string_view text = source();
+    if (text.data())
+      state.table = LayOutLineTable(text.data(), static_cast<int>(text.size()), rules, spare);
   } catch (const std::bad_alloc&) {
     state.table = LineTable{};  // taken over as a table that found no memory
   }
@@ -62,6 +69,10 @@ void BackgroundLayout::Run(State& state, const char16_t* text, int length,
 }
 
 bool BackgroundLayout::Ready() const { return m_pState->done.load(std::memory_order_acquire); }
+
+void BackgroundLayout::Start() {
+  if (!g_holdStarts.load()) Release();
+}
 
 void BackgroundLayout::Release() {
   {

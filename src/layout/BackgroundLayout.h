@@ -3,8 +3,10 @@
 // already drawn from a part laid out at once; the user-interface thread takes the table over.
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 #include "layout/AozoraLayout.h"
@@ -27,6 +29,15 @@ class BackgroundLayout {
  public:
   // Starts laying out the text; it must stay as it is until Take returns or this object goes.
   BackgroundLayout(const char16_t* text, int length, const linelayout::Rules& rules, int spare);
+  // Makes a thread that first makes the text (reads and decodes it, say) and then lays it
+  // out; a text without data is a failure, and gives a table without lines. With `waitForStart`
+  // the thread begins at Start (or when the table is waited for), so that its reading does not
+  // slow what comes first.
+  using TextSource = std::function<std::u16string_view()>;
+  BackgroundLayout(TextSource source, const linelayout::Rules& rules, int spare,
+                   bool waitForStart = false);
+  // A thread made to wait for it begins.
+  void Start();
   // Waits for the thread, unless the table was abandoned: the text is never read after it.
   ~BackgroundLayout();
   BackgroundLayout(const BackgroundLayout&) = delete;
@@ -55,7 +66,7 @@ class BackgroundLayout {
     bool bReleased = true;
     std::unique_ptr<char16_t[]> keptText;
   };
-  static void Run(State& state, const char16_t* text, int length, const linelayout::Rules& rules,
+  static void Run(State& state, const TextSource& source, const linelayout::Rules& rules,
                   int spare);
   void Release();
   void Join();

@@ -164,6 +164,26 @@ std::size_t TextDecoder::Decode(char16_t* out, std::size_t capacity) {
   return written;
 }
 
+TextEncoding TextDecoder::EncodingOfWhole(const char* bytes, std::size_t size,
+                                          std::size_t wholeSize, TextEncoding forced) {
+  if (size >= wholeSize) return TextDecoder(bytes, wholeSize, forced).Encoding();
+  TextDecoder part(bytes, size, forced);
+  if (part.m_encoding != TextEncoding::kAuto) return part.m_encoding;
+  // The UTF-16 sample is the same once the part holds it.
+  if (size < kUtf16SampleBytes) return TextEncoding::kAuto;
+  const TextEncoding utf16 = Utf16WithoutMark(bytes, size);
+  if (utf16 != TextEncoding::kAuto) return utf16;
+  // The rest can add at most one valid multi-byte sequence per two bytes, and one broken
+  // sequence per byte.
+  const UtfMeasure measure = MeasureUtf8(bytes, size);
+  const std::size_t rest = wholeSize - size;
+  if (measure.invalid * kUtf8ValidPerBroken >= measure.multibyte + rest / 2)
+    return TextEncoding::kCp932;
+  if ((measure.invalid + rest) * kUtf8ValidPerBroken < measure.multibyte)
+    return TextEncoding::kUtf8;
+  return TextEncoding::kAuto;
+}
+
 std::u16string DecodeText(std::string_view bytes, TextEncoding forced) {
   TextDecoder decoder(bytes.data(), bytes.size(), forced);
   std::u16string text(decoder.Capacity(), u'\0');

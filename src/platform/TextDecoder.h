@@ -39,6 +39,13 @@ class TextDecoder {
   // Broken sequences in the text, each shown as one U+FFFD; known once Decode has run.
   std::size_t InvalidCount() const { return m_nInvalid; }
 
+  // The encoding a file of `wholeSize` bytes is read in, told from its first `size` bytes (which
+  // hold no NUL and end at a line end, so that no sequence is cut): the same as the whole would
+  // choose, or kAuto while the part cannot tell. A Shift_JIS book tells within its first few
+  // hundred kilobytes; a UTF-8 one without a mark only when little is left to read.
+  static TextEncoding EncodingOfWhole(const char* bytes, std::size_t size, std::size_t wholeSize,
+                                      TextEncoding forced = TextEncoding::kAuto);
+
  private:
   // Without a mark or a forced encoding: UTF-16 by its first bytes, or UTF-8 by the whole text.
   TextEncoding Detect() const;

@@ -36,6 +36,9 @@ constexpr int kBackgroundFrom = 1 << 14;
 // move them, so they are never shown from it.
 constexpr int kUnsettledLines = 2;
 
+// A part read for the page reaches this far past the characters the page may need, to hold the
+// line end after them.
+constexpr int kPartLookahead = 1 << 14;
 // "title　author" from the head of an Aozora book; empty when it has no head.
 std::u16string BookTitle(const char16_t* text, int length) {
   const aozora::Head head = aozora::ReadHead(text, length);
@@ -174,8 +177,8 @@ int CMakimonoViewBase::HeadingSize(int level) const {
 
 int CMakimonoViewBase::CountLines() {
   m_nLineCount = 0;
-  const CMakimonoDoc* doc = GetDocument();
-  if (!doc || !doc->m_pText || doc->m_nTextLength <= 0) return 0;
+  CMakimonoDoc* doc = GetDocument();
+  if (!doc || !doc->TakeWholeText() || !doc->m_pText || doc->m_nTextLength <= 0) return 0;
   m_nLineCount =
       linelayout::RunPass(doc->m_pText.get(), doc->m_nTextLength, LayoutRules(), nullptr);
   return m_nLineCount;
@@ -184,7 +187,8 @@ int CMakimonoViewBase::CountLines() {
 BOOL CMakimonoViewBase::LayoutLines() {
   m_pLineStart.reset();
   m_tableSource.reset();
-  const CMakimonoDoc* doc = GetDocument();
+  CMakimonoDoc* doc = GetDocument();
+  if (doc && !doc->TakeWholeText()) return FALSE;  // the file is gone, and said so
   if (!doc || !doc->m_pText || doc->m_nTextLength <= 0) {
     DropForWantOfMemory();
     return FALSE;
@@ -242,15 +246,19 @@ bool CMakimonoViewBase::HoldsPagesAt(int top, int lineCount) const {
 }
 
 bool CMakimonoViewBase::LayOutShownPart(int place) {
-  const CMakimonoDoc* doc = GetDocument();
-  if (!doc || !doc->m_pText || !HasPageSize() || doc->m_nTextLength < kBackgroundFrom) return false;
-  const char16_t* text = doc->m_pText.get();
-  const int length = doc->m_nTextLength;
+  CMakimonoDoc* doc = GetDocument();
+  if (!doc || !doc->m_pText || !HasPageSize()) return false;
+  // A book read in parts is measured by the most its whole text can be.
+  int whole = doc->WholeLengthBound();
+  if (whole < kBackgroundFrom) return false;
   const linelayout::Rules rules = LayoutRules();
   // The legend lays out as nothing only when the part holds the whole of it.
   std::int64_t reach = 0;
-  if (m_nDocType == notation::kAozoraAnnotated)
-    if (const auto legend = aozora::FindLegend(text, length)) reach = legend->end;
+  if (m_nDocType == notation::kAozoraAnnotated) {
+    if (!doc->GrowPartToLines(CMakimonoDoc::kLegendScanLines)) return false;
+    if (const auto legend = aozora::FindLegend(doc->m_pText.get(), doc->m_nTextLength))
+      reach = legend->end;
+  }
   // A display line holds at most two characters a cell, its hanging ones and a line end.
   const std::int64_t lineChars = 2 * m_geometry.charsPerLine + linelayout::kMaxHanging + 2;
   // In 64 bits, as a stored top line may be near INT_MAX; a reach of nothing would double for
@@ -259,10 +267,22 @@ bool CMakimonoViewBase::LayOutShownPart(int place) {
                              2 * std::int64_t{m_geometry.linesPerPage} + 2 * kUnsettledLines;
   reach = std::max({reach, std::max(place, 0) + lines * lineChars, std::int64_t{1}});
   // Each try that falls short takes twice the text; past half of it the whole is laid out.
-  for (; reach < length / 2; reach *= 2) {
-    const char16_t* lineEnd = std::find(text + reach, text + length, u'\n');
-    const int cut = static_cast<int>(lineEnd - text) + 1;
-    if (cut > length / 2) return false;
+  for (; reach < whole / 2; reach *= 2) {
+    // A part read so far must hold a line end after the reach, besides the one appended to it.
+    int cut = 0;
+    for (int want = static_cast<int>(reach + kPartLookahead);; want *= 2) {
+      if (doc->TextPartial() && !doc->GrowPart(want)) return false;
+      const char16_t* text = doc->m_pText.get();
+      const int length = doc->m_nTextLength;
+      const char16_t* lineEnd =
+          std::find(text + std::min<std::int64_t>(reach, length), text + length, u'\n');
+      cut = static_cast<int>(lineEnd - text) + 1;
+      if (cut < length || !doc->TextPartial()) break;
+    }
+    const char16_t* text = doc->m_pText.get();
+    const int length = doc->m_nTextLength;
+    whole = doc->WholeLengthBound();
+    if (cut > whole / 2 || cut >= length) return false;
     LineTable part = LayOutLineTable(text, cut, rules, kSpareLineEntries);
     if (!part.lineStart) return false;  // the whole layout says what memory lacks
     const int kept = part.count - kUnsettledLines;
@@ -277,8 +297,12 @@ bool CMakimonoViewBase::LayOutShownPart(int place) {
     if (!HoldsPagesAt(top, kept)) continue;
     part.count = kept;  // its end mark, the start of the next line, stays
     TakeTable(std::move(part));
+    // A book read in parts has its rest read and decoded on the thread, before its layout,
+    // from when the page is shown.
     m_pBackgroundLayout =
-        std::make_unique<BackgroundLayout>(text, length, rules, kSpareLineEntries);
+        doc->TextPartial()
+            ? std::make_unique<BackgroundLayout>(doc->RestJob(), rules, kSpareLineEntries, true)
+            : std::make_unique<BackgroundLayout>(text, length, rules, kSpareLineEntries);
     SetTimer(kLayoutTimer, kLayoutPollMs);
     return true;
   }
@@ -291,7 +315,15 @@ void CMakimonoViewBase::FinishLayout() {
   LineTable table = m_pBackgroundLayout->Take();
   const linelayout::Rules rules = m_pBackgroundLayout->Rules();
   m_pBackgroundLayout.reset();
-  const CMakimonoDoc* doc = GetDocument();
+  CMakimonoDoc* doc = GetDocument();
+  // The rest of a book read in parts that could not be read leaves it empty, as a load would.
+  const bool whole = !doc || doc->TakeWholeText();
+  if (!whole) {
+    RenderPage();
+    Invalidate(TRUE);
+    RenderNextPage();
+    return;
+  }
   if (!table.lineStart || !doc) {
     DropForWantOfMemory();
     RenderPage();
@@ -350,8 +382,10 @@ void CMakimonoViewBase::TakeDefaultSettings() {
     ApplyDocSettings(FirstRunDocSettings());
 }
 
-void CMakimonoViewBase::RecogniseNotation(const char16_t* text, int length) {
-  if (aozora::IsAozoraBunkoText(text, length)) m_nDocType = notation::kAozoraAnnotated;
+bool CMakimonoViewBase::RecogniseNotation(const char16_t* text, int length) {
+  if (m_nDocType != notation::kAozoraAnnotated && aozora::IsAozoraBunkoText(text, length))
+    m_nDocType = notation::kAozoraAnnotated;
+  return m_nDocType == notation::kAozoraAnnotated;
 }
 
 BOOL CMakimonoViewBase::TakeStoredSettings(const std::u16string& name) {
@@ -365,11 +399,16 @@ BOOL CMakimonoViewBase::TakeStoredSettings(const std::u16string& name) {
 int CMakimonoViewBase::LayOutText() {
   m_tableSource.reset();  // a text newly read, though it may stand where the last one stood
   m_pBackgroundLayout.reset();
-  const CMakimonoDoc* doc = GetDocument();
+  CMakimonoDoc* doc = GetDocument();
+  // An older record's check is the text length, which needs the whole text.
+  if (doc && m_nPlaceIndex >= 0 && m_nPlaceCheck >= 0 && !doc->TakeWholeText()) return 0;
   // The check says the text is the one the place was taken in; else the display line applies.
-  const bool placeHolds = doc && m_nPlaceIndex >= 0 && m_nPlaceIndex < doc->m_nTextLength &&
-                          m_nPlaceCheck == doc->m_nTextLength;
-  if (!LayOutShownPart(placeHolds ? m_nPlaceIndex : -1) && !LayoutLines()) return m_nLineCount;
+  const bool checkHolds = doc && m_nPlaceIndex >= 0 && doc->PlaceCheckHolds(m_nPlaceCheck);
+  const bool shownFirst = LayOutShownPart(checkHolds ? m_nPlaceIndex : -1);
+  if (!shownFirst && doc && !doc->m_pText) return 0;  // the file could not be read, as it said
+  if (!shownFirst && !LayoutLines()) return m_nLineCount;
+  // A part laid out first holds the place; the whole text may end before it.
+  const bool placeHolds = checkHolds && (shownFirst || m_nPlaceIndex < doc->m_nTextLength);
   if (placeHolds) {
     m_nTopLine = LineHolding(m_nPlaceIndex);
     Anchor(m_nPlaceIndex);
@@ -386,6 +425,7 @@ void CMakimonoViewBase::ShowText(const std::u16string& title) {
   RenderPage();
   Invalidate(TRUE);
   RenderNextPage();
+  if (m_pBackgroundLayout) m_pBackgroundLayout->Start();
   m_strTitle = title;
   UpdatePositionDisplay();
   NoteChange();
@@ -395,8 +435,8 @@ DocSettings CMakimonoViewBase::StoredSettings() const {
   const CMakimonoDoc* doc = GetDocument();
   DocSettings stored = DipSettings();
   stored.m_nPlaceIndex = PlaceIndex();
-  stored.m_nPlaceCheck = stored.m_nPlaceIndex >= 0 && doc ? doc->m_nTextLength : -1;
-  if (stored.m_nPlaceCheck < 0) stored.m_nPlaceIndex = -1;
+  stored.m_nPlaceCheck = stored.m_nPlaceIndex >= 0 && doc ? doc->PlaceCheck() : -1;
+  if (stored.m_nPlaceCheck == -1) stored.m_nPlaceIndex = -1;
   return stored;
 }
 
@@ -470,7 +510,7 @@ void CMakimonoViewBase::OnDestroy() {
   // the window goes with the run. The thread keeps the text it reads until it ends.
   if (CMakimonoDoc* doc = GetDocument();
       doc && m_pBackgroundLayout && !m_pBackgroundLayout->Ready())
-    m_pBackgroundLayout->Abandon(std::move(doc->m_pText));
+    m_pBackgroundLayout->Abandon(doc->DetachText());
   m_pBackgroundLayout.reset();
   KillTimer(kLayoutTimer);
   CView::OnDestroy();
@@ -608,7 +648,8 @@ int CMakimonoViewBase::Find(const std::u16string& s, int k, bool readings) {
   return next;
 }
 
-std::optional<Bookmark> CMakimonoViewBase::BookmarkHere() const {
+std::optional<Bookmark> CMakimonoViewBase::BookmarkHere() {
+  FinishLayout();  // a bookmark keeps the whole text's length
   const CMakimonoDoc* doc = GetDocument();
   if (!doc || !doc->m_pText || !m_pLineStart || m_nLineCount <= 0) return std::nullopt;
   const int place = PlaceIndex();

@@ -96,7 +96,7 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   // then starts at the line after it.
   int Find(const std::u16string& s, int k, bool readings = false);
   // The place shown, as a bookmark keeps it; nullopt without a text shown.
-  std::optional<Bookmark> BookmarkHere() const;
+  std::optional<Bookmark> BookmarkHere();
   // Shows the display line holding text index `index` at the top, the place kept exactly, as
   // a jump shows its line. An index past the text shows its last line.
   void ShowIndex(int index);
@@ -133,7 +133,7 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   void NoteChange();
   BOOL TakeStoredSettings(const std::u16string& name) override;
   void TakeDefaultSettings() override;
-  void RecogniseNotation(const char16_t* text, int length) override;
+  bool RecogniseNotation(const char16_t* text, int length) override;
   // The user picked the notation in the sheet: "DefaultVal" takes it too from now on.
   void NoteDocTypeChosen() { m_record.NoteDocTypeChosen(); }
   void StoreSettings(const std::u16string& name) override { SaveDocSettings(name); }

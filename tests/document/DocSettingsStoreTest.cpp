@@ -139,7 +139,9 @@ TEST(DocSettingsRecord, DamagedWordsAreHeldToTheirRanges) {
       {20, INT32_MAX, &DocSettings::m_nTopLine, INT32_MAX},
       {44, INT32_MIN, &DocSettings::m_nPlaceIndex, -1},
       {44, 77, &DocSettings::m_nPlaceIndex, 77},
-      {48, -2, &DocSettings::m_nPlaceCheck, -1},
+      // Below -1 a check is the book file's size (-2 an empty file's), and reads back as stored.
+      {48, -2, &DocSettings::m_nPlaceCheck, -2},
+      {48, INT32_MIN, &DocSettings::m_nPlaceCheck, INT32_MIN},
   };
   for (const Case& c : cases) {
     DocSettingsRecord r = EncodeDocSettings(Sample());

@@ -480,6 +480,47 @@ TEST(TextDecoderCorpus, TheUtf8BookIsItsShiftJisTwinAndTheOthersStayShiftJis) {
   }
 }
 
+// A file's opening part, cut at a line end, tells either nothing or the encoding the whole file
+// chooses: for every case above and every corpus book, at cuts from a few bytes to nearly all,
+// after an ASCII-only opening and repeated to eight times their size. Shift_JIS books
+// tell within their first 256 KB however long the file.
+TEST(TextDecoderCorpus, AnOpeningPartTellsTheWholeFilesEncodingOrNothing) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const Case& c : Cases()) files.emplace_back(c.name, c.bytes);
+  if (const auto readme = testsupport::CorpusFile("README.md")) {
+    for (const auto& entry : std::filesystem::directory_iterator(readme->parent_path())) {
+      if (entry.path().extension() != ".txt") continue;
+      const std::string bytes = testsupport::ReadBytes(entry.path());
+      const std::string name = entry.path().filename().string();
+      files.emplace_back(name, bytes);
+      files.emplace_back(name + " after an ASCII opening",
+                         std::string(300000, 'a').append("\n").append(bytes));
+      std::string repeated;
+      for (int i = 0; i < 8; ++i) repeated += bytes;
+      files.emplace_back(name + " eight times", repeated);
+    }
+  }
+  for (const auto& [name, bytes] : files) {
+    SCOPED_TRACE(name);
+    const TextEncoding whole = TextDecoder(bytes.data(), bytes.size()).Encoding();
+    bool told = false;
+    for (std::size_t at = 8; at < bytes.size(); at = at * 2) {
+      const std::size_t lineEnd = bytes.find('\n', at);
+      if (lineEnd == std::string::npos) break;
+      const std::size_t cut = lineEnd + 1;
+      if (bytes.find('\0') < cut) break;  // a part never holds the text's end
+      const TextEncoding part = TextDecoder::EncodingOfWhole(bytes.data(), cut, bytes.size());
+      if (part == TextEncoding::kAuto) continue;
+      EXPECT_EQ(part, whole) << "cut " << cut;
+      told = told || cut <= (std::size_t{256} << 10);
+    }
+    EXPECT_EQ(TextDecoder::EncodingOfWhole(bytes.data(), bytes.size(), bytes.size()), whole);
+    const bool shiftJisBook =
+        name.find(".sjis") != std::string::npos && name.find("ASCII") == std::string::npos;
+    if (shiftJisBook && bytes.size() > (std::size_t{256} << 10)) EXPECT_TRUE(told);
+  }
+}
+
 // The UTF-8 book with a few broken sequences put in stays UTF-8, each one U+FFFD and the rest in
 // step; in UTF-16 without a mark it is found in either order.
 TEST(TextDecoderCorpus, TheUtf8BookIsFoundWithAFewBrokenSequencesAndInUtf16) {
