@@ -67,12 +67,13 @@ class Pass {
   void CloseHeading(int end);
   void ApplyNote(const Annotation& a);
   void CloseNote(int end);
-  int NoteWidth(int width);
+  int NoteWidth(int width, int steps);
   bool NoteHolds(int i) const;
   void FindLineHeadings(int from);
   int HeadingWidth(int k, int width);
   int HeadingLevelOf(int k) const;
   int SizeAt(int k) const;
+  int StepsAt(int k) const;
   int SizeBase() const { return m_fontSize > 0 ? m_fontSize : kNominalSize; }
   bool SizesOnLine() const;
   int HeadingOverhang(int i) const;
@@ -218,7 +219,7 @@ int Pass::Run() {
       const bool pair = !voicing && !m_note && m_accentClose < 0 && TakeDigitPair(i - 1);
       const int own = pair ? 2 : AccentWidth(i - 1);
       const int width = voicing                 ? 0
-                        : m_note && ch != u'\r' ? NoteWidth(own)
+                        : m_note && ch != u'\r' ? NoteWidth(own, StepsAt(i - 1))
                                                 : HeadingWidth(i - 1, own);
       if (pair) ++i;
       m_w += width;
@@ -617,15 +618,15 @@ void Pass::CloseNote(const int end) {
   m_note.reset();
 }
 
-// The room a note character of `width` adds to its display line: the note's part on each
-// display line is split in two halves of its own.
-int Pass::NoteWidth(const int width) {
+// The room a note character of `width`, `steps` sizes from the note's, adds to its display
+// line: the note's part on each display line is split in two halves of its own.
+int Pass::NoteWidth(const int width, const int steps) {
   if (width == 0) return 0;  // the second half of a surrogate pair
   if (m_notePartLine != m_count) {
     m_notePart.Clear();
     m_notePartLine = m_count;
   }
-  return m_notePart.Add(width);
+  return m_notePart.Add(width, steps);
 }
 
 // True when text[i] is a note character that still fits on the full display line: half a cell
@@ -636,7 +637,7 @@ bool Pass::NoteHolds(const int i) const {
       ch == notation::kAozoraReadingOpen || ch == notation::kAozoraReadingClose ||
       ch == notation::kAozoraBar || StartsAnnotation(m_text, i))
     return false;
-  return m_w + m_notePart.Peek(charclass::Width(ch)) <= m_capacity;
+  return m_w + m_notePart.Peek(charclass::Width(ch), StepsAt(i)) <= m_capacity;
 }
 
 bool LargerHeadings(int fontSize, const int (&sizes)[2]) {
@@ -700,12 +701,18 @@ int Pass::SizeAt(const int k) const {
     const int size = level == 1 || level == 2 ? m_headingSize[level - 1] : 0;
     if (size > m_fontSize) return size;
   }
+  const int steps = StepsAt(k);
+  return steps == 0 ? base : StepSize(base, steps);
+}
+
+// The N段階大きな/小さな文字 steps text[k] is in.
+int Pass::StepsAt(const int k) const {
   int steps = 0;
   for (int s = kLarger; s <= kSmaller; ++s)
     if (m_styleFrom[s] >= 0 && k >= m_styleFrom[s]) steps += m_openSteps[s - kLarger];
   for (const LineSize& z : m_lineSizes)
     if (k >= z.begin && k < z.end) steps += z.steps;
-  return steps == 0 ? base : StepSize(base, steps);
+  return steps;
 }
 
 int Pass::HeadingLevelOf(const int k) const {
@@ -723,6 +730,8 @@ int Pass::HeadingOverhang(const int i) const {
   if (ch == u'\n' || ch == u'\r' || ch == notation::kAozoraReadingOpen ||
       StartsAnnotation(m_text, i))
     return 0;
+  // A note's sized text is counted in the note's room.
+  if (m_note && i < m_note->lineEnd) return 0;
   const int size = SizeAt(i);
   const int base = SizeBase();
   if (size <= base) return 0;

@@ -508,27 +508,41 @@ void DrawHeadingBody(const Page& page, platform::CDC* pDC, platform::CPoint orig
 
 // The halves of each 割り注 part, side by side across the line in its room, the first on the
 // ruby side; `shift` is the line's indent (window scale), `line` and `sizes` the body around.
+// Sized note text is drawn at its steps from the note's size, each half against the middle of
+// the line, so that larger text grows out from it and never over the other half.
 void DrawNotes(const Page& page, platform::CDC* pDC, int x, int y,
                const std::vector<aozora::NotePart>& notes, const layout::LaidLine& line,
                const std::vector<int>& sizes, int shift, int scale) {
   const layout::PageGeometry& g = page.geometry;
   const layout::LayoutRow& row = g.Row();
-  const int size = aozora::NoteSize(page.style.fontSize);
+  const int noteSize = aozora::NoteSize(page.style.fontSize);
   for (const aozora::NotePart& part : notes) {
-    const int along = scale * (shift + AlongUnits(line, sizes, part.at, page.style.fontSize).along);
+    const int start = scale * (shift + AlongUnits(line, sizes, part.at, page.style.fontSize).along);
     for (int half = 0; half < 2; ++half) {
       const std::u16string& text = part.halves[half];
-      if (text.empty()) continue;  // a note of one character
-      const int across = scale * half * size;
-      const int xn = x + row.stack.dx * across + row.run.dx * along;
-      const int yn = y + row.stack.dy * across + row.run.dy * along;
-      if (row.vertical) {
-        DrawGlyphRun(page.style, pDC, layout::ScreenPosition(g.layout), xn, yn, size,
-                     page.style.note, text, page.annotated);
-      } else {
-        const std::vector<int> advances = HorizontalAdvances(text, size, scale);
-        SelectIfMade(pDC, page.style.note[0]);
-        pDC->ExtTextOut(xn, yn, text.data(), static_cast<int>(text.size()), advances.data());
+      const std::vector<signed char>& steps = part.steps[half];
+      int along = start;  // surface pixels
+      for (std::size_t k = 0; k < text.size();) {
+        const int step = k < steps.size() ? steps[k] : 0;
+        std::size_t e = k + 1;
+        while (e < text.size() && (e < steps.size() ? steps[e] : 0) == step) ++e;
+        const std::u16string run = text.substr(k, e - k);
+        const int size = aozora::NoteStepSize(page.style.fontSize, step);
+        const FontSlots made = step != 0 ? Remade(page.style.note, scale * size, false) : FontSlots{};
+        const FontSlots& fonts = step != 0 ? made : page.style.note;
+        const int across = scale * (half == 0 ? noteSize - size : noteSize);
+        const int xn = x + row.stack.dx * across + row.run.dx * along;
+        const int yn = y + row.stack.dy * across + row.run.dy * along;
+        const std::vector<int> advances = HorizontalAdvances(run, size, scale);
+        if (row.vertical) {
+          DrawGlyphRun(page.style, pDC, layout::ScreenPosition(g.layout), xn, yn, size, fonts, run,
+                       page.annotated);
+        } else {
+          SelectIfMade(pDC, fonts[0]);
+          pDC->ExtTextOut(xn, yn, run.data(), static_cast<int>(run.size()), advances.data());
+        }
+        along += std::accumulate(advances.begin(), advances.end(), 0);
+        k = e;
       }
     }
   }

@@ -240,6 +240,13 @@ INSTANTIATE_TEST_SUITE_P(
              4,
              0,
              {{u"一二あいうえおかきく"}, {u"けこさし三"}}},
+        // Larger note text takes its room at its size: two steps fit two to a half here.
+        Case{"SizedSplitNoteTakesTheRoomOfItsSize",
+             u"一二［＃割り注］［＃２段階大きな文字］あいうえおかきく［＃大きな文字終わり］"
+             u"［＃割り注終わり］三",
+             4,
+             0,
+             {{u"一二あいうえ"}, {u"おかきく三"}}},
         Case{"SplitNoteNeverClosedEndsWithItsLine",
              u"［＃割り注］あいうえおかきく\n一二三四五",
              4,

@@ -763,6 +763,33 @@ TEST_F(AozoraDirectTest, SplitNoteStandsInTwoHalvesInItsRoom) {
   }
 }
 
+// N段階大きな/小さな文字 inside a 割り注 are drawn at their steps from the note's size (half the
+// body's at those steps), each half against the line's middle, in the room their size takes.
+TEST_F(AozoraDirectTest, SizedTextInASplitNoteIsDrawnAtItsSize) {
+  struct Case {
+    std::u16string text;
+    std::vector<std::tuple<std::u16string, platform::CPoint, int>> texts;  // text, where, size
+  };
+  const Case cases[] = {
+      {u"甲［＃割り注］あい［＃２段階大きな文字］うえ［＃大きな文字終わり］［＃割り注終わり］乙",
+       {{u"あい", {21, 8}, 8}, {u"うえ", {21, 16}, 11}, {u"甲　 乙", {5, 8}, 16}}},
+      {u"甲［＃割り注］［＃２段階小さな文字］あいうえ［＃小さな文字終わり］［＃割り注終わり］乙",
+       {{u"あい", {21, 11}, 5}, {u"うえ", {21, 16}, 5}, {u"甲　乙", {5, 8}, 16}}},
+      // A run of each size along a half, one after the other.
+      {u"甲［＃割り注］あい［＃１段階大きな文字］う［＃大きな文字終わり］え［＃割り注終わり］乙",
+       {{u"あい", {21, 8}, 8}, {u"う", {21, 16}, 9}, {u"え", {30, 16}, 8}, {u"甲　 乙", {5, 8}, 16}}},
+      {u"甲［＃割り注］あ大［＃「大」は１段階大きな文字］［＃割り注終わり］乙",
+       {{u"あ", {21, 8}, 8}, {u"大", {21, 16}, 9}, {u"甲　乙", {5, 8}, 16}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.text));
+    Show(c.text, 0);
+    std::vector<std::tuple<std::u16string, platform::CPoint, int>> got;
+    for (const auto& r : Draw(0, 0, 1)) got.emplace_back(r.text, platform::CPoint{r.x, r.y}, r.font.lfHeight);
+    EXPECT_EQ(got, c.texts);
+  }
+}
+
 // A note longer than the line's room goes on over the next line, each line's part split in two
 // halves of its own; the note's characters are all drawn once, in order.
 TEST_F(AozoraDirectTest, LongSplitNoteGoesOnOverTheNextLine) {
