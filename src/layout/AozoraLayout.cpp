@@ -6,6 +6,7 @@
 #include "layout/AccentDecomposition.h"
 #include "layout/AozoraNotation.h"
 #include "layout/CharClass.h"
+#include "layout/HeadingSize.h"
 #include "layout/Notation.h"
 #include "layout/RubyBase.h"
 #include "layout/SplitNote.h"
@@ -37,6 +38,8 @@ class Pass {
         m_autoUpright(rules.bVertical && rules.bAutoTateChuYoko),
         m_fontSize(rules.nFontSize),
         m_headingSize{rules.nHeadingSize[0], rules.nHeadingSize[1]},
+        m_pitch(rules.nPitch),
+        m_rubyRoom(rules.nRubyRoom),
         m_lineStart(lineStart),
         m_data(data),
         m_hanging(rules) {}
@@ -89,6 +92,8 @@ class Pass {
   const bool m_autoUpright;  // every two-digit run is 縦中横
   const int m_fontSize;
   const int m_headingSize[2];  // 大見出し, 中見出し
+  const int m_pitch;           // 行取り's, with the readings' room beside a line
+  const int m_rubyRoom;
   linelayout::LineStarts* const m_lineStart;
   LineData* const m_data;
 
@@ -156,6 +161,16 @@ class Pass {
   Scanner m_headingScanner;
   int m_headingDoubled = 0;  // twice the pixels heading text takes on display line m_headingLine
   int m_headingLine = -1;
+
+  // 行取り: the largest text on the display line being laid out (0: the body's), and each
+  // line that takes blank slots before it, with how many, in line order.
+  int m_largest = 0;
+  struct SlotsBefore {
+    int line = 0;
+    int slots = 0;
+  };
+  std::vector<SlotsBefore> m_slotsBefore;
+  void InsertSlots();
 };
 
 int Pass::Run() {
@@ -261,7 +276,54 @@ int Pass::Run() {
                                 s < kStyleCount ? Side::kRight : Side::kLeft,
                                 static_cast<signed char>(steps)});
     }
+  InsertSlots();
   return m_count;
+}
+
+// Puts each line's blank slots before it: in the line-start table (a slot starts where its line
+// does, so it holds nothing and a place found in the text is its line's), in the per-line data
+// (a page break before the line goes before its slots) and in the display lines headings and
+// centred runs name.
+void Pass::InsertSlots() {
+  if (m_slotsBefore.empty()) return;
+  const int count = m_count;
+  std::vector<int> before(static_cast<std::size_t>(count) + 2, 0);  // slots before line L's own
+  std::vector<int> own(static_cast<std::size_t>(count) + 1, 0);
+  for (const SlotsBefore& s : m_slotsBefore) own[s.line] = s.slots;
+  for (int line = 0; line <= count; ++line) before[line + 1] = before[line] + own[line];
+  const int added = before[count + 1];
+  const auto firstSlot = [&](int line) { return line + before[line]; };
+  if (m_lineStart) {
+    for (int k = count + 1; k <= count + added; ++k) m_lineStart->Set(k, 0);
+    if (m_lineStart->Failed()) return;
+    // From the end, so that every entry is read before a later one is written over it.
+    for (int line = count; line >= 0; --line) {
+      const int start = m_lineStart->Data()[line];
+      for (int k = 0; k <= own[line]; ++k) m_lineStart->Set(firstSlot(line) + k, start);
+    }
+  }
+  if (m_data) {
+    std::vector<LineInfo> lines;
+    lines.reserve(m_data->lines.size() + static_cast<std::size_t>(added));
+    for (int line = 0; line < static_cast<int>(m_data->lines.size()); ++line) {
+      LineInfo info = m_data->lines[line];
+      if (own[line] > 0) {
+        LineInfo slot;
+        slot.flags = info.flags & LineInfo::kPageBreakBefore;
+        info.flags &= ~LineInfo::kPageBreakBefore;
+        lines.push_back(slot);
+        lines.insert(lines.end(), own[line] - 1, LineInfo{});
+      }
+      lines.push_back(info);
+    }
+    m_data->lines = std::move(lines);
+    for (Heading& h : m_data->headings) h.line = firstSlot(h.line) + own[h.line];
+    for (Range& r : m_data->centred) {
+      r.begin = firstSlot(r.begin);
+      r.end = firstSlot(r.end);
+    }
+  }
+  m_count += added;
 }
 
 // Characters the pass looks at one by one; any other only takes its room.
@@ -434,6 +496,10 @@ bool Pass::EndLine(const int next) {
   if (m_info.flags & LineInfo::kEndAligned)
     m_info.indent = m_n < 1 ? 0 : std::max(0, 2 * (m_n - m_raiseCells) - m_ink);
   if (m_data) m_data->lines.push_back(m_info);
+  if (m_fontSize > 0 && m_largest > 0)
+    if (const int slots = aozora::SlotsBefore(m_largest, m_fontSize, m_pitch, m_rubyRoom))
+      m_slotsBefore.push_back({m_count, slots});
+  m_largest = 0;
   ++m_count;
   if (m_lineStart) m_lineStart->Set(m_count, next);
   m_lineBegin = next;
@@ -677,6 +743,7 @@ int Pass::HeadingWidth(const int k, const int width) {
   const int size = SizeAt(k);
   const int base = SizeBase();
   if (size == base) return width;
+  if (size > m_largest) m_largest = size;
   if (m_headingLine != m_count) {
     m_headingDoubled = 0;
     m_headingLine = m_count;

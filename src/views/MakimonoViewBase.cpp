@@ -159,6 +159,8 @@ linelayout::Rules CMakimonoViewBase::LayoutRules() const {
   rules.nFontSize = m_nFontSize;
   rules.nHeadingSize[0] = HeadingSize(1);
   rules.nHeadingSize[1] = HeadingSize(2);
+  rules.nPitch = m_geometry.pitch;
+  rules.nRubyRoom = m_nRubyGap + m_nRubySize;
   return rules;
 }
 

@@ -553,11 +553,14 @@ TEST_F(AozoraDirectTest, ItalicTextIsDrawnInASlantedFont) {
 }
 
 // Sized text is drawn at its step's size (16 one step up is 19, down 13), each character on from
-// where the one before it ends, keeping the line's far side as larger headings do.
+// where the one before it ends, keeping the line's far side as larger headings do. The larger
+// text outgrows the fixture's line spacing: its line takes a blank slot before it.
 TEST_F(AozoraDirectTest, SizedTextIsDrawnAtItsSize) {
   Show(u"前［＃１段階大きな文字］大［＃大きな文字終わり］後小［＃「小」は１段階小さな文字］", 0);
+  ASSERT_EQ(this->view.LineCount(), 2);
+  EXPECT_EQ(this->view.LaidOutLine(0)->body, u"");
   platform::RecordingSurface surface(480, 640);
-  ASSERT_EQ(this->view.DrawLine(&surface, 5, 8, 0), 0);
+  ASSERT_EQ(this->view.DrawLine(&surface, 5, 8, 1), 0);
   std::vector<std::tuple<std::u16string, int, int, int>> runs;
   for (const auto& r : surface.RecordsOf(Kind::TextOut))
     runs.push_back({r.text, r.x, r.y, r.font.lfHeight});
