@@ -496,8 +496,8 @@ bool Pass::EndLine(const int next) {
   if (m_info.flags & LineInfo::kEndAligned)
     m_info.indent = m_n < 1 ? 0 : std::max(0, 2 * (m_n - m_raiseCells) - m_ink);
   if (m_data) m_data->lines.push_back(m_info);
-  if (m_fontSize > 0 && m_largest > 0)
-    if (const int slots = aozora::SlotsBefore(m_largest, m_fontSize, m_pitch, m_rubyRoom))
+  if (m_largest > 0)
+    if (const int slots = aozora::SlotsBefore(m_largest, SizeBase(), m_pitch, m_rubyRoom))
       m_slotsBefore.push_back({m_count, slots});
   m_largest = 0;
   ++m_count;
