@@ -311,6 +311,7 @@ void Pass::InsertSlots() {
         LineInfo slot;
         slot.flags = info.flags & LineInfo::kPageBreakBefore;
         info.flags &= ~LineInfo::kPageBreakBefore;
+        info.slotsBefore = static_cast<unsigned char>(own[line]);
         lines.push_back(slot);
         lines.insert(lines.end(), own[line] - 1, LineInfo{});
       }

@@ -605,12 +605,27 @@ void DrawBlockBox(const Page& page, platform::CDC* pDC, int x, int y, unsigned c
   DrawBox(pDC, g.Row(), x, y, {low, high}, {-g.lineSpacing, page.style.fontSize}, sides, scale);
 }
 
+// How far back across a line that takes blank slots before it (行取り) stands, so that its
+// largest text and the readings beside it are centred in the room from the body of the line
+// before to its own slot's far side (window scale).
+int CentredInSlots(const Page& page, const layout::LaidLine& line, const std::vector<int>& sizes) {
+  if (line.slotsBefore <= 0) return 0;
+  const int largest = sizes.empty() ? page.style.fontSize : *std::max_element(sizes.begin(), sizes.end());
+  const layout::PageGeometry& g = page.geometry;
+  const int room = line.slotsBefore * g.pitch + g.lineSpacing + page.style.fontSize;
+  const int spare = room - largest - RubyAcross(page);
+  return spare > 0 ? spare / 2 : 0;
+}
+
 // A type 3 line: readings, marks and 割り注 beside and in it, its body at its indent.
 void DrawAnnotatedLine(const Page& page, const layout::LaidLine& line, platform::CDC* pDC, int x,
                        int y) {
   const int scale = page.style.scale;
   pDC->SetBkMode(platform::TRANSPARENT);
   const std::vector<int> sizes = UnitSizes(page, line);
+  const int back = scale * CentredInSlots(page, line, sizes);
+  x -= page.geometry.Row().stack.dx * back;
+  y -= page.geometry.Row().stack.dy * back;
   const std::vector<int> widths = LaidWidths(line);
   const int fontSize = page.style.fontSize;
   const int shift = (fontSize * std::max(line.indent, 0)) / 2;  // window scale

@@ -554,7 +554,9 @@ TEST_F(AozoraDirectTest, ItalicTextIsDrawnInASlantedFont) {
 
 // Sized text is drawn at its step's size (16 one step up is 19, down 13), each character on from
 // where the one before it ends, keeping the line's far side as larger headings do. The larger
-// text outgrows the fixture's line spacing: its line takes a blank slot before it.
+// text outgrows the fixture's line spacing: its line takes a blank slot before it, and stands
+// centred with its readings' room in the room from the line before's body to its own slot's far
+// side: 24 + 8 + 16 less 19 and 9, halved, 10 back.
 TEST_F(AozoraDirectTest, SizedTextIsDrawnAtItsSize) {
   Show(u"前［＃１段階大きな文字］大［＃大きな文字終わり］後小［＃「小」は１段階小さな文字］", 0);
   ASSERT_EQ(this->view.LineCount(), 2);
@@ -565,7 +567,7 @@ TEST_F(AozoraDirectTest, SizedTextIsDrawnAtItsSize) {
   for (const auto& r : surface.RecordsOf(Kind::TextOut))
     runs.push_back({r.text, r.x, r.y, r.font.lfHeight});
   const std::vector<std::tuple<std::u16string, int, int, int>> expected = {
-      {u"前", 5, 8, 16}, {u"大", 21, 5, 19}, {u"後", 40, 8, 16}, {u"小", 56, 11, 13}};
+      {u"前", 5, -2, 16}, {u"大", 21, -5, 19}, {u"後", 40, -2, 16}, {u"小", 56, 1, 13}};
   EXPECT_EQ(runs, expected);
 }
 

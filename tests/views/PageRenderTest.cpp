@@ -383,6 +383,40 @@ class PageRenderTest : public testsupport::ReaderFixtureFor<View> {
     }
   }
 
+  // Larger text at a spacing it outgrows (four steps, 30 pixels more than the body, against 8)
+  // keeps off the line before: what it adds to the page lies past that line's slot, in every
+  // layout.
+  void ExpectLargerTextKeepsOffTheLineBefore() {
+    const std::u16string plain = this->WriteBook("plain.txt", "甲乙\r\n");
+    const std::u16string larger = this->WriteBook(
+        "larger.txt", "甲乙\r\n大字《だいじ》［＃「大字」は４段階大きな文字］\r\n");
+    for (int layout = 0; layout < 6; ++layout) {
+      SCOPED_TRACE(layout);
+      const platform::FrameImage without = Render(layout, plain, 3, 8);
+      const platform::FrameImage image = Render(layout, larger, 3, 8);
+      ASSERT_GE(this->view.LineCount(), 3);  // the line, a blank slot, the larger line
+      EXPECT_EQ(this->view.LaidOutLine(1)->body, u"");
+      EXPECT_EQ(this->view.LaidOutLine(2)->body, u"大字");
+      // The first line's body stands from its slot's origin a body size on, the way lines stack.
+      const layout::PageGeometry& g = this->view.Geometry();
+      const platform::CPoint origin = g.SlotOrigin(0);
+      const bool alongX = g.Row().stack.AlongX();
+      const int at = alongX ? origin.x : origin.y;
+      const int size = this->view.Settings().m_nFontSize;
+      const int low = g.Row().stack.Backwards() ? at - size : at;
+      int added = 0, onTheLineBefore = 0;
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+          if (without.GetPixel(x, y) == image.GetPixel(x, y)) continue;
+          ++added;
+          const int c = alongX ? x : y;
+          if (c >= low && c < low + size) ++onTheLineBefore;
+        }
+      EXPECT_GT(added, 200);
+      EXPECT_EQ(onTheLineBefore, 0);
+    }
+  }
+
   // A page of ページの左右中央 lines has its ink in the middle across the page, in every layout.
   void ExpectCentredPage() {
     const std::u16string path = this->WriteBook(
@@ -506,6 +540,18 @@ TEST_F(DirectPageTest, SplitNotesStayInsideTheirSlotsInEveryLayout) {
 
 TEST_F(AntiAliasedPageTest, SplitNotesStayInsideTheirSlotsInEveryLayout) {
   ExpectMarkedBookInsideSlots("notes-antialiased", kNoteBook);
+}
+
+TEST_F(DirectPageTest, LargerTextKeepsOffTheLineBeforeInEveryLayout) {
+  ExpectLargerTextKeepsOffTheLineBefore();
+}
+
+TEST_F(AntiAliasedPageTest, LargerTextKeepsOffTheLineBeforeInEveryLayout) {
+  ExpectLargerTextKeepsOffTheLineBefore();
+}
+
+TEST_F(SmoothPageTest, LargerTextKeepsOffTheLineBeforeInEveryLayout) {
+  ExpectLargerTextKeepsOffTheLineBefore();
 }
 
 TEST_F(DirectPageTest, SplitNotesAreAlikeTurnedEitherWay) { ExpectSplitNotesAlikeTurnedEitherWay(); }
