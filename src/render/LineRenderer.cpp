@@ -528,7 +528,8 @@ void DrawNotes(const Page& page, platform::CDC* pDC, int x, int y,
         while (e < text.size() && (e < steps.size() ? steps[e] : 0) == step) ++e;
         const std::u16string run = text.substr(k, e - k);
         const int size = aozora::NoteStepSize(page.style.fontSize, step);
-        const FontSlots made = step != 0 ? Remade(page.style.note, scale * size, false) : FontSlots{};
+        const FontSlots made =
+            step != 0 ? Remade(page.style.note, scale * size, false) : FontSlots{};
         const FontSlots& fonts = step != 0 ? made : page.style.note;
         const int across = scale * (half == 0 ? noteSize - size : noteSize);
         const int xn = x + row.stack.dx * across + row.run.dx * along;
@@ -610,7 +611,8 @@ void DrawBlockBox(const Page& page, platform::CDC* pDC, int x, int y, unsigned c
 // before to its own slot's far side (window scale).
 int CentredInSlots(const Page& page, const layout::LaidLine& line, const std::vector<int>& sizes) {
   if (line.slotsBefore <= 0) return 0;
-  const int largest = sizes.empty() ? page.style.fontSize : *std::max_element(sizes.begin(), sizes.end());
+  const int largest =
+      sizes.empty() ? page.style.fontSize : *std::max_element(sizes.begin(), sizes.end());
   const layout::PageGeometry& g = page.geometry;
   const int room = line.slotsBefore * g.pitch + g.lineSpacing + page.style.fontSize;
   const int spare = room - largest - RubyAcross(page);
