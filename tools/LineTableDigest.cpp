@@ -78,8 +78,14 @@ std::vector<Row> BookRows(const std::string& book, const std::u16string& text,
   const auto add = [&](int docType, int capacity, char direction) {
     Row row{book, docType, capacity, direction, {}};
     for (int kinsoku = 0; kinsoku < 2; ++kinsoku) {
-      const linelayout::Rules rules{docType, capacity, kinsoku, linelayout::kMaxHanging,
-                                    direction == 'v'};
+      linelayout::Rules rules{docType, capacity, kinsoku, linelayout::kMaxHanging,
+                              direction == 'v'};
+      if (docType == notation::kAozoraAnnotated) {
+        // The first run's pitch and readings (18 with 12 between lines, ruby 9 and gap 1) in
+        // proportion to the nominal body of 100, so that larger text takes its line slots.
+        rules.nPitch = 167;
+        rules.nRubyRoom = 56;
+      }
       row.digest[kinsoku] = TableDigest(text, rules);
     }
     rows.push_back(row);

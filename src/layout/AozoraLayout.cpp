@@ -6,6 +6,7 @@
 #include "layout/AccentDecomposition.h"
 #include "layout/AozoraNotation.h"
 #include "layout/CharClass.h"
+#include "layout/HeadingSize.h"
 #include "layout/Notation.h"
 #include "layout/RubyBase.h"
 #include "layout/SplitNote.h"
@@ -37,6 +38,8 @@ class Pass {
         m_autoUpright(rules.bVertical && rules.bAutoTateChuYoko),
         m_fontSize(rules.nFontSize),
         m_headingSize{rules.nHeadingSize[0], rules.nHeadingSize[1]},
+        m_pitch(rules.nPitch),
+        m_rubyRoom(rules.nRubyRoom),
         m_lineStart(lineStart),
         m_data(data),
         m_hanging(rules) {}
@@ -67,12 +70,13 @@ class Pass {
   void CloseHeading(int end);
   void ApplyNote(const Annotation& a);
   void CloseNote(int end);
-  int NoteWidth(int width);
+  int NoteWidth(int width, int steps);
   bool NoteHolds(int i) const;
   void FindLineHeadings(int from);
   int HeadingWidth(int k, int width);
   int HeadingLevelOf(int k) const;
   int SizeAt(int k) const;
+  int StepsAt(int k) const;
   int SizeBase() const { return m_fontSize > 0 ? m_fontSize : kNominalSize; }
   bool SizesOnLine() const;
   int HeadingOverhang(int i) const;
@@ -88,6 +92,8 @@ class Pass {
   const bool m_autoUpright;  // every two-digit run is 縦中横
   const int m_fontSize;
   const int m_headingSize[2];  // 大見出し, 中見出し
+  const int m_pitch;           // 行取り's, with the readings' room beside a line
+  const int m_rubyRoom;
   linelayout::LineStarts* const m_lineStart;
   LineData* const m_data;
 
@@ -155,6 +161,16 @@ class Pass {
   Scanner m_headingScanner;
   int m_headingDoubled = 0;  // twice the pixels heading text takes on display line m_headingLine
   int m_headingLine = -1;
+
+  // 行取り: the largest text on the display line being laid out (0: the body's), and each
+  // line that takes blank slots before it, with how many, in line order.
+  int m_largest = 0;
+  struct SlotsBefore {
+    int line = 0;
+    int slots = 0;
+  };
+  std::vector<SlotsBefore> m_slotsBefore;
+  void InsertSlots();
 };
 
 int Pass::Run() {
@@ -218,7 +234,7 @@ int Pass::Run() {
       const bool pair = !voicing && !m_note && m_accentClose < 0 && TakeDigitPair(i - 1);
       const int own = pair ? 2 : AccentWidth(i - 1);
       const int width = voicing                 ? 0
-                        : m_note && ch != u'\r' ? NoteWidth(own)
+                        : m_note && ch != u'\r' ? NoteWidth(own, StepsAt(i - 1))
                                                 : HeadingWidth(i - 1, own);
       if (pair) ++i;
       m_w += width;
@@ -260,7 +276,55 @@ int Pass::Run() {
                                 s < kStyleCount ? Side::kRight : Side::kLeft,
                                 static_cast<signed char>(steps)});
     }
+  InsertSlots();
   return m_count;
+}
+
+// Puts each line's blank slots before it: in the line-start table (a slot starts where its line
+// does, so it holds nothing and a place found in the text is its line's), in the per-line data
+// (a page break before the line goes before its slots) and in the display lines headings and
+// centred runs name.
+void Pass::InsertSlots() {
+  if (m_slotsBefore.empty()) return;
+  const int count = m_count;
+  std::vector<int> before(static_cast<std::size_t>(count) + 2, 0);  // slots before line L's own
+  std::vector<int> own(static_cast<std::size_t>(count) + 1, 0);
+  for (const SlotsBefore& s : m_slotsBefore) own[s.line] = s.slots;
+  for (int line = 0; line <= count; ++line) before[line + 1] = before[line] + own[line];
+  const int added = before[count + 1];
+  const auto firstSlot = [&](int line) { return line + before[line]; };
+  if (m_lineStart) {
+    for (int k = count + 1; k <= count + added; ++k) m_lineStart->Set(k, 0);
+    if (m_lineStart->Failed()) return;
+    // From the end, so that every entry is read before a later one is written over it.
+    for (int line = count; line >= 0; --line) {
+      const int start = m_lineStart->Data()[line];
+      for (int k = 0; k <= own[line]; ++k) m_lineStart->Set(firstSlot(line) + k, start);
+    }
+  }
+  if (m_data) {
+    std::vector<LineInfo> lines;
+    lines.reserve(m_data->lines.size() + static_cast<std::size_t>(added));
+    for (int line = 0; line < static_cast<int>(m_data->lines.size()); ++line) {
+      LineInfo info = m_data->lines[line];
+      if (own[line] > 0) {
+        LineInfo slot;
+        slot.flags = info.flags & LineInfo::kPageBreakBefore;
+        info.flags &= ~LineInfo::kPageBreakBefore;
+        info.slotsBefore = static_cast<unsigned char>(own[line]);
+        lines.push_back(slot);
+        lines.insert(lines.end(), own[line] - 1, LineInfo{});
+      }
+      lines.push_back(info);
+    }
+    m_data->lines = std::move(lines);
+    for (Heading& h : m_data->headings) h.line = firstSlot(h.line) + own[h.line];
+    for (Range& r : m_data->centred) {
+      r.begin = firstSlot(r.begin);
+      r.end = firstSlot(r.end);
+    }
+  }
+  m_count += added;
 }
 
 // Characters the pass looks at one by one; any other only takes its room.
@@ -433,6 +497,10 @@ bool Pass::EndLine(const int next) {
   if (m_info.flags & LineInfo::kEndAligned)
     m_info.indent = m_n < 1 ? 0 : std::max(0, 2 * (m_n - m_raiseCells) - m_ink);
   if (m_data) m_data->lines.push_back(m_info);
+  if (m_largest > 0)
+    if (const int slots = aozora::SlotsBefore(m_largest, SizeBase(), m_pitch, m_rubyRoom))
+      m_slotsBefore.push_back({m_count, slots});
+  m_largest = 0;
   ++m_count;
   if (m_lineStart) m_lineStart->Set(m_count, next);
   m_lineBegin = next;
@@ -617,15 +685,15 @@ void Pass::CloseNote(const int end) {
   m_note.reset();
 }
 
-// The room a note character of `width` adds to its display line: the note's part on each
-// display line is split in two halves of its own.
-int Pass::NoteWidth(const int width) {
+// The room a note character of `width`, `steps` sizes from the note's, adds to its display
+// line: the note's part on each display line is split in two halves of its own.
+int Pass::NoteWidth(const int width, const int steps) {
   if (width == 0) return 0;  // the second half of a surrogate pair
   if (m_notePartLine != m_count) {
     m_notePart.Clear();
     m_notePartLine = m_count;
   }
-  return m_notePart.Add(width);
+  return m_notePart.Add(width, steps);
 }
 
 // True when text[i] is a note character that still fits on the full display line: half a cell
@@ -636,7 +704,7 @@ bool Pass::NoteHolds(const int i) const {
       ch == notation::kAozoraReadingOpen || ch == notation::kAozoraReadingClose ||
       ch == notation::kAozoraBar || StartsAnnotation(m_text, i))
     return false;
-  return m_w + m_notePart.Peek(charclass::Width(ch)) <= m_capacity;
+  return m_w + m_notePart.Peek(charclass::Width(ch), StepsAt(i)) <= m_capacity;
 }
 
 bool LargerHeadings(int fontSize, const int (&sizes)[2]) {
@@ -676,6 +744,7 @@ int Pass::HeadingWidth(const int k, const int width) {
   const int size = SizeAt(k);
   const int base = SizeBase();
   if (size == base) return width;
+  if (size > m_largest) m_largest = size;
   if (m_headingLine != m_count) {
     m_headingDoubled = 0;
     m_headingLine = m_count;
@@ -700,12 +769,18 @@ int Pass::SizeAt(const int k) const {
     const int size = level == 1 || level == 2 ? m_headingSize[level - 1] : 0;
     if (size > m_fontSize) return size;
   }
+  const int steps = StepsAt(k);
+  return steps == 0 ? base : StepSize(base, steps);
+}
+
+// The N段階大きな/小さな文字 steps text[k] is in.
+int Pass::StepsAt(const int k) const {
   int steps = 0;
   for (int s = kLarger; s <= kSmaller; ++s)
     if (m_styleFrom[s] >= 0 && k >= m_styleFrom[s]) steps += m_openSteps[s - kLarger];
   for (const LineSize& z : m_lineSizes)
     if (k >= z.begin && k < z.end) steps += z.steps;
-  return steps == 0 ? base : StepSize(base, steps);
+  return steps;
 }
 
 int Pass::HeadingLevelOf(const int k) const {
@@ -723,6 +798,8 @@ int Pass::HeadingOverhang(const int i) const {
   if (ch == u'\n' || ch == u'\r' || ch == notation::kAozoraReadingOpen ||
       StartsAnnotation(m_text, i))
     return 0;
+  // A note's sized text is counted in the note's room.
+  if (m_note && i < m_note->lineEnd) return 0;
   const int size = SizeAt(i);
   const int base = SizeBase();
   if (size <= base) return 0;

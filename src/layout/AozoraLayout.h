@@ -34,6 +34,8 @@ struct LineInfo {
   int indent = 0;
   unsigned char flags = 0;
   unsigned char heading = 0;
+  // 行取り: the blank display lines laid out before this one, whose room its larger text takes.
+  unsigned char slotsBefore = 0;
   bool operator==(const LineInfo&) const = default;
 };
 

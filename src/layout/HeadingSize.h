@@ -15,4 +15,17 @@ inline int HeadingSize(int level, int fontSize, int pitch, int rubyRoom) {
                        : (room > fontSize ? room : fontSize);
 }
 
+// 行取り: the blank line slots a line takes before it when its largest text, `size` pixels, and
+// the readings beside it need more room than its own slot gives (the room a heading is fitted
+// to, or the body's size), so that its text never reaches the line before. Lines stay one
+// `pitch` apart; a pitch of 0 takes no slots.
+inline constexpr int kMaxSlotsBefore = 8;
+inline int SlotsBefore(int size, int fontSize, int pitch, int rubyRoom) {
+  if (pitch <= 0 || fontSize <= 0) return 0;
+  const int own = pitch - rubyRoom > fontSize ? pitch - rubyRoom : fontSize;
+  if (size <= own) return 0;
+  const int slots = (size - own + pitch - 1) / pitch;
+  return slots < kMaxSlotsBefore ? slots : kMaxSlotsBefore;
+}
+
 }  // namespace aozora

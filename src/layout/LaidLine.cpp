@@ -255,6 +255,7 @@ void LayOutAnnotatedLine(const BookLines& book, int nLine, int begin, int end, L
     line.indent = info.indent;
     line.pageBreakBefore = (info.flags & aozora::LineInfo::kPageBreakBefore) != 0;
     line.headingLine = info.heading != 0;
+    line.slotsBefore = info.slotsBefore;
     if (info.flags & aozora::LineInfo::kPicture) line.picture = PictureOn(book.text, begin, end);
   }
   line.drawnInRuns =

@@ -66,6 +66,7 @@ struct LaidLine {
   int indent = 0;  // half-width units before the first drawn character
   bool pageBreakBefore = false;
   bool headingLine = false;  // heading text on the line is drawn at its heading's size
+  int slotsBefore = 0;       // 行取り: blank line slots before it that its larger text stands in
   std::vector<Unit> units;   // one per body unit
   std::vector<Mark> marks;   // by unit, and on one unit in the order their styles closed
   std::vector<aozora::NotePart> notes;

@@ -29,6 +29,12 @@ struct Rules {
   // line holds no more characters than fit at its size. 0: headings at the body size.
   int nFontSize = 0;
   int nHeadingSize[2] = {0, 0};
+  // Type 3: from one line to the next, and the room readings take beside a line (gap plus ruby
+  // size). A line whose largest text and its readings need more than a pitch takes blank line
+  // slots before it, as many as it needs (行取り). 0 pitch: every line takes one slot. Without a
+  // body size both are reckoned against a nominal body of 100.
+  int nPitch = 0;
+  int nRubyRoom = 0;
   bool operator==(const Rules&) const = default;
 };
 

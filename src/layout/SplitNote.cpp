@@ -7,26 +7,33 @@
 
 namespace aozora {
 
-int SplitNote::Add(const int width) {
-  const int before = Room();
-  m_sums.push_back(m_sums.back() + width);
-  return Room() - before;
-}
-
 namespace {
 
-// The room of halves summing to sums[half] and sums.back() + more.
+constexpr int kThousand = 1000;
+
+// The room of halves summing to sums[half] and sums.back() + more (thousandths of the note's
+// half-width units): the longer half in the body's half-width units, rounded up.
 int RoomOf(const std::vector<int>& sums, std::size_t half, int more) {
   const int total = sums.back() + more;
   const int first = half < sums.size() ? sums[half] : total;
-  return (std::max(first, total - first) + 1) / 2;
+  return (std::max(first, total - first) + 2 * kThousand - 1) / (2 * kThousand);
 }
 
 }  // namespace
 
-int SplitNote::Peek(const int width) const {
+int SplitNote::Thousandths(const int width, const int steps) {
+  return width * (steps == 0 ? kThousand : StepSize(kThousand, steps));
+}
+
+int SplitNote::Add(const int width, const int steps) {
+  const int before = Room();
+  m_sums.push_back(m_sums.back() + Thousandths(width, steps));
+  return Room() - before;
+}
+
+int SplitNote::Peek(const int width, const int steps) const {
   const std::size_t half = m_break >= 0 ? std::size_t(m_break) : std::size_t(Count() + 2) / 2;
-  return RoomOf(m_sums, half, width) - Room();
+  return RoomOf(m_sums, half, Thousandths(width, steps)) - Room();
 }
 
 bool HoldsLineBreak(const char16_t* text, const int from, const int to) {
@@ -43,6 +50,14 @@ const Styled* NoteHolding(const std::vector<Styled>& styled, int i) {
   for (const Styled& s : styled)
     if (s.style == kSplitNote && i >= s.begin && i < s.end) return &s;
   return nullptr;
+}
+
+// The N段階大きな/小さな文字 steps text[i] is in.
+int StepsAt(const std::vector<Styled>& styled, int i) {
+  int steps = 0;
+  for (const Styled& s : styled)
+    if (IsSize(s.style) && i >= s.begin && i < s.end) steps += s.steps;
+  return steps;
 }
 
 // Where a part stood in the line as it was read, in half-width units, and the room it takes.
@@ -77,6 +92,7 @@ std::vector<NotePart> TakeNotes(DrawnLine& line, const char16_t* text, const int
     }
     SplitNote split;
     std::vector<std::u16string> characters;
+    std::vector<int> characterSteps;
     int width = 0;
     for (; k < line.body.size() && NoteHolding(styled, begin + line.bodySource[k]) == note; ++k) {
       unitNow[k] = static_cast<int>(out.body.size());
@@ -85,7 +101,8 @@ std::vector<NotePart> TakeNotes(DrawnLine& line, const char16_t* text, const int
                                   begin + line.bodySource[k]))
         split.Break();
       if (w > 0 || characters.empty()) {
-        split.Add(w);
+        characterSteps.push_back(StepsAt(styled, begin + line.bodySource[k]));
+        split.Add(w, characterSteps.back());
         characters.emplace_back();
       }
       characters.back() += line.body[k];
@@ -94,8 +111,15 @@ std::vector<NotePart> TakeNotes(DrawnLine& line, const char16_t* text, const int
     NotePart part;
     part.at = units + moved;
     part.room = split.Room();
-    for (int c = 0; c < split.Count(); ++c)
-      part.halves[c < split.FirstHalf() ? 0 : 1] += characters[c];
+    const bool sized = std::any_of(characterSteps.begin(), characterSteps.end(),
+                                   [](int steps) { return steps != 0; });
+    for (int c = 0; c < split.Count(); ++c) {
+      const int half = c < split.FirstHalf() ? 0 : 1;
+      part.halves[half] += characters[c];
+      if (sized)
+        part.steps[half].insert(part.steps[half].end(), characters[c].size(),
+                                static_cast<signed char>(characterSteps[c]));
+    }
     const std::u16string blanks =
         std::u16string(part.room / 2, u'\u3000') + std::u16string(part.room % 2, u' ');
     out.body += blanks;

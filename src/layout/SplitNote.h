@@ -8,20 +8,29 @@
 
 #include "layout/AozoraLayout.h"
 #include "layout/AozoraNotation.h"
+#include "layout/TextSize.h"
 
 namespace aozora {
 
 // The size a note's characters are drawn at: two of its lines fill the body's width.
 inline int NoteSize(int fontSize) { return fontSize / 2; }
 
+// The size of note text `steps` N段階大きな/小さな文字 steps from the note's own: half the body's
+// size at those steps, rounded down, so that it never takes more than the room counted for it.
+inline int NoteStepSize(int fontSize, int steps) {
+  if (steps == 0) return NoteSize(fontSize);
+  const int size = StepSize(fontSize * 1000, steps) / 2000;
+  return size < 1 ? 1 : size;
+}
+
 // One part of a note, character by character.
 class SplitNote {
  public:
-  // Adds a character `width` half-width units wide (at the note's size); returns how much the
-  // part's room changed.
-  int Add(int width);
-  // What adding a character `width` wide would change the room by.
-  int Peek(int width) const;
+  // Adds a character `width` half-width units wide at the note's size, `steps` sizes larger
+  // (or smaller) than it; returns how much the part's room changed.
+  int Add(int width, int steps = 0);
+  // What adding such a character would change the room by.
+  int Peek(int width, int steps = 0) const;
   void Clear() {
     m_sums.assign(1, 0);
     m_break = -1;
@@ -41,6 +50,11 @@ class SplitNote {
   int Room() const;
 
  private:
+  // A character's width in thousandths of a half-width unit at the note's size: sized text in
+  // the ratio of its steps, reckoned on one nominal size so that the room is the same for the
+  // layout pass, which may not know the body size, and the laid-out line.
+  static int Thousandths(int width, int steps);
+
   std::vector<int> m_sums{0};  // widths summed: m_sums[k] is the first k characters'
   int m_break = -1;            // the first half's count where a ［＃改行］ ends it, or -1
 };
@@ -51,6 +65,8 @@ struct NotePart {
   int at = 0;
   int room = 0;
   std::u16string halves[2];
+  // Each unit's N段階大きな/小さな文字 steps, one a unit of its half; empty where none is sized.
+  std::vector<signed char> steps[2];
   bool operator==(const NotePart&) const = default;
 };
 

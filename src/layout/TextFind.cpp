@@ -54,8 +54,12 @@ int FindPlain(const char16_t* text, int length, const std::u16string& s, int k, 
 
 int LineHolding(const int* lineStart, int lineCount, int k) {
   const int* later = std::upper_bound(lineStart, lineStart + lineCount, k);
-  if (later == lineStart + lineCount) return std::max(lineCount - 1, 0);
-  return later == lineStart ? 0 : static_cast<int>(later - lineStart) - 1;
+  if (lineCount <= 0) return 0;
+  int line = later == lineStart ? 0 : static_cast<int>(later - lineStart) - 1;
+  // The blank slots a line of larger text takes before it start where it does: the place is
+  // shown from the first, so that the larger text stands whole on the page.
+  while (line > 0 && lineStart[line - 1] == lineStart[line]) --line;
+  return line;
 }
 
 int FindInText(const char16_t* text, int length, int docType, const std::u16string& s, int k,

@@ -8,7 +8,8 @@
 namespace layout {
 
 // The display line of `lineStart` (lineCount entries, ascending) that holds text index k: the
-// last line for an index past them, 0 for one before them or an empty table.
+// last line for an index past them, 0 for one before them or an empty table; of a line with
+// blank slots before it (which start where it does), the first slot.
 int LineHolding(const int* lineStart, int lineCount, int k);
 
 // Where a search for s from text index k first matches, as the notation `docType` draws the

@@ -508,27 +508,42 @@ void DrawHeadingBody(const Page& page, platform::CDC* pDC, platform::CPoint orig
 
 // The halves of each 割り注 part, side by side across the line in its room, the first on the
 // ruby side; `shift` is the line's indent (window scale), `line` and `sizes` the body around.
+// Sized note text is drawn at its steps from the note's size, each half against the middle of
+// the line, so that larger text grows out from it and never over the other half.
 void DrawNotes(const Page& page, platform::CDC* pDC, int x, int y,
                const std::vector<aozora::NotePart>& notes, const layout::LaidLine& line,
                const std::vector<int>& sizes, int shift, int scale) {
   const layout::PageGeometry& g = page.geometry;
   const layout::LayoutRow& row = g.Row();
-  const int size = aozora::NoteSize(page.style.fontSize);
+  const int noteSize = aozora::NoteSize(page.style.fontSize);
   for (const aozora::NotePart& part : notes) {
-    const int along = scale * (shift + AlongUnits(line, sizes, part.at, page.style.fontSize).along);
+    const int start = scale * (shift + AlongUnits(line, sizes, part.at, page.style.fontSize).along);
     for (int half = 0; half < 2; ++half) {
       const std::u16string& text = part.halves[half];
-      if (text.empty()) continue;  // a note of one character
-      const int across = scale * half * size;
-      const int xn = x + row.stack.dx * across + row.run.dx * along;
-      const int yn = y + row.stack.dy * across + row.run.dy * along;
-      if (row.vertical) {
-        DrawGlyphRun(page.style, pDC, layout::ScreenPosition(g.layout), xn, yn, size,
-                     page.style.note, text, page.annotated);
-      } else {
-        const std::vector<int> advances = HorizontalAdvances(text, size, scale);
-        SelectIfMade(pDC, page.style.note[0]);
-        pDC->ExtTextOut(xn, yn, text.data(), static_cast<int>(text.size()), advances.data());
+      const std::vector<signed char>& steps = part.steps[half];
+      int along = start;  // surface pixels
+      for (std::size_t k = 0; k < text.size();) {
+        const int step = k < steps.size() ? steps[k] : 0;
+        std::size_t e = k + 1;
+        while (e < text.size() && (e < steps.size() ? steps[e] : 0) == step) ++e;
+        const std::u16string run = text.substr(k, e - k);
+        const int size = aozora::NoteStepSize(page.style.fontSize, step);
+        const FontSlots made =
+            step != 0 ? Remade(page.style.note, scale * size, false) : FontSlots{};
+        const FontSlots& fonts = step != 0 ? made : page.style.note;
+        const int across = scale * (half == 0 ? noteSize - size : noteSize);
+        const int xn = x + row.stack.dx * across + row.run.dx * along;
+        const int yn = y + row.stack.dy * across + row.run.dy * along;
+        const std::vector<int> advances = HorizontalAdvances(run, size, scale);
+        if (row.vertical) {
+          DrawGlyphRun(page.style, pDC, layout::ScreenPosition(g.layout), xn, yn, size, fonts, run,
+                       page.annotated);
+        } else {
+          SelectIfMade(pDC, fonts[0]);
+          pDC->ExtTextOut(xn, yn, run.data(), static_cast<int>(run.size()), advances.data());
+        }
+        along += std::accumulate(advances.begin(), advances.end(), 0);
+        k = e;
       }
     }
   }
@@ -591,12 +606,28 @@ void DrawBlockBox(const Page& page, platform::CDC* pDC, int x, int y, unsigned c
   DrawBox(pDC, g.Row(), x, y, {low, high}, {-g.lineSpacing, page.style.fontSize}, sides, scale);
 }
 
+// How far back across a line that takes blank slots before it (行取り) stands, so that its
+// largest text and the readings beside it are centred in the room from the body of the line
+// before to its own slot's far side (window scale).
+int CentredInSlots(const Page& page, const layout::LaidLine& line, const std::vector<int>& sizes) {
+  if (line.slotsBefore <= 0) return 0;
+  const int largest =
+      sizes.empty() ? page.style.fontSize : *std::max_element(sizes.begin(), sizes.end());
+  const layout::PageGeometry& g = page.geometry;
+  const int room = line.slotsBefore * g.pitch + g.lineSpacing + page.style.fontSize;
+  const int spare = room - largest - RubyAcross(page);
+  return spare > 0 ? spare / 2 : 0;
+}
+
 // A type 3 line: readings, marks and 割り注 beside and in it, its body at its indent.
 void DrawAnnotatedLine(const Page& page, const layout::LaidLine& line, platform::CDC* pDC, int x,
                        int y) {
   const int scale = page.style.scale;
   pDC->SetBkMode(platform::TRANSPARENT);
   const std::vector<int> sizes = UnitSizes(page, line);
+  const int back = scale * CentredInSlots(page, line, sizes);
+  x -= page.geometry.Row().stack.dx * back;
+  y -= page.geometry.Row().stack.dy * back;
   const std::vector<int> widths = LaidWidths(line);
   const int fontSize = page.style.fontSize;
   const int shift = (fontSize * std::max(line.indent, 0)) / 2;  // window scale

@@ -163,6 +163,11 @@ linelayout::Rules CMakimonoViewBase::LayoutRules() const {
   rules.nFontSize = m_nFontSize;
   rules.nHeadingSize[0] = HeadingSize(1);
   rules.nHeadingSize[1] = HeadingSize(2);
+  // Only type 3 sets lines in slots, so that the others keep their table over a new spacing.
+  if (m_nDocType == notation::kAozoraAnnotated) {
+    rules.nPitch = m_geometry.pitch;
+    rules.nRubyRoom = m_nRubyGap + m_nRubySize;
+  }
   return rules;
 }
 

@@ -240,6 +240,13 @@ INSTANTIATE_TEST_SUITE_P(
              4,
              0,
              {{u"一二あいうえおかきく"}, {u"けこさし三"}}},
+        // Larger note text takes its room at its size: two steps fit two to a half here.
+        Case{"SizedSplitNoteTakesTheRoomOfItsSize",
+             u"一二［＃割り注］［＃２段階大きな文字］あいうえおかきく［＃大きな文字終わり］"
+             u"［＃割り注終わり］三",
+             4,
+             0,
+             {{u"一二あいうえ"}, {u"おかきく三"}}},
         Case{"SplitNoteNeverClosedEndsWithItsLine",
              u"［＃割り注］あいうえおかきく\n一二三四五",
              4,
@@ -724,6 +731,75 @@ TEST(AozoraLayout, LargerHeadingsTakeTheirRoomOnTheLine) {
     starts.resize(count);
     EXPECT_EQ(starts, c.starts);
   }
+}
+
+// 行取り: a line whose larger text and readings need more than its slot (body 16, readings 9
+// beside it, lines `pitch` apart) takes blank slots before it, each starting where the line does
+// and holding nothing; a page break before the line goes before them; the headings and centred
+// runs name the lines where they now stand; a pitch of 0 takes none.
+TEST(AozoraLayout, LargerTextTakesBlankLineSlotsBeforeIt) {
+  struct Case {
+    const char* name;
+    std::u16string text;
+    int pitch;
+    std::vector<int> starts;            // one a display line, the end mark after
+    std::vector<unsigned char> breaks;  // kPageBreakBefore, one a line
+  };
+  constexpr unsigned char B = aozora::LineInfo::kPageBreakBefore;
+  const Case cases[] = {
+      {"OneStepAtTheFirstRunPitch", u"甲\n［＃１段階大きな文字］大［＃大きな文字終わり］\n乙", 24,
+       {0, 2, 2, 26, 28}, {0, 0, 0, 0}},
+      // Four steps (33) at 16 + 9 within two pitches of 20.
+      {"FourSteps", u"甲\n大［＃「大」は４段階大きな文字］", 20, {0, 2, 2, 19}, {0, 0, 0}},
+      // A wide spacing holds the larger text and its readings in its own slot.
+      {"RoomInTheSpacing", u"甲\n［＃１段階大きな文字］大［＃大きな文字終わり］\n乙", 36,
+       {0, 2, 26, 28}, {0, 0, 0}},
+      {"SmallerTextTakesNone", u"甲\n小［＃「小」は２段階小さな文字］", 24, {0, 2, 19}, {0, 0}},
+      {"NoPitchNoSlots", u"甲\n大［＃「大」は４段階大きな文字］", 0, {0, 2, 19}, {0, 0}},
+      {"PageBreakGoesBeforeTheSlots", u"甲\n［＃改ページ］\n大［＃「大」は１段階大きな文字］", 24,
+       {0, 10, 10, 27}, {0, B, 0}},
+      // Each display line of a larger block takes its own; the block's end stays a line.
+      {"EveryLineOfABlock",
+       u"［＃ここから１段階大きな文字］\n一二三四五六七八九十一二\n［＃ここで大きな文字終わり］", 24,
+       {16, 16, 24, 24, 29, 44}, {0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::u16string buffer = c.text + u"\n\n";
+    const int length = static_cast<int>(c.text.size()) + 1;
+    linelayout::Rules rules{notation::kAozoraAnnotated, 10, 1};
+    rules.nFontSize = 16;
+    rules.nPitch = c.pitch;
+    rules.nRubyRoom = 9;
+    const int count = linelayout::RunPass(buffer.c_str(), length, rules, nullptr);
+    std::vector<int> starts(count + 1);
+    aozora::LineData data;
+    ASSERT_EQ(linelayout::RunPass(buffer.c_str(), length, rules, starts.data(), &data), count);
+    EXPECT_EQ(starts, c.starts);
+    std::vector<unsigned char> breaks;
+    for (const aozora::LineInfo& info : data.lines) breaks.push_back(info.flags & B);
+    EXPECT_EQ(breaks, c.breaks);
+    // The growing table lays out the same.
+    linelayout::LineStarts grown;
+    EXPECT_EQ(linelayout::RunPass(buffer.c_str(), length, rules, grown, nullptr), count);
+    EXPECT_EQ(std::vector<int>(grown.Data(), grown.Data() + grown.Size()), c.starts);
+  }
+  // Headings and centred runs move with the lines they name.
+  const std::u16string text =
+      u"［＃ページの左右中央］\n大［＃「大」は１段階大きな文字］\n［＃大見出し］題［＃大見出し終わり］\n"
+      u"［＃改ページ］\n後";
+  const std::u16string buffer = text + u"\n\n";
+  linelayout::Rules rules{notation::kAozoraAnnotated, 10, 1};
+  rules.nFontSize = 16;
+  rules.nPitch = 24;
+  rules.nRubyRoom = 9;
+  aozora::LineData data;
+  ASSERT_EQ(linelayout::RunPass(buffer.c_str(), int(text.size()) + 1, rules, nullptr, &data), 4);
+  ASSERT_EQ(data.centred.size(), 1u);
+  EXPECT_EQ(data.centred[0].begin, 0);
+  EXPECT_EQ(data.centred[0].end, 3);
+  ASSERT_EQ(data.headings.size(), 1u);
+  EXPECT_EQ(data.headings[0].line, 2);
 }
 
 namespace {

@@ -44,3 +44,16 @@ TEST(TextFind, PlainTypesFindAReadingOnItsBasesLine) {
 }
 
 }  // namespace
+
+// A line of larger text with blank slots before it (their starts its own) is held from its first
+// slot, so that a place or a find there shows the slots and the line together.
+TEST(TextFind, LineHoldingAPlaceStartsAtItsBlankSlots) {
+  const int starts[] = {0, 5, 5, 5, 9, 12, 12};  // two slots before line 3, one before line 6
+  struct Case {
+    int k, line;
+  };
+  for (const Case c : {Case{0, 0}, Case{4, 0}, Case{5, 1}, Case{8, 1}, Case{9, 4}, Case{11, 4},
+                       Case{12, 5}, Case{40, 5}, Case{-1, 0}})
+    EXPECT_EQ(layout::LineHolding(starts, 7, c.k), c.line) << c.k;
+  EXPECT_EQ(layout::LineHolding(starts, 0, 3), 0);
+}

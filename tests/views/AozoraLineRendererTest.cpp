@@ -553,16 +553,21 @@ TEST_F(AozoraDirectTest, ItalicTextIsDrawnInASlantedFont) {
 }
 
 // Sized text is drawn at its step's size (16 one step up is 19, down 13), each character on from
-// where the one before it ends, keeping the line's far side as larger headings do.
+// where the one before it ends, keeping the line's far side as larger headings do. The larger
+// text outgrows the fixture's line spacing: its line takes a blank slot before it, and stands
+// centred with its readings' room in the room from the line before's body to its own slot's far
+// side: 24 + 8 + 16 less 19 and 9, halved, 10 back.
 TEST_F(AozoraDirectTest, SizedTextIsDrawnAtItsSize) {
   Show(u"前［＃１段階大きな文字］大［＃大きな文字終わり］後小［＃「小」は１段階小さな文字］", 0);
+  ASSERT_EQ(this->view.LineCount(), 2);
+  EXPECT_EQ(this->view.LaidOutLine(0)->body, u"");
   platform::RecordingSurface surface(480, 640);
-  ASSERT_EQ(this->view.DrawLine(&surface, 5, 8, 0), 0);
+  ASSERT_EQ(this->view.DrawLine(&surface, 5, 8, 1), 0);
   std::vector<std::tuple<std::u16string, int, int, int>> runs;
   for (const auto& r : surface.RecordsOf(Kind::TextOut))
     runs.push_back({r.text, r.x, r.y, r.font.lfHeight});
   const std::vector<std::tuple<std::u16string, int, int, int>> expected = {
-      {u"前", 5, 8, 16}, {u"大", 21, 5, 19}, {u"後", 40, 8, 16}, {u"小", 56, 11, 13}};
+      {u"前", 5, -2, 16}, {u"大", 21, -5, 19}, {u"後", 40, -2, 16}, {u"小", 56, 1, 13}};
   EXPECT_EQ(runs, expected);
 }
 
@@ -760,6 +765,33 @@ TEST_F(AozoraDirectTest, SplitNoteStandsInTwoHalvesInItsRoom) {
     SCOPED_TRACE(platform::Utf16ToUtf8(c.text));
     Show(c.text, c.layout);
     EXPECT_EQ(DrawInk(this->view, 0).texts, c.texts);
+  }
+}
+
+// N段階大きな/小さな文字 inside a 割り注 are drawn at their steps from the note's size (half the
+// body's at those steps), each half against the line's middle, in the room their size takes.
+TEST_F(AozoraDirectTest, SizedTextInASplitNoteIsDrawnAtItsSize) {
+  struct Case {
+    std::u16string text;
+    std::vector<std::tuple<std::u16string, platform::CPoint, int>> texts;  // text, where, size
+  };
+  const Case cases[] = {
+      {u"甲［＃割り注］あい［＃２段階大きな文字］うえ［＃大きな文字終わり］［＃割り注終わり］乙",
+       {{u"あい", {21, 8}, 8}, {u"うえ", {21, 16}, 11}, {u"甲　 乙", {5, 8}, 16}}},
+      {u"甲［＃割り注］［＃２段階小さな文字］あいうえ［＃小さな文字終わり］［＃割り注終わり］乙",
+       {{u"あい", {21, 11}, 5}, {u"うえ", {21, 16}, 5}, {u"甲　乙", {5, 8}, 16}}},
+      // A run of each size along a half, one after the other.
+      {u"甲［＃割り注］あい［＃１段階大きな文字］う［＃大きな文字終わり］え［＃割り注終わり］乙",
+       {{u"あい", {21, 8}, 8}, {u"う", {21, 16}, 9}, {u"え", {30, 16}, 8}, {u"甲　 乙", {5, 8}, 16}}},
+      {u"甲［＃割り注］あ大［＃「大」は１段階大きな文字］［＃割り注終わり］乙",
+       {{u"あ", {21, 8}, 8}, {u"大", {21, 16}, 9}, {u"甲　乙", {5, 8}, 16}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.text));
+    Show(c.text, 0);
+    std::vector<std::tuple<std::u16string, platform::CPoint, int>> got;
+    for (const auto& r : Draw(0, 0, 1)) got.emplace_back(r.text, platform::CPoint{r.x, r.y}, r.font.lfHeight);
+    EXPECT_EQ(got, c.texts);
   }
 }
 

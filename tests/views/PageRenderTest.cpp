@@ -140,7 +140,7 @@ class PageRenderTest : public testsupport::ReaderFixtureFor<View> {
   // The sample's first page in `layout`, Aozora notation with ruby, as the window shows it.
   platform::FrameImage Render(int layout,
                               const std::u16string& path = platform::Utf8ToUtf16(kSample),
-                              int docType = 2, int lineSpacing = 10) {
+                              int docType = 2, int lineSpacing = 10, int fontSize = 0) {
     auto& v = this->view;
     this->CreateView(kWidth, kHeight);
     v.SetClientSize(kWidth, kHeight);
@@ -149,6 +149,7 @@ class PageRenderTest : public testsupport::ReaderFixtureFor<View> {
     Fields(v).m_nDocType = docType;
     Fields(v).m_bShowRuby = TRUE;
     Fields(v).m_nLineSpacing = lineSpacing;  // ruby gap 1 + ruby 8 fit inside the slot
+    if (fontSize > 0) Fields(v).m_nFontSize = PitchField(v) = fontSize;
     v.SetTopLine(0);
     v.Relayout();
     platform::FrameImage image;
@@ -344,6 +345,78 @@ class PageRenderTest : public testsupport::ReaderFixtureFor<View> {
     }
   }
 
+  // Layouts 1 and 2 are one page turned either way: 割り注 of every length and place (long, over
+  // two lines, at a line's start and end, of an odd room, with readings around) give the same
+  // page once each is turned upright, within a shift of a few pixels, at odd and even body sizes.
+  void ExpectSplitNotesAlikeTurnedEitherWay() {
+    std::string book = kNoteBook;
+    book += "［＃割り注］行頭の注［＃割り注終わり］の後\r\n奇数［＃割り注］あいうえお［＃割り注終わり］後\r\n";
+    for (int n = 10; n < 17; ++n) {
+      for (int k = 0; k < n; ++k) book += "行";
+      book += "［＃割り注］行末の注記です［＃割り注終わり］次《つぎ》の文\r\n";
+    }
+    const std::u16string path = this->WriteBook("notes.txt", book);
+    for (const int fontSize : {16, 17}) {
+      SCOPED_TRACE(testing::Message() << "size " << fontSize);
+      std::vector<platform::FrameImage> pages;
+      for (const int layout : {1, 2}) pages.push_back(Render(layout, path, 3, 10, fontSize));
+      // Upright, a pixel at `along` the line and `across` the way lines stack: layout 1 runs up
+      // and stacks rightwards, layout 2 runs down and stacks leftwards.
+      const auto turned = [&](int layout, int along, int across) {
+        return layout == 1 ? pages[0].GetPixel(across, kHeight - 1 - along)
+                           : pages[1].GetPixel(kWidth - 1 - across, along);
+      };
+      int fewest = -1;
+      for (int dAlong = -3; dAlong <= 3; ++dAlong)
+        for (int dAcross = -3; dAcross <= 3; ++dAcross) {
+          int differ = 0, inked = 0;
+          for (int along = 3; along < kHeight - 3; ++along)
+            for (int across = 3; across < kWidth - 3; ++across) {
+              const platform::COLORREF one = turned(1, along, across);
+              inked += one != platform::RGB(255, 255, 255);
+              differ += one != turned(2, along + dAlong, across + dAcross);
+            }
+          ASSERT_GT(inked, 2000);
+          if (fewest < 0 || differ < fewest) fewest = differ;
+        }
+      EXPECT_EQ(fewest, 0);
+    }
+  }
+
+  // Larger text at a spacing it outgrows (four steps, 30 pixels more than the body, against 8)
+  // keeps off the line before: what it adds to the page lies past that line's slot, in every
+  // layout.
+  void ExpectLargerTextKeepsOffTheLineBefore() {
+    const std::u16string plain = this->WriteBook("plain.txt", "甲乙\r\n");
+    const std::u16string larger = this->WriteBook(
+        "larger.txt", "甲乙\r\n大字《だいじ》［＃「大字」は４段階大きな文字］\r\n");
+    for (int layout = 0; layout < 6; ++layout) {
+      SCOPED_TRACE(layout);
+      const platform::FrameImage without = Render(layout, plain, 3, 8);
+      const platform::FrameImage image = Render(layout, larger, 3, 8);
+      ASSERT_GE(this->view.LineCount(), 3);  // the line, a blank slot, the larger line
+      EXPECT_EQ(this->view.LaidOutLine(1)->body, u"");
+      EXPECT_EQ(this->view.LaidOutLine(2)->body, u"大字");
+      // The first line's body stands from its slot's origin a body size on, the way lines stack.
+      const layout::PageGeometry& g = this->view.Geometry();
+      const platform::CPoint origin = g.SlotOrigin(0);
+      const bool alongX = g.Row().stack.AlongX();
+      const int at = alongX ? origin.x : origin.y;
+      const int size = this->view.Settings().m_nFontSize;
+      const int low = g.Row().stack.Backwards() ? at - size : at;
+      int added = 0, onTheLineBefore = 0;
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+          if (without.GetPixel(x, y) == image.GetPixel(x, y)) continue;
+          ++added;
+          const int c = alongX ? x : y;
+          if (c >= low && c < low + size) ++onTheLineBefore;
+        }
+      EXPECT_GT(added, 200);
+      EXPECT_EQ(onTheLineBefore, 0);
+    }
+  }
+
   // A page of ページの左右中央 lines has its ink in the middle across the page, in every layout.
   void ExpectCentredPage() {
     const std::u16string path = this->WriteBook(
@@ -468,6 +541,26 @@ TEST_F(DirectPageTest, SplitNotesStayInsideTheirSlotsInEveryLayout) {
 TEST_F(AntiAliasedPageTest, SplitNotesStayInsideTheirSlotsInEveryLayout) {
   ExpectMarkedBookInsideSlots("notes-antialiased", kNoteBook);
 }
+
+TEST_F(DirectPageTest, LargerTextKeepsOffTheLineBeforeInEveryLayout) {
+  ExpectLargerTextKeepsOffTheLineBefore();
+}
+
+TEST_F(AntiAliasedPageTest, LargerTextKeepsOffTheLineBeforeInEveryLayout) {
+  ExpectLargerTextKeepsOffTheLineBefore();
+}
+
+TEST_F(SmoothPageTest, LargerTextKeepsOffTheLineBeforeInEveryLayout) {
+  ExpectLargerTextKeepsOffTheLineBefore();
+}
+
+TEST_F(DirectPageTest, SplitNotesAreAlikeTurnedEitherWay) { ExpectSplitNotesAlikeTurnedEitherWay(); }
+
+TEST_F(AntiAliasedPageTest, SplitNotesAreAlikeTurnedEitherWay) {
+  ExpectSplitNotesAlikeTurnedEitherWay();
+}
+
+TEST_F(SmoothPageTest, SplitNotesAreAlikeTurnedEitherWay) { ExpectSplitNotesAlikeTurnedEitherWay(); }
 
 TEST_F(DirectPageTest, SideTextsStayInsideTheirSlotsInEveryLayout) {
   ExpectMarkedBookInsideSlots("sides-direct", kSideBook);

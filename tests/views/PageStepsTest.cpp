@@ -296,9 +296,9 @@ using SmoothStepInvariant = StepInvariant<CMakimonoSmoothView>;
 
 // Runs every scenario from the first page of the sample, checking the window after each move.
 template <class View>
-void RunScenarios(const StepCase& c, Look look = {}) {
+void RunScenarios(const StepCase& c, Look look = {}, const std::u16string& path = {}) {
   SetOverlap(c.overlap);
-  const std::u16string book = platform::Utf8ToUtf16(kSample);
+  const std::u16string book = path.empty() ? platform::Utf8ToUtf16(kSample) : path;
   look.layout = c.layout;
   auto stepped = OpenReader<View>(&book, c.cx, c.cy, look);
   auto ref = OpenReader<View>(&book, c.cx, c.cy, look);
@@ -682,6 +682,37 @@ TEST_P(DirectStepInvariant, StepsOverLargerHeadingsShowWhatAFullRepaintShows) {
 TEST_P(SmoothStepInvariant, StepsOverLargerHeadingsShowWhatAFullRepaintShows) {
   RunBreakScenarios<CMakimonoSmoothView>(WriteBook("headings.txt", HeadingBreakBook()), GetParam(),
                                          kWideHeadings);
+}
+
+// Larger text at a spacing it outgrows, so that its lines take blank slots before them, with
+// readings beside it: many pages of it.
+std::string SizedBook() {
+  std::string bytes;
+  for (int n = 0; n < 90; ++n) {
+    const std::string line = "line " + std::to_string(n) + " 本文の字《じ》";
+    if (n % 5 == 2)
+      bytes += line + "［＃「本文の字」は" + std::to_string(1 + n % 4) + "段階大きな文字］\r\n";
+    else if (n % 5 == 4)
+      bytes += "［＃２段階大きな文字］" + line + "が続いて行の終わりを越えて次の行に入るところ"
+               "［＃大きな文字終わり］\r\n";
+    else
+      bytes += line + "\r\n";
+  }
+  return bytes;
+}
+
+constexpr Look kTightSizes{0, 3, TRUE, 8};
+
+TEST_P(AntiAliasedStepInvariant, StepsOverLinesThatTakeSlotsShowWhatAFreshRenderShows) {
+  RunScenarios<CMakimonoView>(GetParam(), kTightSizes, WriteBook("sized.txt", SizedBook()));
+}
+
+TEST_P(DirectStepInvariant, StepsOverLinesThatTakeSlotsShowWhatAFullRepaintShows) {
+  RunScenarios<CMakimonoLegacyView>(GetParam(), kTightSizes, WriteBook("sized.txt", SizedBook()));
+}
+
+TEST_P(SmoothStepInvariant, StepsOverLinesThatTakeSlotsShowWhatAFullRepaintShows) {
+  RunScenarios<CMakimonoSmoothView>(GetParam(), kTightSizes, WriteBook("sized.txt", SizedBook()));
 }
 
 // ---------------------------------------------------------------------------------------------
