@@ -517,7 +517,9 @@ TEST(TextDecoderCorpus, AnOpeningPartTellsTheWholeFilesEncodingOrNothing) {
     EXPECT_EQ(TextDecoder::EncodingOfWhole(bytes.data(), bytes.size(), bytes.size()), whole);
     const bool shiftJisBook =
         name.find(".sjis") != std::string::npos && name.find("ASCII") == std::string::npos;
-    if (shiftJisBook && bytes.size() > (std::size_t{256} << 10)) EXPECT_TRUE(told);
+    if (shiftJisBook && bytes.size() > (std::size_t{256} << 10)) {
+      EXPECT_TRUE(told);
+    }
   }
 }
 

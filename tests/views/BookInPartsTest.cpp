@@ -220,7 +220,9 @@ TEST_F(BookInPartsTest, AStoredPlaceOpensWithTheFilesSizeOrTheOlderTextLength) {
     const auto stored = ReadDocSettings(book);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->m_nPlaceCheck, PlaceCheckOf(bytes.size(), platform::TextEncoding::kCp932));
-    if (c.holds) EXPECT_EQ(stored->m_nPlaceIndex, index);
+    if (c.holds) {
+      EXPECT_EQ(stored->m_nPlaceIndex, index);
+    }
   }
 }
 
