@@ -1,7 +1,10 @@
 #include "layout/LineLayout.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <utility>
 
 #include "layout/AozoraLayout.h"
 #include "layout/CharClass.h"
@@ -91,6 +94,191 @@ class WideScan {
 #endif
 };
 
+// Bit helpers of the line walker: bit j of a word stands for the unit j places ahead.
+constexpr std::uint64_t kByteOnes = 0x0101010101010101ull;
+
+// Each bit set where an odd number of x's bits lie at or below it.
+inline std::uint64_t PrefixXor(std::uint64_t x) {
+  x ^= x << 1;
+  x ^= x << 2;
+  x ^= x << 4;
+  x ^= x << 8;
+  x ^= x << 16;
+  x ^= x << 32;
+  return x;
+}
+
+constexpr std::array<std::array<std::uint8_t, 8>, 256> SelectInByteTable() {
+  std::array<std::array<std::uint8_t, 8>, 256> table{};
+  for (int byte = 0; byte < 256; ++byte) {
+    int seen = 0;
+    for (int bit = 0; bit < 8; ++bit)
+      if (byte >> bit & 1) table[byte][seen++] = static_cast<std::uint8_t>(bit);
+  }
+  return table;
+}
+constexpr auto kSelectInByte = SelectInByteTable();
+
+// The set bits of a word: how many, and where the k-th (from 0) lies when there are more than
+// k. Without a popcount or pdep instruction in the baseline, bytes count in parallel.
+struct BitRank {
+  int count;
+  int kth;
+};
+inline BitRank RankBits(const std::uint64_t x, const int k) {
+  std::uint64_t s = x - ((x >> 1) & 0x5555555555555555ull);
+  s = (s & 0x3333333333333333ull) + ((s >> 2) & 0x3333333333333333ull);
+  s = (s + (s >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  const std::uint64_t upTo = s * kByteOnes;  // byte j: the bits of bytes 0 .. j
+  const int count = static_cast<int>(upTo >> 56);
+  if (k >= count || k < 0) return {count, -1};
+  // Bytes whose running count is at most k come before the k-th bit; none borrows, as
+  // 0x80 + k - upTo[j] stays above zero.
+  const std::uint64_t before =
+      ((kByteOnes * (0x80u | static_cast<unsigned>(k))) - upTo) & (kByteOnes * 0x80);
+  const int byte = static_cast<int>((((before >> 7) * kByteOnes) >> 56));
+  const int below = static_cast<int>(((upTo << 8) >> (8 * byte)) & 0xFF);
+  const unsigned bits = static_cast<unsigned>(x >> (8 * byte)) & 0xFF;
+  return {count, 8 * byte + kSelectInByte[bits][k - below]};
+}
+
+// What the line walker needs to know of each unit of a stretch of text, a bit per unit: a
+// full-width character that only takes room, a reading's open and close marks, and any other
+// unit the character loop must see (half-width, line feeds, surrogates). The Aozora bar is
+// none of them: it takes no room and changes nothing.
+class UnitMasks {
+ public:
+  static constexpr int kWords = 64;
+
+  struct Window {
+    std::uint64_t full, open, close, other;
+  };
+
+  // Whether 64 units from `at` are classified.
+  bool Covers(const int at) const {
+    return at >= m_from && ((at - m_from) >> 6) + 1 < kWords;
+  }
+
+  // Classifies text[from ..] as far as the block reaches; units at `length` and past it are
+  // others, so a walk stops there.
+  void Classify(const char16_t* text, const int from, const int length, const bool aozora) {
+    m_from = from;
+    const int units = length - from;
+    for (int word = 0; word < kWords; ++word) {
+      const int base = word * 64;
+      if (base >= units) {
+        m_full[word] = m_open[word] = m_close[word] = 0;
+        m_other[word] = ~0ull;
+        continue;
+      }
+      const char16_t* p = text + from + base;
+#if defined(__SSE2__)
+      if (base + 64 <= units) {
+        ClassifyWord(p, aozora, word);
+        continue;
+      }
+#endif
+      ClassifyTail(p, units - base, aozora, word);
+    }
+  }
+
+  Window At(const int at) const {
+    const int d = at - m_from;
+    const int word = d >> 6;
+    const int shift = d & 63;
+    const auto take = [&](const std::uint64_t* m) {
+      return (m[word] >> shift) | ((m[word + 1] << 1) << (63 - shift));
+    };
+    return {take(m_full), take(m_open), take(m_close), take(m_other)};
+  }
+
+ private:
+#if defined(__SSE2__)
+  // 64 units at once.
+  void ClassifyWord(const char16_t* p, const bool aozora, const int word) {
+    std::uint64_t full = 0, open = 0, close = 0, other = 0;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ones = _mm_cmpeq_epi16(zero, zero);
+    const auto classify = [&](const __m128i v, __m128i& isOpen, __m128i& isClose) {
+      // Unsigned x <= y is subs(x, y) == 0.
+      __m128i out = _mm_cmpeq_epi16(
+          _mm_subs_epu16(_mm_sub_epi16(v, _mm_set1_epi16(static_cast<short>(0xD800))),
+                         _mm_set1_epi16(0x07FF)),
+          zero);
+      out = _mm_or_si128(out, _mm_cmpeq_epi16(_mm_subs_epu16(v, _mm_set1_epi16(0x7F)), zero));
+      out = _mm_or_si128(
+          out, _mm_cmpeq_epi16(
+                   _mm_subs_epu16(_mm_sub_epi16(v, _mm_set1_epi16(static_cast<short>(0xFF61))),
+                                  _mm_set1_epi16(0xFF9F - 0xFF61)),
+                   zero));
+      __m128i marks = out;
+      if (aozora) {
+        isOpen = _mm_cmpeq_epi16(v, _mm_set1_epi16(static_cast<short>(notation::kAozoraReadingOpen)));
+        isClose =
+            _mm_cmpeq_epi16(v, _mm_set1_epi16(static_cast<short>(notation::kAozoraReadingClose)));
+        marks = _mm_or_si128(
+            _mm_or_si128(marks, _mm_or_si128(isOpen, isClose)),
+            _mm_cmpeq_epi16(v, _mm_set1_epi16(static_cast<short>(notation::kAozoraBar))));
+      } else {
+        isOpen = isClose = zero;
+      }
+      return std::pair{out, _mm_xor_si128(marks, ones)};
+    };
+    for (int q = 0; q < 4; ++q) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * q));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * q + 8));
+      __m128i openA, closeA, openB, closeB;
+      const auto [otherA, fullA] = classify(a, openA, closeA);
+      const auto [otherB, fullB] = classify(b, openB, closeB);
+      const auto bits = [](const __m128i x, const __m128i y) {
+        return static_cast<std::uint64_t>(
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(x, y))));
+      };
+      full |= bits(fullA, fullB) << (16 * q);
+      other |= bits(otherA, otherB) << (16 * q);
+      if (aozora) {
+        open |= bits(openA, openB) << (16 * q);
+        close |= bits(closeA, closeB) << (16 * q);
+      }
+    }
+    m_full[word] = full;
+    m_open[word] = open;
+    m_close[word] = close;
+    m_other[word] = other;
+  }
+#endif
+
+  // Units p[0 .. units-1] one at a time, the rest of the word others.
+  void ClassifyTail(const char16_t* p, const int units, const bool aozora, const int word) {
+    std::uint64_t full = 0, open = 0, close = 0, other = 0;
+    for (int j = 0; j < 64; ++j) {
+      const std::uint64_t bit = 1ull << j;
+      const char16_t c = j < units ? p[j] : u'\n';
+      if (aozora && c == notation::kAozoraReadingOpen) {
+        open |= bit;
+      } else if (aozora && c == notation::kAozoraReadingClose) {
+        close |= bit;
+      } else if (aozora && c == notation::kAozoraBar) {
+        continue;
+      } else if (IsSurrogate(c) || charclass::Width(c) != 2) {
+        other |= bit;
+      } else {
+        full |= bit;
+      }
+    }
+    m_full[word] = full;
+    m_open[word] = open;
+    m_close[word] = close;
+    m_other[word] = other;
+  }
+
+  int m_from = -kWords * 64;  // nothing classified yet
+  std::uint64_t m_full[kWords];
+  std::uint64_t m_open[kWords];
+  std::uint64_t m_close[kWords];
+  std::uint64_t m_other[kWords];
+};
+
 // A step that stopped before a second half leaves its first half to the pass, which takes
 // the pair together.
 inline std::size_t BackOffPair(const char16_t* p, std::size_t k) {
@@ -117,9 +305,62 @@ int PlainPass(const char16_t* text, const int length, const Rules& rules, LineSt
   int baseLength = 0;
   if (lineStart) lineStart->Set(0, 0);
 
+  // Type 0 and 2 lines are walked whole by unit masks; a line the walk hands back to the steps
+  // below is not walked again.
+  const bool walks = kWide && (rules.nDocType == kPlainText || aozora);
+  const bool kinsoku = rules.nKinsokuArea != 0;
+  UnitMasks masks;
+  int unwalkedLine = -1;
+
   int i = 0;
   while (i < length) {
     if constexpr (kWide) {
+      if (walks && !hidden && count != unwalkedLine) {
+        for (;;) {
+          const int need = (2 * n - w) / 2;  // full-width characters that fill the line
+          if (need <= 0) break;
+          if (!masks.Covers(i)) masks.Classify(text, i, length, aozora);
+          const UnitMasks::Window unit = masks.At(i);
+          // Inside a reading from its open mark up to its close mark, while the two alternate.
+          const std::uint64_t reading = PrefixXor(unit.open | unit.close);
+          const std::uint64_t unpaired = (unit.open & ~reading) | (unit.close & reading);
+          std::uint64_t stop = unpaired | (unit.other & ~reading) | (1ull << 63);
+          if (length - i < 63) stop |= 1ull << (length - i);
+          int end = __builtin_ctzll(stop);
+          // A second half is taken with its first, so the first stays for the loop too.
+          if (end > 0 && charclass::IsLowSurrogate(text[i + end])) --end;
+          const std::uint64_t before = (1ull << end) - 1;
+          const std::uint64_t adds = unit.full & ~reading & before;
+          // A display line's start moves over readings and their marks: the loop does that.
+          if (w == 0 && ((unit.open | unit.close) & (adds ? (adds & (0 - adds)) - 1 : before)))
+            break;
+          const BitRank rank = RankBits(adds, need - 1);
+          if (rank.kth < 0) {
+            if (end == 0) break;
+            w += 2 * rank.count;
+            hidden = (reading >> (end - 1)) & 1;
+            i += end;
+            if (hidden) break;
+            continue;
+          }
+          const int next = i + rank.kth + 1;
+          const char16_t after = text[next];
+          if (charclass::IsLowSurrogate(after) ||
+              (kinsoku && (charclass::IsHanging(after) || after == u'\n'))) {
+            // The loop decides what the full line takes after it.
+            w += 2 * (need - 1);
+            i = next - 1;
+            break;
+          }
+          ++count;
+          if (lineStart) lineStart->Set(count, next);
+          lineBegin = next;
+          w = 0;
+          i = next;
+        }
+        unwalkedLine = count;
+        if (i >= length) break;
+      }
       // A wide step may read text[length], the readable unit after the text.
       if (!hidden) {
         // Full-width characters that leave the line short of full: each would only add 2. In
