@@ -305,59 +305,78 @@ int PlainPass(const char16_t* text, const int length, const Rules& rules, LineSt
   int baseLength = 0;
   if (lineStart) lineStart->Set(0, 0);
 
-  // Type 0 and 2 lines are walked whole by unit masks; a line the walk hands back to the steps
-  // below is not walked again.
-  const bool walks = kWide && (rules.nDocType == kPlainText || aozora);
+  int i = 0;
+  // Type 0 and 2 lines are walked whole by unit masks, a window of them at a time, as far as
+  // the units need no more than counting; a line the walk hands back to the steps below is not
+  // walked again.
+  const bool walks = kWide && n >= 1 && (rules.nDocType == kPlainText || aozora);
   const bool kinsoku = rules.nKinsokuArea != 0;
   UnitMasks masks;
   int unwalkedLine = -1;
+  const auto walk = [&] {
+    for (;;) {
+      if (!masks.Covers(i)) masks.Classify(text, i, length, aozora);
+      const UnitMasks::Window unit = masks.At(i);
+      // Inside a reading from its open mark up to its close mark, while the two alternate.
+      const std::uint64_t reading = PrefixXor(unit.open | unit.close);
+      const std::uint64_t unpaired = (unit.open & ~reading) | (unit.close & reading);
+      std::uint64_t stop = unpaired | (unit.other & ~reading) | (1ull << 63);
+      if (length - i < 63) stop |= 1ull << (length - i);
+      // A second half the walk stops at is the loop's: a full line ends at its first half
+      // only through the loop, as below, and a line short of full takes no room for it.
+      int end = __builtin_ctzll(stop);
+      // A reading the window cuts is left whole to the next window, which starts at its mark.
+      if (end > 0 && (reading >> (end - 1) & 1))
+        end = 63 - __builtin_clzll(unit.open & ((1ull << end) - 1));
+      const std::uint64_t before = (1ull << end) - 1;
+      const std::uint64_t shown = unit.full & ~reading & before;  // the units that take room
+      const std::uint64_t skipped = (reading | unit.close) & before;
+      int at = 0;  // units of the window taken
+      for (;;) {
+        const std::uint64_t left = ~0ull << at;
+        const std::uint64_t adds = shown & left;
+        if (w == 0) {
+          // A display line's start moves over readings and their marks.
+          const std::uint64_t lead = adds ? (adds & (0 - adds)) - 1 : before;
+          if (const std::uint64_t moved = skipped & lead & left) {
+            lineBegin += RankBits(moved, -1).count;
+            if (lineStart) lineStart->Set(count, lineBegin);
+          }
+        }
+        const int need = (2 * n - w) / 2;  // full-width characters that fill the line
+        const BitRank rank = RankBits(adds, need - 1);
+        if (rank.kth < 0) {
+          if (end == at) return;
+          w += 2 * rank.count;
+          i += end;
+          break;
+        }
+        const int next = rank.kth + 1;
+        const char16_t after = text[i + next];
+        if (charclass::IsLowSurrogate(after) ||
+            (kinsoku && (charclass::IsHanging(after) || after == u'\n'))) {
+          // The loop decides what the full line takes after it.
+          w += 2 * (need - 1);
+          i += rank.kth;
+          return;
+        }
+        ++count;
+        if (lineStart) lineStart->Set(count, i + next);
+        lineBegin = i + next;
+        w = 0;
+        at = next;
+        if (at == end) {
+          i += at;
+          break;
+        }
+      }
+    }
+  };
 
-  int i = 0;
   while (i < length) {
     if constexpr (kWide) {
       if (walks && !hidden && count != unwalkedLine) {
-        for (;;) {
-          const int need = (2 * n - w) / 2;  // full-width characters that fill the line
-          if (need <= 0) break;
-          if (!masks.Covers(i)) masks.Classify(text, i, length, aozora);
-          const UnitMasks::Window unit = masks.At(i);
-          // Inside a reading from its open mark up to its close mark, while the two alternate.
-          const std::uint64_t reading = PrefixXor(unit.open | unit.close);
-          const std::uint64_t unpaired = (unit.open & ~reading) | (unit.close & reading);
-          std::uint64_t stop = unpaired | (unit.other & ~reading) | (1ull << 63);
-          if (length - i < 63) stop |= 1ull << (length - i);
-          int end = __builtin_ctzll(stop);
-          // A second half is taken with its first, so the first stays for the loop too.
-          if (end > 0 && charclass::IsLowSurrogate(text[i + end])) --end;
-          const std::uint64_t before = (1ull << end) - 1;
-          const std::uint64_t adds = unit.full & ~reading & before;
-          // A display line's start moves over readings and their marks: the loop does that.
-          if (w == 0 && ((unit.open | unit.close) & (adds ? (adds & (0 - adds)) - 1 : before)))
-            break;
-          const BitRank rank = RankBits(adds, need - 1);
-          if (rank.kth < 0) {
-            if (end == 0) break;
-            w += 2 * rank.count;
-            hidden = (reading >> (end - 1)) & 1;
-            i += end;
-            if (hidden) break;
-            continue;
-          }
-          const int next = i + rank.kth + 1;
-          const char16_t after = text[next];
-          if (charclass::IsLowSurrogate(after) ||
-              (kinsoku && (charclass::IsHanging(after) || after == u'\n'))) {
-            // The loop decides what the full line takes after it.
-            w += 2 * (need - 1);
-            i = next - 1;
-            break;
-          }
-          ++count;
-          if (lineStart) lineStart->Set(count, next);
-          lineBegin = next;
-          w = 0;
-          i = next;
-        }
+        walk();
         unwalkedLine = count;
         if (i >= length) break;
       }
