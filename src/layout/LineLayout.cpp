@@ -119,28 +119,33 @@ constexpr std::array<std::array<std::uint8_t, 8>, 256> SelectInByteTable() {
 }
 constexpr auto kSelectInByte = SelectInByteTable();
 
-// The set bits of a word: how many, and where the k-th (from 0) lies when there are more than
-// k. Without a popcount or pdep instruction in the baseline, bytes count in parallel.
-struct BitRank {
-  int count;
-  int kth;
+// The set bits of a word, counted once so that each line can find its last character among
+// them. Without a popcount or pdep instruction in the baseline, bytes count in parallel.
+class BitSelect {
+ public:
+  explicit BitSelect(const std::uint64_t x) : m_x(x) {
+    std::uint64_t s = x - ((x >> 1) & 0x5555555555555555ull);
+    s = (s & 0x3333333333333333ull) + ((s >> 2) & 0x3333333333333333ull);
+    s = (s + (s >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    m_upTo = s * kByteOnes;  // byte j: the bits of bytes 0 .. j
+  }
+  int Count() const { return static_cast<int>(m_upTo >> 56); }
+  // Where the k-th set bit (from 0) lies; k is below Count().
+  int Select(const int k) const {
+    // Bytes whose running count is at most k come before it; none borrows, as
+    // 0x80 + k - upTo[j] stays above zero.
+    const std::uint64_t before =
+        ((kByteOnes * (0x80u | static_cast<unsigned>(k))) - m_upTo) & (kByteOnes * 0x80);
+    const int byte = static_cast<int>(((before >> 7) * kByteOnes) >> 56);
+    const int below = static_cast<int>(((m_upTo << 8) >> (8 * byte)) & 0xFF);
+    const unsigned bits = static_cast<unsigned>(m_x >> (8 * byte)) & 0xFF;
+    return 8 * byte + kSelectInByte[bits][k - below];
+  }
+
+ private:
+  std::uint64_t m_x;
+  std::uint64_t m_upTo;
 };
-inline BitRank RankBits(const std::uint64_t x, const int k) {
-  std::uint64_t s = x - ((x >> 1) & 0x5555555555555555ull);
-  s = (s & 0x3333333333333333ull) + ((s >> 2) & 0x3333333333333333ull);
-  s = (s + (s >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-  const std::uint64_t upTo = s * kByteOnes;  // byte j: the bits of bytes 0 .. j
-  const int count = static_cast<int>(upTo >> 56);
-  if (k >= count || k < 0) return {count, -1};
-  // Bytes whose running count is at most k come before the k-th bit; none borrows, as
-  // 0x80 + k - upTo[j] stays above zero.
-  const std::uint64_t before =
-      ((kByteOnes * (0x80u | static_cast<unsigned>(k))) - upTo) & (kByteOnes * 0x80);
-  const int byte = static_cast<int>((((before >> 7) * kByteOnes) >> 56));
-  const int below = static_cast<int>(((upTo << 8) >> (8 * byte)) & 0xFF);
-  const unsigned bits = static_cast<unsigned>(x >> (8 * byte)) & 0xFF;
-  return {count, 8 * byte + kSelectInByte[bits][k - below]};
-}
 
 // What the line walker needs to know of each unit of a stretch of text, a bit per unit: a
 // full-width character that only takes room, a reading's open and close marks, and any other
@@ -154,10 +159,8 @@ class UnitMasks {
     std::uint64_t full, open, close, other;
   };
 
-  // Whether 64 units from `at` are classified.
-  bool Covers(const int at) const {
-    return at >= m_from && ((at - m_from) >> 6) + 1 < kWords;
-  }
+  // Whether the word holding unit `at` is classified.
+  bool Covers(const int at) const { return at >= m_from && (at - m_from) >> 6 < kWords; }
 
   // Classifies text[from ..] as far as the block reaches; units at `length` and past it are
   // others, so a walk stops there.
@@ -182,14 +185,11 @@ class UnitMasks {
     }
   }
 
-  Window At(const int at) const {
-    const int d = at - m_from;
-    const int word = d >> 6;
-    const int shift = d & 63;
-    const auto take = [&](const std::uint64_t* m) {
-      return (m[word] >> shift) | ((m[word + 1] << 1) << (63 - shift));
-    };
-    return {take(m_full), take(m_open), take(m_close), take(m_other)};
+  // Where the word holding unit `at` starts, and its masks.
+  int WordStart(const int at) const { return m_from + ((at - m_from) & ~63); }
+  Window Word(const int at) const {
+    const int word = (at - m_from) >> 6;
+    return {m_full[word], m_open[word], m_close[word], m_other[word]};
   }
 
  private:
@@ -314,62 +314,76 @@ int PlainPass(const char16_t* text, const int length, const Rules& rules, LineSt
   UnitMasks masks;
   int unwalkedLine = -1;
   const auto walk = [&] {
+    bool inReading = false;  // at the start of the word, which the last word ended inside
     for (;;) {
       if (!masks.Covers(i)) masks.Classify(text, i, length, aozora);
-      const UnitMasks::Window unit = masks.At(i);
+      const UnitMasks::Window unit = masks.Word(i);
+      const int base = masks.WordStart(i);
+      int at = i - base;  // units of the word taken
+      const std::uint64_t left = ~0ull << at;
       // Inside a reading from its open mark up to its close mark, while the two alternate.
-      const std::uint64_t reading = PrefixXor(unit.open | unit.close);
+      const std::uint64_t reading =
+          PrefixXor((unit.open | unit.close) & left) ^ (inReading ? ~0ull : 0);
       const std::uint64_t unpaired = (unit.open & ~reading) | (unit.close & reading);
-      std::uint64_t stop = unpaired | (unit.other & ~reading) | (1ull << 63);
-      if (length - i < 63) stop |= 1ull << (length - i);
-      // A second half the walk stops at is the loop's: a full line ends at its first half
-      // only through the loop, as below, and a line short of full takes no room for it.
-      int end = __builtin_ctzll(stop);
-      // A reading the window cuts is left whole to the next window, which starts at its mark.
-      if (end > 0 && (reading >> (end - 1) & 1))
-        end = 63 - __builtin_clzll(unit.open & ((1ull << end) - 1));
-      const std::uint64_t before = (1ull << end) - 1;
-      const std::uint64_t shown = unit.full & ~reading & before;  // the units that take room
-      const std::uint64_t skipped = (reading | unit.close) & before;
-      int at = 0;  // units of the window taken
+      std::uint64_t stop = (unpaired | (unit.other & ~reading)) & left;
+      if (length - base < 64) stop |= 1ull << (length - base);
+      const int end = stop ? __builtin_ctzll(stop) : 64;
+      const std::uint64_t before = end < 64 ? (1ull << end) - 1 : ~0ull;
+      const std::uint64_t shown = unit.full & ~reading & before & left;  // units that take room
+      const std::uint64_t skipped = (reading | unit.close) & before & left;
+      const BitSelect adds(shown);
+      int taken = 0;  // of the adds, by lines ended in this word
       for (;;) {
-        const std::uint64_t left = ~0ull << at;
-        const std::uint64_t adds = shown & left;
         if (w == 0) {
           // A display line's start moves over readings and their marks.
-          const std::uint64_t lead = adds ? (adds & (0 - adds)) - 1 : before;
-          if (const std::uint64_t moved = skipped & lead & left) {
-            lineBegin += RankBits(moved, -1).count;
+          const std::uint64_t rest = shown & (~0ull << at);
+          const std::uint64_t lead = rest ? (rest & (0 - rest)) - 1 : ~0ull;
+          if (const std::uint64_t moved = skipped & lead & (~0ull << at)) {
+            lineBegin += BitSelect(moved).Count();
             if (lineStart) lineStart->Set(count, lineBegin);
           }
         }
         const int need = (2 * n - w) / 2;  // full-width characters that fill the line
-        const BitRank rank = RankBits(adds, need - 1);
-        if (rank.kth < 0) {
-          if (end == at) return;
-          w += 2 * rank.count;
-          i += end;
+        const int last = taken + need - 1;
+        if (last >= adds.Count()) {
+          w += 2 * (adds.Count() - taken);
+          if (end < 64) {
+            // The loop takes the unit the walk stops at. Only a second open mark stops the
+            // walk inside a reading, and it opens one again, so the loop needs no more.
+            i = base + end;
+            return;
+          }
+          inReading = reading >> 63 != 0;
+          i = base + 64;
           break;
         }
-        const int next = rank.kth + 1;
-        const char16_t after = text[i + next];
+        const int e = adds.Select(last);
+        // A lone second half after the line's last character would join that line: the loop
+        // takes it, as it takes what a kinsoku area lets hang.
+        const char16_t after = text[base + e + 1];
         if (charclass::IsLowSurrogate(after) ||
             (kinsoku && (charclass::IsHanging(after) || after == u'\n'))) {
-          // The loop decides what the full line takes after it.
           w += 2 * (need - 1);
-          i += rank.kth;
+          i = base + e;
           return;
         }
+        at = e + 1;
         ++count;
-        if (lineStart) lineStart->Set(count, i + next);
-        lineBegin = i + next;
+        if (lineStart) lineStart->Set(count, base + at);
+        lineBegin = base + at;
         w = 0;
-        at = next;
-        if (at == end) {
-          i += at;
+        taken = last + 1;
+        if (at == 64) {
+          inReading = false;
+          i = base + 64;
           break;
         }
+        if (at == end) {
+          i = base + end;
+          return;
+        }
       }
+      if (i >= length) return;
     }
   };
 
