@@ -194,57 +194,51 @@ class UnitMasks {
 
  private:
 #if defined(__SSE2__)
-  // 64 units at once.
+  // 64 units at once, sixteen at a time as their high and low bytes apart: every class is a
+  // test of one or both bytes.
   void ClassifyWord(const char16_t* p, const bool aozora, const int word) {
+    const auto bytes = [](const int c) { return _mm_set1_epi8(static_cast<char>(c)); };
+    const __m128i lowByte = _mm_set1_epi16(0x00FF);
     std::uint64_t full = 0, open = 0, close = 0, other = 0;
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i ones = _mm_cmpeq_epi16(zero, zero);
-    const auto classify = [&](const __m128i v, __m128i& isOpen, __m128i& isClose) {
-      // Unsigned x <= y is subs(x, y) == 0.
-      __m128i out = _mm_cmpeq_epi16(
-          _mm_subs_epu16(_mm_sub_epi16(v, _mm_set1_epi16(static_cast<short>(0xD800))),
-                         _mm_set1_epi16(0x07FF)),
-          zero);
-      out = _mm_or_si128(out, _mm_cmpeq_epi16(_mm_subs_epu16(v, _mm_set1_epi16(0x7F)), zero));
-      out = _mm_or_si128(
-          out, _mm_cmpeq_epi16(
-                   _mm_subs_epu16(_mm_sub_epi16(v, _mm_set1_epi16(static_cast<short>(0xFF61))),
-                                  _mm_set1_epi16(0xFF9F - 0xFF61)),
-                   zero));
-      __m128i marks = out;
-      if (aozora) {
-        isOpen = _mm_cmpeq_epi16(v, _mm_set1_epi16(static_cast<short>(notation::kAozoraReadingOpen)));
-        isClose =
-            _mm_cmpeq_epi16(v, _mm_set1_epi16(static_cast<short>(notation::kAozoraReadingClose)));
-        marks = _mm_or_si128(
-            _mm_or_si128(marks, _mm_or_si128(isOpen, isClose)),
-            _mm_cmpeq_epi16(v, _mm_set1_epi16(static_cast<short>(notation::kAozoraBar))));
-      } else {
-        isOpen = isClose = zero;
-      }
-      return std::pair{out, _mm_xor_si128(marks, ones)};
-    };
     for (int q = 0; q < 4; ++q) {
       const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * q));
       const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * q + 8));
-      __m128i openA, closeA, openB, closeB;
-      const auto [otherA, fullA] = classify(a, openA, closeA);
-      const auto [otherB, fullB] = classify(b, openB, closeB);
-      const auto bits = [](const __m128i x, const __m128i y) {
-        return static_cast<std::uint64_t>(
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(x, y))));
-      };
-      full |= bits(fullA, fullB) << (16 * q);
-      other |= bits(otherA, otherB) << (16 * q);
+      const __m128i hi = _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8));
+      const __m128i lo = _mm_packus_epi16(_mm_and_si128(a, lowByte), _mm_and_si128(b, lowByte));
+      const __m128i hiFF = _mm_cmpeq_epi8(hi, bytes(0xFF));
+      // Below U+0080, half-width katakana U+FF61 to U+FF9F, surrogates U+D800 to U+DFFF.
+      const __m128i ascii = _mm_and_si128(_mm_cmpeq_epi8(hi, _mm_setzero_si128()),
+                                          _mm_cmpgt_epi8(lo, bytes(-1)));
+      const __m128i kanaLow = _mm_sub_epi8(lo, bytes(0x61));
+      const __m128i kana = _mm_and_si128(
+          hiFF, _mm_cmpeq_epi8(_mm_min_epu8(kanaLow, bytes(0x9F - 0x61)), kanaLow));
+      const __m128i surrogate = _mm_cmpeq_epi8(_mm_and_si128(hi, bytes(0xF8)), bytes(0xD8));
+      const __m128i others = _mm_or_si128(_mm_or_si128(ascii, kana), surrogate);
+      __m128i marks = others;
+      const int shift = 16 * q;
       if (aozora) {
-        open |= bits(openA, openB) << (16 * q);
-        close |= bits(closeA, closeB) << (16 * q);
+        using namespace notation;
+        static_assert(kAozoraReadingOpen >> 8 == kAozoraReadingClose >> 8 && kAozoraBar >> 8 == 0xFF);
+        const __m128i markHi = _mm_cmpeq_epi8(hi, bytes(kAozoraReadingOpen >> 8));
+        const __m128i opens =
+            _mm_and_si128(markHi, _mm_cmpeq_epi8(lo, bytes(kAozoraReadingOpen & 0xFF)));
+        const __m128i closes =
+            _mm_and_si128(markHi, _mm_cmpeq_epi8(lo, bytes(kAozoraReadingClose & 0xFF)));
+        const __m128i bars = _mm_and_si128(hiFF, _mm_cmpeq_epi8(lo, bytes(kAozoraBar & 0xFF)));
+        marks = _mm_or_si128(_mm_or_si128(marks, bars), _mm_or_si128(opens, closes));
+        open |= Bits(opens) << shift;
+        close |= Bits(closes) << shift;
       }
+      other |= Bits(others) << shift;
+      full |= (Bits(marks) ^ 0xFFFF) << shift;
     }
     m_full[word] = full;
     m_open[word] = open;
     m_close[word] = close;
     m_other[word] = other;
+  }
+  static std::uint64_t Bits(const __m128i x) {
+    return static_cast<unsigned>(_mm_movemask_epi8(x));
   }
 #endif
 

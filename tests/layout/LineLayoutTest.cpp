@@ -262,11 +262,14 @@ TEST(LineLayoutPass, WholeLineWalkGivesTheTableOfOneCharacterAtATime) {
       u"\xDF9F",
       u"\xD842",
       u"《よみ\nがな》",
+      // Each side of the edges of half-width and surrogate ranges, and near the markup.
+      std::u16string(1, u'\0') + u"\u007F\u0080\u00FF\u0100\uFF60\uFF61\uFF9F\uFFA0\uD7FF\uE000\u3009\u300C\uFF5B\u0A30"
+      u"\u5C30\uFF0A",
   };
   std::mt19937 random(26);
   // Common pieces come up most: the first seven are drawn half of the time.
   std::discrete_distribution<int> pick({8, 8, 8, 8, 8, 8, 8, 3, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1,
-                                        1, 1, 1, 1});
+                                        1, 1, 1, 1, 1});
   for (int round = 0; round < 12; ++round) {
     std::u16string text;
     const int count = 800 + static_cast<int>(random() % 1200);
