@@ -4,11 +4,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 
 #include "layout/AozoraLayout.h"
 #include "layout/CharClass.h"
 #include "layout/Notation.h"
+#include "layout/UnitMasks.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -147,131 +147,6 @@ class BitSelect {
   std::uint64_t m_upTo;
 };
 
-// What the line walker needs to know of each unit of a stretch of text, a bit per unit: a
-// full-width character that only takes room, a reading's open and close marks, and any other
-// unit the character loop must see (half-width, line feeds, surrogates). The Aozora bar is
-// none of them: it takes no room and changes nothing.
-class UnitMasks {
- public:
-  static constexpr int kWords = 64;
-
-  struct Window {
-    std::uint64_t full, open, close, other;
-  };
-
-  // Whether the word holding unit `at` is classified.
-  bool Covers(const int at) const { return at >= m_from && (at - m_from) >> 6 < kWords; }
-
-  // Classifies text[from ..] as far as the block reaches; units at `length` and past it are
-  // others, so a walk stops there.
-  void Classify(const char16_t* text, const int from, const int length, const bool aozora) {
-    m_from = from;
-    const int units = length - from;
-    for (int word = 0; word < kWords; ++word) {
-      const int base = word * 64;
-      if (base >= units) {
-        m_full[word] = m_open[word] = m_close[word] = 0;
-        m_other[word] = ~0ull;
-        continue;
-      }
-      const char16_t* p = text + from + base;
-#if defined(__SSE2__)
-      if (base + 64 <= units) {
-        ClassifyWord(p, aozora, word);
-        continue;
-      }
-#endif
-      ClassifyTail(p, units - base, aozora, word);
-    }
-  }
-
-  // Where the word holding unit `at` starts, and its masks.
-  int WordStart(const int at) const { return m_from + ((at - m_from) & ~63); }
-  Window Word(const int at) const {
-    const int word = (at - m_from) >> 6;
-    return {m_full[word], m_open[word], m_close[word], m_other[word]};
-  }
-
- private:
-#if defined(__SSE2__)
-  // 64 units at once, sixteen at a time as their high and low bytes apart: every class is a
-  // test of one or both bytes.
-  void ClassifyWord(const char16_t* p, const bool aozora, const int word) {
-    const auto bytes = [](const int c) { return _mm_set1_epi8(static_cast<char>(c)); };
-    const __m128i lowByte = _mm_set1_epi16(0x00FF);
-    std::uint64_t full = 0, open = 0, close = 0, other = 0;
-    for (int q = 0; q < 4; ++q) {
-      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * q));
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * q + 8));
-      const __m128i hi = _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8));
-      const __m128i lo = _mm_packus_epi16(_mm_and_si128(a, lowByte), _mm_and_si128(b, lowByte));
-      const __m128i hiFF = _mm_cmpeq_epi8(hi, bytes(0xFF));
-      // Below U+0080, half-width katakana U+FF61 to U+FF9F, surrogates U+D800 to U+DFFF.
-      const __m128i ascii = _mm_and_si128(_mm_cmpeq_epi8(hi, _mm_setzero_si128()),
-                                          _mm_cmpgt_epi8(lo, bytes(-1)));
-      const __m128i kanaLow = _mm_sub_epi8(lo, bytes(0x61));
-      const __m128i kana = _mm_and_si128(
-          hiFF, _mm_cmpeq_epi8(_mm_min_epu8(kanaLow, bytes(0x9F - 0x61)), kanaLow));
-      const __m128i surrogate = _mm_cmpeq_epi8(_mm_and_si128(hi, bytes(0xF8)), bytes(0xD8));
-      const __m128i others = _mm_or_si128(_mm_or_si128(ascii, kana), surrogate);
-      __m128i marks = others;
-      const int shift = 16 * q;
-      if (aozora) {
-        using namespace notation;
-        static_assert(kAozoraReadingOpen >> 8 == kAozoraReadingClose >> 8 && kAozoraBar >> 8 == 0xFF);
-        const __m128i markHi = _mm_cmpeq_epi8(hi, bytes(kAozoraReadingOpen >> 8));
-        const __m128i opens =
-            _mm_and_si128(markHi, _mm_cmpeq_epi8(lo, bytes(kAozoraReadingOpen & 0xFF)));
-        const __m128i closes =
-            _mm_and_si128(markHi, _mm_cmpeq_epi8(lo, bytes(kAozoraReadingClose & 0xFF)));
-        const __m128i bars = _mm_and_si128(hiFF, _mm_cmpeq_epi8(lo, bytes(kAozoraBar & 0xFF)));
-        marks = _mm_or_si128(_mm_or_si128(marks, bars), _mm_or_si128(opens, closes));
-        open |= Bits(opens) << shift;
-        close |= Bits(closes) << shift;
-      }
-      other |= Bits(others) << shift;
-      full |= (Bits(marks) ^ 0xFFFF) << shift;
-    }
-    m_full[word] = full;
-    m_open[word] = open;
-    m_close[word] = close;
-    m_other[word] = other;
-  }
-  static std::uint64_t Bits(const __m128i x) {
-    return static_cast<unsigned>(_mm_movemask_epi8(x));
-  }
-#endif
-
-  // Units p[0 .. units-1] one at a time, the rest of the word others.
-  void ClassifyTail(const char16_t* p, const int units, const bool aozora, const int word) {
-    std::uint64_t full = 0, open = 0, close = 0, other = 0;
-    for (int j = 0; j < 64; ++j) {
-      const std::uint64_t bit = 1ull << j;
-      const char16_t c = j < units ? p[j] : u'\n';
-      if (aozora && c == notation::kAozoraReadingOpen) {
-        open |= bit;
-      } else if (aozora && c == notation::kAozoraReadingClose) {
-        close |= bit;
-      } else if (aozora && c == notation::kAozoraBar) {
-        continue;
-      } else if (IsSurrogate(c) || charclass::Width(c) != 2) {
-        other |= bit;
-      } else {
-        full |= bit;
-      }
-    }
-    m_full[word] = full;
-    m_open[word] = open;
-    m_close[word] = close;
-    m_other[word] = other;
-  }
-
-  int m_from = -kWords * 64;  // nothing classified yet
-  std::uint64_t m_full[kWords];
-  std::uint64_t m_open[kWords];
-  std::uint64_t m_close[kWords];
-  std::uint64_t m_other[kWords];
-};
 
 // A step that stopped before a second half leaves its first half to the pass, which takes
 // the pair together.
@@ -311,7 +186,7 @@ int PlainPass(const char16_t* text, const int length, const Rules& rules, LineSt
     bool inReading = false;  // at the start of the word, which the last word ended inside
     for (;;) {
       if (!masks.Covers(i)) masks.Classify(text, i, length, aozora);
-      const UnitMasks::Window unit = masks.Word(i);
+      const UnitWord& unit = masks.Word(i);
       const int base = masks.WordStart(i);
       int at = i - base;  // units of the word taken
       const std::uint64_t left = ~0ull << at;
