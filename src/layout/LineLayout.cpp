@@ -182,14 +182,19 @@ int PlainPass(const char16_t* text, const int length, const Rules& rules, LineSt
   const bool kinsoku = rules.nKinsokuArea != 0;
   UnitMasks masks;
   int unwalkedLine = -1;
-  const auto walk = [&] {
+  // The walk holds its place by value, so that the line table's stores cannot make the
+  // compiler read it again.
+  struct Place {
+    int i, w, count, lineBegin;
+  };
+  const auto walk = [&masks, text, length, n, aozora, kinsoku, lineStart](Place at) -> Place {
+    auto& [i, w, count, lineBegin] = at;
     bool inReading = false;  // at the start of the word, which the last word ended inside
     for (;;) {
       if (!masks.Covers(i)) masks.Classify(text, i, length, aozora);
       const UnitWord& unit = masks.Word(i);
       const int base = masks.WordStart(i);
-      int at = i - base;  // units of the word taken
-      const std::uint64_t left = ~0ull << at;
+      std::uint64_t left = ~0ull << (i - base);  // the units of the word not taken yet
       // Inside a reading from its open mark up to its close mark, while the two alternate.
       const std::uint64_t reading =
           PrefixXor((unit.open | unit.close) & left) ^ (inReading ? ~0ull : 0);
@@ -205,9 +210,9 @@ int PlainPass(const char16_t* text, const int length, const Rules& rules, LineSt
       for (;;) {
         if (w == 0) {
           // A display line's start moves over readings and their marks.
-          const std::uint64_t rest = shown & (~0ull << at);
+          const std::uint64_t rest = shown & left;
           const std::uint64_t lead = rest ? (rest & (0 - rest)) - 1 : ~0ull;
-          if (const std::uint64_t moved = skipped & lead & (~0ull << at)) {
+          if (const std::uint64_t moved = skipped & lead & left) {
             lineBegin += BitSelect(moved).Count();
             if (lineStart) lineStart->Set(count, lineBegin);
           }
@@ -215,12 +220,12 @@ int PlainPass(const char16_t* text, const int length, const Rules& rules, LineSt
         const int need = (2 * n - w) / 2;  // full-width characters that fill the line
         const int last = taken + need - 1;
         if (last >= adds.Count()) {
+          // The word is taken, up to the unit the walk stops at. Only a second open mark stops
+          // the walk inside a reading, and it opens one again, so the loop needs no more.
           w += 2 * (adds.Count() - taken);
           if (end < 64) {
-            // The loop takes the unit the walk stops at. Only a second open mark stops the
-            // walk inside a reading, and it opens one again, so the loop needs no more.
             i = base + end;
-            return;
+            return at;
           }
           inReading = reading >> 63 != 0;
           i = base + 64;
@@ -230,36 +235,32 @@ int PlainPass(const char16_t* text, const int length, const Rules& rules, LineSt
         // A lone second half after the line's last character would join that line: the loop
         // takes it, as it takes what a kinsoku area lets hang.
         const char16_t after = text[base + e + 1];
-        if (charclass::IsLowSurrogate(after) ||
-            (kinsoku && (charclass::IsHanging(after) || after == u'\n'))) {
+        if (charclass::MayJoinFullLine(after) &&
+            (charclass::IsLowSurrogate(after) ||
+             (kinsoku && (charclass::IsHanging(after) || after == u'\n')))) {
           w += 2 * (need - 1);
           i = base + e;
-          return;
+          return at;
         }
-        at = e + 1;
         ++count;
-        if (lineStart) lineStart->Set(count, base + at);
-        lineBegin = base + at;
+        lineBegin = base + e + 1;
+        if (lineStart) lineStart->Set(count, lineBegin);
         w = 0;
         taken = last + 1;
-        if (at == 64) {
-          inReading = false;
-          i = base + 64;
-          break;
-        }
-        if (at == end) {
-          i = base + end;
-          return;
-        }
+        left = ~((2ull << e) - 1);  // none left when e is 63
       }
-      if (i >= length) return;
+      if (i >= length) return at;
     }
   };
 
   while (i < length) {
     if constexpr (kWide) {
       if (walks && !hidden && count != unwalkedLine) {
-        walk();
+        const Place walked = walk({i, w, count, lineBegin});
+        i = walked.i;
+        w = walked.w;
+        count = walked.count;
+        lineBegin = walked.lineBegin;
         unwalkedLine = count;
         if (i >= length) break;
       }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "layout/CharClass.h"
 #include "layout/LineLayout.h"
 #include "platform/Utf.h"
 
@@ -289,6 +290,17 @@ TEST(LineLayoutPass, WholeLineWalkGivesTheTableOfOneCharacterAtATime) {
               << "round " << round << " type " << docType << " capacity " << capacity << " kinsoku "
               << kinsoku;
         }
+  }
+}
+
+
+// The quick test the walk makes after a full line lets through every character that can join it.
+TEST(LineLayoutPass, EveryCharacterThatCanJoinAFullLineMayJoin) {
+  for (int c = 0; c <= 0xFFFF; ++c) {
+    const auto ch = static_cast<char16_t>(c);
+    if (charclass::IsHanging(ch) || charclass::IsLowSurrogate(ch) || ch == u'\n') {
+      EXPECT_TRUE(charclass::MayJoinFullLine(ch)) << std::hex << c;
+    }
   }
 }
 
