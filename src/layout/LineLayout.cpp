@@ -175,13 +175,12 @@ int PlainPass(const char16_t* text, const int length, const Rules& rules, LineSt
   if (lineStart) lineStart->Set(0, 0);
 
   int i = 0;
-  // Type 0 and 2 lines are walked whole by unit masks, a window of them at a time, as far as
-  // the units need no more than counting; a line the walk hands back to the steps below is not
-  // walked again.
+  // Type 0 and 2 lines are walked whole by unit masks, a word of them at a time, as far as
+  // the units need no more than counting; the walk starts at a line's start, and a line it
+  // hands back to the steps below is theirs to its end.
   const bool walks = kWide && n >= 1 && (rules.nDocType == kPlainText || aozora);
   const bool kinsoku = rules.nKinsokuArea != 0;
   UnitMasks masks;
-  int unwalkedLine = -1;
   // The walk holds its place by value, so that the line table's stores cannot make the
   // compiler read it again.
   struct Place {
@@ -252,18 +251,19 @@ int PlainPass(const char16_t* text, const int length, const Rules& rules, LineSt
       if (i >= length) return at;
     }
   };
+  // A line that starts half-width is mostly so: the walk would stop at once.
+  const auto walkFromLineStart = [&] {
+    if (!walks || hidden || i >= length || text[i] < 0x80) return;
+    const Place walked = walk({i, w, count, lineBegin});
+    i = walked.i;
+    w = walked.w;
+    count = walked.count;
+    lineBegin = walked.lineBegin;
+  };
+  walkFromLineStart();
 
   while (i < length) {
     if constexpr (kWide) {
-      if (walks && !hidden && count != unwalkedLine) {
-        const Place walked = walk({i, w, count, lineBegin});
-        i = walked.i;
-        w = walked.w;
-        count = walked.count;
-        lineBegin = walked.lineBegin;
-        unwalkedLine = count;
-        if (i >= length) break;
-      }
       // A wide step may read text[length], the readable unit after the text.
       if (!hidden) {
         // Full-width characters that leave the line short of full: each would only add 2. In
@@ -389,6 +389,7 @@ int PlainPass(const char16_t* text, const int length, const Rules& rules, LineSt
     lineBegin = i;
     w = 0;
     hanging.NewLine();
+    if constexpr (kWide) walkFromLineStart();
   }
   return count;
 }
