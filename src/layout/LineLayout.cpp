@@ -204,7 +204,12 @@ int PlainPass(const char16_t* text, const int length, const Rules& rules, LineSt
       const std::uint64_t before = end < 64 ? (1ull << end) - 1 : ~0ull;
       const std::uint64_t shown = unit.full & ~reading & before & left;  // units that take room
       const std::uint64_t skipped = (reading | unit.close) & before & left;
-      const BitSelect adds(shown);
+      // Where every unit up to the stop takes room, as in most text without readings, the
+      // k-th of them is k units on.
+      const int first = i - base;
+      const bool solid = shown == (before & left);
+      const BitSelect adds(solid ? 0 : shown);
+      const int total = solid ? end - first : adds.Count();
       int taken = 0;  // of the adds, by lines ended in this word
       for (;;) {
         if (w == 0) {
@@ -218,10 +223,10 @@ int PlainPass(const char16_t* text, const int length, const Rules& rules, LineSt
         }
         const int need = (2 * n - w) / 2;  // full-width characters that fill the line
         const int last = taken + need - 1;
-        if (last >= adds.Count()) {
+        if (last >= total) {
           // The word is taken, up to the unit the walk stops at. Only a second open mark stops
           // the walk inside a reading, and it opens one again, so the loop needs no more.
-          w += 2 * (adds.Count() - taken);
+          w += 2 * (total - taken);
           if (end < 64) {
             i = base + end;
             return at;
@@ -230,7 +235,7 @@ int PlainPass(const char16_t* text, const int length, const Rules& rules, LineSt
           i = base + 64;
           break;
         }
-        const int e = adds.Select(last);
+        const int e = solid ? first + last : adds.Select(last);
         // A lone second half after the line's last character would join that line: the loop
         // takes it, as it takes what a kinsoku area lets hang.
         const char16_t after = text[base + e + 1];
