@@ -18,4 +18,8 @@ inline bool IsHanging(char16_t ch) {
   return ch == u'、' || ch == u'。' || ch == u'」' || ch == u'）' || ch == u'\r';
 }
 
+// False for most characters in two comparisons, and true for every character that can join a
+// full line: hanging characters, line feeds and second halves.
+inline bool MayJoinFullLine(char16_t ch) { return ch <= u'」' || ch >= 0xDC00; }
+
 }  // namespace charclass

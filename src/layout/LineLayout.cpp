@@ -1,11 +1,14 @@
 #include "layout/LineLayout.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstdint>
 
 #include "layout/AozoraLayout.h"
 #include "layout/CharClass.h"
 #include "layout/Notation.h"
+#include "layout/UnitMasks.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -91,6 +94,60 @@ class WideScan {
 #endif
 };
 
+// Bit helpers of the line walker: bit j of a word stands for the unit j places ahead.
+constexpr std::uint64_t kByteOnes = 0x0101010101010101ull;
+
+// Each bit set where an odd number of x's bits lie at or below it.
+inline std::uint64_t PrefixXor(std::uint64_t x) {
+  x ^= x << 1;
+  x ^= x << 2;
+  x ^= x << 4;
+  x ^= x << 8;
+  x ^= x << 16;
+  x ^= x << 32;
+  return x;
+}
+
+constexpr std::array<std::array<std::uint8_t, 8>, 256> SelectInByteTable() {
+  std::array<std::array<std::uint8_t, 8>, 256> table{};
+  for (int byte = 0; byte < 256; ++byte) {
+    int seen = 0;
+    for (int bit = 0; bit < 8; ++bit)
+      if (byte >> bit & 1) table[byte][seen++] = static_cast<std::uint8_t>(bit);
+  }
+  return table;
+}
+constexpr auto kSelectInByte = SelectInByteTable();
+
+// The set bits of a word, counted once so that each line can find its last character among
+// them. Without a popcount or pdep instruction in the baseline, bytes count in parallel.
+class BitSelect {
+ public:
+  explicit BitSelect(const std::uint64_t x) : m_x(x) {
+    std::uint64_t s = x - ((x >> 1) & 0x5555555555555555ull);
+    s = (s & 0x3333333333333333ull) + ((s >> 2) & 0x3333333333333333ull);
+    s = (s + (s >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    m_upTo = s * kByteOnes;  // byte j: the bits of bytes 0 .. j
+  }
+  int Count() const { return static_cast<int>(m_upTo >> 56); }
+  // Where the k-th set bit (from 0) lies; k is below Count().
+  int Select(const int k) const {
+    // Bytes whose running count is at most k come before it; none borrows, as
+    // 0x80 + k - upTo[j] stays above zero.
+    const std::uint64_t before =
+        ((kByteOnes * (0x80u | static_cast<unsigned>(k))) - m_upTo) & (kByteOnes * 0x80);
+    const int byte = static_cast<int>(((before >> 7) * kByteOnes) >> 56);
+    const int below = static_cast<int>(((m_upTo << 8) >> (8 * byte)) & 0xFF);
+    const unsigned bits = static_cast<unsigned>(m_x >> (8 * byte)) & 0xFF;
+    return 8 * byte + kSelectInByte[bits][k - below];
+  }
+
+ private:
+  std::uint64_t m_x;
+  std::uint64_t m_upTo;
+};
+
+
 // A step that stopped before a second half leaves its first half to the pass, which takes
 // the pair together.
 inline std::size_t BackOffPair(const char16_t* p, std::size_t k) {
@@ -118,6 +175,98 @@ int PlainPass(const char16_t* text, const int length, const Rules& rules, LineSt
   if (lineStart) lineStart->Set(0, 0);
 
   int i = 0;
+  // Type 0 and 2 lines are walked whole by unit masks, a word of them at a time, as far as
+  // the units need no more than counting; the walk starts at a line's start, and a line it
+  // hands back to the steps below is theirs to its end.
+  const bool walks = kWide && n >= 1 && (rules.nDocType == kPlainText || aozora);
+  const bool kinsoku = rules.nKinsokuArea != 0;
+  UnitMasks masks;
+  // The walk holds its place by value, so that the line table's stores cannot make the
+  // compiler read it again.
+  struct Place {
+    int i, w, count, lineBegin;
+  };
+  const auto walk = [&masks, text, length, n, aozora, kinsoku, lineStart](Place at) -> Place {
+    auto& [i, w, count, lineBegin] = at;
+    bool inReading = false;  // at the start of the word, which the last word ended inside
+    for (;;) {
+      if (!masks.Covers(i)) masks.Classify(text, i, length, aozora);
+      const UnitWord& unit = masks.Word(i);
+      const int base = masks.WordStart(i);
+      std::uint64_t left = ~0ull << (i - base);  // the units of the word not taken yet
+      // Inside a reading from its open mark up to its close mark, while the two alternate.
+      const std::uint64_t reading =
+          PrefixXor((unit.open | unit.close) & left) ^ (inReading ? ~0ull : 0);
+      const std::uint64_t unpaired = (unit.open & ~reading) | (unit.close & reading);
+      std::uint64_t stop = (unpaired | (unit.other & ~reading)) & left;
+      if (length - base < 64) stop |= 1ull << (length - base);
+      const int end = stop ? __builtin_ctzll(stop) : 64;
+      const std::uint64_t before = end < 64 ? (1ull << end) - 1 : ~0ull;
+      const std::uint64_t shown = unit.full & ~reading & before & left;  // units that take room
+      const std::uint64_t skipped = (reading | unit.close) & before & left;
+      // Where every unit up to the stop takes room, as in most text without readings, the
+      // k-th of them is k units on.
+      const int first = i - base;
+      const bool solid = shown == (before & left);
+      const BitSelect adds(solid ? 0 : shown);
+      const int total = solid ? end - first : adds.Count();
+      int taken = 0;  // of the adds, by lines ended in this word
+      for (;;) {
+        if (w == 0) {
+          // A display line's start moves over readings and their marks.
+          const std::uint64_t rest = shown & left;
+          const std::uint64_t lead = rest ? (rest & (0 - rest)) - 1 : ~0ull;
+          if (const std::uint64_t moved = skipped & lead & left) {
+            lineBegin += BitSelect(moved).Count();
+            if (lineStart) lineStart->Set(count, lineBegin);
+          }
+        }
+        const int need = (2 * n - w) / 2;  // full-width characters that fill the line
+        const int last = taken + need - 1;
+        if (last >= total) {
+          // The word is taken, up to the unit the walk stops at. Only a second open mark stops
+          // the walk inside a reading, and it opens one again, so the loop needs no more.
+          w += 2 * (total - taken);
+          if (end < 64) {
+            i = base + end;
+            return at;
+          }
+          inReading = reading >> 63 != 0;
+          i = base + 64;
+          break;
+        }
+        const int e = solid ? first + last : adds.Select(last);
+        // A lone second half after the line's last character would join that line: the loop
+        // takes it, as it takes what a kinsoku area lets hang.
+        const char16_t after = text[base + e + 1];
+        if (charclass::MayJoinFullLine(after) &&
+            (charclass::IsLowSurrogate(after) ||
+             (kinsoku && (charclass::IsHanging(after) || after == u'\n')))) {
+          w += 2 * (need - 1);
+          i = base + e;
+          return at;
+        }
+        ++count;
+        lineBegin = base + e + 1;
+        if (lineStart) lineStart->Set(count, lineBegin);
+        w = 0;
+        taken = last + 1;
+        left = ~((2ull << e) - 1);  // none left when e is 63
+      }
+      if (i >= length) return at;
+    }
+  };
+  // A line that starts half-width is mostly so: the walk would stop at once.
+  const auto walkFromLineStart = [&] {
+    if (!walks || hidden || i >= length || text[i] < 0x80) return;
+    const Place walked = walk({i, w, count, lineBegin});
+    i = walked.i;
+    w = walked.w;
+    count = walked.count;
+    lineBegin = walked.lineBegin;
+  };
+  walkFromLineStart();
+
   while (i < length) {
     if constexpr (kWide) {
       // A wide step may read text[length], the readable unit after the text.
@@ -245,6 +394,7 @@ int PlainPass(const char16_t* text, const int length, const Rules& rules, LineSt
     lineBegin = i;
     w = 0;
     hanging.NewLine();
+    if constexpr (kWide) walkFromLineStart();
   }
   return count;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "layout/CharClass.h"
 #include "layout/LineLayout.h"
 #include "platform/Utf.h"
 
@@ -229,6 +230,77 @@ TEST(LineLayoutPass, WideStepsGiveTheTableOfOneCharacterAtATime) {
               << "round " << round << " type " << docType << " capacity " << capacity << " kinsoku "
               << kinsoku;
         }
+  }
+}
+
+
+// Book-length text, mostly full-width runs and readings as a book has them, with now and then a
+// unit the walk over whole lines must leave to the character loop: the two give the same table
+// where a reading or a line crosses the walk's windows and blocks of units, and where a reading
+// is longer than a window.
+TEST(LineLayoutPass, WholeLineWalkGivesTheTableOfOneCharacterAtATime) {
+  const std::u16string longReading = u"《" + std::u16string(70, u'よ') + u"》";
+  const std::u16string pieces[] = {
+      u"大岡越前守の取扱つた事件",
+      u"一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十",
+      u"天一坊《てんいちばう》",
+      u"惡事《あくじ》",
+      u"｜浪人《らうにん》",
+      u"眞實",
+      u"漢",
+      u"、",
+      u"。",
+      u"」",
+      u"\r\n",
+      u"\n",
+      longReading,
+      u"《",
+      u"》",
+      u"｜",
+      u"abc",
+      u"ｱ",
+      u"\U00020B9F",
+      u"\xDF9F",
+      u"\xD842",
+      u"《よみ\nがな》",
+      // Each side of the edges of half-width and surrogate ranges, and near the markup.
+      std::u16string(1, u'\0') + u"\u007F\u0080\u00FF\u0100\uFF60\uFF61\uFF9F\uFFA0\uD7FF\uE000\u3009\u300C\uFF5B\u0A30"
+      u"\u5C30\uFF0A",
+  };
+  std::mt19937 random(26);
+  // Common pieces come up most: the first seven are drawn half of the time.
+  std::discrete_distribution<int> pick({8, 8, 8, 8, 8, 8, 8, 3, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1,
+                                        1, 1, 1, 1, 1});
+  for (int round = 0; round < 12; ++round) {
+    std::u16string text;
+    const int count = 800 + static_cast<int>(random() % 1200);
+    for (int k = 0; k < count; ++k) text += pieces[pick(random)];
+    const std::u16string buffer = text + u"\n\n";
+    const int length = static_cast<int>(text.size()) + 1;
+    for (const int docType : {0, 2})
+      for (const int capacity : {1, 2, 3, 15, 16, 31, 40, 70})
+        for (const int kinsoku : {0, 1}) {
+          linelayout::Rules rules{docType, capacity, kinsoku};
+          rules.nMaxHanging = 1 + round % 3;
+          linelayout::LineStarts wide, single;
+          const int lines = linelayout::RunPass(buffer.c_str(), length, rules, wide);
+          ASSERT_EQ(linelayout::RunPassByCharacter(buffer.c_str(), length, rules, single), lines);
+          ASSERT_EQ(std::vector<int>(wide.Data(), wide.Data() + wide.Size()),
+                    std::vector<int>(single.Data(), single.Data() + single.Size()))
+              << "round " << round << " type " << docType << " capacity " << capacity << " kinsoku "
+              << kinsoku;
+        }
+  }
+}
+
+
+// The quick test the walk makes after a full line lets through every character that can join it.
+TEST(LineLayoutPass, EveryCharacterThatCanJoinAFullLineMayJoin) {
+  for (int c = 0; c <= 0xFFFF; ++c) {
+    const auto ch = static_cast<char16_t>(c);
+    if (charclass::IsHanging(ch) || charclass::IsLowSurrogate(ch) || ch == u'\n') {
+      EXPECT_TRUE(charclass::MayJoinFullLine(ch)) << std::hex << c;
+    }
   }
 }
 
