@@ -19,6 +19,8 @@
 namespace {
 constexpr std::u16string_view kBadFile = u"Bad File";
 constexpr std::u16string_view kOutOfMemory = u"メモリが不足しています";
+constexpr std::u16string_view kNoZipLibrary =
+    u"ZIP ファイルを読むためのライブラリ（libzip）が見つかりません";
 // Room after the decoded text: two line feeds and a NUL replace the terminator, and spare.
 constexpr int kTextSpare = 5;
 // From this size a book is read and decoded in parts, the first of kFirstPart bytes, and the
@@ -242,6 +244,11 @@ BOOL CMakimonoDoc::LoadDocument(const std::u16string& path) {
 
 bool CMakimonoDoc::TakeArchive(DocumentPage* view, std::unique_ptr<char[]>& bytes,
                                std::size_t& size) {
+  if (!platform::ZipArchive::LibraryLoaded()) {
+    platform::AfxMessageBox(kNoZipLibrary);
+    EmptyAfterFailedLoad(view);
+    return false;
+  }
   platform::ZipArchive::Text text;
   if (auto archive = platform::ZipArchive::Open(bytes.get(), size)) {
     text = archive->ReadLargestText();

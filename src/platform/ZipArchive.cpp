@@ -76,6 +76,8 @@ bool ZipArchive::IsArchive(std::u16string_view path, const char* bytes, std::siz
   return named || (size >= 4 && std::string_view(bytes, 4) == std::string_view("PK\3\4", 4));
 }
 
+bool ZipArchive::LibraryLoaded() { return Zip() != nullptr; }
+
 std::unique_ptr<ZipArchive> ZipArchive::Open(const char* bytes, std::size_t size) {
   if (size == 0) return nullptr;  // libzip would take it for a new, empty archive
   if (!Zip()) return nullptr;

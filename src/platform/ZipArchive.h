@@ -28,8 +28,11 @@ class ZipArchive {
   // with a zip entry's signature.
   static bool IsArchive(std::u16string_view path, const char* bytes, std::size_t size);
 
+  // Whether archives can be opened at all: the zip library is loaded on first use.
+  static bool LibraryLoaded();
+
   // Opens the archive in `bytes`, which must outlive it; null when it is no readable archive
-  // (empty, truncated, not a zip).
+  // (empty, truncated, not a zip) or the library is missing.
   static std::unique_ptr<ZipArchive> Open(const char* bytes, std::size_t size);
 
   // The largest entry whose name ends in .txt (any case; names may be in any encoding), whole.
