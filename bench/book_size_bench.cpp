@@ -2,7 +2,6 @@
 // and 200 MB files made by repeating it: a long book shows its page from its opening part, so
 // its first page is held within twice the 2 MB book's. Each book's record (vertical, Aozora
 // notation, readings shown) is made once; every timed run starts from a copy of that store.
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +14,7 @@
 #include "BenchSupport.h"
 #include "GoalTable.h"
 #include "ProcessRun.h"
+#include "ReaderWorkspace.h"
 
 namespace {
 
@@ -23,14 +23,9 @@ using bench::Median;
 using bench::Outcome;
 using bench::RunToEnd;
 
-constexpr const char* kPageSize = "480x800";
 constexpr int kRuns = 9;
 constexpr double kGoal = 2.0;  // the 200 MB book's first page against the 2 MB book's
 constexpr std::size_t kMb = std::size_t(1) << 20;
-
-void WriteFile(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
 
 // The book repeated up to `size` bytes, a copy at a time.
 void WriteRepeated(const fs::path& book, const fs::path& to, std::size_t size) {
@@ -41,50 +36,18 @@ void WriteRepeated(const fs::path& book, const fs::path& to, std::size_t size) {
     out.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
-class Workspace {
- public:
-  Workspace()
-      : m_dir(fs::temp_directory_path() / ("tanzaku-size-bench-" + std::to_string(getpid()))) {
-    fs::create_directories(m_dir / "run");
-    fs::permissions(m_dir / "run", fs::perms::owner_all);
-    setenv("XDG_RUNTIME_DIR", (m_dir / "run").c_str(), 1);
-    WriteFile(Path("settings"),
-              "command docsettings\ndialog ok 1008=1 1009=0 1010=2 page=1 1003=1\nquit\n");
-    WriteFile(Path("first-page"), "shot " + Path("page.png") + "\nquit\n");
+// The median whole-process time of the first page shot of `book`; 0 when the reader failed.
+double FirstPage(bench::ReaderWorkspace& ws, const std::string& program, const fs::path& book) {
+  if (!ws.PrepareStore(program, book)) return 0;
+  std::vector<double> times;
+  for (int i = 0; i < kRuns; ++i) {
+    ws.ResetStore();
+    const Outcome page = RunToEnd(ws.HeadlessFirstPage(program, book));
+    if (!page.ok) return 0;
+    times.push_back(page.seconds);
   }
-  ~Workspace() {
-    std::error_code ec;
-    fs::remove_all(m_dir, ec);
-  }
-  std::string Path(const std::string& name) const { return (m_dir / name).string(); }
-
-  // The median whole-process time of the first page shot of `book`; 0 when the reader failed.
-  double FirstPage(const std::string& program, const fs::path& book) {
-    const std::string settled = Path("settled.sqlite3");
-    RemoveStore(settled);
-    if (!Run(program, settled, "settings", book).ok) return 0;
-    std::vector<double> times;
-    for (int i = 0; i < kRuns; ++i) {
-      RemoveStore(Path("store.sqlite3"));
-      fs::copy_file(settled, Path("store.sqlite3"));
-      const Outcome page = Run(program, Path("store.sqlite3"), "first-page", book);
-      if (!page.ok) return 0;
-      times.push_back(page.seconds);
-    }
-    return Median(times);
-  }
-
- private:
-  Outcome Run(const std::string& program, const std::string& store, const std::string& script,
-              const fs::path& book) const {
-    return RunToEnd({program, "--headless", "--size", kPageSize, "--registry", store, "--script",
-                     Path(script), book.string()});
-  }
-  static void RemoveStore(const std::string& store) {
-    for (const char* side : {"", "-wal", "-shm"}) fs::remove(store + side);
-  }
-  fs::path m_dir;
-};
+  return Median(times);
+}
 
 }  // namespace
 
@@ -99,16 +62,17 @@ int main() {
     goals.Write();
     return 0;
   }
-  Workspace ws;
+  bench::ReaderWorkspace ws("size-bench");
   std::vector<std::pair<std::string, fs::path>> books = {{"2 MB", largest}};
   for (const std::size_t mb : {50, 200}) {
-    const fs::path file = ws.Path(std::to_string(mb) + "MB-of-" + largest.filename().string());
+    const fs::path file =
+        ws.Dir() / (std::to_string(mb) + "MB-of-" + largest.filename().string());
     WriteRepeated(largest, file, mb * kMb);
     books.emplace_back(std::to_string(mb) + " MB", file);
   }
   std::vector<double> times;
   for (const auto& [name, book] : books) {
-    const double seconds = ws.FirstPage(program, book);
+    const double seconds = FirstPage(ws, program, book);
     times.push_back(seconds);
     if (seconds > 0)
       std::printf("first page %-8s %8.1f ms\n", name.c_str(), seconds * 1e3);

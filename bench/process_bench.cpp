@@ -15,6 +15,7 @@
 #include "BenchSupport.h"
 #include "GoalTable.h"
 #include "ProcessRun.h"
+#include "ReaderWorkspace.h"
 #if TANZAKU_BENCH_X11
 #include "XScreen.h"
 #endif
@@ -39,7 +40,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kPageSize = "480x800";
+constexpr const char* kPageSize = bench::kReadingPageSize;
 constexpr int kRuns = 9;
 constexpr int kLargestRuns = 21;
 constexpr double kFirstPageGoal = 2;   // times iconv's whole process
@@ -54,6 +55,8 @@ using bench::Ms;
 using bench::Outcome;
 using bench::RunToEnd;
 using bench::Spawn;
+using bench::WriteFile;
+using Workspace = bench::ReaderWorkspace;
 
 // Waits up to `ms` for a line holding `text` on `fd`; false on timeout or end of file.
 bool AwaitLine(int fd, const std::string& text, int ms) {
@@ -92,68 +95,11 @@ std::string FirstLine(const fs::path& path) {
   return line;
 }
 
-void WriteFile(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary).write(text.data(), std::streamsize(text.size()));
-}
-
-// A store, a lock folder and the scripts, in a folder of their own.
-class Workspace {
- public:
-  Workspace()
-      : m_dir(fs::temp_directory_path() / ("tanzaku-process-bench-" + std::to_string(getpid()))) {
-    fs::create_directories(m_dir / "run");
-    fs::permissions(m_dir / "run", fs::perms::owner_all);
-    setenv("XDG_RUNTIME_DIR", (m_dir / "run").c_str(), 1);
-    // The reading set-up: vertical writing, Aozora notation with its readings shown.
-    WriteFile(Script("settings"),
-              "command docsettings\ndialog ok 1008=1 1009=0 1010=2 page=1 1003=1\nquit\n");
-    WriteFile(Script("first-page"), "shot " + (m_dir / "page.png").string() + "\nquit\n");
-    WriteFile(Script("whole-book"), "bar\nquit\n");
-  }
-  ~Workspace() {
-    std::error_code ec;
-    fs::remove_all(m_dir, ec);
-  }
-  const fs::path& Dir() const { return m_dir; }
-  fs::path Script(const std::string& name) const { return m_dir / (name + ".tzs"); }
-  fs::path Store() const { return m_dir / "store.sqlite3"; }
-
-  // A store that holds the reading set-up for `book`, as after an earlier session with it.
-  bool PrepareStore(const std::string& program, const fs::path& book,
-                    const std::string& script = "settings") {
-    const fs::path settled = m_dir / "settled.sqlite3";
-    RemoveStore(settled);
-    const Outcome setup = RunToEnd({program, "--headless", "--size", kPageSize, "--registry",
-                                    settled.string(), "--script", Script(script), book});
-    m_settled = setup.ok ? settled : fs::path();
-    return setup.ok;
-  }
-  // Each timed run starts from that store afresh.
-  void ResetStore() {
-    RemoveStore(Store());
-    if (!m_settled.empty()) fs::copy_file(m_settled, Store());
-  }
-
- private:
-  static void RemoveStore(const fs::path& store) {
-    for (const char* side : {"", "-wal", "-shm"}) fs::remove(store.string() + side);
-  }
-  fs::path m_dir;
-  fs::path m_settled;
-};
-
 struct FirstPage {
   double ours = 0;   // median seconds
   double iconv = 0;  // median seconds
   bool ok = false;
 };
-
-std::vector<std::string> HeadlessFirstPage(const std::string& program, const Workspace& ws,
-                                           const fs::path& book) {
-  return {program,      "--headless", "--size",   kPageSize,
-          "--registry", ws.Store(),   "--script", ws.Script("first-page"),
-          book};
-}
 
 // The headless first page and iconv in pairs, so that both see the same machine.
 FirstPage MeasureFirstPage(const std::string& program, Workspace& ws, const fs::path& book,
@@ -164,7 +110,7 @@ FirstPage MeasureFirstPage(const std::string& program, Workspace& ws, const fs::
   for (int i = 0; i < runs; ++i) {
     const Outcome convert = RunToEnd({"iconv", "-f", "CP932", "-t", "UTF-16LE", book});
     ws.ResetStore();
-    const Outcome page = RunToEnd(HeadlessFirstPage(program, ws, book));
+    const Outcome page = RunToEnd(ws.HeadlessFirstPage(program, book));
     if (!page.ok || convert.seconds <= 0) return result;
     ours.push_back(page.seconds);
     iconv.push_back(convert.seconds);
