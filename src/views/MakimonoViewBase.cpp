@@ -581,13 +581,27 @@ bool CMakimonoViewBase::StepMeetsBreak(int top) const {
   return next != m_breakLines.end() && *next <= top + m_geometry.linesPerPage;
 }
 
+int CMakimonoViewBase::SlotsStartAt(int top) const {
+  if (top < 0) return top;
+  const int count = static_cast<int>(m_aozora.lines.size());
+  for (int k = 0; k <= aozora::kMaxSlotsBefore && top + k < count; ++k) {
+    const int slots = m_aozora.lines[top + k].slotsBefore;
+    if (slots > k) return top + k - slots;
+  }
+  return top;
+}
+
 int CMakimonoViewBase::NextPageTop(int t) const {
   const int L = m_geometry.linesPerPage;
   const auto next = std::upper_bound(m_breakLines.begin(), m_breakLines.end(), t);
   if (next != m_breakLines.end() && *next <= t + L) return *next;
-  const int top = t + PageStep();
   const int end = EndPosition();
-  return top > end ? std::max(end, 0) : top;
+  int top = t + PageStep();
+  if (top > end) return std::max(end, 0);
+  // A page never starts among a line's blank slots: its larger text would stand past the page.
+  const int slots = SlotsStartAt(top);
+  if (slots > t) top = slots;
+  return top;
 }
 
 int CMakimonoViewBase::PrevPageTop(int t) const {
@@ -595,7 +609,8 @@ int CMakimonoViewBase::PrevPageTop(int t) const {
   const auto at = std::lower_bound(m_breakLines.begin(), m_breakLines.end(), t);
   const int before = at == m_breakLines.begin() ? 0 : *(at - 1);
   if (at != m_breakLines.end() && *at == t) return std::max({t - L, before, 0});
-  return std::max({t - PageStep(), before, 0});
+  const int top = std::max({t - PageStep(), before, 0});
+  return std::max(SlotsStartAt(top), before);
 }
 
 void CMakimonoViewBase::ShowAtTop(int line, int index) {

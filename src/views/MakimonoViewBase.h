@@ -75,6 +75,9 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   // The top line a backward page turn from t gives: from the page after a break, the page that
   // ends at the break; else t - PageStep(), but never before the last break above t.
   int PrevPageTop(int t) const;
+  // The first of the blank slots that line `top` is among, or that a line just after it takes
+  // before it; `top` itself when it is among none.
+  int SlotsStartAt(int top) const;
   // The top line at which the last page shows: N - L, or the last page break's line when that is
   // later; negative when the document is shorter than a page and has no break.
   int EndPosition() const;

@@ -844,6 +844,49 @@ TYPED_TEST(PageSteps, PageTurnsStopAtBreaksBothWays) {
   EXPECT_EQ(d.count, 0) << "first differs at " << d.first;
 }
 
+// Page turns through a book whose larger lines take blank slots before them never start a page
+// among a line's slots (its larger text would stand past the page's top), both ways, but for the
+// last page, and each turn still moves; among the page sizes a plain turn lands among slots.
+TYPED_TEST(PageSteps, PageTurnsNeverStartAmongALinesSlots) {
+  const std::u16string book = this->WriteBook("sized.txt", SizedBook());
+  // The first slot of the group that line `top` is among, or `top`.
+  auto groupStart = [](const TypeParam& v, int top) {
+    for (int k = 0; k <= 8 && top + k < v.LineCount(); ++k) {
+      const auto line = v.LaidOutLine(top + k);
+      if (line && line->slotsBefore > k) return top + k - line->slotsBefore;
+    }
+    return top;
+  };
+  bool anyMoved = false;
+  for (const int cy : {230, 250, 270, 290}) {
+    SCOPED_TRACE(testing::Message() << "height " << cy);
+    auto r = OpenReader<TypeParam>(&book, 240, cy, kTightSizes);
+    auto& v = r->view;
+    const int step = v.Geometry().linesPerPage;
+    std::vector<int> forward{0};
+    for (int guard = 0; guard < 200; ++guard) {
+      const int from = v.TopLine();
+      v.PageForward();
+      if (v.TopLine() == from) break;
+      EXPECT_GT(v.TopLine(), from);
+      // The last page shows the book's end, wherever its top falls.
+      if (v.TopLine() != v.EndPosition()) {
+        EXPECT_EQ(groupStart(v, v.TopLine()), v.TopLine()) << "forward to " << v.TopLine();
+      }
+      anyMoved = anyMoved || v.TopLine() != from + step;
+      forward.push_back(v.TopLine());
+    }
+    for (int guard = 0; guard < 200 && v.TopLine() > 0; ++guard) {
+      const int from = v.TopLine();
+      v.PageBack();
+      EXPECT_LT(v.TopLine(), from);
+      EXPECT_EQ(groupStart(v, v.TopLine()), v.TopLine()) << "back to " << v.TopLine();
+    }
+    EXPECT_GT(forward.size(), 3u);
+  }
+  EXPECT_TRUE(anyMoved) << "no turn met a line's slots: the book or the sizes need changing";
+}
+
 // A document shorter than a page (N < L, the end position negative) and none at all: page
 // forward stays at 0 and shows the page anew, line forward comes back to 0 and shows it anew;
 // the steps back do nothing.
