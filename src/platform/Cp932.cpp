@@ -9,6 +9,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define CP932_AVX512 1
+#endif
 
 namespace platform {
 namespace {
@@ -141,6 +145,48 @@ inline bool TakeRun(const std::uint8_t* p, std::size_t& i, char16_t* out, std::s
 }
 #endif
 
+#if defined(CP932_AVX512)
+[[gnu::target("avx512f,avx512bw")]] inline __m256i InRange256(__m256i v, unsigned first,
+                                                              unsigned span) {
+  const __m256i offset = _mm256_sub_epi16(v, _mm256_set1_epi16(static_cast<short>(first)));
+  return _mm256_cmpeq_epi16(_mm256_subs_epu16(offset, _mm256_set1_epi16(static_cast<short>(span))),
+                            _mm256_setzero_si256());
+}
+
+// Decodes the 32 bytes at p[i] when they are 16 whole pairs, the table read by one gather in
+// place of 16 loads one after another; returns false, having written nothing, otherwise.
+[[gnu::target("avx512f,avx512bw")]] inline bool TakeSixteenPairs(const std::uint8_t* p,
+                                                                 std::size_t& i, char16_t* out,
+                                                                 std::size_t& written,
+                                                                 std::size_t& broken) {
+  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+  const __m256i lead = _mm256_and_si256(v, _mm256_set1_epi16(0xFF));
+  const __m256i trail = _mm256_srli_epi16(v, 8);
+  const __m256i isLead =
+      _mm256_or_si256(InRange256(lead, 0x81, 0x9F - 0x81), InRange256(lead, 0xE0, 0xFC - 0xE0));
+  const __m256i isTrail = _mm256_andnot_si256(_mm256_cmpeq_epi16(trail, _mm256_set1_epi16(0x7F)),
+                                              InRange256(trail, kTrailFirst, 0xFC - kTrailFirst));
+  if (_mm256_movemask_epi8(_mm256_and_si256(isLead, isTrail)) != -1) return false;
+  const __m256i index = _mm256_or_si256(_mm256_slli_epi16(lead, 8), trail);
+  // The gather reads 32 bits at a pair's entry, of which the entry is the low half: the last
+  // pair, 0xFCFC, has room after it.
+  const auto* table = reinterpret_cast<const int*>(kPairs.data());
+  // The masked forms with every lane set: the plain ones leave GCC seeing an undefined source.
+  constexpr __mmask16 kAll = 0xFFFF;
+  const __m512i entries = _mm512_mask_i32gather_epi32(
+      _mm512_setzero_si512(), kAll, _mm512_maskz_cvtepu16_epi32(kAll, index), table, 2);
+  const __m256i units = _mm512_maskz_cvtepi32_epi16(kAll, entries);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + written), units);
+  const __m256i bad =
+      _mm256_cmpeq_epi16(units, _mm256_set1_epi16(static_cast<short>(kReplacement)));
+  if (const int mask = _mm256_movemask_epi8(bad); mask != 0)
+    broken += static_cast<std::size_t>(__builtin_popcount(static_cast<unsigned>(mask))) / 2;
+  i += 32;
+  written += 16;
+  return true;
+}
+#endif
+
 std::size_t TextLength(const char* bytes, std::size_t size) {
   if (size == 0) return 0;
   const void* nul = std::memchr(bytes, 0, size);
@@ -178,6 +224,23 @@ std::size_t CharacterCount(const std::uint8_t* p, std::size_t n) {
   return count;
 }
 
+#if defined(CP932_AVX512)
+// As the 16-byte loop of Cp932Decode, with 16 pairs at a time while 32 bytes are left. The
+// gather of 16 entries is what makes it pay: two of 8 bought half as much, scalar loads nothing.
+[[gnu::target("avx512f,avx512bw")]] void DecodeRunsAvx512(const std::uint8_t* p, std::size_t n,
+                                                          std::size_t& i, char16_t* out,
+                                                          std::size_t& written, std::size_t& broken,
+                                                          bool loneCrAsLf) {
+  while (i + 32 <= n) {
+    if (TakeSixteenPairs(p, i, out, written, broken)) continue;
+    if (TakeRun(p, i, out, written, broken)) continue;
+    const char16_t c = NextInText(p, n, i, loneCrAsLf);
+    broken += c == kReplacement;
+    out[written++] = c;
+  }
+}
+#endif
+
 }  // namespace
 
 std::size_t Cp932DecodedLength(const char* bytes, std::size_t size) {
@@ -197,6 +260,11 @@ std::size_t Cp932Decode(const char* bytes, std::size_t size, char16_t* out, std:
 #if defined(__SSE2__)
   // Each byte gives a unit at most, so with room for every byte no step needs to check for it.
   if (room >= n) {
+#if defined(CP932_AVX512)
+    static const bool avx512 =
+        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    if (avx512) DecodeRunsAvx512(p, n, i, out, written, broken, loneCrAsLf);
+#endif
     while (i + 16 <= n) {
       if (TakeRun(p, i, out, written, broken)) continue;
       const char16_t c = NextInText(p, n, i, loneCrAsLf);
