@@ -76,10 +76,12 @@ inline __m128i InRange(__m128i v, unsigned first, unsigned span) {
                          _mm_setzero_si128());
 }
 
-// Of the 16 bytes at p, which are ASCII other than CR (a lone CR is rewritten): bit k for p[k].
+// Of the 16 bytes at p, which are ASCII other than CR (a lone CR is rewritten) and NUL (the
+// text's end): bit k for p[k].
 inline unsigned PlainAscii(__m128i v) {
   const __m128i cr = _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'));
-  return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(v, cr))) & 0xFFFF;
+  const __m128i nul = _mm_cmpeq_epi8(v, _mm_setzero_si128());
+  return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(v, cr), nul))) & 0xFFFF;
 }
 
 // Of the 8 byte pairs at p, which are a lead byte then a trail byte: two bits for each pair.
@@ -270,6 +272,7 @@ std::size_t CharacterCount(const std::uint8_t* p, std::size_t n) {
   while (i + 64 <= n) {
     if (TakeThirtyTwoPairs(p, i, out, written, broken)) continue;
     if (TakeRun(p, i, out, written, broken)) continue;
+    if (p[i] == 0) break;  // the text's end
     const char16_t c = NextInText(p, n, i, loneCrAsLf);
     broken += c == kReplacement;
     out[written++] = c;
@@ -290,15 +293,22 @@ std::size_t Cp932DecodedLength(const char* bytes, std::size_t size) {
 std::size_t Cp932Decode(const char* bytes, std::size_t size, char16_t* out, std::size_t capacity,
                         std::size_t* invalid, bool loneCrAsLf) {
   if (capacity == 0) return 0;
-  const std::size_t n = TextLength(bytes, size);
   const auto* p = reinterpret_cast<const std::uint8_t*>(bytes);
   const std::size_t room = capacity - 1;  // the NUL's place is kept back
+#if defined(__SSE2__)
+  const bool ample = room >= size;
+#else
+  const bool ample = false;
+#endif
+  // The text ends at its first NUL. With room for every byte the steps stop at it themselves,
+  // as no run holds one, and the bytes need no search of their own.
+  std::size_t n = ample ? size : TextLength(bytes, size);
   std::size_t written = 0;
   std::size_t broken = 0;  // no CP932 character is U+FFFD itself
   std::size_t i = 0;
 #if defined(__SSE2__)
   // Each byte gives a unit at most, so with room for every byte no step needs to check for it.
-  if (room >= n) {
+  if (ample) {
 #if defined(CP932_AVX512)
     static const bool avx512 = __builtin_cpu_supports("avx512f") &&
                                __builtin_cpu_supports("avx512bw") &&
@@ -307,13 +317,17 @@ std::size_t Cp932Decode(const char* bytes, std::size_t size, char16_t* out, std:
 #endif
     while (i + 16 <= n) {
       if (TakeRun(p, i, out, written, broken)) continue;
+      if (p[i] == 0) {
+        n = i;
+        break;
+      }
       const char16_t c = NextInText(p, n, i, loneCrAsLf);
       broken += c == kReplacement;
       out[written++] = c;
     }
   }
 #endif
-  for (; i < n; ++written) {
+  for (; i < n && p[i] != 0; ++written) {
     if (written == room) return 0;
     const char16_t c = NextInText(p, n, i, loneCrAsLf);
     broken += c == kReplacement;

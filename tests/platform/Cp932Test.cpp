@@ -285,15 +285,17 @@ TEST(Cp932, LongRunsEndWhereTheirCharactersDo) {
 TEST(Cp932, PairRunsBrokenAtAnyPlaceOfABlock) {
   // Whole pairs from the ends of both lead ranges and of the trail range, an unassigned one,
   // kana and punctuation, 32 and more at a time, broken at every place of a block of 32 by
-  // something that is no pair or one that decodes to U+FFFD, from an even and an odd start.
+  // something that is no pair, one that decodes to U+FFFD or the NUL that ends the text, from
+  // an even and an odd start.
   std::string pairs;
   for (int k = 0; k < 2; ++k)
     pairs +=
         "\x81\x40\x9F\xFC\xE0\x40\xFC\x4B\x82\x9F\x83\x7E\x83\x80\x85\x40"
         "\x88\x9F\x8A\xBF\xEA\xA4\x81\x7E\x82\xF1\x93\xFA\x96\x7B\xFA\x40"
         "\x82\xA0\x81\x80\x82\xA4\x82\x9E\x82\xF2\x81\x75";
+  using namespace std::string_view_literals;
   static const std::string_view kBreaks[] = {"a",    "\x81\x7F", "\x81\r\n", "\x81",
-                                             "\xA0", "\xB1",     "\x85\x40"};
+                                             "\xA0", "\xB1",     "\x85\x40", "\0"sv};
   for (const std::string_view start : {"", "a"})
     for (const std::string_view cut : kBreaks)
       for (std::size_t at = 0; at <= 2 * 34; at += 2)
