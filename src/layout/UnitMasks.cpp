@@ -51,11 +51,11 @@ UnitWord ClassifySse2(const char16_t* p, const bool aozora) {
     const __m128i lo = _mm_packus_epi16(_mm_and_si128(a, lowByte), _mm_and_si128(b, lowByte));
     const __m128i hiFF = _mm_cmpeq_epi8(hi, bytes(0xFF));
     // Below U+0080, half-width katakana U+FF61 to U+FF9F, surrogates U+D800 to U+DFFF.
-    const __m128i ascii = _mm_and_si128(_mm_cmpeq_epi8(hi, _mm_setzero_si128()),
-                                        _mm_cmpgt_epi8(lo, bytes(-1)));
+    const __m128i ascii =
+        _mm_and_si128(_mm_cmpeq_epi8(hi, _mm_setzero_si128()), _mm_cmpgt_epi8(lo, bytes(-1)));
     const __m128i kanaLow = _mm_sub_epi8(lo, bytes(0x61));
-    const __m128i kana = _mm_and_si128(
-        hiFF, _mm_cmpeq_epi8(_mm_min_epu8(kanaLow, bytes(0x9F - 0x61)), kanaLow));
+    const __m128i kana =
+        _mm_and_si128(hiFF, _mm_cmpeq_epi8(_mm_min_epu8(kanaLow, bytes(0x9F - 0x61)), kanaLow));
     const __m128i surrogate = _mm_cmpeq_epi8(_mm_and_si128(hi, bytes(0xF8)), bytes(0xD8));
     const __m128i others = _mm_or_si128(_mm_or_si128(ascii, kana), surrogate);
     __m128i marks = others;
@@ -107,10 +107,9 @@ UnitWord ClassifySse2(const char16_t* p, const bool aozora) {
     const __m256i ascii = _mm256_and_si256(_mm256_cmpeq_epi8(hi, _mm256_setzero_si256()),
                                            _mm256_cmpgt_epi8(lo, byteFF));
     const __m256i kanaLow = _mm256_sub_epi8(lo, kanaFirst);
-    const __m256i kana = _mm256_and_si256(
-        hiFF, _mm256_cmpeq_epi8(_mm256_min_epu8(kanaLow, kanaSpan), kanaLow));
-    const __m256i surrogate =
-        _mm256_cmpeq_epi8(_mm256_and_si256(hi, surrogateBits), surrogateHi);
+    const __m256i kana =
+        _mm256_and_si256(hiFF, _mm256_cmpeq_epi8(_mm256_min_epu8(kanaLow, kanaSpan), kanaLow));
+    const __m256i surrogate = _mm256_cmpeq_epi8(_mm256_and_si256(hi, surrogateBits), surrogateHi);
     const __m256i others = _mm256_or_si256(_mm256_or_si256(ascii, kana), surrogate);
     __m256i marks = others;
     const int shift = 32 * q;
@@ -131,14 +130,47 @@ UnitWord ClassifySse2(const char16_t* p, const bool aozora) {
   }
   return out;
 }
+
+// Lanes of v in [first, last], and lanes equal to c.
+[[gnu::target("avx512f,avx512bw")]] inline __mmask32 InRange512(const __m512i v,
+                                                                const char16_t first,
+                                                                const char16_t last) {
+  return _mm512_cmple_epu16_mask(_mm512_sub_epi16(v, _mm512_set1_epi16(short(first))),
+                                 _mm512_set1_epi16(short(last - first)));
+}
+[[gnu::target("avx512f,avx512bw")]] inline __mmask32 Equal512(const __m512i v, const char16_t c) {
+  return _mm512_cmpeq_epi16_mask(v, _mm512_set1_epi16(short(c)));
+}
+
+// 64 units, 32 at a time, each class a comparison straight into a mask.
+[[gnu::target("avx512f,avx512bw")]] UnitWord ClassifyAvx512(const char16_t* p, const bool aozora) {
+  using namespace notation;
+  UnitWord out;
+  for (int q = 0; q < 2; ++q) {
+    const __m512i v = _mm512_loadu_si512(p + 32 * q);
+    const __mmask32 others = _mm512_cmplt_epu16_mask(v, _mm512_set1_epi16(0x80)) |
+                             InRange512(v, 0xFF61, 0xFF9F) | InRange512(v, 0xD800, 0xDFFF);
+    __mmask32 marks = others;
+    const int shift = 32 * q;
+    if (aozora) {
+      const __mmask32 opens = Equal512(v, kAozoraReadingOpen);
+      const __mmask32 closes = Equal512(v, kAozoraReadingClose);
+      marks |= opens | closes | Equal512(v, kAozoraBar);
+      out.open |= std::uint64_t{opens} << shift;
+      out.close |= std::uint64_t{closes} << shift;
+    }
+    out.other |= std::uint64_t{others} << shift;
+    out.full |= std::uint64_t{static_cast<__mmask32>(~marks)} << shift;
+  }
+  return out;
+}
 #endif
 
 }  // namespace
 
 bool Supported(const Classifier way) {
   switch (way) {
-    case Classifier::kScalar:
-      return true;
+    case Classifier::kScalar: return true;
     case Classifier::kSse2:
 #if defined(__SSE2__)
       return true;
@@ -151,6 +183,12 @@ bool Supported(const Classifier way) {
 #else
       return false;
 #endif
+    case Classifier::kAvx512:
+#if defined(LINELAYOUT_AVX2)
+      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+#else
+      return false;
+#endif
   }
   return false;
 }
@@ -159,6 +197,7 @@ UnitWord ClassifyUnits(const char16_t* p, const int units, const bool aozora,
                        const Classifier way) {
   if (units >= 64) {
 #if defined(LINELAYOUT_AVX2)
+    if (way == Classifier::kAvx512) return ClassifyAvx512(p, aozora);
     if (way == Classifier::kAvx2) return ClassifyAvx2(p, aozora);
 #endif
 #if defined(__SSE2__)
@@ -169,7 +208,8 @@ UnitWord ClassifyUnits(const char16_t* p, const int units, const bool aozora,
 }
 
 UnitMasks::UnitMasks()
-    : m_way(Supported(Classifier::kAvx2)   ? Classifier::kAvx2
+    : m_way(Supported(Classifier::kAvx512) ? Classifier::kAvx512
+            : Supported(Classifier::kAvx2) ? Classifier::kAvx2
             : Supported(Classifier::kSse2) ? Classifier::kSse2
                                            : Classifier::kScalar) {}
 
@@ -181,6 +221,8 @@ void UnitMasks::Classify(const char16_t* text, const int from, const int length,
   const int whole = units >= kWords * 64 ? kWords : units > 0 ? units / 64 : 0;
   int word = 0;
 #if defined(LINELAYOUT_AVX2)
+  if (m_way == Classifier::kAvx512)
+    for (; word < whole; ++word) m_word[word] = ClassifyAvx512(text + from + 64 * word, aozora);
   if (m_way == Classifier::kAvx2)
     for (; word < whole; ++word) m_word[word] = ClassifyAvx2(text + from + 64 * word, aozora);
 #endif

@@ -17,7 +17,7 @@ struct UnitWord {
 
 // Ways of classifying units, which all give the same words; a walk takes the widest the
 // processor has.
-enum class Classifier { kScalar, kSse2, kAvx2 };
+enum class Classifier { kScalar, kSse2, kAvx2, kAvx512 };
 bool Supported(Classifier way);
 
 // The word of p[0 .. units-1], with or without the Aozora marks; a word's units past `units`

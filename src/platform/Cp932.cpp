@@ -9,6 +9,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define CP932_AVX512 1
+#endif
 
 namespace platform {
 namespace {
@@ -72,10 +76,12 @@ inline __m128i InRange(__m128i v, unsigned first, unsigned span) {
                          _mm_setzero_si128());
 }
 
-// Of the 16 bytes at p, which are ASCII other than CR (a lone CR is rewritten): bit k for p[k].
+// Of the 16 bytes at p, which are ASCII other than CR (a lone CR is rewritten) and NUL (the
+// text's end): bit k for p[k].
 inline unsigned PlainAscii(__m128i v) {
   const __m128i cr = _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'));
-  return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(v, cr))) & 0xFFFF;
+  const __m128i nul = _mm_cmpeq_epi8(v, _mm_setzero_si128());
+  return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(v, cr), nul))) & 0xFFFF;
 }
 
 // Of the 8 byte pairs at p, which are a lead byte then a trail byte: two bits for each pair.
@@ -141,6 +147,83 @@ inline bool TakeRun(const std::uint8_t* p, std::size_t& i, char16_t* out, std::s
 }
 #endif
 
+#if defined(CP932_AVX512)
+#define CP932_WIDE_TARGET gnu::target("avx512f,avx512bw,avx512vbmi2")
+
+// Row 0x81 up to its gap at 0x7F: the commas, stops, brackets and long vowel mark of most
+// Japanese text, looked up from two registers.
+struct alignas(64) PunctuationRow {
+  char16_t unit[64];
+};
+constexpr PunctuationRow kPunctuation = [] {
+  PunctuationRow row{};
+  for (unsigned column = 0; column < 64; ++column) row.unit[column] = kDoubleByte[0][column];
+  return row;
+}();
+
+// Lanes whose unsigned 16-bit value lies in [first, first + span].
+[[CP932_WIDE_TARGET]] inline __mmask32 InRange512(__m512i v, unsigned first, unsigned span) {
+  return _mm512_cmple_epu16_mask(_mm512_sub_epi16(v, _mm512_set1_epi16(static_cast<short>(first))),
+                                 _mm512_set1_epi16(static_cast<short>(span)));
+}
+
+// The entries of 16 pairs, from their indices into kPairs. The gather reads 32 bits at each,
+// of which the entry is the low half: the last pair, 0xFCFC, has room after it.
+[[CP932_WIDE_TARGET]] inline __m256i GatherPairs(__m256i indices) {
+  const auto* table = reinterpret_cast<const int*>(kPairs.data());
+  constexpr __mmask16 kAll = 0xFFFF;  // masked forms: the plain ones have an undefined source
+  return _mm512_maskz_cvtepi32_epi16(
+      kAll, _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), kAll,
+                                        _mm512_maskz_cvtepu16_epi32(kAll, indices), table, 2));
+}
+
+// Decodes the 64 bytes at p[i] when they are 32 whole pairs; returns false, having written
+// nothing, otherwise. Hiragana are worked out and the punctuation row is permuted from
+// registers; only the other pairs, packed together, go through a gather of the table, the
+// dearest step, as it reads one entry a cycle.
+[[CP932_WIDE_TARGET]] inline bool TakeThirtyTwoPairs(const std::uint8_t* p, std::size_t& i,
+                                                     char16_t* out, std::size_t& written,
+                                                     std::size_t& broken) {
+  const __m512i v = _mm512_loadu_si512(p + i);
+  const __m512i lead = _mm512_and_si512(v, _mm512_set1_epi16(0xFF));
+  const __m512i trail = _mm512_srli_epi16(v, 8);
+  const __mmask32 isLead =
+      InRange512(lead, 0x81, 0x9F - 0x81) | InRange512(lead, 0xE0, 0xFC - 0xE0);
+  const __mmask32 isTrail = InRange512(trail, kTrailFirst, 0xFC - kTrailFirst) &
+                            _mm512_cmpneq_epi16_mask(trail, _mm512_set1_epi16(0x7F));
+  if (static_cast<__mmask32>(isLead & isTrail) != 0xFFFFFFFFu) return false;
+  const __m512i index = _mm512_or_si512(_mm512_slli_epi16(lead, 8), trail);
+
+  const __m512i fromHiragana = _mm512_sub_epi16(index, _mm512_set1_epi16(short(0x829F)));
+  const __mmask32 hiragana =
+      _mm512_cmple_epu16_mask(fromHiragana, _mm512_set1_epi16(0x82F1 - 0x829F));
+  const __m512i column = _mm512_sub_epi16(index, _mm512_set1_epi16(short(0x8140)));
+  const __mmask32 punctuation = _mm512_cmple_epu16_mask(column, _mm512_set1_epi16(0x3E));
+  const __m512i punctuated = _mm512_permutex2var_epi16(_mm512_load_si512(kPunctuation.unit), column,
+                                                       _mm512_load_si512(kPunctuation.unit + 32));
+  __m512i units =
+      _mm512_mask_add_epi16(punctuated, hiragana, fromHiragana, _mm512_set1_epi16(0x3041));
+  const auto looked = static_cast<__mmask32>(~(hiragana | punctuation));
+  if (looked != 0) {
+    // The lanes past the packed ones read entry 0. The halves are moved with masked forms,
+    // as the plain ones leave GCC seeing an undefined source.
+    const __m512i packed = _mm512_maskz_compress_epi16(looked, index);
+    const __m256i first = GatherPairs(_mm512_maskz_extracti64x4_epi64(0xF, packed, 0));
+    __m512i entries = _mm512_maskz_inserti64x4(0xFF, _mm512_setzero_si512(), first, 0);
+    if (__builtin_popcount(looked) > 16)
+      entries = _mm512_maskz_inserti64x4(
+          0xFF, entries, GatherPairs(_mm512_maskz_extracti64x4_epi64(0xF, packed, 1)), 1);
+    units = _mm512_mask_expand_epi16(units, looked, entries);
+  }
+  _mm512_storeu_si512(out + written, units);
+  broken += static_cast<std::size_t>(__builtin_popcount(
+      _mm512_cmpeq_epi16_mask(units, _mm512_set1_epi16(static_cast<short>(kReplacement)))));
+  i += 64;
+  written += 32;
+  return true;
+}
+#endif
+
 std::size_t TextLength(const char* bytes, std::size_t size) {
   if (size == 0) return 0;
   const void* nul = std::memchr(bytes, 0, size);
@@ -178,6 +261,28 @@ std::size_t CharacterCount(const std::uint8_t* p, std::size_t n) {
   return count;
 }
 
+#if defined(CP932_AVX512)
+// As the 16-byte loop of Cp932Decode, with 32 pairs at a time while 64 bytes are left.
+[[CP932_WIDE_TARGET, gnu::flatten]] void DecodeRunsAvx512(const std::uint8_t* p, std::size_t n,
+                                                          std::size_t& at, char16_t* out,
+                                                          std::size_t& done, std::size_t& bad,
+                                                          bool loneCrAsLf) {
+  // Kept in registers while the loop runs, not read back through the references each step.
+  std::size_t i = at, written = done, broken = bad;
+  while (i + 64 <= n) {
+    if (TakeThirtyTwoPairs(p, i, out, written, broken)) continue;
+    if (TakeRun(p, i, out, written, broken)) continue;
+    if (p[i] == 0) break;  // the text's end
+    const char16_t c = NextInText(p, n, i, loneCrAsLf);
+    broken += c == kReplacement;
+    out[written++] = c;
+  }
+  at = i;
+  done = written;
+  bad = broken;
+}
+#endif
+
 }  // namespace
 
 std::size_t Cp932DecodedLength(const char* bytes, std::size_t size) {
@@ -188,24 +293,41 @@ std::size_t Cp932DecodedLength(const char* bytes, std::size_t size) {
 std::size_t Cp932Decode(const char* bytes, std::size_t size, char16_t* out, std::size_t capacity,
                         std::size_t* invalid, bool loneCrAsLf) {
   if (capacity == 0) return 0;
-  const std::size_t n = TextLength(bytes, size);
   const auto* p = reinterpret_cast<const std::uint8_t*>(bytes);
   const std::size_t room = capacity - 1;  // the NUL's place is kept back
+#if defined(__SSE2__)
+  const bool ample = room >= size;
+#else
+  const bool ample = false;
+#endif
+  // The text ends at its first NUL. With room for every byte the steps stop at it themselves,
+  // as no run holds one, and the bytes need no search of their own.
+  std::size_t n = ample ? size : TextLength(bytes, size);
   std::size_t written = 0;
   std::size_t broken = 0;  // no CP932 character is U+FFFD itself
   std::size_t i = 0;
 #if defined(__SSE2__)
   // Each byte gives a unit at most, so with room for every byte no step needs to check for it.
-  if (room >= n) {
+  if (ample) {
+#if defined(CP932_AVX512)
+    static const bool avx512 = __builtin_cpu_supports("avx512f") &&
+                               __builtin_cpu_supports("avx512bw") &&
+                               __builtin_cpu_supports("avx512vbmi2");
+    if (avx512) DecodeRunsAvx512(p, n, i, out, written, broken, loneCrAsLf);
+#endif
     while (i + 16 <= n) {
       if (TakeRun(p, i, out, written, broken)) continue;
+      if (p[i] == 0) {
+        n = i;
+        break;
+      }
       const char16_t c = NextInText(p, n, i, loneCrAsLf);
       broken += c == kReplacement;
       out[written++] = c;
     }
   }
 #endif
-  for (; i < n; ++written) {
+  for (; i < n && p[i] != 0; ++written) {
     if (written == room) return 0;
     const char16_t c = NextInText(p, n, i, loneCrAsLf);
     broken += c == kReplacement;

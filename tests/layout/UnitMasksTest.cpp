@@ -22,7 +22,8 @@ TEST(UnitMasks, EveryClassifierGivesTheWordOfOneUnitAtATime) {
     for (const bool aozora : {false, true}) {
       const linelayout::UnitWord expected =
           linelayout::ClassifyUnits(units.data(), 64, aozora, linelayout::Classifier::kScalar);
-      for (const auto way : {linelayout::Classifier::kSse2, linelayout::Classifier::kAvx2}) {
+      for (const auto way : {linelayout::Classifier::kSse2, linelayout::Classifier::kAvx2,
+                             linelayout::Classifier::kAvx512}) {
         if (!linelayout::Supported(way)) continue;
         const linelayout::UnitWord word = linelayout::ClassifyUnits(units.data(), 64, aozora, way);
         ASSERT_EQ(word, expected) << "round " << round << " way " << static_cast<int>(way)
@@ -36,7 +37,7 @@ TEST(UnitMasks, EveryClassifierGivesTheWordOfOneUnitAtATime) {
 TEST(UnitMasks, UnitsPastTheEndAreOthers) {
   const std::u16string units = u"漢《よ》｜a";
   for (const auto way : {linelayout::Classifier::kScalar, linelayout::Classifier::kSse2,
-                         linelayout::Classifier::kAvx2}) {
+                         linelayout::Classifier::kAvx2, linelayout::Classifier::kAvx512}) {
     if (!linelayout::Supported(way)) continue;
     const linelayout::UnitWord word = linelayout::ClassifyUnits(units.data(), 6, true, way);
     EXPECT_EQ(word.full, 0b000101u);

@@ -231,6 +231,23 @@ std::u16string CharacterByCharacter(std::string_view bytes, std::size_t* broken)
   return text;
 }
 
+// The decoder's output, count of broken characters and untouched room past the text, against
+// CharacterByCharacter.
+void ExpectDecodesCharacterByCharacter(const std::string& bytes) {
+  SCOPED_TRACE(Hex(bytes));
+  std::size_t expectedBroken = 0;
+  const std::u16string expected = CharacterByCharacter(bytes, &expectedBroken);
+  std::vector<char16_t> out(bytes.size() + 2, u'#');
+  std::size_t broken = 0;
+  ASSERT_EQ(Cp932Decode(bytes.data(), bytes.size(), out.data(), out.size(), &broken, true),
+            expected.size() + 1);
+  EXPECT_EQ(Hex(std::u16string_view(out.data(), expected.size())), Hex(expected));
+  EXPECT_EQ(broken, expectedBroken);
+  EXPECT_TRUE(std::all_of(out.begin() + std::ptrdiff_t(expected.size()) + 1, out.end(),
+                          [](char16_t u) { return u == u'#'; }))
+      << "written past the text";
+}
+
 TEST(Cp932, LongRunsEndWhereTheirCharactersDo) {
   // Runs one short of, equal to and one past a 16-byte step; pairs, a lead byte that no trail
   // byte follows (0x7F and CR are none), bytes that are never characters, half-width kana, an
@@ -261,19 +278,43 @@ TEST(Cp932, LongRunsEndWhereTheirCharactersDo) {
       bytes += kPieces[random() % std::size(kPieces)];
     if (k % 4 == 0) bytes += '\x82';  // the text ends on a lead byte
     if (k % 8 == 1) bytes += std::string("\0\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0", 13);
-    SCOPED_TRACE(Hex(bytes));
-    std::size_t expectedBroken = 0;
-    const std::u16string expected = CharacterByCharacter(bytes, &expectedBroken);
-    std::vector<char16_t> out(bytes.size() + 2, u'#');
-    std::size_t broken = 0;
-    ASSERT_EQ(Cp932Decode(bytes.data(), bytes.size(), out.data(), out.size(), &broken, true),
-              expected.size() + 1);
-    EXPECT_EQ(Hex(std::u16string_view(out.data(), expected.size())), Hex(expected));
-    EXPECT_EQ(broken, expectedBroken);
-    EXPECT_TRUE(std::all_of(out.begin() + std::ptrdiff_t(expected.size()) + 1, out.end(),
-                            [](char16_t u) { return u == u'#'; }))
-        << "written past the text";
+    ExpectDecodesCharacterByCharacter(bytes);
   }
+}
+
+TEST(Cp932, PairRunsBrokenAtAnyPlaceOfABlock) {
+  // Whole pairs from the ends of both lead ranges and of the trail range, an unassigned one,
+  // kana and punctuation, 32 and more at a time, broken at every place of a block of 32 by
+  // something that is no pair, one that decodes to U+FFFD or the NUL that ends the text, from
+  // an even and an odd start.
+  std::string pairs;
+  for (int k = 0; k < 2; ++k)
+    pairs +=
+        "\x81\x40\x9F\xFC\xE0\x40\xFC\x4B\x82\x9F\x83\x7E\x83\x80\x85\x40"
+        "\x88\x9F\x8A\xBF\xEA\xA4\x81\x7E\x82\xF1\x93\xFA\x96\x7B\xFA\x40"
+        "\x82\xA0\x81\x80\x82\xA4\x82\x9E\x82\xF2\x81\x75";
+  using namespace std::string_view_literals;
+  static const std::string_view kBreaks[] = {"a",    "\x81\x7F", "\x81\r\n", "\x81",
+                                             "\xA0", "\xB1",     "\x85\x40", "\0"sv};
+  for (const std::string_view start : {"", "a"})
+    for (const std::string_view cut : kBreaks)
+      for (std::size_t at = 0; at <= 2 * 34; at += 2)
+        ExpectDecodesCharacterByCharacter(std::string(start) + pairs.substr(0, at) +
+                                          std::string(cut) + pairs.substr(at));
+}
+
+TEST(Cp932, EveryPairInALongRunDecodesAsOnItsOwn) {
+  // Every lead byte with every trail byte, one run from an even and an odd start: whichever
+  // way a run decodes a row, it must agree with the pair alone.
+  std::string pairs;
+  for (unsigned lead = 0x81; lead <= 0xFC; ++lead)
+    for (unsigned trail = 0x40; trail <= 0xFC; ++trail)
+      if (IsLead(lead) && trail != 0x7F) {
+        pairs += char(lead);
+        pairs += char(trail);
+      }
+  ExpectDecodesCharacterByCharacter(pairs);
+  ExpectDecodesCharacterByCharacter("a" + pairs);
 }
 
 TEST(Cp932, BrokenBytesNeverSwallowALineEnd) {
