@@ -1,6 +1,7 @@
 #include "platform/Cp932.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -290,6 +291,12 @@ std::size_t Cp932DecodedLength(const char* bytes, std::size_t size) {
   return CharacterCount(reinterpret_cast<const std::uint8_t*>(bytes), n) + 1;
 }
 
+namespace {
+std::atomic<bool> g_wideSteps{true};
+}  // namespace
+
+void SetWideCp932StepsForTesting(bool on) { g_wideSteps.store(on, std::memory_order_relaxed); }
+
 std::size_t Cp932Decode(const char* bytes, std::size_t size, char16_t* out, std::size_t capacity,
                         std::size_t* invalid, bool loneCrAsLf) {
   if (capacity == 0) return 0;
@@ -313,7 +320,8 @@ std::size_t Cp932Decode(const char* bytes, std::size_t size, char16_t* out, std:
     static const bool avx512 = __builtin_cpu_supports("avx512f") &&
                                __builtin_cpu_supports("avx512bw") &&
                                __builtin_cpu_supports("avx512vbmi2");
-    if (avx512) DecodeRunsAvx512(p, n, i, out, written, broken, loneCrAsLf);
+    if (avx512 && g_wideSteps.load(std::memory_order_relaxed))
+      DecodeRunsAvx512(p, n, i, out, written, broken, loneCrAsLf);
 #endif
     while (i + 16 <= n) {
       if (TakeRun(p, i, out, written, broken)) continue;

@@ -18,6 +18,10 @@ std::size_t Cp932DecodedLength(const char* bytes, std::size_t size);
 std::size_t Cp932Decode(const char* bytes, std::size_t size, char16_t* out, std::size_t capacity,
                         std::size_t* invalid = nullptr, bool loneCrAsLf = false);
 
+// Tests turn the widest steps (AVX-512, where the processor has it) off, so that the steps
+// other processors take are held to the same text here too.
+void SetWideCp932StepsForTesting(bool on);
+
 // Convenience for literals and tests: the decoded text without its NUL.
 std::u16string DecodeCp932(std::string_view bytes);
 

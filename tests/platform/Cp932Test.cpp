@@ -248,6 +248,17 @@ void ExpectDecodesCharacterByCharacter(const std::string& bytes) {
       << "written past the text";
 }
 
+// Runs the checks with the widest steps, where the processor has them, and without.
+template <class Checks>
+void BothStepWidths(Checks checks) {
+  for (const bool wide : {true, false}) {
+    SCOPED_TRACE(wide ? "widest steps" : "narrower steps");
+    platform::SetWideCp932StepsForTesting(wide);
+    checks();
+  }
+  platform::SetWideCp932StepsForTesting(true);
+}
+
 TEST(Cp932, LongRunsEndWhereTheirCharactersDo) {
   // Runs one short of, equal to and one past a 16-byte step; pairs, a lead byte that no trail
   // byte follows (0x7F and CR are none), bytes that are never characters, half-width kana, an
@@ -271,15 +282,18 @@ TEST(Cp932, LongRunsEndWhereTheirCharactersDo) {
       "\r",
       "\r\n",
       "\n"};
-  std::mt19937 random(16);
-  for (int k = 0; k < 400; ++k) {
-    std::string bytes;
-    for (int pieces = 1 + int(random() % 40); pieces > 0; --pieces)
-      bytes += kPieces[random() % std::size(kPieces)];
-    if (k % 4 == 0) bytes += '\x82';  // the text ends on a lead byte
-    if (k % 8 == 1) bytes += std::string("\0\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0", 13);
-    ExpectDecodesCharacterByCharacter(bytes);
-  }
+  BothStepWidths([&] {
+    std::mt19937 random(16);
+    for (int k = 0; k < 400; ++k) {
+      std::string bytes;
+      for (int pieces = 1 + int(random() % 40); pieces > 0; --pieces)
+        bytes += kPieces[random() % std::size(kPieces)];
+      if (k % 4 == 0) bytes += '\x82';  // the text ends on a lead byte
+      if (k % 8 == 1)
+        bytes += std::string("\0\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0", 13);
+      ExpectDecodesCharacterByCharacter(bytes);
+    }
+  });
 }
 
 TEST(Cp932, PairRunsBrokenAtAnyPlaceOfABlock) {
@@ -296,11 +310,13 @@ TEST(Cp932, PairRunsBrokenAtAnyPlaceOfABlock) {
   using namespace std::string_view_literals;
   static const std::string_view kBreaks[] = {"a",    "\x81\x7F", "\x81\r\n", "\x81",
                                              "\xA0", "\xB1",     "\x85\x40", "\0"sv};
-  for (const std::string_view start : {"", "a"})
-    for (const std::string_view cut : kBreaks)
-      for (std::size_t at = 0; at <= 2 * 34; at += 2)
-        ExpectDecodesCharacterByCharacter(std::string(start) + pairs.substr(0, at) +
-                                          std::string(cut) + pairs.substr(at));
+  BothStepWidths([&] {
+    for (const std::string_view start : {"", "a"})
+      for (const std::string_view cut : kBreaks)
+        for (std::size_t at = 0; at <= 2 * 34; at += 2)
+          ExpectDecodesCharacterByCharacter(std::string(start) + pairs.substr(0, at) +
+                                            std::string(cut) + pairs.substr(at));
+  });
 }
 
 TEST(Cp932, EveryPairInALongRunDecodesAsOnItsOwn) {
@@ -313,8 +329,10 @@ TEST(Cp932, EveryPairInALongRunDecodesAsOnItsOwn) {
         pairs += char(lead);
         pairs += char(trail);
       }
-  ExpectDecodesCharacterByCharacter(pairs);
-  ExpectDecodesCharacterByCharacter("a" + pairs);
+  BothStepWidths([&] {
+    ExpectDecodesCharacterByCharacter(pairs);
+    ExpectDecodesCharacterByCharacter("a" + pairs);
+  });
 }
 
 TEST(Cp932, BrokenBytesNeverSwallowALineEnd) {
