@@ -36,6 +36,9 @@ constexpr int kBackgroundFrom = 1 << 14;
 // move them, so they are never shown from it.
 constexpr int kUnsettledLines = 2;
 
+// The pages the part laid out first is meant to hold, so that the first steps need not wait
+// for the whole table.
+constexpr int kPagesLaidOutFirst = 6;
 // A part read for the page reaches this far past the characters the page may need, to hold the
 // line end after them.
 constexpr int kPartLookahead = 1 << 14;
@@ -269,7 +272,8 @@ bool CMakimonoViewBase::LayOutShownPart(int place) {
   // In 64 bits, as a stored top line may be near INT_MAX; a reach of nothing would double for
   // ever.
   const std::int64_t lines = std::int64_t{place >= 0 ? 0 : std::max(m_nTopLine, 0)} +
-                             2 * std::int64_t{m_geometry.linesPerPage} + 2 * kUnsettledLines;
+                             kPagesLaidOutFirst * std::int64_t{m_geometry.linesPerPage} +
+                             2 * kUnsettledLines;
   reach = std::max({reach, std::max(place, 0) + lines * lineChars, std::int64_t{1}});
   // Each try that falls short takes twice the text; past half of it the whole is laid out.
   for (; reach < whole / 2; reach *= 2) {
@@ -701,8 +705,13 @@ void CMakimonoViewBase::Step(layout::Move step) {
   }
 }
 
+void CMakimonoViewBase::ReadyForStep() {
+  // A step that may leave the lines laid out so far (or meet the book's end) waits for the rest.
+  if (!HoldsPagesAt(m_nTopLine + m_geometry.linesPerPage)) FinishLayout();
+}
+
 void CMakimonoViewBase::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
-  FinishLayout();  // a step may meet the end of the book
+  ReadyForStep();
   const bool shift = GetKeyState(VK_SHIFT) < 0;
   if (nChar == VK_ESCAPE) {
     // Shift: this run's reading is not kept.
@@ -722,7 +731,7 @@ void CMakimonoViewBase::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
 }
 
 void CMakimonoViewBase::OnLButtonDown(UINT nFlags, platform::CPoint point) {
-  FinishLayout();
+  ReadyForStep();
   SetCapture();
   SetTimer(kRepeatTimer, kRepeatPeriodMs);
   const layout::Move step =
@@ -742,6 +751,7 @@ void CMakimonoViewBase::OnLButtonUp(UINT nFlags, platform::CPoint point) {
 
 void CMakimonoViewBase::OnTimer(UINT nIDEvent) {
   if (nIDEvent == kRepeatTimer && m_tap.Repeated() != layout::kNoMove) {
+    ReadyForStep();
     Step(m_tap.Repeated());
     NoteChange();
   }

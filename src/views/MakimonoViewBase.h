@@ -235,6 +235,8 @@ class CMakimonoViewBase : public CView, public DocumentPage {
   // the next one.
   bool HoldsPagesAt(int top) const;
   bool HoldsPagesAt(int top, int lineCount) const;
+  // Takes the whole table first when a step from the top line could need lines beyond it.
+  void ReadyForStep();
   // A table laid out elsewhere becomes the view's, with what it gives type 3.
   void TakeTable(LineTable table);
   // Type 3's breaks and book title from the table taken.

@@ -167,6 +167,38 @@ TEST_F(BookInPartsTest, PagesTurnWhileTheRestIsRead) {
   EXPECT_TRUE(SameImage(v.Framebuffer(), shown));
 }
 
+// Page keys and taps within the lines laid out first turn the page without waiting for the
+// rest; the pages they show are the whole book's, and a step that would leave those lines takes
+// the whole table first.
+TEST_F(BookInPartsTest, StepsWithinThePartDoNotWaitForTheRest) {
+  auto r = Open();
+  auto& v = r->view;
+  ASSERT_TRUE(r->doc.TextPartial());
+  const int partLines = v.LineCount();
+  const int pageLines = v.Geometry().linesPerPage;
+  ASSERT_GE(partLines, 5 * pageLines) << "the part holds a few pages";
+  for (int i = 0; i < 2; ++i) v.OnKeyDown(VK_NEXT, 1, 0);
+  v.OnLButtonDown(0, {2, 160});  // the left edge of a vertical page: forward
+  v.OnLButtonUp(0, {2, 160});
+  EXPECT_TRUE(r->doc.TextPartial()) << "the steps waited for the whole";
+  const int top = v.TopLine();
+  EXPECT_EQ(top, 3 * pageLines);
+  v.UpdateWindow();
+  const platform::FrameImage shown = v.Framebuffer();
+
+  auto whole = Open();
+  whole->view.FinishLayout();
+  whole->view.JumpToLine(top);
+  whole->view.UpdateWindow();
+  EXPECT_TRUE(SameImage(whole->view.Framebuffer(), shown));
+
+  // Page by page to the part's end: the step that would leave it takes the whole first.
+  for (int guard = 0; guard < partLines && r->doc.TextPartial(); ++guard)
+    v.OnKeyDown(VK_NEXT, 1, 0);
+  EXPECT_FALSE(r->doc.TextPartial());
+  EXPECT_GT(v.LineCount(), partLines);
+}
+
 // Find and jump before the rest is read reach the end of the book.
 TEST_F(BookInPartsTest, FindAndJumpReachTheEndBeforeTheWholeIsTaken) {
   {
