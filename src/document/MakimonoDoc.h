@@ -41,8 +41,8 @@ class CMakimonoDoc : public CDocument {
   // A longer opening part: at least `length` characters, or the whole text. False when the file
   // could not be read: the document is then empty, after the message.
   bool GrowPart(int length);
-  // The lines from the text's start within which aozora::FindLegend decides: the head's 30 and
-  // the legend's 1000.
+  // The lines from the text's start within which aozora::FindLegend decides (aozora::
+  // kLegendHeadLines and kLegendLines, which this layer cannot include; a test holds them equal).
   static constexpr int kLegendScanLines = 30 + 1000 + 1;
   // The opening part holds its first `lines` line feeds, or the text is whole; false when the
   // file could not be read.

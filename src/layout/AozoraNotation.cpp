@@ -788,12 +788,10 @@ DrawnLine DrawLineText(const char16_t* text, const int length, const bool vertic
 }
 
 std::optional<Range> FindLegend(const char16_t* text, const int length) {
-  constexpr int kHeadLines = 30;      // the legend follows the head closely
-  constexpr int kLegendLines = 1000;  // and is never longer than this
   int begin = -1;
   bool titled = false;
   int lineNumber = 0;
-  for (int k = 0; k < length && lineNumber < (begin < 0 ? kHeadLines : kLegendLines);
+  for (int k = 0; k < length && lineNumber < (begin < 0 ? kLegendHeadLines : kLegendLines);
        ++lineNumber) {
     const int end = LineEnd(text, k, length);
     const View line = Trimmed(text, k, end);

@@ -206,6 +206,11 @@ struct DrawnLine {
 DrawnLine DrawLineText(const char16_t* text, int length, bool vertical = false,
                        int accentUntil = 0, int readable = 0);
 
+// FindLegend's reach: the legend starts within the text's first kLegendHeadLines lines and ends
+// within its first kLegendLines.
+inline constexpr int kLegendHeadLines = 30;
+inline constexpr int kLegendLines = 1000;
+
 // The legend: from the line of hyphens before 【テキスト中に現れる記号について】 to the end of the
 // line feed of the closing line of hyphens, or nullopt when the book has none (or no end).
 struct Range {

@@ -12,6 +12,7 @@
 #include "ZipWriter.h"
 #include "document/DocSettingsStore.h"
 #include "document/SettingsStore.h"
+#include "layout/AozoraNotation.h"
 #include "layout/BackgroundLayout.h"
 #include "platform/RegValue.h"
 #include "platform/Registry.h"
@@ -37,6 +38,10 @@ bool SameImage(const platform::FrameImage& a, const platform::FrameImage& b) {
       if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
   return true;
 }
+
+// The opening part grows to every line the legend search reads.
+static_assert(CMakimonoDoc::kLegendScanLines ==
+              aozora::kLegendHeadLines + aozora::kLegendLines + 1);
 
 class BookInPartsTest : public testsupport::ReaderFixtureFor<CMakimonoView> {
  protected:
